@@ -1,0 +1,5 @@
+// Entry point of the scrapvolt executable.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Owned strings and the small text helpers every subsystem uses.
+//
+// Names and texts that objects keep are heap copies made by StrDup and
+// released by FreeOwnedString; nothing else allocates or frees them.
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+
+/// A new heap copy of text (the caller owns it), or null for null.
+char* StrDup(const char* text);
+
+/// Frees the block held by *field, if any, and clears the field.
+template <typename T>
+inline void FreeOwnedString(T** field)
+{
+    if (field && *field) {
+        std::free(const_cast<void*>(static_cast<const void*>(*field)));
+        *field = nullptr;
+    }
+}
+
+/// Copies src into dst of cap bytes, always terminated, cut when too long.
+/// Answers the number of characters copied.
+size_t StrCopyBounded(char* dst, size_t cap, const char* src);
+
+/// The runtime library's case-insensitive comparison (<0, 0, >0);
+/// null counts as empty.
+int CompareNoCase(const char* a, const char* b);
+
+/// The runtime library's upper-casing of one character (ASCII letters).
+inline int ToUpperChar(int c)
+{
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
+
+/// The runtime library's lower-casing of one character (ASCII letters).
+inline int ToLowerChar(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}

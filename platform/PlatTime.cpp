@@ -1,0 +1,56 @@
+#include "platform/PlatTime.h"
+
+#include <sched.h>
+#include <time.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+namespace plat {
+
+namespace {
+
+uint64_t MonotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Taken when the program image is initialised, so both clocks start near 0.
+const uint64_t g_startNs = MonotonicNs();
+
+}  // namespace
+
+uint32_t TimeMs()
+{
+    return static_cast<uint32_t>((MonotonicNs() - g_startNs) / 1000000ull);
+}
+
+long ClockMs()
+{
+    return static_cast<long>((MonotonicNs() - g_startNs) / 1000000ull);
+}
+
+void SleepMs(uint32_t ms)
+{
+    if (ms == 0) {
+        sched_yield();
+        return;
+    }
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+uint64_t ReadTimeStamp()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return MonotonicNs();
+#endif
+}
+
+}  // namespace plat

@@ -1,0 +1,22 @@
+#pragma once
+// Clocks of the engine.
+
+#include <cstdint>
+
+namespace plat {
+
+/// Milliseconds of the monotonic clock since the process started (the
+/// multimedia timer's role). Wraps after about 49 days.
+uint32_t TimeMs();
+
+/// The runtime library's processor-time clock as the engine knows it:
+/// wall-clock milliseconds since the process started.
+long ClockMs();
+
+/// Sleeps for ms milliseconds; 0 only yields.
+void SleepMs(uint32_t ms);
+
+/// The processor's time-stamp counter.
+uint64_t ReadTimeStamp();
+
+}  // namespace plat
