@@ -185,6 +185,8 @@ FILE* ReplaceFile::Open(std::string_view path, const char* mode)
     m_target = ResolvePath(path);
     m_temp = m_target + ".tmp";
     m_file = std::fopen(m_temp.c_str(), mode);
+    if (!m_file)
+        m_temp.clear();  // not ours: never removed
     return m_file;
 }
 
