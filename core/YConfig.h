@@ -207,6 +207,7 @@ private:
     void FormatFloat(float v);
     YConfigValue* FindOrCreateKey(YConfigSection* s, const char* key);
     int AppendFile(const char* name, int isTwin);
+    void CountKeys(YConfigSection* s);
     void RemoveFileAt(int index);
     void SetDirectory(const char* dir);
     void AssignFiles(YConfigSection* s, int inherited, bool isRoot);

@@ -159,7 +159,11 @@ bool YConfig::ReadTreeAt(YConfigSection* section, FILE* file, int depth)
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadConfigString(file, name))
             return false;
+        // The new subtree replaces the old one but stays bound to the old
+        // one's file, so its keys are saved back where they came from.
         YConfigSection empty;
+        if (YConfigSection** old = section->children.Find(name.c_str()))
+            empty.fileIndex = (*old)->fileIndex;
         YConfigSection* child = *section->children.Insert(name.c_str(), &empty);
         if (!ReadTreeAt(child, file, depth + 1))
             return false;

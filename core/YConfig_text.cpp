@@ -401,11 +401,26 @@ void YConfig::AssignFiles(YConfigSection* s, int inherited, bool isRoot)
     s->children.ForEach([&](const char*, YConfigSection* child) { AssignFiles(child, own, false); });
 }
 
+void YConfig::CountKeys(YConfigSection* s)
+{
+    s->keys.ForEach([&](const char*, YConfigValue* v) {
+        if (v->fileIndex >= 0 && v->fileIndex < FileCount())
+            ++m_files[static_cast<size_t>(v->fileIndex)]->keyCount;
+    });
+    s->children.ForEach([&](const char*, YConfigSection* child) { CountKeys(child); });
+}
+
 int YConfig::SaveText(const char* dir, int allFiles)
 {
     if (FindFile("\\config.yi") < 0)
         AppendFile("\\config.yi", 0);
     AssignFiles(&m_root, -1, true);
+    // Counts kept while reading can include keys read twice or replaced by
+    // the binary file; a file is written only when keys really name it, so
+    // a shipped file whose keys all moved to its twin is never emptied.
+    for (auto& f : m_files)
+        f->keyCount = 0;
+    CountKeys(&m_root);
     int ok = 1;
     for (int i = 0; i < FileCount(); ++i) {
         const YConfigFile* f = File(i);
