@@ -20,5 +20,12 @@ for f in "$ROOT"/build-fuzz/fuzz/fuzz_*; do
         tail -n 40 "$ROOT/build-fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
 done
 
+# Tests that draw need an X display: the whole suite runs under Xvfb with
+# Mesa's software renderer; suites that draw nothing use SDL's dummy drivers.
 cd "$ROOT/build"
-ctest --output-on-failure -j "$(jobs)"
+export LIBGL_ALWAYS_SOFTWARE=1
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(jobs)"
+else
+    ctest --output-on-failure -j "$(jobs)"
+fi
