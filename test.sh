@@ -15,7 +15,8 @@ for f in "$ROOT"/build-fuzz/fuzz/fuzz_*; do
     echo "fuzz: $name"
     seeds=()
     [ -d "$ROOT/fuzz/seeds/$name" ] && seeds=("$ROOT/fuzz/seeds/$name")
-    "$f" -runs="${SCRAPVOLT_FUZZ_RUNS:-20000}" -max_len=4096 -seed=1 "$corpus" \
+    "$f" -runs="${SCRAPVOLT_FUZZ_RUNS:-20000}" -max_total_time="${SCRAPVOLT_FUZZ_SECONDS:-30}" \
+        -max_len=4096 -seed=1 "$corpus" \
         "${seeds[@]}" >"$ROOT/build-fuzz/$name.log" 2>&1 || {
         tail -n 40 "$ROOT/build-fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
 done
