@@ -45,6 +45,14 @@ bool WriteDemoConfig(const std::string& dir)
         c.SetString2("mission", "race1", "name", "Loop Race");
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;
-    ok = WriteFile(dir, "menu.yi", [](YConfig& c) { c.SetInt("menu", "intro", 1); }) && ok;
+    ok = WriteFile(dir, "menu.yi", [](YConfig& c) {
+        c.SetInt("menu", "intro", 1);
+        c.SetInt("menu", "splashEndCount", 0);
+    }) && ok;
+    ok = WriteFile(dir, "rend.yi", [](YConfig& c) {
+        c.SetInt("rend", "width", 640);
+        c.SetInt("rend", "height", 480);
+        c.SetInt("path", "highPriority", 0);
+    }) && ok;
     return ok;
 }

@@ -1,0 +1,131 @@
+// The data banks: any bytes opened as a graphics bank (each of its first
+// MetaSets, every Set and font loaded at that MetaSet's depth), as a
+// sound-effect bank (every sample read) and as a music bank (every track
+// read).
+#include <cstdint>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/YStr.h"
+#include "ui2d/YCanvas.h"
+
+namespace {
+
+const std::string& TempPath()
+{
+    static const std::string path = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/fuzz_banks-XXXXXX";
+        int fd = mkstemp(&tmpl[0]);
+        if (fd >= 0)
+            close(fd);
+        return tmpl;
+    }();
+    return path;
+}
+
+// Reads are bounded so that one input cannot take long.
+constexpr int32_t kMaxItems = 64;
+constexpr uint32_t kMaxRead = 1 << 20;
+
+void Graphics(const char* path)
+{
+    YCanvas canvas(nullptr);
+    canvas.SetMessageBox([](const char*, const char*) {});
+    YGraphicsBank probe;
+    probe.fileName = StrDup(path);
+    if (!probe.OpenFile() || !probe.ReadHeader())
+        return;
+    const int32_t base = probe.header.metaSetBase;
+    for (int32_t k = 1; k <= 3; ++k) {
+        const int64_t m = int64_t(base) + k;
+        if (m < 1 || m > INT32_MAX)
+            continue;
+        canvas.CloseBanks();
+        canvas.SetMode(k == 2 ? YCanvas::kModeRenderer : YCanvas::kModeSoftware);
+        if (!canvas.OpenGraphicsBank(int32_t(m), path, k == 1))
+            continue;
+        const YGraphicsBankHeader& h = canvas.GraphicsBank(0)->header;
+        for (int32_t i = 0; i < h.setCount && i < kMaxItems; ++i) {
+            const int32_t set = int32_t(int64_t(h.setBase) + 1 + i);
+            if (canvas.LoadSet(set, 0, 1)) {
+                canvas.LoadSet(set, 0, 1);
+                canvas.ReleaseSet(set);
+            }
+        }
+        for (int32_t i = 0; i < h.fontCount && i < kMaxItems; ++i) {
+            const int32_t font = int32_t(int64_t(h.fontBase) + 1 + i);
+            canvas.LoadFont(font, 1, 0);
+            canvas.SelectFont(font);
+            canvas.ReleaseFont(font, 0);
+        }
+        int32_t index = 0;
+        canvas.FindPixmap(h.firstPixmap, &index);
+    }
+}
+
+void Waves(const char* path)
+{
+    YCanvas canvas(nullptr);
+    if (!canvas.OpenWaveBank(path))
+        return;
+    std::vector<uint8_t> buf;
+    YWaveBank probe;
+    probe.fileName = StrDup(path);
+    if (!probe.Open())
+        return;
+    for (int32_t i = 0; i < probe.header.sampleCount && i < kMaxItems; ++i) {
+        const int32_t n = int32_t(int64_t(probe.header.firstSample) + i);
+        int32_t first = 0, end = 0;
+        canvas.GetWaveEntry(int32_t(int64_t(probe.header.firstSet) + i), &first, &end);
+        uint8_t format[16];
+        uint32_t size = 0;
+        if (!canvas.GetSampleFormat(n, format, &size) || size > kMaxRead)
+            continue;
+        buf.resize(size + 1);
+        canvas.ReadSample(n, buf.data(), -1);
+        canvas.ReadSampleRange(n, buf.data(), size / 2, int32_t(size));
+    }
+}
+
+void Music(const char* path)
+{
+    YCanvas canvas(nullptr);
+    if (!canvas.OpenMusicBank(path))
+        return;
+    YMusicBank probe;
+    probe.fileName = StrDup(path);
+    if (!probe.Open())
+        return;
+    std::vector<uint8_t> buf;
+    for (int32_t i = 0; i < probe.header.trackCount && i < kMaxItems; ++i) {
+        const int32_t n = int32_t(int64_t(probe.header.firstTrack) + i);
+        uint32_t size = 0;
+        if (!canvas.GetTrackSize(n, &size) || size > kMaxRead)
+            continue;
+        buf.resize(size + 1);
+        canvas.ReadTrack(n, buf.data(), 0, -1);
+        canvas.ReadTrack(n, buf.data(), size / 2, 7);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string& path = TempPath();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    Graphics(path.c_str());
+    Waves(path.c_str());
+    Music(path.c_str());
+    return 0;
+}

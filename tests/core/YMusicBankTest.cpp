@@ -1,0 +1,127 @@
+#include "core/YMusicBank.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/YStr.h"
+#include "tests/support/BankFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/BankWriter.h"
+
+namespace {
+
+struct OpenTiny {
+    TempDir dir;
+    YMusicBank bank;
+    explicit OpenTiny(const std::string& bytes = TinyMusicBank())
+    {
+        dir.Write("tiny.dmd", bytes);
+        bank.fileName = StrDup(dir.File("tiny.dmd").c_str());
+    }
+};
+
+std::string Read(YMusicBank& bank, int32_t n, uint32_t offset, int32_t max)
+{
+    char buf[32] = {};
+    int32_t got = bank.Read(n, buf, offset, max);
+    return std::string(buf, size_t(got));
+}
+
+TEST(YMusicBank, ReadsTracksWholeAndInParts)
+{
+    OpenTiny t;
+    ASSERT_TRUE(t.bank.Open());
+    ASSERT_EQ(t.bank.auxTable.size(), 8u);
+    EXPECT_EQ(t.bank.auxTable[0], 0xAA);
+    EXPECT_EQ(Read(t.bank, 3, 0, -1), "0123456789");
+    EXPECT_EQ(Read(t.bank, 4, 0, -1), "WXYZ");
+    EXPECT_EQ(Read(t.bank, 3, 4, 3), "456");
+    EXPECT_EQ(Read(t.bank, 3, 8, -1), "89");  // cut at the track's end
+    EXPECT_EQ(Read(t.bank, 3, 10, -1), "");
+    EXPECT_EQ(Read(t.bank, 5, 0, -1), "");
+    EXPECT_EQ(Read(t.bank, 2, 0, -1), "");
+    EXPECT_EQ(Read(t.bank, 0, 0, -1), "");
+}
+
+TEST(YMusicBank, RefusesCorruptBanks)
+{
+    const std::string good = TinyMusicBank();
+    auto patched = [&](size_t offset, uint32_t v) { return ByteWriter().Text(good).Patch32(offset, v).Str(); };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"short header", good.substr(0, 30)},
+        {"wrong signature", "nagic  " + good.substr(7)},
+        {"negative aux count", patched(20, 0xFFFFFFFF)},
+        {"aux table past the end", patched(20, 0x10000000)},
+        {"track records past the end", patched(28, 9)},
+        {"track data past the end", patched(40 + 8 + 12 + 8, 5)},
+        {"truncated track data", good.substr(0, good.size() - 1)},
+    };
+    for (const auto& c : cases) {
+        OpenTiny t(c.bytes);
+        EXPECT_FALSE(t.bank.Open()) << c.what;
+        EXPECT_EQ(t.bank.file, nullptr) << c.what;
+    }
+}
+
+// The frames of an MPEG-1 layer III stream, walked by their headers.
+struct Mp3Walk {
+    int frames = 0;
+    bool mono = true, layer3 = true, rate44100 = true, constantRate = true, exact = false;
+};
+
+Mp3Walk WalkMp3(const std::vector<uint8_t>& s)
+{
+    static const int kRates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    Mp3Walk w;
+    size_t at = 0;
+    int firstRate = -1;
+    while (at + 4 <= s.size()) {
+        if (s[at] != 0xFF || (s[at + 1] & 0xE0) != 0xE0)
+            return w;
+        w.layer3 &= ((s[at + 1] >> 1) & 3) == 1 && ((s[at + 1] >> 3) & 3) == 3;
+        w.rate44100 &= ((s[at + 2] >> 2) & 3) == 0;
+        w.mono &= (s[at + 3] >> 6) == 3;
+        const int rateIndex = s[at + 2] >> 4;
+        if (firstRate < 0)
+            firstRate = rateIndex;
+        w.constantRate &= rateIndex == firstRate;
+        const int bytes = 144000 * kRates[rateIndex] / 44100 + ((s[at + 2] >> 1) & 1);
+        if (bytes <= 4)
+            return w;
+        at += size_t(bytes);
+        ++w.frames;
+    }
+    w.exact = at == s.size();
+    return w;
+}
+
+TEST(MusicBankWriter, TracksAreConstantRateMonoLayerThreeWithoutTags)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteMusicBank(d.Path()));
+    YMusicBank bank;
+    bank.fileName = StrDup(d.File("sv_tracks_demo.dmd").c_str());
+    ASSERT_TRUE(bank.Open());
+    EXPECT_EQ(bank.header.firstTrack, 200);
+    EXPECT_EQ(bank.header.trackCount, 3);
+    for (int32_t n = 200; n <= 202; ++n) {
+        const YTrackRecord* rec = bank.FindRecord(n);
+        ASSERT_NE(rec, nullptr);
+        std::vector<uint8_t> data(rec->dataSize);
+        ASSERT_EQ(bank.Read(n, data.data(), 0, -1), int32_t(data.size()));
+        const Mp3Walk w = WalkMp3(data);
+        EXPECT_TRUE(w.exact) << n;  // frames from the first byte to the last: no tag
+        EXPECT_GT(w.frames, 100) << n;
+        EXPECT_TRUE(w.layer3 && w.mono && w.rate44100 && w.constantRate) << n;
+        const std::string head(data.begin(), data.begin() + 200);
+        EXPECT_EQ(head.find("Xing"), std::string::npos);
+        EXPECT_EQ(head.find("Info"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,585 @@
+// The demo data banks: menu art, splash pictures and fonts drawn by code,
+// synthesised sound effects and music.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/YLog.h"
+#include "platform/PlatFile.h"
+#include "tools/mkdata/BankArt.h"
+#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/PixmapEncode.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The demo's number ranges.
+constexpr int32_t kMenuMetaSetBase = 3099;  // MetaSets 3100 (32), 3101 (16), 3102 (15)
+constexpr int32_t kMenuSetBase = 3100;      // Set 3101 menu art, 3102-3125 pictures, 3126-3128 glyphs
+constexpr int32_t kMenuArtPixmap = 3100;    // Pixmaps 3100-3125 frames, 3126-3150 animations
+constexpr int32_t kPicturePixmap = 3151;    // picture k is Pixmap 3151 + k of Set 3102 + k
+constexpr int kPictureCount = 24;
+constexpr int32_t kFontBase = 319;          // fonts 320, 321, 322
+constexpr int32_t kGlyphSets[3] = {3126, 3127, 3128};
+constexpr int32_t kGlyphPixmaps[3] = {3200, 3300, 3400};
+constexpr uint16_t kColourPalette = 1;
+constexpr uint16_t kGreyPalette = 2;
+
+constexpr int32_t kSplashMetaSetBase = 2199;  // MetaSets 2200, 2201, 2202
+constexpr int32_t kSplashSetBase = 2200;      // Sets 2201, 2202
+
+std::string BankPath(const std::string& dataDir, const char* name)
+{
+    plat::MakeDir(dataDir);
+    return dataDir + "/" + name;
+}
+
+/// A small deterministic generator (the runtime's step), for noise.
+struct Lcg {
+    uint32_t state;
+    int Next()
+    {
+        state = state * 214013u + 2531011u;
+        return int((state >> 16) & 0x7FFF);
+    }
+    float Unit() { return float(Next()) / 16383.5f - 1.0f; }  // -1 .. 1
+};
+
+// ---- Pictures ------------------------------------------------------------------
+
+std::vector<uint8_t> Encode(const PixmapImage& img, PixmapEncoding enc, uint16_t palette = 0)
+{
+    PixmapEncodeOptions o;
+    o.palette = palette;
+    o.quality = 85;
+    return EncodePixmap(img, enc, o);
+}
+
+/// An indexed picture of the colour palette: index = brightness of img.
+PixmapIndexed ToIndexed(const PixmapImage& img)
+{
+    PixmapIndexed out;
+    out.width = img.width;
+    out.height = img.height;
+    for (uint32_t p : img.pixels) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        out.indices.push_back(uint8_t((r * 3 + g * 6 + b) / 10));
+        out.alpha.push_back(uint8_t(p >> 24));
+    }
+    return out;
+}
+
+/// An uncoded alpha image (format 9 without runs): the opacity bytes as they are.
+std::vector<uint8_t> RawAlphaImage(const PixmapIndexed& img)
+{
+    std::vector<uint8_t> r(20, 0);
+    const uint32_t size = uint32_t(23 + img.alpha.size());
+    PutLe32(r.data(), size);
+    PutLe16(r.data() + 4, 9);
+    PutLe16(r.data() + 10, uint16_t(img.width));
+    PutLe16(r.data() + 12, uint16_t(img.height));
+    r.insert(r.end(), img.alpha.begin(), img.alpha.end());
+    r.insert(r.end(), 3, 0);
+    return r;
+}
+
+enum class Style { Panel, Button, Bar, Marker, Arrow, Frame, Needle, Pointer, Picture, Shadow, Dial };
+
+struct ArtItem {
+    int32_t number;
+    int w, h;
+    Style style;
+    uint32_t colour;
+    const char* label;
+    PixmapEncoding encoding;
+    int frames;        // animations only (numbers >= 3126); frames are its states
+    int indexed = 0;   // 1 raw with an alpha image, 2 runs, 3 grey runs
+};
+
+PixmapImage Paint(const ArtItem& a, int frame)
+{
+    using namespace art;
+    PixmapImage img(a.w, a.h);
+    const uint32_t c = a.colour;
+    const int lift = 40 * frame;  // later states are brighter
+    const uint32_t lit = Argb(255, int((c >> 16) & 0xFF) + lift, int((c >> 8) & 0xFF) + lift, int(c & 0xFF) + lift);
+    const uint32_t dark = Argb(255, int((c >> 16) & 0xFF) / 3, int((c >> 8) & 0xFF) / 3, int(c & 0xFF) / 3);
+    switch (a.style) {
+    case Style::Panel:
+    case Style::Picture:
+        VerticalGradient(img, lit, dark);
+        Border(img, 0, 0, a.w, a.h, a.style == Style::Panel ? 2 : 1, Argb(255, 230, 230, 230));
+        if (a.style == Style::Picture)
+            for (int i = 0; i < 6; ++i)
+                FillCircle(img, float(a.w) * (0.15f + 0.14f * float(i)), float(a.h) * 0.7f, float(a.h) * 0.12f,
+                           Argb(160, 255 - 30 * i, 120 + 20 * i, 60));
+        break;
+    case Style::Button:
+        FillRect(img, 2, 0, a.w - 2, a.h, lit);
+        FillRect(img, 0, 2, a.w, a.h - 2, lit);
+        FillRect(img, 1, 1, a.w - 1, a.h - 1, Argb(128, 0, 0, 0));  // soft corners
+        FillRect(img, 2, 2, a.w - 2, a.h - 2, lit);
+        Border(img, 2, 2, a.w - 2, a.h - 2, 1, Argb(255, 255, 255, 255));
+        break;
+    case Style::Bar:
+        for (int x = 0; x < a.w; ++x)
+            FillRect(img, x, 0, x + 1, a.h, Argb(255, 255 * x / a.w, 255 - 255 * x / a.w, 40));
+        break;
+    case Style::Marker:
+        FillCircle(img, a.w / 2.0f, a.h / 2.0f, std::min(a.w, a.h) / 2.0f - 0.5f, lit);
+        FillCircle(img, a.w / 2.0f, a.h / 2.0f, std::min(a.w, a.h) / 4.0f, Argb(255, 255, 255, 255));
+        break;
+    case Style::Arrow:
+        for (int y = 0; y < a.h; ++y) {
+            const int half = (a.h / 2 - std::abs(y - a.h / 2)) * a.w / a.h;
+            FillRect(img, 0, y, half * 2, y + 1, lit);
+        }
+        break;
+    case Style::Frame:
+        Border(img, 0, 0, a.w, a.h, 6, lit);
+        Border(img, 6, 6, a.w - 6, a.h - 6, 2, Argb(120, 0, 0, 0));
+        break;
+    case Style::Needle:
+        FillRect(img, a.w / 2 - 1, 0, a.w / 2 + 2, a.h, lit);
+        FillCircle(img, a.w / 2.0f, float(a.h) - a.w / 2.0f, a.w / 2.0f, Argb(255, 200, 200, 200));
+        break;
+    case Style::Pointer:
+        for (int y = 0; y < a.h; ++y)
+            for (int x = 0; x <= y * 2 / 3 && x < a.w; ++x) {
+                const bool edge = x == 0 || x == y * 2 / 3 || y == a.h - 1;
+                Blend(img, x, y, edge ? Argb(255, 0, 0, 0) : lit);
+            }
+        break;
+    case Style::Shadow:
+        FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 2.0f, Argb(90, 0, 0, 0));
+        FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 3.0f, Argb(200, 0, 0, 0));
+        break;
+    case Style::Dial:
+        FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 1.0f, dark);
+        for (int i = 0; i < 16; ++i) {
+            const float ang = float(i) * kPi / 8.0f;
+            FillCircle(img, a.w / 2.0f + std::cos(ang) * (a.w / 2.0f - 6.0f),
+                       a.h / 2.0f + std::sin(ang) * (a.h / 2.0f - 6.0f), i % 4 ? 1.5f : 3.0f, lit);
+        }
+        break;
+    }
+    if (a.label && *a.label) {
+        const int scale = a.h >= 40 ? 2 : 1;
+        if (art::TextWidth(a.label, scale) <= a.w)
+            DrawTextCentred(img, a.label, scale, Argb(255, 255, 255, 255));
+    }
+    return img;
+}
+
+BankFrame EncodeFrame(const ArtItem& a, int frame)
+{
+    const PixmapImage img = Paint(a, frame);
+    BankFrame f;
+    switch (a.indexed) {
+    case 1: {
+        PixmapIndexed ix = ToIndexed(img);
+        f.colour = EncodePixmapIndexed(ix, PixmapIndexedEncoding::Raw, {kColourPalette});
+        f.alpha = RawAlphaImage(ix);
+        break;
+    }
+    case 2:
+        f.colour = EncodePixmapIndexed(ToIndexed(img), PixmapIndexedEncoding::Runs, {kColourPalette});
+        break;
+    case 3:
+        f.colour = EncodePixmapIndexed(ToIndexed(img), PixmapIndexedEncoding::GreyRuns, {kGreyPalette});
+        break;
+    case 4:
+        f.colour = EncodePixmapIndexed(ToIndexed(img), PixmapIndexedEncoding::AlphaRuns, {kColourPalette});
+        break;
+    default:
+        f.colour = Encode(img, a.encoding);
+        break;
+    }
+    return f;
+}
+
+using PE = PixmapEncoding;
+
+// Set 3101. Numbers below 3126 are single frames, from 3126 on animations
+// whose frames are the widget's states.
+const ArtItem kMenuArt[] = {
+    {3100, 16, 20, Style::Panel, 0x406080, "", PE::Rgb565, 1},
+    {3101, 16, 20, Style::Panel, 0x406080, "", PE::Rgb555, 1},
+    {3102, 16, 20, Style::Panel, 0x406080, "", PE::Bgr24, 1},
+    {3103, 200, 32, Style::Button, 0x3050A0, "", PE::Bgr24Runs, 1},
+    {3104, 140, 28, Style::Button, 0x305070, "", PE::Rgb565Runs, 1},
+    {3105, 800, 600, Style::Picture, 0x2040A0, "SCRAPVOLT", PE::Jpeg, 1},
+    {3106, 200, 24, Style::Panel, 0x303040, "", PE::Rgb565Alpha, 1},
+    {3107, 16, 16, Style::Marker, 0x20C040, "", PE::Rgb555Alpha, 1},
+    {3108, 16, 16, Style::Marker, 0x404040, "", PE::Rgb555Runs, 1},
+    {3109, 16, 16, Style::Marker, 0x40FF60, "", PE::Bgr24Alpha, 1},
+    {3110, 16, 16, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},
+    {3111, 12, 12, Style::Marker, 0xFFC000, "", PE::Bgr24Runs, 1},
+    {3112, 12, 12, Style::Marker, 0xC04000, "", PE::Bgr24Runs, 1, 4},
+    {3113, 208, 158, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},
+    {3114, 8, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},
+    {3115, 120, 10, Style::Bar, 0x20FF20, "", PE::Rgb565, 1},
+    {3116, 16, 48, Style::Needle, 0xFF4040, "", PE::Bgr24Runs, 1},
+    {3117, 180, 12, Style::Bar, 0xFFFF20, "", PE::Bgr24, 1},
+    {3118, 330, 170, Style::Panel, 0x202830, "", PE::JpegAlpha, 1},
+    {3119, 200, 40, Style::Frame, 0x909090, "", PE::Rgb555Runs, 1},
+    {3120, 160, 10, Style::Bar, 0x2080FF, "", PE::Rgb555, 1},
+    {3121, 40, 40, Style::Marker, 0xA0A0A0, "", PE::Bgr24, 1, 1},
+    {3122, 120, 40, Style::Panel, 0x606060, "", PE::Bgr24, 1, 2},
+    {3123, 730, 300, Style::Panel, 0x203050, "", PE::Jpeg, 1},
+    {3124, 20, 60, Style::Panel, 0x506070, "", PE::Rgb565, 1},
+    {3125, 20, 60, Style::Panel, 0x506070, "", PE::Rgb565, 1},
+    {3126, 64, 32, Style::Marker, 0xFF8000, "", PE::Bgr24Runs, 4},
+    {3127, 401, 200, Style::Panel, 0x283848, "", PE::JpegAlpha, 1},
+    {3128, 400, 40, Style::Panel, 0x304050, "", PE::Rgb565Alpha, 1},
+    {3129, 400, 40, Style::Panel, 0x808080, "", PE::Bgr24, 1, 3},
+    {3130, 300, 40, Style::Panel, 0x405060, "", PE::Jpeg, 1},
+    {3131, 24, 24, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 3},
+    {3132, 24, 24, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 3},
+    {3133, 64, 64, Style::Shadow, 0x000000, "", PE::JpegMask, 1},
+    {3134, 64, 64, Style::Shadow, 0x000000, "", PE::MaskRuns, 1},
+    {3135, 100, 30, Style::Button, 0x604080, "", PE::Rgb555Alpha, 1},
+    {3136, 120, 40, Style::Button, 0x2060A0, "", PE::Bgr24Alpha, 2},
+    {3137, 300, 60, Style::Panel, 0x504030, "", PE::JpegAlpha, 1},
+    {3138, 48, 48, Style::Marker, 0x20A0A0, "", PE::Rgb565Runs, 1},
+    {3139, 48, 48, Style::Marker, 0xA020A0, "", PE::Rgb555Runs, 1},
+    {3140, 48, 48, Style::Marker, 0xA0A020, "", PE::Bgr24Alpha, 1},
+    {3141, 48, 48, Style::Panel, 0x2020A0, "", PE::Rgb565, 1},
+    {3142, 48, 48, Style::Panel, 0xA02020, "", PE::Rgb555, 1},
+    {3143, 32, 32, Style::Arrow, 0xFF3030, "", PE::Bgr24Runs, 1},
+    {3144, 200, 110, Style::Picture, 0x806020, "", PE::Jpeg, 1},
+    {3145, 200, 110, Style::Picture, 0x206080, "", PE::Jpeg, 1},
+    {3146, 56, 28, Style::Button, 0x208020, "OK", PE::Rgb565Runs, 3},
+    {3147, 56, 28, Style::Button, 0x802020, "CANCEL", PE::Rgb565Runs, 3},
+    {3148, 96, 96, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},
+    {3149, 20, 20, Style::Marker, 0x3080FF, "", PE::Bgr24Runs, 4},
+    {3150, 16, 20, Style::Pointer, 0xF0F0F0, "", PE::Bgr24Runs, 3},
+};
+
+constexpr int32_t kFirstAnimation = 3126;
+
+bool BuildMenuArt(BankSet& set)
+{
+    set.firstPixmap = kMenuArtPixmap;
+    std::vector<const ArtItem*> anims;
+    for (const ArtItem& a : kMenuArt) {
+        if (a.number < kFirstAnimation)
+            set.frames.push_back(EncodeFrame(a, 0));
+        else
+            anims.push_back(&a);
+    }
+    set.numberedFrames = int32_t(set.frames.size());
+    for (const ArtItem* a : anims) {
+        std::vector<uint16_t> frames;
+        for (int k = 0; k < a->frames; ++k) {
+            frames.push_back(uint16_t(set.frames.size()));
+            set.frames.push_back(EncodeFrame(*a, k));
+        }
+        set.animations.push_back(frames);
+    }
+    for (const BankFrame& f : set.frames)
+        if (f.colour.empty())
+            return false;
+    return true;
+}
+
+// ---- Fonts -----------------------------------------------------------------------
+
+/// One glyph of the built-in font at a scale, white, with a dark shadow one
+/// pixel down and right when shadow is set.
+PixmapImage GlyphImage(int c, int scale, bool shadow)
+{
+    const int pad = shadow ? 1 : 0;
+    PixmapImage img(art::kGlyphWidth * scale + pad, art::kGlyphHeight * scale + pad);
+    char text[2] = {char(c), '\0'};
+    if (shadow)
+        art::DrawText(img, 1, 1, text, scale, art::Argb(170, 0, 0, 0));
+    art::DrawText(img, 0, 0, text, scale, art::Argb(255, 255, 255, 255));
+    return img;
+}
+
+enum class GlyphForm { Bgr24Runs, Rgb565Alpha, IndexedAlphaRuns };
+
+/// The glyph Set of a font: frame 0 the blank glyph of the space, frames 1
+/// to 94 characters 33 to 126.
+BankSet BuildGlyphSet(int32_t firstPixmap, int scale, bool shadow, GlyphForm form)
+{
+    BankSet set;
+    set.firstPixmap = firstPixmap;
+    for (int c = art::kFirstGlyph; c <= art::kLastGlyph; ++c) {
+        const PixmapImage img = c == ' ' ? PixmapImage(1, 1) : GlyphImage(c, scale, shadow);
+        BankFrame f;
+        switch (form) {
+        case GlyphForm::Bgr24Runs:
+            f.colour = Encode(img, PE::Bgr24Runs);
+            break;
+        case GlyphForm::Rgb565Alpha:
+            f.colour = Encode(img, PE::Rgb565Alpha);
+            break;
+        case GlyphForm::IndexedAlphaRuns: {
+            PixmapIndexed ix = ToIndexed(img);
+            f.colour = EncodePixmapIndexed(ix, PixmapIndexedEncoding::AlphaRuns, {kGreyPalette});
+            break;
+        }
+        }
+        set.frames.push_back(f);
+    }
+    return set;
+}
+
+YFontRecord BuildFont(int scale, bool shadow, int32_t glyphSet, const char* name)
+{
+    YFontRecord f;
+    f.height = art::kGlyphHeight * scale + 2 + (shadow ? 1 : 0);
+    f.glyphSetMinus1 = glyphSet - 1;
+    for (int c = art::kFirstGlyph; c <= art::kLastGlyph; ++c) {
+        f.advance[c] = uint8_t(c == ' ' ? 4 * scale : (art::kGlyphWidth + 1) * scale);
+        f.glyphIndex[c] = uint8_t(c - art::kFirstGlyph);
+    }
+    std::snprintf(f.name, sizeof f.name, "%s", name);
+    return f;
+}
+
+std::array<uint8_t, 768> ColourPalette()
+{
+    std::array<uint8_t, 768> p{};
+    for (int i = 0; i < 256; ++i) {
+        const float t = float(i) / 255.0f;
+        p[3 * i + 0] = uint8_t(255.0f * std::min(1.0f, t * 1.5f));
+        p[3 * i + 1] = uint8_t(255.0f * t * t);
+        p[3 * i + 2] = uint8_t(255.0f * std::sqrt(t) * 0.8f);
+    }
+    return p;
+}
+
+std::array<uint8_t, 768> GreyPalette()
+{
+    std::array<uint8_t, 768> p{};
+    for (int i = 0; i < 256; ++i)
+        p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = uint8_t(i);
+    return p;
+}
+
+// ---- Sounds ----------------------------------------------------------------------
+
+WaveSample MakeSample(const std::vector<float>& wave, uint32_t rate, int bits, int channels)
+{
+    WaveSample s;
+    s.sampleRate = rate;
+    s.bitsPerSample = uint16_t(bits);
+    s.channels = uint16_t(channels);
+    for (size_t i = 0; i < wave.size(); ++i) {
+        for (int ch = 0; ch < channels; ++ch) {
+            // The second channel of a stereo sample is the first, slightly softer.
+            const float v = std::clamp(wave[i] * (ch ? 0.8f : 1.0f), -1.0f, 1.0f);
+            if (bits == 8) {
+                s.pcm.push_back(uint8_t(std::lround(v * 127.0f) + 128));
+            } else {
+                const auto q = int16_t(std::lround(v * 32767.0f));
+                s.pcm.push_back(uint8_t(q & 0xFF));
+                s.pcm.push_back(uint8_t((uint16_t(q) >> 8) & 0xFF));
+            }
+        }
+    }
+    return s;
+}
+
+/// The sound with id n: the menu's click (318), menu beeps (300-339) and
+/// the race's engines, impacts, hisses and tones (100-299).
+WaveSample SynthesiseEffect(int n)
+{
+    Lcg rng{uint32_t(n) * 7919u};
+    std::vector<float> w;
+    if (n == 318) {
+        const uint32_t rate = 44100;
+        for (int i = 0; i < int(rate) * 30 / 1000; ++i) {
+            const float t = float(i) / float(rate);
+            w.push_back(0.8f * std::sin(2 * kPi * 2000.0f * t) * std::exp(-t * 200.0f));
+        }
+        return MakeSample(w, rate, 16, 1);
+    }
+    if (n >= 300) {
+        const uint32_t rate = 22050;
+        const float freq = 400.0f + 40.0f * float(n - 300);
+        for (int i = 0; i < int(rate) / 10; ++i) {
+            const float t = float(i) / float(rate);
+            w.push_back(0.6f * std::sin(2 * kPi * freq * t) * std::exp(-t * 30.0f));
+        }
+        return MakeSample(w, rate, n % 2 ? 8 : 16, 1);
+    }
+    const uint32_t rate = 22050;
+    const int channels = n % 50 == 7 ? 2 : 1;
+    switch (n % 4) {
+    case 0: {  // engine loop: a sawtooth with a little rumble
+        const float freq = 40.0f + float(n % 37) * 3.0f;
+        for (int i = 0; i < int(rate) / 4; ++i) {
+            const float t = float(i) / float(rate);
+            const float saw = 2.0f * (t * freq - std::floor(t * freq)) - 1.0f;
+            w.push_back(0.5f * saw + 0.1f * rng.Unit());
+        }
+        return MakeSample(w, rate, 8, channels);
+    }
+    case 1: {  // impact: decaying noise
+        for (int i = 0; i < int(rate) * 3 / 10; ++i) {
+            const float t = float(i) / float(rate);
+            w.push_back(0.9f * rng.Unit() * std::exp(-t * 12.0f));
+        }
+        return MakeSample(w, rate, 16, channels);
+    }
+    case 2: {  // hiss: smoothed noise
+        float y = 0.0f;
+        for (int i = 0; i < int(rate) / 5; ++i) {
+            y = 0.8f * y + 0.2f * rng.Unit();
+            w.push_back(1.5f * y * std::sin(kPi * float(i) / float(rate / 5)));
+        }
+        return MakeSample(w, rate, 8, channels);
+    }
+    default: {  // tone: a falling chirp
+        const uint32_t toneRate = 44100;
+        float phase = 0.0f;
+        for (int i = 0; i < int(toneRate) / 8; ++i) {
+            const float t = float(i) / float(toneRate);
+            phase += 2 * kPi * (1200.0f - 4000.0f * t) / float(toneRate);
+            w.push_back(0.5f * std::sin(phase) * (1.0f - t * 8.0f));
+        }
+        return MakeSample(w, toneRate, 16, channels);
+    }
+    }
+}
+
+/// A tune of `bars` bars: bass, arpeggio and a kick drum, in 16-bit mono
+/// at 44100 Hz.
+std::vector<int16_t> SynthesiseTune(int variant, int bars)
+{
+    static const int kProgressions[3][4] = {{0, 5, 7, 3}, {0, 8, 3, 10}, {0, 7, 5, 5}};
+    const int rate = 44100;
+    const float bpm = 120.0f + 15.0f * float(variant);
+    const int beat = int(float(rate) * 60.0f / bpm);
+    const int total = beat * 4 * bars;
+    const float root = 110.0f * std::pow(2.0f, float(variant * 2) / 12.0f);
+    std::vector<int16_t> out(size_t(total), 0);
+    for (int i = 0; i < total; ++i) {
+        const int bar = i / (beat * 4);
+        const int inBeat = i % beat;
+        const int step = (i / (beat / 4)) % 16;
+        const int chord = kProgressions[variant % 3][bar % 4];
+        const float t = float(i) / float(rate);
+        const float bassF = root * std::pow(2.0f, float(chord) / 12.0f) / 2.0f;
+        const float bass = 0.25f * std::sin(2 * kPi * bassF * t);
+        static const int kArp[4] = {0, 4, 7, 12};
+        const float arpF = root * 2.0f * std::pow(2.0f, float(chord + kArp[step % 4]) / 12.0f);
+        const float noteT = float(i % (beat / 4)) / float(rate);
+        const float square = std::sin(2 * kPi * arpF * t) > 0.0f ? 1.0f : -1.0f;
+        const float arp = 0.12f * square * std::exp(-noteT * 8.0f);
+        const float kickT = float(inBeat) / float(rate);
+        const float kick = 0.5f * std::sin(2 * kPi * (60.0f + 100.0f * std::exp(-kickT * 30.0f)) * kickT) *
+                           std::exp(-kickT * 12.0f);
+        out[size_t(i)] = int16_t(std::lround(std::clamp(bass + arp + kick, -1.0f, 1.0f) * 30000.0f));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool WriteMenuBank(const std::string& dataDir)
+{
+    GraphicsBankWriter w;
+    w.metaSetBase = kMenuMetaSetBase;
+    w.metaSets = {{3100, 32, 0}, {3101, 16, 3100}, {3102, 15, 3100}};
+    w.setBase = kMenuSetBase;
+    w.firstPalette = kColourPalette;
+    w.palettes = {ColourPalette(), GreyPalette()};
+    w.fontBase = kFontBase;
+    w.fonts = {BuildFont(2, true, kGlyphSets[0], "Main"), BuildFont(1, false, kGlyphSets[1], "Small"),
+               BuildFont(2, false, kGlyphSets[2], "Message")};
+    w.skipWords = 2;  // a small block the readers skip
+
+    BankSet menu;
+    if (!BuildMenuArt(menu))
+        return false;
+    w.sets.push_back(std::move(menu));
+    for (int k = 0; k < kPictureCount; ++k) {
+        char label[16];
+        std::snprintf(label, sizeof label, "TRACK %d", k + 1);
+        const ArtItem item{kPicturePixmap + k, 192, 128, Style::Picture,
+                           art::Argb(255, 40 + 9 * k, 160 - 5 * k, 90 + 6 * k) & 0xFFFFFF, label, PE::Jpeg, 1};
+        BankSet pic;
+        pic.firstPixmap = kPicturePixmap + k;
+        pic.frames.push_back(EncodeFrame(item, 0));
+        w.sets.push_back(std::move(pic));
+    }
+    w.sets.push_back(BuildGlyphSet(kGlyphPixmaps[0], 2, true, GlyphForm::Bgr24Runs));
+    w.sets.push_back(BuildGlyphSet(kGlyphPixmaps[1], 1, false, GlyphForm::Rgb565Alpha));
+    w.sets.push_back(BuildGlyphSet(kGlyphPixmaps[2], 2, false, GlyphForm::IndexedAlphaRuns));
+    if (!w.Write(BankPath(dataDir, "sv_menu.bmb"))) {
+        YLog("mkdata", "cannot write sv_menu.bmb");
+        return false;
+    }
+    return true;
+}
+
+bool WriteSplashBank(const std::string& dataDir)
+{
+    GraphicsBankWriter w;
+    w.metaSetBase = kSplashMetaSetBase;
+    w.metaSets = {{2200, 32, 0}, {2201, 16, 2200}, {2202, 15, 2200}};
+    w.setBase = kSplashSetBase;
+    const char* titles[2] = {"GET READY", "SCRAPVOLT"};  // 2202 is shown first
+    for (int i = 0; i < 2; ++i) {
+        PixmapImage img(800, 600);
+        art::VerticalGradient(img, art::Argb(255, 20, 30 + 60 * i, 80), art::Argb(255, 200, 90, 20 + 80 * i));
+        for (int k = 0; k < 12; ++k)
+            art::FillCircle(img, 70.0f * float(k) + 20.0f, 470.0f + 30.0f * std::sin(float(k)), 40.0f,
+                            art::Argb(90, 255, 255, 255));
+        art::DrawTextCentred(img, titles[i], 10, art::Argb(255, 255, 255, 255));
+        BankSet set;
+        set.firstPixmap = kSplashSetBase + 1 + i;
+        set.frames.push_back({Encode(img, PE::Jpeg), {}});
+        w.sets.push_back(std::move(set));
+    }
+    if (!w.Write(BankPath(dataDir, "sv_splash.bmb"))) {
+        YLog("mkdata", "cannot write sv_splash.bmb");
+        return false;
+    }
+    return true;
+}
+
+bool WriteEffectsBank(const std::string& dataDir)
+{
+    WaveBankWriter w;
+    w.firstSample = 100;
+    w.firstSet = 100;
+    w.sets = {{100, 300}, {300, 340}};
+    for (int n = 100; n < 340; ++n)
+        w.samples.push_back(SynthesiseEffect(n));
+    if (!w.Write(BankPath(dataDir, "sv_effects.wmw"))) {
+        YLog("mkdata", "cannot write sv_effects.wmw");
+        return false;
+    }
+    return true;
+}
+
+bool WriteMusicBank(const std::string& dataDir)
+{
+    MusicBankWriter w;
+    w.firstTrack = 200;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> mp3 = EncodeMp3(SynthesiseTune(i, 8), 96);
+        if (mp3.empty()) {
+            YLog("mkdata", "cannot encode track %d", 200 + i);
+            return false;
+        }
+        w.tracks.push_back(std::move(mp3));
+    }
+    if (!w.Write(BankPath(dataDir, "sv_tracks_demo.dmd"))) {
+        YLog("mkdata", "cannot write sv_tracks_demo.dmd");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#include "tools/mkdata/DemoData.h"
+
+#include <cstdio>
+
+#include "platform/PlatFile.h"
+#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/DemoConfig.h"
+
+bool WriteDemoData(const std::string& dir)
+{
+    plat::MakeDir(dir);
+    if (!plat::DirExists(dir)) {
+        std::fprintf(stderr, "scrapvolt-mkdata: cannot create %s\n", dir.c_str());
+        return false;
+    }
+    const std::string data = dir + "/data";
+    struct Step {
+        const char* what;
+        bool (*write)(const std::string&);
+        const std::string* where;
+    } steps[] = {
+        {"configuration", WriteDemoConfig, &dir},
+        {"data/sv_menu.bmb", WriteMenuBank, &data},
+        {"data/sv_splash.bmb", WriteSplashBank, &data},
+        {"data/sv_effects.wmw", WriteEffectsBank, &data},
+        {"data/sv_tracks_demo.dmd", WriteMusicBank, &data},
+    };
+    for (const Step& s : steps) {
+        if (!s.write(*s.where)) {
+            std::fprintf(stderr, "scrapvolt-mkdata: cannot write %s in %s\n", s.what, dir.c_str());
+            return false;
+        }
+    }
+    return true;
+}
