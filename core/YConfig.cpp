@@ -214,24 +214,24 @@ int YConfig::ReadKey(YConfigHandle h, const char* key)
     return 0;
 }
 
-int YConfig::WriteKey(YConfigHandle h, const char* key)
+int YConfig::StoreScratch(YConfigHandle h, const char* key, char* YConfigValue::*field)
 {
     if (!h || !key)
         return 0;
     YConfigValue* v = FindOrCreateKey(h, key);
-    FreeOwnedString(&v->value);
-    v->value = StrDup(m_scratch);
+    FreeOwnedString(&(v->*field));
+    v->*field = StrDup(m_scratch);
     return 1;
+}
+
+int YConfig::WriteKey(YConfigHandle h, const char* key)
+{
+    return StoreScratch(h, key, &YConfigValue::value);
 }
 
 int YConfig::WriteDefault(YConfigHandle h, const char* key)
 {
-    if (!h || !key)
-        return 0;
-    YConfigValue* v = FindOrCreateKey(h, key);
-    FreeOwnedString(&v->recordedDefault);
-    v->recordedDefault = StrDup(m_scratch);
-    return 1;
+    return StoreScratch(h, key, &YConfigValue::recordedDefault);
 }
 
 int YConfig::AddChild(YConfigHandle h, const char* name)

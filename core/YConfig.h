@@ -208,6 +208,8 @@ private:
     YConfigValue* FindOrCreateKey(YConfigSection* s, const char* key);
     int AppendFile(const char* name, int isTwin);
     void CountKeys(YConfigSection* s);
+    /// Copies the scratch text into a field of the key (created when missing).
+    int StoreScratch(YConfigHandle h, const char* key, char* YConfigValue::*field);
     void RemoveFileAt(int index);
     void SetDirectory(const char* dir);
     void AssignFiles(YConfigSection* s, int inherited, bool isRoot);
