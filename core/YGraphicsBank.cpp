@@ -1,99 +1,72 @@
 #include "core/YGraphicsBank.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "core/YLog.h"
 #include "core/YStr.h"
-#include "platform/PlatFile.h"
 
-bool RangesCollide(const YNumberRange& a, const YNumberRange& b)
-{
-    if (a.count <= 0 || b.count <= 0)
-        return false;
-    return std::max(a.first, b.first) < std::min(a.first + a.count, b.first + b.count);
-}
+namespace {
+
+using Header = YGraphicsBankHeader;
+constexpr YBankField<Header> kHeaderFields[] = {
+    {8, &Header::version},       {20, &Header::metaSetCount}, {24, &Header::setCount},
+    {28, &Header::paletteCount}, {32, &Header::pixmapCount},  {36, &Header::fontCount},
+    {40, &Header::skipWords},    {44, &Header::skipBytes},    {48, &Header::inheritSets},
+    {52, &Header::metaSetBase},  {56, &Header::setBase},      {60, &Header::firstPalette},
+    {64, &Header::firstPixmap},  {68, &Header::fontBase},
+};
+
+using MetaSet = YMetaSetRecord;
+constexpr YBankField<MetaSet> kMetaSetFields[] = {
+    {8, &MetaSet::setTableOffset}, {12, &MetaSet::pixelDepth}, {16, &MetaSet::parent}};
+
+using Set = YSetRecord;
+constexpr YBankField<Set> kSetFields[] = {
+    {0, &Set::blockOffset},  {4, &Set::storedSize}, {8, &Set::decodedSize16}, {12, &Set::decodedSize24},
+    {16, &Set::firstPixmap}, {20, &Set::firstAnim}, {24, &Set::endPixmap},    {32, &Set::frameCount},
+    {36, &Set::animCount},   {40, &Set::imageCount},
+};
+
+using Font = YFontRecord;
+constexpr YBankField<Font> kFontFields[] = {
+    {8, &Font::height},        {284, &Font::refCount},   {288, &Font::glyphSetMinus1},
+    {552, &Font::firstPixmap}, {556, &Font::shadowFont},
+};
+// The byte tables of a font record.
+constexpr size_t kFontAdvanceOffset = 28;
+constexpr size_t kFontGlyphIndexOffset = 292;
+constexpr size_t kFontNameOffset = 560;
+
+}  // namespace
 
 void YGraphicsBankHeader::Parse(const uint8_t* b)
 {
-    version = GetLe32(b + 8);
-    metaSetCount = GetLeI32(b + 20);
-    setCount = GetLeI32(b + 24);
-    paletteCount = GetLeI32(b + 28);
-    pixmapCount = GetLeI32(b + 32);
-    fontCount = GetLeI32(b + 36);
-    skipWords = GetLeI32(b + 40);
-    skipBytes = GetLeI32(b + 44);
-    inheritSets = GetLeI32(b + 48);
-    metaSetBase = GetLeI32(b + 52);
-    setBase = GetLeI32(b + 56);
-    firstPalette = GetLeI32(b + 60);
-    firstPixmap = GetLeI32(b + 64);
-    fontBase = GetLeI32(b + 68);
+    ParseBankFields(*this, b, kHeaderFields);
 }
 
 void YGraphicsBankHeader::Store(uint8_t* b) const
 {
-    std::memset(b, 0, kSize);
+    StoreBankFields(*this, b, kSize, kHeaderFields);
     std::memcpy(b, kBankSignature, sizeof kBankSignature);
-    PutLe32(b + 8, version);
-    PutLe32(b + 20, uint32_t(metaSetCount));
-    PutLe32(b + 24, uint32_t(setCount));
-    PutLe32(b + 28, uint32_t(paletteCount));
-    PutLe32(b + 32, uint32_t(pixmapCount));
-    PutLe32(b + 36, uint32_t(fontCount));
-    PutLe32(b + 40, uint32_t(skipWords));
-    PutLe32(b + 44, uint32_t(skipBytes));
-    PutLe32(b + 48, uint32_t(inheritSets));
-    PutLe32(b + 52, uint32_t(metaSetBase));
-    PutLe32(b + 56, uint32_t(setBase));
-    PutLe32(b + 60, uint32_t(firstPalette));
-    PutLe32(b + 64, uint32_t(firstPixmap));
-    PutLe32(b + 68, uint32_t(fontBase));
 }
 
 void YMetaSetRecord::Parse(const uint8_t* b)
 {
-    setTableOffset = GetLe32(b + 8);
-    pixelDepth = GetLe32(b + 12);
-    parent = GetLeI32(b + 16);
+    ParseBankFields(*this, b, kMetaSetFields);
 }
 
 void YMetaSetRecord::Store(uint8_t* b) const
 {
-    std::memset(b, 0, kSize);
-    PutLe32(b + 8, setTableOffset);
-    PutLe32(b + 12, pixelDepth);
-    PutLe32(b + 16, uint32_t(parent));
+    StoreBankFields(*this, b, kSize, kMetaSetFields);
 }
 
 void YSetRecord::Parse(const uint8_t* b)
 {
-    blockOffset = GetLe32(b + 0);
-    storedSize = GetLe32(b + 4);
-    decodedSize16 = GetLe32(b + 8);
-    decodedSize24 = GetLe32(b + 12);
-    firstPixmap = GetLeI32(b + 16);
-    firstAnim = GetLeI32(b + 20);
-    endPixmap = GetLeI32(b + 24);
-    frameCount = GetLeI32(b + 32);
-    animCount = GetLeI32(b + 36);
-    imageCount = GetLeI32(b + 40);
+    ParseBankFields(*this, b, kSetFields);
 }
 
 void YSetRecord::Store(uint8_t* b) const
 {
-    std::memset(b, 0, kSize);
-    PutLe32(b + 0, blockOffset);
-    PutLe32(b + 4, storedSize);
-    PutLe32(b + 8, decodedSize16);
-    PutLe32(b + 12, decodedSize24);
-    PutLe32(b + 16, uint32_t(firstPixmap));
-    PutLe32(b + 20, uint32_t(firstAnim));
-    PutLe32(b + 24, uint32_t(endPixmap));
-    PutLe32(b + 32, uint32_t(frameCount));
-    PutLe32(b + 36, uint32_t(animCount));
-    PutLe32(b + 40, uint32_t(imageCount));
+    StoreBankFields(*this, b, kSize, kSetFields);
 }
 
 void YLoadedSet::Clear()
@@ -110,28 +83,19 @@ void YLoadedSet::Clear()
 
 void YFontRecord::Parse(const uint8_t* b)
 {
-    height = GetLeI32(b + 8);
-    std::memcpy(advance, b + 28, 256);
-    refCount = GetLe16(b + 284);
-    glyphSetMinus1 = GetLeI32(b + 288);
-    std::memcpy(glyphIndex, b + 292, 256);
-    firstPixmap = GetLeI32(b + 552);
-    shadowFont = GetLeI32(b + 556);
-    std::memcpy(name, b + 560, kNameSize);
+    ParseBankFields(*this, b, kFontFields);
+    std::memcpy(advance, b + kFontAdvanceOffset, sizeof advance);
+    std::memcpy(glyphIndex, b + kFontGlyphIndexOffset, sizeof glyphIndex);
+    std::memcpy(name, b + kFontNameOffset, kNameSize);
     name[kNameSize] = '\0';
 }
 
 void YFontRecord::Store(uint8_t* b) const
 {
-    std::memset(b, 0, kSize);
-    PutLe32(b + 8, uint32_t(height));
-    std::memcpy(b + 28, advance, 256);
-    PutLe16(b + 284, refCount);
-    PutLe32(b + 288, uint32_t(glyphSetMinus1));
-    std::memcpy(b + 292, glyphIndex, 256);
-    PutLe32(b + 552, uint32_t(firstPixmap));
-    PutLe32(b + 556, uint32_t(shadowFont));
-    std::memcpy(b + 560, name, kNameSize);
+    StoreBankFields(*this, b, kSize, kFontFields);
+    std::memcpy(b + kFontAdvanceOffset, advance, sizeof advance);
+    std::memcpy(b + kFontGlyphIndexOffset, glyphIndex, sizeof glyphIndex);
+    std::memcpy(b + kFontNameOffset, name, kNameSize);
 }
 
 int32_t SkipBankBlock(FILE* file, int32_t words, int32_t extra)
@@ -149,37 +113,21 @@ YGraphicsBank::~YGraphicsBank()
 
 bool YGraphicsBank::Refuse(const char* what)
 {
-    YLog("bank", "%s: %s", fileName ? fileName : "(no name)", what);
+    LogBankProblem(fileName, what);
     return false;
 }
 
 bool YGraphicsBank::OpenFile()
 {
-    if (!fileName)
-        return false;
-    file = plat::OpenFile(fileName, "rb");
-    if (!file)
-        return false;
-    fileSize = BankFileSize(file);
-    return fileSize >= 0;
+    return OpenBankFile(fileName, file, fileSize);
 }
 
 bool YGraphicsBank::ReadHeader()
 {
-    if (!BankRead(file, headerBytes, sizeof headerBytes))
-        return false;
-    if (!HasBankSignature(headerBytes))
+    if (!ReadBankHeader(file, headerBytes, sizeof headerBytes))
         return false;
     header.Parse(headerBytes);
-    if (header.version != YGraphicsBankHeader::kVersion)
-        return false;
-    const YGraphicsBankHeader& h = header;
-    if (h.metaSetCount < 0 || h.setCount < 0 || h.paletteCount < 0 || h.pixmapCount < 0 ||
-        h.fontCount < 0 || h.skipWords < 0 || h.skipBytes < 0)
-        return Refuse("negative count in the header");
-    if (h.FontTableOffset() + int64_t(YFontRecord::kSize) * h.fontCount > fileSize)
-        return Refuse("tables extend past the end of the file");
-    return true;
+    return header.version == YGraphicsBankHeader::kVersion && CheckBankCounts(fileName, header, fileSize);
 }
 
 bool YGraphicsBank::ReadTables(int32_t m)
@@ -214,25 +162,18 @@ bool YGraphicsBank::ReadTables(int32_t m)
     }
 
     if (h.fontCount) {
-        std::vector<uint8_t> raw(YFontRecord::kSize * static_cast<size_t>(h.fontCount));
-        if (!BankSeek(file, h.FontTableOffset(), fileSize) || !BankRead(file, raw.data(), raw.size()))
+        if (!BankSeek(file, h.FontTableOffset(), fileSize) || !ReadBankRecords(file, h.fontCount, fonts))
             return false;
-        fonts.assign(static_cast<size_t>(h.fontCount), YFontRecord{});
-        for (size_t i = 0; i < fonts.size(); ++i)
-            fonts[i].Parse(raw.data() + YFontRecord::kSize * i);
         fontStates.assign(fonts.size(), YFontState{});
     }
 
     if (int64_t(metaSet.setTableOffset) + int64_t(YSetRecord::kSize) * h.setCount > fileSize)
         return Refuse("Set table extends past the end of the file");
-    std::vector<uint8_t> raw(YSetRecord::kSize * static_cast<size_t>(h.setCount));
-    if (!BankSeek(file, metaSet.setTableOffset, fileSize) || !BankRead(file, raw.data(), raw.size()))
+    if (!BankSeek(file, metaSet.setTableOffset, fileSize) || !ReadBankRecords(file, h.setCount, setTable))
         return false;
-    setTable.assign(static_cast<size_t>(h.setCount), YSetRecord{});
     for (size_t i = 0; i < setTable.size(); ++i) {
-        YSetRecord& s = setTable[i];
-        s.Parse(raw.data() + YSetRecord::kSize * i);
-        if (int64_t(s.blockOffset) + s.storedSize > fileSize)
+        const YSetRecord& s = setTable[i];
+        if (!BankSpanFits(s.blockOffset, s.storedSize, fileSize))
             return Refuse("Set block extends past the end of the file");
         if (s.frameCount < 0 || s.animCount < 0 || s.imageCount < 0)
             return Refuse("negative count in a Set record");
@@ -251,10 +192,7 @@ bool YGraphicsBank::ReadTables(int32_t m)
 
 void YGraphicsBank::Close(const std::function<void(int32_t)>& freeTexture)
 {
-    if (file) {
-        std::fclose(file);
-        file = nullptr;
-    }
+    CloseBankFile(file);
     palettes = {};
     for (YLoadedSet& s : sets) {
         if (freeTexture)
@@ -278,17 +216,17 @@ void YGraphicsBank::FreeTables()
 
 bool YGraphicsBank::HoldsPalette(int32_t n) const
 {
-    return loaded && n >= header.firstPalette && int64_t(n) < int64_t(header.firstPalette) + header.paletteCount;
+    return loaded && header.Palettes().Contains(n);
 }
 
 bool YGraphicsBank::HoldsFont(int32_t n) const
 {
-    return loaded && n > header.fontBase && int64_t(n) <= int64_t(header.fontBase) + header.fontCount;
+    return loaded && header.Fonts().Contains(n);
 }
 
 bool YGraphicsBank::HoldsSet(int32_t n) const
 {
-    return loaded && n > header.setBase && int64_t(n) <= int64_t(header.setBase) + header.setCount;
+    return loaded && header.Sets().Contains(n);
 }
 
 bool YGraphicsBank::SpansPixmap(int32_t n) const

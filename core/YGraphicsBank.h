@@ -30,16 +30,6 @@
 
 #include "core/YBankFormat.h"
 
-/// A range of global numbers: first, first + 1, ..., first + count - 1.
-struct YNumberRange {
-    int64_t first = 0;
-    int64_t count = 0;
-};
-
-/// True when both ranges are non-empty and share at least one number;
-/// ranges that only touch do not collide.
-bool RangesCollide(const YNumberRange& a, const YNumberRange& b);
-
 /// The 76-byte header of a graphics bank.
 struct YGraphicsBankHeader {
     static constexpr size_t kSize = 76;
@@ -76,6 +66,14 @@ struct YGraphicsBankHeader {
     int64_t PaletteTableOffset() const { return MetaSetTableOffset() + 20 * int64_t(metaSetCount); }
     /// Offset of the font table.
     int64_t FontTableOffset() const { return PaletteTableOffset() + 768 * int64_t(paletteCount); }
+    /// Where the tables after the header end: the end of the font table.
+    int64_t TablesEnd() const { return FontTableOffset() + 592 * int64_t(fontCount); }
+
+    bool CountsNonNegative() const
+    {
+        return metaSetCount >= 0 && setCount >= 0 && paletteCount >= 0 && pixmapCount >= 0 && fontCount >= 0 &&
+               skipWords >= 0 && skipBytes >= 0;
+    }
 };
 
 /// One MetaSet record (20 bytes).

@@ -31,6 +31,11 @@ struct YMusicBankHeader {
     int32_t recordCount = 0;  ///< offset 28: records in the track table
     int32_t firstTrack = 0;   ///< offset 32
 
+    YNumberRange Tracks() const { return {firstTrack, trackCount}; }
+    bool CountsNonNegative() const { return auxCount >= 0 && trackCount >= 0 && recordCount >= 0; }
+    /// Where the tables end: header, auxiliary table, track table.
+    int64_t TablesEnd() const;
+
     void Parse(const uint8_t* b);
     void Store(uint8_t* b) const;
 };

@@ -30,6 +30,11 @@ struct YWaveBankHeader {
     int32_t firstSample = 0;  ///< offset 32
     int32_t firstSet = 0;     ///< offset 36
 
+    YNumberRange Samples() const { return {firstSample, sampleCount}; }
+    bool CountsNonNegative() const { return setCount >= 0 && sampleCount >= 0 && recordCount >= 0; }
+    /// Where the tables end: header, set table, sample table.
+    int64_t TablesEnd() const;
+
     void Parse(const uint8_t* b);
     void Store(uint8_t* b) const;
 };
@@ -39,6 +44,8 @@ struct YWaveSetEntry {
     static constexpr size_t kSize = 8;
     int32_t first = 0;
     int32_t end = 0;
+
+    void Parse(const uint8_t* b);
 };
 
 /// One sample record (24 bytes). Bytes 0-15 are the format block the sound

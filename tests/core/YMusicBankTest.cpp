@@ -7,19 +7,14 @@
 
 #include "core/YStr.h"
 #include "tests/support/BankFixtures.h"
+#include "tests/support/BankInTempDir.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/BankWriter.h"
 
 namespace {
 
-struct OpenTiny {
-    TempDir dir;
-    YMusicBank bank;
-    explicit OpenTiny(const std::string& bytes = TinyMusicBank())
-    {
-        dir.Write("tiny.dmd", bytes);
-        bank.fileName = StrDup(dir.File("tiny.dmd").c_str());
-    }
+struct OpenTiny : BankInTempDir<YMusicBank> {
+    explicit OpenTiny(const std::string& bytes = TinyMusicBank()) : BankInTempDir("tiny.dmd", bytes) {}
 };
 
 std::string Read(YMusicBank& bank, int32_t n, uint32_t offset, int32_t max)
@@ -48,24 +43,16 @@ TEST(YMusicBank, ReadsTracksWholeAndInParts)
 TEST(YMusicBank, RefusesCorruptBanks)
 {
     const std::string good = TinyMusicBank();
-    auto patched = [&](size_t offset, uint32_t v) { return ByteWriter().Text(good).Patch32(offset, v).Str(); };
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
+    const CorruptBank cases[] = {
         {"short header", good.substr(0, 30)},
         {"wrong signature", "nagic  " + good.substr(7)},
-        {"negative aux count", patched(20, 0xFFFFFFFF)},
-        {"aux table past the end", patched(20, 0x10000000)},
-        {"track records past the end", patched(28, 9)},
-        {"track data past the end", patched(40 + 8 + 12 + 8, 5)},
+        {"negative aux count", Patched32(good, 20, 0xFFFFFFFF)},
+        {"aux table past the end", Patched32(good, 20, 0x10000000)},
+        {"track records past the end", Patched32(good, 28, 9)},
+        {"track data past the end", Patched32(good, 40 + 8 + 12 + 8, 5)},
         {"truncated track data", good.substr(0, good.size() - 1)},
     };
-    for (const auto& c : cases) {
-        OpenTiny t(c.bytes);
-        EXPECT_FALSE(t.bank.Open()) << c.what;
-        EXPECT_EQ(t.bank.file, nullptr) << c.what;
-    }
+    ExpectRefused<YMusicBank>("tiny.dmd", cases);
 }
 
 // The frames of an MPEG-1 layer III stream, walked by their headers.

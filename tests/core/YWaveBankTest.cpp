@@ -8,20 +8,13 @@
 
 #include <unistd.h>
 
-#include "core/YStr.h"
 #include "tests/support/BankFixtures.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/BankInTempDir.h"
 
 namespace {
 
-struct OpenTiny {
-    TempDir dir;
-    YWaveBank bank;
-    explicit OpenTiny(const std::string& bytes = TinyWaveBank())
-    {
-        dir.Write("tiny.wmw", bytes);
-        bank.fileName = StrDup(dir.File("tiny.wmw").c_str());
-    }
+struct OpenTiny : BankInTempDir<YWaveBank> {
+    explicit OpenTiny(const std::string& bytes = TinyWaveBank()) : BankInTempDir("tiny.wmw", bytes) {}
 };
 
 TEST(YWaveBank, ReadsTablesAndSamplesOfBothWidths)
@@ -98,10 +91,22 @@ TEST(YWaveBank, ConsecutiveReadsOfASampleSeekOnce)
     EXPECT_EQ(t.bank.seekCount, 2);
 }
 
+TEST(YWaveBank, AZeroLengthReadLeavesTheCachedPositionTrue)
+{
+    OpenTiny t;
+    ASSERT_TRUE(t.bank.Open());
+    uint8_t buf[60];
+    ASSERT_EQ(t.bank.ReadRange(7, buf, 0, 60), 60);
+    EXPECT_EQ(t.bank.ReadRange(7, buf, 100, 0), 0);  // moves the file to byte 100, reads nothing
+    ASSERT_EQ(t.bank.ReadRange(7, buf, 60, 60), 60);
+    EXPECT_EQ(buf[0], 60);
+    EXPECT_EQ(buf[59], 119);
+}
+
 TEST(YWaveBank, NumbersOutsideTheBankFindNothing)
 {
     // The lookup range claims 3 samples (7, 8, 9) but only 2 records exist.
-    OpenTiny t(ByteWriter().Text(TinyWaveBank()).Patch32(24, 3).Str());
+    OpenTiny t(Patched32(TinyWaveBank(), 24, 3));
     ASSERT_TRUE(t.bank.Open());
     EXPECT_TRUE(t.bank.HoldsSample(9));
     EXPECT_EQ(t.bank.FindRecord(9), nullptr);
@@ -111,7 +116,7 @@ TEST(YWaveBank, NumbersOutsideTheBankFindNothing)
     EXPECT_EQ(t.bank.ReadRange(9, b, 0, -1), 0);
 
     // Number 0 is never a sample, even when the range starts there.
-    OpenTiny zero(ByteWriter().Text(TinyWaveBank()).Patch32(32, 0).Str());
+    OpenTiny zero(Patched32(TinyWaveBank(), 32, 0));
     ASSERT_TRUE(zero.bank.Open());
     EXPECT_FALSE(zero.bank.HoldsSample(0));
     EXPECT_TRUE(zero.bank.HoldsSample(1));
@@ -120,29 +125,20 @@ TEST(YWaveBank, NumbersOutsideTheBankFindNothing)
 TEST(YWaveBank, RefusesCorruptBanks)
 {
     const std::string good = TinyWaveBank();
-    auto patched = [&](size_t offset, uint32_t v) { return ByteWriter().Text(good).Patch32(offset, v).Str(); };
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
+    const CorruptBank cases[] = {
         {"empty", ""},
         {"short header", good.substr(0, 39)},
         {"wrong signature", "magic ! " + good.substr(8)},
-        {"negative set count", patched(20, 0x80000000)},
-        {"negative record count", patched(28, 0xFFFFFFFF)},
-        {"tables past the end", patched(28, 100000)},
-        {"huge set count", patched(20, 0x7FFFFFFF)},
-        {"sample data past the end", patched(40 + 16 + 24 + 20, 9)},
-        {"sample offset past the end", patched(40 + 16 + 16, 0xFFFFFFFF)},
-        {"set ending before it begins", patched(40 + 8 + 4, 6)},
+        {"negative set count", Patched32(good, 20, 0x80000000)},
+        {"negative record count", Patched32(good, 28, 0xFFFFFFFF)},
+        {"tables past the end", Patched32(good, 28, 100000)},
+        {"huge set count", Patched32(good, 20, 0x7FFFFFFF)},
+        {"sample data past the end", Patched32(good, 40 + 16 + 24 + 20, 9)},
+        {"sample offset past the end", Patched32(good, 40 + 16 + 16, 0xFFFFFFFF)},
+        {"set ending before it begins", Patched32(good, 40 + 8 + 4, 6)},
         {"truncated PCM", good.substr(0, kTinyWaveSize - 1)},
     };
-    for (const auto& c : cases) {
-        OpenTiny t(c.bytes);
-        EXPECT_FALSE(t.bank.Open()) << c.what;
-        EXPECT_EQ(t.bank.open, 0) << c.what;
-        EXPECT_EQ(t.bank.file, nullptr) << c.what;
-    }
+    ExpectRefused<YWaveBank>("tiny.wmw", cases);
 }
 
 TEST(YWaveBank, AShortReadIsAFailure)

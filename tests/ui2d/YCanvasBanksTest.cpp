@@ -16,6 +16,20 @@
 
 namespace {
 
+// The numbers of a tiny graphics bank: MetaSet base, Set base, first
+// palette, first Pixmap, font base.
+TinyGraphicsNumbers Numbers(int32_t metaSetBase, int32_t setBase, int32_t firstPalette, int32_t firstPixmap,
+                            int32_t fontBase)
+{
+    TinyGraphicsNumbers s;
+    s.metaSetBase = metaSetBase;
+    s.setBase = setBase;
+    s.firstPalette = firstPalette;
+    s.firstPixmap = firstPixmap;
+    s.fontBase = fontBase;
+    return s;
+}
+
 // A canvas whose message boxes are recorded.
 struct Canvas {
     YCanvas canvas{nullptr};
@@ -63,17 +77,8 @@ TEST(YCanvasGraphicsBanks, AFailedOpenLeavesADeadRecordThatLookupsSkip)
 TEST(YCanvasGraphicsBanks, RangeCheckRefusesSharedNumbersAndAcceptsTouchingRanges)
 {
     // Bank A keeps the default numbers: MetaSet 11, Set 21, palette 30,
-    // Pixmaps 40-41, font 51. Bank B moves everything far away except what
-    // each case sets.
-    auto far = [] {
-        TinyGraphicsNumbers s;
-        s.metaSetBase = 1000;
-        s.setBase = 2000;
-        s.firstPalette = 3000;
-        s.firstPixmap = 4000;
-        s.fontBase = 5000;
-        return s;
-    };
+    // Pixmaps 40-41, font 51. Bank B's numbers lie far away (bases 1000,
+    // 2000, 3000, 4000, 5000) except where a case moves them close.
     struct Case {
         const char* what;
         TinyGraphicsNumbers b;
@@ -81,41 +86,17 @@ TEST(YCanvasGraphicsBanks, RangeCheckRefusesSharedNumbersAndAcceptsTouchingRange
         std::vector<std::string> messages;
         int32_t openAs = 0;  // MetaSet to open B with; 0: its first
     };
-    std::vector<Case> cases;
-    cases.push_back({"apart", far(), 1, {}});
-    {
-        Case c{"Sets touch", far(), 1, {}};
-        c.b.setBase = 21;  // Set 22
-        cases.push_back(c);
-    }
-    {
-        Case c{"Sets share 21", far(), 0, {"Set number overlap for B.bmb and A.bmb\n"}};
-        c.b.setBase = 20;
-        cases.push_back(c);
-    }
-    {
-        Case c{"palettes identical", far(), 1, {}};
-        c.b.firstPalette = 30;
-        cases.push_back(c);
-    }
-    {
-        Case c{"Pixmaps share 41", far(), 0, {"Pixmap number overlap for B.bmb and A.bmb\n"}};
-        c.b.firstPixmap = 41;
-        cases.push_back(c);
-    }
-    {
-        Case c{"Pixmaps touch", far(), 1, {}};
-        c.b.firstPixmap = 42;
-        cases.push_back(c);
-    }
-    {
-        Case c{"MetaSets and fonts share", far(), 0,
-               {"MetaSet number overlap for B.bmb and A.bmb\n", "Font number overlap for B.bmb and A.bmb\n"}};
-        c.b.metaSetBase = 10;  // B's MetaSet 11 is A's; B is opened as 12 to pass HasBank
-        c.b.fontBase = 50;
-        c.openAs = 12;
-        cases.push_back(c);
-    }
+    const Case cases[] = {
+        {"apart", Numbers(1000, 2000, 3000, 4000, 5000), 1, {}},
+        {"Sets touch", Numbers(1000, 21, 3000, 4000, 5000), 1, {}},  // Set 22
+        {"Sets share 21", Numbers(1000, 20, 3000, 4000, 5000), 0, {"Set number overlap for B.bmb and A.bmb\n"}},
+        {"palettes identical", Numbers(1000, 2000, 30, 4000, 5000), 1, {}},
+        {"Pixmaps share 41", Numbers(1000, 2000, 3000, 41, 5000), 0, {"Pixmap number overlap for B.bmb and A.bmb\n"}},
+        {"Pixmaps touch", Numbers(1000, 2000, 3000, 42, 5000), 1, {}},
+        // B's MetaSet 11 is A's; B is opened as 12 to pass HasBank.
+        {"MetaSets and fonts share", Numbers(10, 2000, 3000, 4000, 50), 0,
+         {"MetaSet number overlap for B.bmb and A.bmb\n", "Font number overlap for B.bmb and A.bmb\n"}, 12},
+    };
     for (const Case& k : cases) {
         TempDir d;
         d.Write("A.bmb", TinyGraphicsBank());
@@ -161,13 +142,7 @@ TEST(YCanvasGraphicsBanks, LookupsFindTheBankByItsRanges)
     EXPECT_EQ(c.canvas.FindPixmap(42, &index), nullptr);
 
     // Number 0 finds nothing even where a range starts at 0.
-    TinyGraphicsNumbers zero;
-    zero.metaSetBase = 100;
-    zero.setBase = 200;
-    zero.firstPalette = 0;
-    zero.firstPixmap = 0;
-    zero.fontBase = 300;
-    d.Write("z.bmb", TinyGraphicsBank(zero));
+    d.Write("z.bmb", TinyGraphicsBank(Numbers(100, 200, 0, 0, 300)));
     ASSERT_EQ(c.canvas.OpenGraphicsBank(101, d.File("z.bmb").c_str(), 0), 1);
     EXPECT_EQ(c.canvas.FindPalette(0), nullptr);
     EXPECT_EQ(c.canvas.FindPixmap(0, &index), nullptr);

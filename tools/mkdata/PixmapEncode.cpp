@@ -94,6 +94,21 @@ int RunKind(uint32_t alpha)
     return alpha == 0 ? kRunSkip : alpha == 255 ? kRunColour : kRunAlpha;
 }
 
+// Rows of runs behind a row table of height + 1 u32 offsets, counted from
+// the first run: row y's runs lie between entries y and y + 1 (entry 0
+// stays 0). The table starts at r's end; putRow(y) appends row y's runs.
+template <typename PutRow>
+void PutRowTable(std::vector<uint8_t>& r, int height, PutRow putRow)
+{
+    const size_t table = r.size();
+    r.insert(r.end(), 4 + 4 * size_t(height), 0);
+    const size_t runs = r.size();
+    for (int y = 0; y < height; ++y) {
+        putRow(y);
+        Set32(r, table + 4 + 4 * size_t(y), static_cast<uint32_t>(r.size() - runs));
+    }
+}
+
 // Run-length rows with 6-bit counts (colour records, JPEG run layers and
 // format-8 alpha runs). The row table starts at r's end; put(x, y, kind)
 // appends the bytes of one pixel of a run.
@@ -101,10 +116,7 @@ template <typename Put>
 void PutKindRuns(std::vector<uint8_t>& r, int width, int height,
                  const std::vector<uint8_t>& alpha, Put put)
 {
-    const size_t table = r.size();
-    r.insert(r.end(), 4 + 4 * size_t(height), 0);
-    const size_t runs = r.size();
-    for (int y = 0; y < height; ++y) {
+    PutRowTable(r, height, [&](int y) {
         int x = 0;
         while (x < width) {
             const int kind = RunKind(alpha[size_t(y) * width + x]);
@@ -116,8 +128,7 @@ void PutKindRuns(std::vector<uint8_t>& r, int width, int height,
             for (; x < end; ++x)
                 put(x, y, kind);
         }
-        Set32(r, table + 4 + 4 * size_t(y), static_cast<uint32_t>(r.size() - runs));
-    }
+    });
 }
 
 std::vector<uint8_t> AlphaPlane(const PixmapImage& image)
@@ -140,14 +151,26 @@ std::vector<uint8_t> BgrPlane(const PixmapImage& image)
     return bgr;
 }
 
+// The mask of an image: 255 - alpha per pixel (255 = clear).
+std::vector<uint8_t> MaskPlane(const PixmapImage& image)
+{
+    std::vector<uint8_t> mask = AlphaPlane(image);
+    for (uint8_t& m : mask)
+        m = static_cast<uint8_t>(255 - m);
+    return mask;
+}
+
+// The JPEG stream of an image's colours (blue, green, red), empty on failure.
+std::vector<uint8_t> ColourJpeg(const PixmapImage& image, const PixmapEncodeOptions& o)
+{
+    return EncodeJpeg(BgrPlane(image).data(), image.width, image.height, 3, o.quality);
+}
+
 // Mask runs of values (255 = clear): runs of 255 without data, literal runs
 // of other values, at most 128 pixels each; the row table starts at r's end.
 void PutMaskRuns(std::vector<uint8_t>& r, int width, int height, const std::vector<uint8_t>& mask)
 {
-    const size_t table = r.size();
-    r.insert(r.end(), 4 + 4 * size_t(height), 0);
-    const size_t runs = r.size();
-    for (int y = 0; y < height; ++y) {
+    PutRowTable(r, height, [&](int y) {
         const uint8_t* row = mask.data() + size_t(y) * width;
         int x = 0;
         while (x < width) {
@@ -163,8 +186,7 @@ void PutMaskRuns(std::vector<uint8_t>& r, int width, int height, const std::vect
             }
             x = end;
         }
-        Set32(r, table + 4 + 4 * size_t(y), static_cast<uint32_t>(r.size() - runs));
-    }
+    });
 }
 
 std::vector<uint8_t> EncodeRaw(const PixmapImage& image, int format, bool alpha, bool runs,
@@ -193,8 +215,7 @@ std::vector<uint8_t> EncodeRaw(const PixmapImage& image, int format, bool alpha,
 
 std::vector<uint8_t> EncodeJpegPlain(const PixmapImage& image, const PixmapEncodeOptions& o)
 {
-    std::vector<uint8_t> jpeg = EncodeJpeg(BgrPlane(image).data(), image.width, image.height, 3,
-                                           o.quality);
+    std::vector<uint8_t> jpeg = ColourJpeg(image, o);
     if (jpeg.empty())
         return {};
     std::vector<uint8_t> r = Header(kPixmapJpeg | kPixmapBgr24, image.width, image.height, o);
@@ -204,8 +225,7 @@ std::vector<uint8_t> EncodeJpegPlain(const PixmapImage& image, const PixmapEncod
 
 std::vector<uint8_t> EncodeJpegAlpha(const PixmapImage& image, const PixmapEncodeOptions& o)
 {
-    std::vector<uint8_t> jpeg = EncodeJpeg(BgrPlane(image).data(), image.width, image.height, 3,
-                                           o.quality);
+    std::vector<uint8_t> jpeg = ColourJpeg(image, o);
     if (jpeg.empty())
         return {};
     std::vector<uint8_t> layer;
@@ -229,9 +249,7 @@ std::vector<uint8_t> EncodeJpegAlpha(const PixmapImage& image, const PixmapEncod
 
 std::vector<uint8_t> EncodeJpegMask(const PixmapImage& image, const PixmapEncodeOptions& o)
 {
-    std::vector<uint8_t> mask = AlphaPlane(image);
-    for (uint8_t& m : mask)
-        m = static_cast<uint8_t>(255 - m);
+    std::vector<uint8_t> mask = MaskPlane(image);
     std::vector<uint8_t> jpeg = EncodeJpeg(mask.data(), image.width, image.height, 1, o.quality);
     if (jpeg.empty())
         return {};
@@ -259,9 +277,7 @@ std::vector<uint8_t> EncodeJpegMask(const PixmapImage& image, const PixmapEncode
 
 std::vector<uint8_t> EncodeMaskRuns(const PixmapImage& image, const PixmapEncodeOptions& o)
 {
-    std::vector<uint8_t> mask = AlphaPlane(image);
-    for (uint8_t& m : mask)
-        m = static_cast<uint8_t>(255 - m);
+    std::vector<uint8_t> mask = MaskPlane(image);
     std::vector<uint8_t> r = Header(kPixmapRuns | kPixmapMask, image.width, image.height, o);
     PutMaskRuns(r, image.width, image.height, mask);
     return Finish(r);
@@ -271,11 +287,8 @@ std::vector<uint8_t> EncodeMaskRuns(const PixmapImage& image, const PixmapEncode
 // times, c < 128 is followed by c + 1 indices. Repeats of 3 or more pay.
 void PutIndexRuns(std::vector<uint8_t>& r, const PixmapIndexed& image)
 {
-    const size_t table = r.size();
-    r.insert(r.end(), 4 + 4 * size_t(image.height), 0);
-    const size_t runs = r.size();
     const int w = image.width;
-    for (int y = 0; y < image.height; ++y) {
+    PutRowTable(r, image.height, [&](int y) {
         const uint8_t* row = image.indices.data() + size_t(y) * w;
         int x = 0;
         while (x < w) {
@@ -297,18 +310,14 @@ void PutIndexRuns(std::vector<uint8_t>& r, const PixmapIndexed& image)
             r.insert(r.end(), row + x, row + end);
             x = end;
         }
-        Set32(r, table + 4 + 4 * size_t(y), static_cast<uint32_t>(r.size() - runs));
-    }
+    });
 }
 
 // Grey runs: count c for 1..63, else 0 and a u16 count; then the value.
 void PutGreyRuns(std::vector<uint8_t>& r, const PixmapIndexed& image)
 {
-    const size_t table = r.size();
-    r.insert(r.end(), 4 + 4 * size_t(image.height), 0);
-    const size_t runs = r.size();
     const int w = image.width;
-    for (int y = 0; y < image.height; ++y) {
+    PutRowTable(r, image.height, [&](int y) {
         const uint8_t* row = image.indices.data() + size_t(y) * w;
         int x = 0;
         while (x < w) {
@@ -325,8 +334,7 @@ void PutGreyRuns(std::vector<uint8_t>& r, const PixmapIndexed& image)
             Put8(r, row[x]);
             x = end;
         }
-        Set32(r, table + 4 + 4 * size_t(y), static_cast<uint32_t>(r.size() - runs));
-    }
+    });
 }
 
 struct JpegErrors {
