@@ -1,0 +1,257 @@
+#include "audio/YMp3Synth.h"
+
+#include <cmath>
+#include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "samples are written in host order; the PCM layout is little-endian");
+
+namespace {
+
+constexpr long double kPiL = 3.141592653589793238462643383279502884L;
+constexpr double kPi = 3.14159265358979323846;
+
+float FloatFromBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The window and the factors of the fast matrixing, built once.
+struct SynthTables {
+    // window[t][j] = W(j + 32 t): the coefficient of output sample j for
+    // the vector t slots old. Half and quarter rate use columns 2j and 4j.
+    float window[16][32];
+    // 0.5 / cos((2m + 1) pi / 2N) for N = 32, 16, 8, 4, 2.
+    float fac32[16], fac16[8], fac8[4], fac4[2], fac2[1];
+    const float* fac[5];
+
+    SynthTables()
+    {
+        for (int32_t t = 0; t < 16; ++t)
+            for (int32_t j = 0; j < 32; ++j)
+                window[t][j] = static_cast<float>(YMp3Synth::WindowCoefficient(j + 32 * t));
+        float* tables[5] = {fac32, fac16, fac8, fac4, fac2};
+        for (int32_t level = 0, n = 32; level < 5; ++level, n /= 2) {
+            for (int32_t m = 0; m < n / 2; ++m)
+                tables[level][m] = static_cast<float>(0.5 / std::cos((2 * m + 1) * kPi / (2.0 * n)));
+            fac[level] = tables[level];
+        }
+    }
+};
+
+const SynthTables& Tables()
+{
+    static const SynthTables tables;
+    return tables;
+}
+
+// DCT-II by recursive halving: out[k] = sum of in[i] cos((2i + 1) k pi / 2N).
+// The even outputs are the half-size transform of the folded sums, the odd
+// ones the neighbour sums of the half-size transform of the scaled
+// differences. fac[0] holds the factors of size N, fac[1] of N / 2, ...
+template <int N>
+inline void Dct2(const float* in, float* out, const float* const* fac)
+{
+    float a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
+    const float* f = fac[0];
+    for (int i = 0; i < N / 2; ++i) {
+        a[i] = in[i] + in[N - 1 - i];
+        b[i] = (in[i] - in[N - 1 - i]) * f[i];
+    }
+    Dct2<N / 2>(a, ta, fac + 1);
+    Dct2<N / 2>(b, tb, fac + 1);
+    for (int k = 0; k < N / 2; ++k)
+        out[2 * k] = ta[k];
+    for (int k = 0; k < N / 2 - 1; ++k)
+        out[2 * k + 1] = tb[k] + tb[k + 1];
+    out[N - 1] = tb[N / 2 - 1];
+}
+
+template <>
+inline void Dct2<1>(const float* in, float* out, const float* const*)
+{
+    out[0] = in[0];
+}
+
+inline int16_t ToSample(double v)
+{
+    if (v >= 32767.0)
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    return static_cast<int16_t>(v);  // truncation toward zero
+}
+
+}  // namespace
+
+double YMp3Synth::WindowCoefficient(int32_t m)
+{
+    const long double c[8] = {
+        0.5L,
+        -std::sqrt(0.9999277960573325L),
+        std::sqrt(0.9924951124314516L),
+        -std::sqrt(0.8832327678591261L),
+        std::sqrt(0.5L),
+        FloatFromBits(0xBEAEF4E7u),
+        FloatFromBits(0x3DB16B77u),
+        FloatFromBits(0xBC0B3838u),
+    };
+    long double sum = 0.0L;
+    for (int32_t k = 0; k < 8; ++k)
+        sum += c[k] * std::cos(k * m * kPiL / 256.0L);
+    long double sign = ((m / 64) & 1) ? -1.0L : 1.0L;
+    return static_cast<double>(sign * 8192.0L * sum);
+}
+
+void YMp3Synth::Init(int32_t inputChannels, int32_t rateShift, int32_t outputChannels)
+{
+    Tables();
+    m_inputChannels = inputChannels == 1 ? 1 : 2;
+    m_rateShift = rateShift < 0 ? 0 : rateShift > 2 ? 2 : rateShift;
+    m_mixDown = false;
+    m_duplicate = false;
+    if (outputChannels == -2) {
+        m_outputChannels = 2;
+        m_duplicate = true;
+        m_mixDown = m_inputChannels == 2;
+    } else {
+        m_outputChannels = (outputChannels == 1 || outputChannels == 2) ? outputChannels : m_inputChannels;
+        m_mixDown = m_inputChannels == 2 && m_outputChannels == 1;
+        m_duplicate = m_inputChannels == 1 && m_outputChannels == 2;
+    }
+    m_synthChannels = (!m_mixDown && !m_duplicate && m_inputChannels == 2) ? 2 : 1;
+    m_output = nullptr;
+    Reset(0);
+}
+
+void YMp3Synth::Reset(int32_t ringPosition)
+{
+    std::memset(m_history, 0, sizeof m_history);
+    m_ringPos = ringPosition & 15;
+}
+
+void YMp3Synth::Matrix(const float* s, int32_t channel)
+{
+    const SynthTables& t = Tables();
+    const int32_t n = 32 >> m_rateShift;
+    float y[32];
+    if (n == 32)
+        Dct2<32>(s, y, t.fac);
+    else if (n == 16)
+        Dct2<16>(s, y, t.fac + 1);
+    else
+        Dct2<8>(s, y, t.fac + 2);
+
+    // The 2n values of the new vector are V[i] = y[n/2 + i] continued by
+    // the symmetries y[2n - m] = -y[m], y[n] = 0 and y[m + 2n] = -y[m].
+    const int32_t p = m_ringPos;
+    float* first = m_history[channel][p & 1][p];         // V[j]
+    float* second = m_history[channel][(p & 1) ^ 1][p];  // V[n + j]
+    const int32_t h = n / 2;
+    for (int32_t j = 0; j < h; ++j) {
+        first[j] = y[h + j];
+        second[j] = -y[h - j];
+    }
+    first[h] = 0.0f;
+    second[h] = -y[0];
+    for (int32_t j = h + 1; j < n; ++j) {
+        first[j] = -y[3 * h - j];
+        second[j] = -y[j - h];
+    }
+}
+
+namespace {
+
+// Output samples j = 0 .. 32/F - 1 of one slot: the 16 vectors' values,
+// newest first, times the window at every F-th column. The terms are summed
+// in this order for every ring position alike, eight samples at a time in
+// separate accumulators.
+// Two doubles that the compiler keeps in one vector register.
+typedef double Double2 __attribute__((vector_size(16)));
+
+template <int F>
+void WindowSums(const float (*hist)[32], int32_t p, const float (*window)[32], int32_t* out)
+{
+    constexpr int32_t n = 32 / F;
+    for (int32_t j0 = 0; j0 < n; j0 += 8) {
+        Double2 a0 = {0.0, 0.0}, a1 = a0, a2 = a0, a3 = a0;
+        for (int32_t age = 0; age < 16; ++age) {
+            const float* h = hist[(p + age) & 15] + j0;
+            const float* w = window[age] + F * j0;
+            a0 += Double2{h[0], h[1]} * Double2{w[0], w[F]};
+            a1 += Double2{h[2], h[3]} * Double2{w[2 * F], w[3 * F]};
+            a2 += Double2{h[4], h[5]} * Double2{w[4 * F], w[5 * F]};
+            a3 += Double2{h[6], h[7]} * Double2{w[6 * F], w[7 * F]};
+        }
+        int32_t* o = out + j0;
+        o[0] = ToSample(a0[0]);
+        o[1] = ToSample(a0[1]);
+        o[2] = ToSample(a1[0]);
+        o[3] = ToSample(a1[1]);
+        o[4] = ToSample(a2[0]);
+        o[5] = ToSample(a2[1]);
+        o[6] = ToSample(a3[0]);
+        o[7] = ToSample(a3[1]);
+    }
+}
+
+}  // namespace
+
+void YMp3Synth::Window(int32_t channel, int32_t* out) const
+{
+    const float(*window)[32] = Tables().window;
+    const float(*hist)[32] = m_history[channel][m_ringPos & 1];
+    if (m_rateShift == 0)
+        WindowSums<1>(hist, m_ringPos, window, out);
+    else if (m_rateShift == 1)
+        WindowSums<2>(hist, m_ringPos, window, out);
+    else
+        WindowSums<4>(hist, m_ringPos, window, out);
+}
+
+void YMp3Synth::Run(const float* samples)
+{
+    const int32_t n = 32 >> m_rateShift;
+    m_ringPos = (m_ringPos - 1) & 15;
+
+    float mixed[32];
+    const float* in = samples;
+    if (samples && m_mixDown) {
+        for (int32_t k = 0; k < n; ++k)
+            mixed[k] = (samples[k] + samples[32 + k]) * 0.5f;
+        in = mixed;
+    }
+    for (int32_t c = 0; c < m_synthChannels; ++c) {
+        if (in) {
+            Matrix(in + 32 * c, c);
+        } else {
+            const int32_t p = m_ringPos;
+            for (int32_t j = 0; j < n; ++j) {
+                m_history[c][0][p][j] = 0.0f;
+                m_history[c][1][p][j] = 0.0f;
+            }
+        }
+    }
+    if (!m_output)
+        return;
+
+    int32_t pcm[2][32];
+    for (int32_t c = 0; c < m_synthChannels; ++c)
+        Window(c, pcm[c]);
+    int16_t out[64];
+    if (m_outputChannels == 1) {
+        for (int32_t j = 0; j < n; ++j)
+            out[j] = static_cast<int16_t>(pcm[0][j]);
+    } else {
+        const int32_t second = m_duplicate ? 0 : 1;
+        for (int32_t j = 0; j < n; ++j) {
+            out[2 * j] = static_cast<int16_t>(pcm[0][j]);
+            out[2 * j + 1] = static_cast<int16_t>(pcm[second][j]);
+        }
+    }
+    const size_t bytes = sizeof(int16_t) * n * m_outputChannels;
+    std::memcpy(m_output, out, bytes);
+    m_output += bytes;
+}

@@ -1,0 +1,134 @@
+// Speed of our MPEG audio layer III decoder against libmpg123 on the same
+// streams: 20 s of synthesised music encoded by libmp3lame. Both decode the
+// whole stream to 16-bit PCM in memory. The ratio benchmark times both in
+// the same run and reports ours / libmpg123 (below 1: ours is faster).
+
+#include "tests/audio/Mp3TestKit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace mp3kit;
+
+struct Stream {
+    const char* name;
+    int rate;
+    int channels;
+    Encoding enc;
+};
+
+const Stream kStreams[] = {
+    {"44k_stereo_192", 44100, 2, {192, JOINT_STEREO}},
+    {"44k_mono_96", 44100, 1, {96, MONO}},
+    {"22k_stereo_64", 22050, 2, {64, JOINT_STEREO}},
+};
+
+const std::vector<uint8_t>& Coded(int which)
+{
+    static std::vector<uint8_t> coded[3];
+    if (coded[which].empty()) {
+        const Stream& s = kStreams[which];
+        coded[which] = Encode(MakeSignal(Shape::Music, s.rate, s.channels, 20.0), s.enc);
+    }
+    return coded[which];
+}
+
+// Decodes the whole stream with our decoder; answers the PCM bytes.
+int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm)
+{
+    MemAudioSource src(bytes);
+    YMp3Decoder dec;
+    int32_t rate = 0;
+    int32_t stereo = 0;
+    if (!dec.Init(&src, &rate, &stereo, 0, 0))
+        return 0;
+    int64_t total = 0;
+    for (;;) {
+        int32_t n = dec.Read(pcm.data(), static_cast<int32_t>(pcm.size()));
+        total += n;
+        if (n < static_cast<int32_t>(pcm.size()))
+            break;
+    }
+    return total;
+}
+
+// The same with libmpg123 (16-bit output, no gapless trimming).
+int64_t DecodeWithMpg123(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm)
+{
+    int err = 0;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh)
+        return 0;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    mpg123_format_none(mh);
+    for (long rate : {44100L, 22050L})
+        mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    MemReader reader{&bytes, 0};
+    mpg123_replace_reader_handle(mh, RefRead, RefSeek, nullptr);
+    int64_t total = 0;
+    if (mpg123_open_handle(mh, &reader) == MPG123_OK) {
+        for (;;) {
+            size_t done = 0;
+            int rc = mpg123_read(mh, pcm.data(), pcm.size(), &done);
+            total += static_cast<int64_t>(done);
+            if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
+                break;
+        }
+        mpg123_close(mh);
+    }
+    mpg123_delete(mh);
+    return total;
+}
+
+void BM_Ours(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = Coded(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> pcm(1 << 16);
+    int64_t bytesOut = 0;
+    for (auto _ : state)
+        bytesOut += DecodeWithOurs(bytes, pcm);
+    state.SetBytesProcessed(bytesOut);
+    state.SetLabel(kStreams[state.range(0)].name);
+}
+
+void BM_Mpg123(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = Coded(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> pcm(1 << 16);
+    int64_t bytesOut = 0;
+    for (auto _ : state)
+        bytesOut += DecodeWithMpg123(bytes, pcm);
+    state.SetBytesProcessed(bytesOut);
+    state.SetLabel(kStreams[state.range(0)].name);
+}
+
+// Both decoders in turn; the counter "ours_over_mpg123" is the time ratio.
+void BM_Ratio(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = Coded(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> pcm(1 << 16);
+    double ours = 0.0;
+    double ref = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DecodeWithOurs(bytes, pcm));
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DecodeWithMpg123(bytes, pcm));
+        auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        ref += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ours_over_mpg123"] = ref > 0.0 ? ours / ref : 0.0;
+    state.counters["ours_x_realtime"] = ours > 0.0 ? 20.0 * state.iterations() / ours : 0.0;
+    state.SetLabel(kStreams[state.range(0)].name);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpg123)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
