@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "render/YRendNull.h"
+
 #include "core/YGraphicsBank.h"
 #include "core/YMusicBank.h"
 #include "core/YPtrArray.h"
@@ -52,6 +54,9 @@ public:
 
     void SetMode(int32_t mode) { m_mode = mode; }
     int32_t Mode() const { return m_mode; }
+    /// The renderer to draw through; null gives the built-in null renderer.
+    void SetRenderer(YRendNull* renderer) { m_renderer = renderer ? renderer : &m_nullRenderer; }
+    YRendNull* Renderer() const { return m_renderer; }
     /// Replaces the message box (null: the platform's OK box without an
     /// owner window).
     void SetMessageBox(MessageBoxFn fn);
@@ -195,6 +200,8 @@ private:
     YPtrArray<YWaveBank> m_waveBanks;
     YPtrArray<YMusicBank> m_musicBanks;
     int32_t m_mode = kModeSoftware;
+    YRendNull m_nullRenderer;
+    YRendNull* m_renderer = &m_nullRenderer;
     int32_t m_currentFont = 0;
     MessageBoxFn m_messageBox;
 

@@ -1,0 +1,515 @@
+#include "core/YApp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/YAppState.h"
+#include "core/YClass.h"
+#include "core/YCommandLine.h"
+#include "core/YEntry.h"
+#include "core/YLog.h"
+#include "platform/PlatMessageBox.h"
+#include "platform/PlatProcess.h"
+#include "platform/PlatRand.h"
+#include "platform/PlatTime.h"
+#include "race/YRaceStateStandIn.h"
+#include "render/YRend.h"
+
+namespace {
+
+struct ColorKey {
+    const char* key;
+    uint8_t r, g, b;
+};
+const ColorKey kColors[YApp::kColorCount] = {
+    {"colorWhite", 255, 255, 255},       {"colorGrey", 128, 128, 128},
+    {"colorYellow", 255, 255, 0},        {"colorDarkYellow", 160, 120, 0},
+    {"colorRed", 255, 0, 0},             {"colorButtonNormal", 255, 255, 255},
+    {"colorButtonMouseUnder", 105, 110, 118}, {"colorButtonClicked", 255, 245, 245},
+    {"colorButtonSelected", 255, 255, 255},
+};
+
+// The first user input of the whole run sets the volume groups.
+bool g_firstInputSeen = false;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Base part
+
+YAppBase::YAppBase(YApp* self) : canvas(self)
+{
+    if (yc)
+        yc->LinkApp(this);
+}
+
+YAppBase::~YAppBase()
+{
+    if (yc)
+        yc->UnlinkApp(this);
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+YApp::YApp()
+    : YAppBase(this),
+      control(this),
+      dirScanner(this),
+      weather(this),
+      shadows(this),
+      textures(this),
+      tyreTracks(this),
+      level(this),
+      raceWorld(this),
+      roster(this),
+      lights(this),
+      net(this),
+      input(this),
+      sound(this),
+      music(this),
+      collisionSounds(this),
+      ai(this),
+      effects(this),
+      levelEnv(this),
+      gameParams(this),
+      currentMission(this, ""),
+      levels(this),
+      cars(this),
+      missions(this)
+{
+    randomSeed = static_cast<uint32_t>(std::time(nullptr));
+    music.SetSound(&sound);
+    for (int i = 0; i < 4; ++i)
+        colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};
+
+    // The screen saver stays off for the run.
+    screenSaverWasActive = plat::IsScreenSaverEnabled() ? 1 : 0;
+    plat::SetScreenSaverEnabled(false);
+}
+
+YApp::~YApp()
+{
+    textures.Clear();
+    level.Close();
+    shadows.FreeBuffers();
+    if (screenSaverWasActive)
+        plat::SetScreenSaverEnabled(true);
+    canvas.CloseBanks();
+    missions.ClearMissions();
+    cars.ClearCars();
+    levels.ClearLevels();
+    for (int i = 0; i < kGameTexts; ++i) {
+        FreeOwnedString(&gameNames[i]);
+        FreeOwnedString(&gameDescs[i]);
+    }
+    FreeNodePool();
+    effects.ReleasePools();
+    control.Close();
+}
+
+int YApp::ShowBox(const char* text, const char* caption, uint32_t type)
+{
+    if (messageBoxHook)
+        return messageBoxHook(text, caption, type);
+    return plat::MessageBox(window, text, caption, type);
+}
+
+int YApp::Fail(const char* text, const char* caption)
+{
+    ShowBox(text, caption, plat::kMbOk);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// What the renderers ask of the application
+
+YConfig* YApp::Config()
+{
+    return &yc->config;
+}
+
+void YApp::PumpMessagesOnce()
+{
+    int inactive = 0;
+    PumpMessages(&inactive);
+}
+
+int YApp::GetFrameHandle(int request, float phase, float speed)
+{
+    return textures.GetFrameHandle(request, phase, speed);
+}
+
+int YApp::GetFrameHandleAt(int request, int n)
+{
+    return textures.GetFrameHandleAt(request, n);
+}
+
+int YApp::GetFrameAt(int request, float t, int* h0, int* h1, float* fraction)
+{
+    return textures.GetFrameAt(request, t, h0, h1, fraction);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
+{
+    window = nullptr;
+    active = 0;
+    gameTime = 0;
+    clock = 0;
+    topmost = 0;
+    YConfig& cfg = yc->config;
+
+    // Command line and path variables.
+    char line[1024];
+    StrCopyBounded(line, sizeof line, GetProcessCommandLine());
+    char* tokens[100];
+    int count = 0;
+    SplitCommandLine(line, tokens, &count, 100);
+    pathVars.Init(&count, tokens);
+    StrCopyBounded(dataDir, sizeof dataDir, pathVars.Expand("$(dir)\\"));
+
+    // Configuration.
+    const char* message = nullptr;
+    if (!cfg.LoadForStartup(dataDir, &message))
+        return Fail(message, "Exit");
+    cfg.GetInt("misc", "writeDef", 0);
+    for (YRend* r : renderers)
+        if (r)
+            r->Init();
+
+    textures.ReadSettings();
+    ReadColors();
+    gameParams.Load();
+    ai.LoadParams();
+    LoadCameraParamSets(4);
+
+    // "-defs" from the configured command line and the arguments.
+    {
+        char text[1024];
+        cfg.GetStringInto("Path", "Command Line", text, sizeof text, "");
+        size_t used = std::strlen(text);
+        if (argumentText && used + 1 < sizeof text) {
+            text[used] = ' ';
+            StrCopyBounded(text + used + 1, sizeof text - used - 1, argumentText);
+        }
+        char* opts[100];
+        int n = 0;
+        SplitCommandLine(text, opts, &n, 100);
+        TakeOption(opts, &n, "-lng");
+        if (!TakeOption(opts, &n, "-defs"))
+            cfg.SetRecordDefaults(1);
+        else
+            cfg.SetRecordDefaults(0);
+    }
+
+    useWinForCapturing = cfg.GetInt("rend", "useWinForCapturing", 1);
+    noAI = cfg.GetInt("misc", "noAI", 0);
+    carPreviewFlag = 1;
+    levelRenderScale = 1.0f;
+    aiCarWord = 0;
+
+    textures.ScanTextureFolder();
+    level.Init();
+    shadows.BuildSphereTables();
+    UpdateClock();
+
+    levels.LoadLevels();
+    if (!levels.Count())
+        return Fail("To small amount of levels", "Exit");
+    cars.LoadCars();
+    if (!cars.Count())
+        return Fail("Too small amount of cars", "Exit");
+    missions.LoadMissions();
+    if (!missions.Count())
+        return Fail("Too small amount of missions", "Exit");
+
+    roster.SetDirectory(pathVars.Expand("$(dir)\\"));
+    roster.Load();
+    roster.UpdateMissionProgress();
+
+    for (int i = 0; i < kGameTexts; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "name %d", i);
+        FreeOwnedString(&gameNames[i]);
+        gameNames[i] = cfg.GetStringDup("game", key, "xx");
+        std::snprintf(key, sizeof key, "desc %d", i);
+        FreeOwnedString(&gameDescs[i]);
+        gameDescs[i] = cfg.GetStringDup("game", key, "???");
+    }
+
+    // Data banks.
+    dataFiles.AddWmw(new YDataFile(pathVars, "data\\sv_effects.wmw", 0, 0, 0));
+    dataFiles.AddDmd(new YDataFile(pathVars, "data\\sv_tracks_demo.dmd", 0, 0, 0));
+    dataFiles.AddBmb(new YDataFile(pathVars, "data\\sv_menu.bmb", 3102, 3101, 3100));
+    dataFiles.AddBmb(new YDataFile(pathVars, "data\\sv_splash.bmb", 2202, 2201, 2200));
+    for (int32_t i = 0; i < dataFiles.Music().Count(); ++i)
+        canvas.OpenMusicBank(dataFiles.Music()[i]->path);
+    char missing[YDataFile::kPathSize] = "";
+    if (!dataFiles.CheckFiles(missing, sizeof missing)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "Cannot find file \"%s\"", missing);
+        return Fail(text, "Scrapvolt");
+    }
+
+    if (!RegisterWindowClass(inst))
+        return Fail("Main window class initialization error", "Scrapvolt");
+    window = nullptr;
+    if (cfg.GetInt("path", "highPriority", 1))
+        plat::SetPriorityClass(plat::kPriorityHigh);
+
+    control.Init();
+    control.RunModes();
+    input.Shutdown();
+    control.Close();
+    return 1;
+}
+
+void YApp::ReadColors()
+{
+    YConfig& cfg = yc->config;
+    for (int i = 0; i < kColorCount; ++i) {
+        YColor3 def = {kColors[i].b, kColors[i].g, kColors[i].r};
+        YColor3 c = cfg.GetColor("menu", kColors[i].key, def);
+        colors[i] = {c.b, c.g, c.r};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clocks, input, music fade, sound
+
+void YApp::UpdateClock()
+{
+    clock = static_cast<float>(plat::TimeMs()) * 0.001f;
+    if (currentRace && raceWorld.stepsPerSecond > 0) {
+        double steps = static_cast<double>(currentRace->stepCount);
+        gameTime = static_cast<float>(static_cast<int64_t>(steps * 1000.0 / raceWorld.stepsPerSecond)) * 0.001f;
+    } else {
+        gameTime = 0;
+    }
+}
+
+void YApp::OnUserInput()
+{
+    lastInputTime = clock;
+    if (musicFading) {
+        musicFading = 0;
+        sound.SetMusicFade(1.0f);
+        music.UpdateVolume();
+    }
+    if (!g_firstInputSeen) {
+        g_firstInputSeen = true;
+        YConfig& cfg = yc->config;
+        active = 1;
+        events.RemoveTimedById(3008);
+        sound.SetGroupVolume(1, cfg.GetFloat("sound", "volumeEffects", 1.0f));
+        sound.SetGroupVolume(3, musicAllowed ? cfg.GetFloat("sound", "volumeMusic", 0.4f) : 0.0f);
+        music.UpdateVolume();
+    }
+}
+
+void YApp::UpdateMusicFade()
+{
+    float elapsed = clock - lastInputTime;
+    if (!musicFading && elapsed > 30.0f)
+        musicFading = 1;
+    if (!musicFading)
+        return;
+    float v = 1.0f - (elapsed - 30.0f) * 0.25f;
+    if (v <= -1.0f)
+        return;
+    sound.SetMusicFade(std::clamp(v, 0.0f, 1.0f));
+    music.UpdateVolume();
+}
+
+void YApp::ApplySoundSettings(int noSound)
+{
+    YConfig& cfg = yc->config;
+    music.Stop();
+    int mode = noSound ? 0 : (cfg.GetInt("sound", "hardware3D", 0) ? 2 : 1);
+    int started = sound.Start(mode, 44100);
+    sound.SetGroupVolume(1, cfg.GetFloat("sound", "volumeEffects", 1.0f));
+    sound.SetGroupVolume(3, cfg.GetFloat("sound", "volumeMusic", 0.4f));
+    sound.SetSwap(cfg.GetInt("sound", "swap", 0));
+    if (started)
+        music.Start(1, 44100, 1);
+}
+
+void YApp::StopSound()
+{
+    if (!sound.IsEnabled())
+        return;
+    music.StopPlayback();
+    music.Stop();
+    sound.ReleaseVoices();
+}
+
+// ---------------------------------------------------------------------------
+// Level wrappers and settings
+
+void YApp::PrepareLevelLoad()
+{
+    levelEnv.Reset();
+    textures.ReadSettings();
+    textures.OpenBatch();
+    level.ResetGrids();
+    level.LoadLensFlares();
+    shadows.Reset();
+    soundPause = 0.0f;
+}
+
+void YApp::FinishLevelLoad()
+{
+    shadows.LoadTextures();
+    level.ResetRegisteredObjects();
+    textures.CloseBatch();
+}
+
+void YApp::ClearLevel()
+{
+    level.Clear();
+    shadows.ClearCasters();
+    textures.ReleaseAll();
+}
+
+void YApp::ApplyGraphicsSettings(int flag)
+{
+    if (currentRenderer)
+        currentRenderer->ReadSettings(flag);
+    shadows.ReadSettings();
+    weather.ReadSettings();
+    tyreTracks.ReadSettings();
+    ai.SetupDirectories();
+}
+
+int YApp::GetLapCount()
+{
+    YMissionDesc& m = currentMission;
+    if (m.elimination != 0) {
+        int limit = roster.gameType == 1 ? 2 : 3;
+        int ai = std::min(limit, static_cast<int>(m.numAiPlayers));
+        int n = roster.GetLocalPlayerCount() + ai - 1;
+        if (n > 1)
+            return n;
+    }
+    return m.lapCount > 0 ? static_cast<int>(m.lapCount) : 3;
+}
+
+void YApp::PumpNetwork()
+{
+    if (!currentRace || net.playState == 0)
+        return;
+    if (net.state == 0)
+        currentRace->PumpNetwork();
+    else if (net.state >= 1 && net.state <= 3)
+        currentRace->SendInputIfDue();
+}
+
+// ---------------------------------------------------------------------------
+// Scene-node pool
+
+int YApp::GrowNodePool()
+{
+    int slot = nodeSlots++;
+    if (nodeSlots > nodeCapacity) {
+        NodePage** table = new NodePage*[static_cast<size_t>(nodePageCount) + 1];
+        if (nodePages)
+            std::copy(nodePages, nodePages + nodePageCount, table);
+        delete[] nodePages;
+        nodePages = table;
+        nodePages[nodePageCount++] = new NodePage();
+        nodeCapacity += kNodesPerPage;
+    }
+    return slot;
+}
+
+YSceneNode* YApp::AllocNode(int flag)
+{
+    YSceneNode* node;
+    if (nodeFree) {
+        node = nodeFree;
+        nodeFree = node->freeLink;
+        node->freeLink = nullptr;
+        --nodeFreeCount;
+    } else {
+        int slot = GrowNodePool();
+        node = &nodePages[slot >> 8]->nodes[slot & 255];
+    }
+    node->Init(this, flag);
+    return node;
+}
+
+void YApp::FreeNode(YSceneNode** node)
+{
+    if (!node || !*node)
+        return;
+    YSceneNode* n = *node;
+    n->Release();
+    n->freeLink = nodeFree;
+    n->poolWords[0] = n->poolWords[1] = 0;
+    nodeFree = n;
+    ++nodeFreeCount;
+    *node = nullptr;
+}
+
+void YApp::FreeNodePool()
+{
+    for (int p = nodePageCount - 1; p >= 0; --p) {
+        for (YSceneNode& n : nodePages[p]->nodes)
+            std::free(n.ownedBuffer);
+        delete nodePages[p];
+    }
+    delete[] nodePages;
+    nodePages = nullptr;
+    nodePageCount = nodeSlots = nodeCapacity = nodeFreeCount = 0;
+    nodeFree = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Update lists
+
+void UpdateListRemove(YUpdateList& list, YUpdateLink* obj)
+{
+    if (obj->prev)
+        obj->prev->next = obj->next;
+    else if (list.first == obj)
+        list.first = obj->next;
+    if (obj->next)
+        obj->next->prev = obj->prev;
+    else if (list.last == obj)
+        list.last = obj->prev;
+    obj->next = obj->prev = nullptr;
+}
+
+void UpdateListAppend(YUpdateList& list, YUpdateLink* obj)
+{
+    obj->prev = nullptr;
+    obj->next = list.first;
+    if (list.first)
+        list.first->prev = obj;
+    else
+        list.last = obj;
+    list.first = obj;
+}
+
+void YApp::SetUpdateCategory(YUpdateLink* obj, int category)
+{
+    if (!obj || category < -1 || category >= kUpdateCategories)
+        return;
+    int old = obj->category;
+    if (old >= 0 && old < kUpdateCategories) {
+        UpdateListRemove(updateLists[old], obj);
+        if (old >= 2)
+            --updateCounts[old];
+    }
+    obj->category = category;
+    if (category >= 0) {
+        UpdateListAppend(updateLists[category], obj);
+        if (category >= 2)
+            ++updateCounts[category];
+    }
+}

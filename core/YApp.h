@@ -1,0 +1,227 @@
+#pragma once
+// YApp: the application object. One aggregate holding every subsystem
+// object at a fixed place, built in a fixed order and destroyed in reverse;
+// it runs the start-up sequence and the top loop (InitAndRun).
+//
+// Subsystems not built yet are held through their stand-ins (the
+// *StandIn.h headers of their folders), each to be replaced by its own
+// subsystem.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/YAppControl.h"
+#include "core/YCatalog.h"
+#include "core/YConfig.h"
+#include "core/YDataFiles.h"
+#include "core/YDirScannerStandIn.h"
+#include "core/YEventQueue.h"
+#include "core/YPathVars.h"
+#include "core/YSysInfo.h"
+#include "core/YUpdateList.h"
+#include "ai/YAiStandIn.h"
+#include "audio/YSoundStandIn.h"
+#include "fx/YFxStandIn.h"
+#include "input/YInputStandIn.h"
+#include "net/YNetStandIn.h"
+#include "platform/PlatWindow.h"
+#include "race/YModeRequest.h"
+#include "race/YRaceStandIn.h"
+#include "render/YRendHost.h"
+#include "render/YTextureStandIn.h"
+#include "scene/YSceneStandIn.h"
+#include "ui2d/YCanvas.h"
+
+class YAppState;
+class YMenuState;
+class YRaceState;
+class YRend;
+
+/// What every application object holds: the event queue, the 2D canvas,
+/// the window, the active flag and the clocks.
+class YAppBase {
+public:
+    /// self: the application object this base belongs to (owner of the canvas).
+    explicit YAppBase(YApp* self);
+    virtual ~YAppBase();
+    YAppBase(const YAppBase&) = delete;
+    YAppBase& operator=(const YAppBase&) = delete;
+
+    /// Network hook of each race frame.
+    virtual void PumpNetwork() {}
+
+    YEventQueue events;
+    YCanvas canvas;
+    plat::WindowHandle window = nullptr;
+    void* instance = nullptr;
+    plat::AccelTable accelerators = nullptr;
+    int32_t active = 1;
+    int32_t exitCode = 0;
+    float clock = 0.0f;     ///< application clock, seconds
+    float gameTime = 0.0f;  ///< race time, seconds
+    YAppBase* nextApp = nullptr;
+};
+
+/// Interface colour record: blue, green, red.
+struct YAppColor {
+    uint8_t b, g, r;
+};
+
+class YApp : public YAppBase, public YRendHost {
+public:
+    static constexpr int kNodesPerPage = 256;
+    static constexpr int kUpdateCategories = 11;
+    static constexpr int kGameTexts = 6;
+    static constexpr int kColorCount = 9;
+
+    YApp();
+    ~YApp() override;
+
+    /// The start-up sequence and the top loop: 1 after the loop, 0 when
+    /// start-up failed (a message box has told why).
+    int InitAndRun(void* instance, void* previous, const char* argumentText, int showCommand);
+    void PumpNetwork() override;
+    void UpdateClock();
+    void OnUserInput();
+    void UpdateMusicFade();
+    void ApplySoundSettings(int noSound);
+    void StopSound();
+    void PrepareLevelLoad();
+    void FinishLevelLoad();
+    void ClearLevel();
+    void ApplyGraphicsSettings(int flag);
+    int GetLapCount();
+
+    YSceneNode* AllocNode(int flag);
+    void FreeNode(YSceneNode** node);
+    int GrowNodePool();
+    void SetUpdateCategory(YUpdateLink* obj, int category);
+
+    // Window (the window procedure and the pump).
+    int RegisterWindowClass(void* instance);
+    static plat::LResult StaticWindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam wp, plat::LParam lp);
+    plat::LResult WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam wp, plat::LParam lp);
+    /// 0 when the quit message arrived, else 1; inactiveMs receives the
+    /// time spent waiting while the window was inactive.
+    int PumpMessages(int* inactiveMs);
+
+    // Display start and stop (the renderer's window).
+    int StartDisplay(int menuMode);
+    int StopDisplay();
+    /// A renderer that found no adapter at start-up (or is missing).
+    bool RendererFailed(int type) const;
+
+    // What the renderers ask of the application.
+    YConfig* Config() override;
+    YEventQueue* Events() override { return &events; }
+    uint32_t& RandomSeed() override { return randomSeed; }
+    float AppClock() override { return clock; }
+    float ViewDistance() override { return viewDistance; }
+    bool IsRaceRunning() override { return currentRace != nullptr; }
+    bool IsTwoMonitorSplit() override { return roster.splitScreen == 1 && roster.splitLayout == 3; }
+    bool IsDirect3DRenderer(const YRend* rend) override { return rend && rend == renderers[1]; }
+    void* WindowCreateParam() override { return this; }
+    void SetMainWindow(plat::WindowHandle w) override { window = w; }
+    void SetTopmostWindow(int on) override { topmost = on; }
+    void PumpMessagesOnce() override;
+    int GetFrameHandle(int request, float phase, float speed) override;
+    int GetFrameHandleAt(int request, int n) override;
+    int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
+    const YRendEnvironment* Environment() override { return nullptr; }
+
+    /// Shows a message box owned by the window (or none); answers the
+    /// button. Through messageBoxHook when one is set.
+    int ShowBox(const char* text, const char* caption, uint32_t type);
+    std::function<int(const char* text, const char* caption, uint32_t type)> messageBoxHook;
+
+    // Members, in construction order.
+    YDataFiles dataFiles;
+    YSysInfo sysInfo;
+    YAppControl control;
+    YModeRequest modeRequest;
+    uint32_t renderRecord[4] = {0, 0, 0, 0};
+    YDirScanner dirScanner;
+    YWeather weather;
+    YNodeRegistry nodeRegistry;
+    YShadowManager shadows;
+    YTextureManager textures;
+    YTyreTracks tyreTracks;
+    YLevel level;
+    YRaceWorld raceWorld;
+    YPlayerRoster roster;
+    YLightManager lights;
+    YNetSession net;
+    YPathVars pathVars;
+    YInput input;
+    YSound sound;
+    YMusicStream music;
+    YCollisionSounds collisionSounds;
+    YAiManager ai;
+    YEffectsManager effects;
+
+    // Scene-node pool.
+    struct NodePage {
+        YSceneNode nodes[kNodesPerPage];
+    };
+    NodePage** nodePages = nullptr;
+    int32_t nodePageCount = 0;
+    int32_t nodeSlots = 0;     ///< slots handed out
+    int32_t nodeCapacity = 0;  ///< slots in the pages
+    YSceneNode* nodeFree = nullptr;
+    int32_t nodeFreeCount = 0;
+
+    YUpdateList updateLists[kUpdateCategories];
+    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 10
+
+    YRend* currentRenderer = nullptr;
+    YAppState* currentState = nullptr;
+    YRaceState* currentRace = nullptr;
+    YMenuState* menuState = nullptr;
+
+    YLevelEnv levelEnv;
+    YGameParams gameParams;
+    YMissionDesc currentMission;
+
+    // Shell settings read at start-up.
+    int32_t noAI = 0;
+    int32_t useWinForCapturing = 1;
+    int32_t carPreviewFlag = 1;
+    float levelRenderScale = 1.0f;
+    int32_t levelRenderWord = 1;
+    int32_t aiCarWord = 0;
+
+    char* gameNames[kGameTexts] = {};
+    char* gameDescs[kGameTexts] = {};
+
+    YCatalog levels;
+    YCatalog cars;
+    YCatalog missions;
+
+    uint32_t randomSeed = 0;
+    int32_t modifiers = 0;  ///< bit 0 Ctrl, bit 1 Shift, bit 2 Alt
+    int32_t rendererType = 0;
+    int32_t savedScreenSaverRunning = 0;
+    YAppColor colors[kColorCount] = {};
+    int32_t topmost = 0;
+    int32_t musicFading = 0;
+    float lastInputTime = 0.0f;
+    int32_t screenSaverWasActive = 0;
+    float soundPause = 0.0f;
+    int32_t musicAllowed = 0;
+
+    char dataDir[256] = "";
+    float viewDistance = 0.0f;  ///< set by the level render per view
+
+    /// The two renderers by type (0 OpenGL, 1 Direct3D); tests may replace them.
+    YRend* renderers[2] = {nullptr, nullptr};
+
+private:
+    int Fail(const char* text, const char* caption);
+    int Ask(const std::string& text, const char* caption);
+    void RecordWindowRects();
+    int StartPlainWindow();
+    int StopPlainWindow();
+    void ReadColors();
+    void FreeNodePool();
+};

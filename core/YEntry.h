@@ -1,0 +1,16 @@
+#pragma once
+// The entry function: the whole life of the process. It refuses a second
+// copy, prepares the process, builds the root object and the application
+// object, runs init-and-run and tears everything down in a fixed order,
+// starting the loader program last.
+
+/// Runs the program; answers 0 when another copy runs, else 1.
+int AppMain(int argc, char** argv);
+
+/// The process command line: the program path followed by the argument
+/// text as the entry function left it (arguments in upper case).
+const char* GetProcessCommandLine();
+void SetProcessCommandLine(const char* text);
+
+/// The handler of a failed operator new: a message box, then exit(-1).
+[[noreturn]] void OnOutOfMemory();

@@ -1,0 +1,23 @@
+#pragma once
+// Stand-in for the network session as the application shell uses it, to be
+// replaced by the network subsystem; not to be grown here.
+
+#include <cstdint>
+
+class YApp;
+
+class YNetSession {
+public:
+    explicit YNetSession(YApp*) {}
+    void Update() {}
+    void Connect() {}
+    int BrowseReceive() { return 0; }
+    void ResendPlayState() {}
+    void SendConnectRequest() {}
+
+    int32_t state = 4;      ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
+    int32_t playState = 0;
+    void* serverConnection = nullptr;
+    int32_t clientCount = 0;
+    const char* errorText = "";
+};

@@ -1,0 +1,76 @@
+#pragma once
+// Stand-ins for the race session's classes that the application shell
+// holds and calls. Each is the least the shell needs, to be replaced by the
+// race subsystem's own classes; they are not to be grown here.
+
+#include <cstdint>
+
+#include "core/YCatalog.h"
+#include "core/YConfig.h"
+#include "core/YStr.h"
+
+class YApp;
+
+class YRaceWorld {
+public:
+    explicit YRaceWorld(YApp*) {}
+    float stepsPerSecond = 100.0f;
+};
+
+class YPlayerRoster {
+public:
+    explicit YPlayerRoster(YApp*) {}
+    ~YPlayerRoster() { FreeOwnedString(&directory); }
+    void SetDirectory(const char* dir)
+    {
+        FreeOwnedString(&directory);
+        directory = StrDup(dir);
+    }
+    int Load() { return 1; }
+    void UpdateMissionProgress() {}
+    int32_t GetLocalPlayerCount() const { return 1; }
+
+    char* directory = nullptr;
+    int32_t gameType = 0;
+    int32_t raceSetup = 0;
+    int32_t detailLevel = 1;
+    int32_t splitScreen = 0;
+    int32_t splitLayout = 0;
+};
+
+class YGameParams {
+public:
+    explicit YGameParams(YApp*) {}
+    void Load() {}
+};
+
+class YLevelEnv {
+public:
+    explicit YLevelEnv(YApp*) {}
+    void Reset() {}
+};
+
+// Catalogue descriptors.
+class YMissionDesc : public YCatalogDesc {
+public:
+    YMissionDesc(YApp* app, const char* section) : YCatalogDesc(app, section) {}
+    int Read(YConfigSection*) override { return 1; }
+    void Free() {}
+    float elimination = 0;
+    float numAiPlayers = 0;
+    float lapCount = 0;
+};
+
+class YLevelGroup : public YCatalogDesc {
+public:
+    YLevelGroup(YApp* app, const char* n) : YCatalogDesc(app, n) {}
+    int Read(YConfigSection*) override { return 1; }
+};
+
+class YCarDesc : public YCatalogDesc {
+public:
+    YCarDesc(YApp* app, const char* n) : YCatalogDesc(app, n) {}
+    int Read(YConfigSection*) override { return 1; }
+};
+
+inline void LoadCameraParamSets(int) {}
