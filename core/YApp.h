@@ -23,7 +23,7 @@
 #include "ai/YAiStandIn.h"
 #include "audio/YSoundStandIn.h"
 #include "fx/YFxStandIn.h"
-#include "input/YInputStandIn.h"
+#include "input/YInput.h"
 #include "net/YNetStandIn.h"
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
@@ -220,6 +220,7 @@ private:
     int Fail(const char* text, const char* caption);
     int Ask(const std::string& text, const char* caption);
     void RecordWindowRects();
+    int StartInput();
     int StartPlainWindow();
     int StopPlainWindow();
     void ReadColors();

@@ -128,19 +128,25 @@ int YApp::StartDisplay(int menuMode)
         control.displayDepth = mode->bitsPerPixel;
     }
 
-    cfg.GetInt("input", "type", 0);
-    int started = -1;
-    for (int backEnd = 0; backEnd < 3 && started < 0; ++backEnd)
-        if (input.Start(backEnd))
-            started = backEnd;
-    if (started < 0)
+    if (!StartInput())
         return 0;
-    cfg.SetInt("input", "type", started);
-
     RecordWindowRects();
     if (!control.windowed)
         savedScreenSaverRunning = plat::SetScreenSaverRunning(true) ? 1 : 0;
     return 1;
+}
+
+int YApp::StartInput()
+{
+    YConfig& cfg = yc->config;
+    cfg.GetInt("input", "type", 0);
+    for (int backEnd = 0; backEnd < 3; ++backEnd) {
+        if (input.Start(backEnd)) {
+            cfg.SetInt("input", "type", backEnd);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void YApp::RecordWindowRects()
@@ -200,7 +206,7 @@ int YApp::StartPlainWindow()
     control.displayRect[3] = h;
     control.displayDepth = 32;
     RecordWindowRects();
-    return 1;
+    return StartInput();
 }
 
 int YApp::StopPlainWindow()

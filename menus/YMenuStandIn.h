@@ -153,6 +153,7 @@ inline int YMenuState::Run()
         if (!app->PumpMessages(&inactive))
             break;
         ShiftEventTimes(inactive);
+        app->input.Poll();
         YEvent e;
         while (app->events.TakeById(e, kEventPointerMove))
             OnFrameEvent(e);

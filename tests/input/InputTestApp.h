@@ -1,0 +1,44 @@
+#pragma once
+// An application object with its main window (headless, active), the
+// configuration store empty, for the input tests.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/YApp.h"
+#include "core/YClass.h"
+#include "platform/PlatWindow.h"
+
+class InputAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        yc = new YClass;
+        app = new YApp;
+        ASSERT_EQ(app->RegisterWindowClass(nullptr), 1);
+        ASSERT_EQ(app->StartDisplay(1), 1);
+        ASSERT_EQ(plat::GetActiveWindow(), app->window);
+        app->events.Clear();
+    }
+    void TearDown() override
+    {
+        app->StopDisplay();
+        delete app;
+        delete yc;
+        yc = nullptr;
+        plat::ShutdownWindowSystem();
+    }
+
+    /// Takes every queued application event.
+    std::vector<YEvent> Events()
+    {
+        std::vector<YEvent> out;
+        YEvent e;
+        while (app->events.Get(e))
+            out.push_back(e);
+        return out;
+    }
+
+    YApp* app = nullptr;
+};

@@ -1,0 +1,196 @@
+#include "input/YForceFeedback.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "input/YInput.h"
+#include "platform/PlatInputJoystick.h"
+#include "tests/input/InputTestApp.h"
+
+namespace {
+
+const YForceParams kDefaults;
+
+}  // namespace
+
+TEST(YForceFeedback, PhaseContinues)
+{
+    struct Case {
+        float elapsed, period;
+        int32_t phase;
+    } cases[] = {
+        {0.375f, 0.25f, 18000}, {0.125f, 0.5f, 9000}, {0.375f, 0.5f, 27000},
+        {1.0f, 0.25f, 0},       {-0.125f, 0.5f, 0},   // a clock that went back
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(YForceFeedback::ContinuePhase(c.elapsed, c.period), c.phase) << c.elapsed << " / " << c.period;
+
+    YForceFeedback f;
+    f.ResetState(0.0f);
+    f.sentPeriod = f.smoothPeriod = 0.25f;
+    ASSERT_TRUE(f.StepVibration(1.0f, 1.0f, 0.25f, 0.375f, kDefaults));
+    EXPECT_EQ(f.sineDesc.periodic.phase, 18000u);
+    EXPECT_EQ(f.sineDesc.periodic.period, 250000u);
+}
+
+TEST(YForceFeedback, VibrationThrottledButSmoothedEveryCall)
+{
+    YForceFeedback f;
+    f.ResetState(0.0f);
+    ASSERT_TRUE(f.StepVibration(1.0f, 1.0f, 0.1f, 0.12f, kDefaults));
+    EXPECT_FLOAT_EQ(f.smoothMagnitude, 0.1f);
+    EXPECT_FLOAT_EQ(f.sentMagnitude, 0.1f);
+    EXPECT_EQ(f.sineDesc.periodic.magnitude, 1000u);
+    EXPECT_FALSE(f.StepVibration(1.0f, 1.0f, 0.1f, 0.17f, kDefaults));  // 0.05 s later
+    EXPECT_FLOAT_EQ(f.smoothMagnitude, 0.19f);
+    EXPECT_FLOAT_EQ(f.sentMagnitude, 0.1f);
+    EXPECT_FLOAT_EQ(f.lastSineTime, 0.12f);
+    EXPECT_TRUE(f.StepVibration(1.0f, 1.0f, 0.1f, 0.25f, kDefaults));
+}
+
+TEST(YForceFeedback, SmallChangesNeverSent)
+{
+    YForceFeedback f;
+    f.ResetState(0.0f);
+    float clock = 0.0f;
+    for (int i = 0; i < 500; ++i) {
+        clock += 0.2f;
+        EXPECT_FALSE(f.StepVibration(1.0f, 0.04f, 0.1f, clock, kDefaults)) << i;
+    }
+    EXPECT_NEAR(f.smoothMagnitude, 0.04f, 1e-5f);
+}
+
+TEST(YForceFeedback, PeriodRatioAndFloor)
+{
+    YForceFeedback f;
+    f.ResetState(0.0f);
+    EXPECT_FALSE(f.StepVibration(1.0f, 0.0f, 0.0f, 0.05f, kDefaults));  // too early
+    EXPECT_FLOAT_EQ(f.smoothPeriod, 0.091f);                            // 0 counts as 0.01 s
+    EXPECT_TRUE(f.StepVibration(1.0f, 0.0f, 0.0f, 0.2f, kDefaults));    // 0.1 > 0.0829 * 1.1
+    EXPECT_EQ(f.sineDesc.periodic.period, static_cast<uint32_t>(f.smoothPeriod * 1000000.0f));
+}
+
+TEST(YForceFeedback, MagnitudeClamped)
+{
+    YForceFeedback f;
+    f.ResetState(0.0f);
+    f.smoothMagnitude = 0.8f;
+    ASSERT_TRUE(f.StepVibration(2.0f, 0.8f, 0.1f, 1.0f, kDefaults));
+    EXPECT_EQ(f.sineDesc.periodic.magnitude, 10000u);
+}
+
+TEST(YForceFeedback, SpringSendsArgumentsAsSent)
+{
+    YForceFeedback f;
+    f.ResetState(0.0f);
+    ASSERT_TRUE(f.StepSpring(2.0f, 1.0f, -2.0f, 1.0f, kDefaults));
+    EXPECT_EQ(f.springDesc.condition.offset, -10000);
+    EXPECT_EQ(f.springDesc.condition.positiveCoefficient, 10000);
+    EXPECT_EQ(f.springDesc.condition.negativeCoefficient, 10000);
+    EXPECT_FLOAT_EQ(f.sentCoefficient, 1.0f);  // the call's values, not the smoothed ones
+    EXPECT_FLOAT_EQ(f.sentOffset, -2.0f);
+    EXPECT_FLOAT_EQ(f.smoothOffset, -1.0f);
+    ASSERT_TRUE(f.StepSpring(2.0f, 1.0f, -2.0f, 1.2f, kDefaults));
+    EXPECT_EQ(f.springDesc.condition.offset, -10000);  // -1.5 clamped
+    EXPECT_EQ(f.springDesc.condition.positiveCoefficient, 10000);  // 1.5 limited
+
+    YForceParams slow;
+    slow.delaySpring = 0.5f;
+    EXPECT_FALSE(f.StepSpring(1.0f, 0.0f, 1.0f, 1.5f, slow));
+    EXPECT_FALSE(f.StepVibration(1.0f, NAN, 0.1f, 9.0f, kDefaults));  // ignored
+    EXPECT_FALSE(std::isnan(f.smoothMagnitude));
+}
+
+TEST(YForceFeedback, ParamsClamped)
+{
+    YForceParams p;
+    p.delayPeriodic = 0.0f;
+    p.delaySpring = 3.0f;
+    p.ampDiffPeriodic = -1.0f;
+    p.ampDiffSpring = 0.7f;
+    p.freqDiffPeriodic = 0.5f;
+    p.freqDiffSpring = 20.0f;
+    p.Clamp();
+    EXPECT_FLOAT_EQ(p.delayPeriodic, 0.05f);
+    EXPECT_FLOAT_EQ(p.delaySpring, 1.0f);
+    EXPECT_FLOAT_EQ(p.ampDiffPeriodic, 0.0f);
+    EXPECT_FLOAT_EQ(p.ampDiffSpring, 0.5f);
+    EXPECT_FLOAT_EQ(p.freqDiffPeriodic, 1.0f);
+    EXPECT_FLOAT_EQ(p.freqDiffSpring, 10.0f);
+}
+
+// Through the input manager onto a force-feedback wheel.
+TEST_F(InputAppTest, ForcesReachTheWheel)
+{
+    YInput& in = app->input;
+    ASSERT_EQ(in.Start(YInput::kBackendModern), 1);
+    plat::VirtualJoystick::Desc d;
+    d.kind = plat::kDevType8Driving;
+    d.name = "Force Wheel";
+    d.forceFeedback = true;
+    auto w = plat::VirtualJoystick::Attach(d);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(in.EnumerateControllers(), 1);
+    const int i = in.DeviceCount() - 1;
+    EXPECT_EQ(in.IsDeviceUsable(i), 1);
+    EXPECT_EQ(in.IsDeviceUsable(-1), 0);
+    app->clock = 10.0f;
+    ASSERT_EQ(in.OpenDevice(i), 1);
+    EXPECT_FLOAT_EQ(in.forceStrength, 2.0f);  // "ffType" 4 by default
+
+    plat::HapticEffect sine, spring;
+    bool running = false;
+    int updates = 0;
+    ASSERT_TRUE(w->ReadEffect(plat::EffectKind::Sine, &sine, &running, &updates));
+    EXPECT_TRUE(running);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(sine.period, 100);
+    EXPECT_EQ(sine.magnitude, 0);
+    ASSERT_TRUE(w->ReadEffect(plat::EffectKind::Spring, &spring, &running, nullptr));
+    EXPECT_TRUE(running);
+    EXPECT_EQ(spring.rightSaturation, 65535);
+    EXPECT_EQ(spring.rightCoefficient, 0);
+
+    app->clock = 10.05f;
+    in.UpdateVibration(i, 1.0f, 0.25f);
+    w->ReadEffect(plat::EffectKind::Sine, nullptr, nullptr, &updates);
+    EXPECT_EQ(updates, 1);
+    app->clock = 10.25f;
+    in.UpdateVibration(i, 1.0f, 0.25f);
+    w->ReadEffect(plat::EffectKind::Sine, &sine, nullptr, &updates);
+    EXPECT_EQ(updates, 2);
+    const YForceFeedback& f = in.Device(i)->force;
+    EXPECT_EQ(sine.magnitude, static_cast<int16_t>(f.sineDesc.periodic.magnitude * 32767 / 10000));
+    EXPECT_GT(sine.magnitude, 0);
+    EXPECT_EQ(sine.period, f.sineDesc.periodic.period / 1000);
+
+    in.UpdateSpring(i, 0.5f, 0.5f);
+    w->ReadEffect(plat::EffectKind::Spring, &spring, nullptr, nullptr);
+    EXPECT_EQ(spring.center, static_cast<int16_t>(2500 * 32767 / 10000));
+    EXPECT_EQ(spring.rightCoefficient, static_cast<int16_t>(5000 * 32767 / 10000));
+
+    in.StopForces(i);
+    w->ReadEffect(plat::EffectKind::Sine, nullptr, &running, nullptr);
+    EXPECT_FALSE(running);
+    EXPECT_FLOAT_EQ(f.smoothMagnitude, 0.0f);
+    EXPECT_FLOAT_EQ(f.sentCoefficient, 0.0f);
+    EXPECT_FLOAT_EQ(f.smoothOffset, 0.25f);  // offsets keep their values
+
+    // Strength 0 makes every update a no-op.
+    in.forceStrength = 0.0f;
+    app->clock = 20.0f;
+    in.UpdateVibration(i, 1.0f, 0.25f);
+    w->ReadEffect(plat::EffectKind::Sine, nullptr, nullptr, &updates);
+    EXPECT_EQ(updates, 2);
+
+    // Releasing the controller leaves the device without force.
+    in.forceStrength = 2.0f;
+    in.UpdateVibration(i, 1.0f, 0.25f);
+    in.ForgetDevices();
+    ASSERT_TRUE(w->ReadEffect(plat::EffectKind::Sine, &sine, &running, nullptr));
+    EXPECT_EQ(sine.magnitude, 0);
+    EXPECT_FALSE(running);
+    ASSERT_TRUE(w->ReadEffect(plat::EffectKind::Spring, &spring, &running, nullptr));
+    EXPECT_EQ(spring.rightCoefficient, 0);
+}
