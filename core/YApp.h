@@ -15,7 +15,7 @@
 #include "core/YCatalog.h"
 #include "core/YConfig.h"
 #include "core/YDataFiles.h"
-#include "core/YDirScannerStandIn.h"
+#include "core/YDirScanner.h"
 #include "core/YEventQueue.h"
 #include "core/YPathVars.h"
 #include "core/YSysInfo.h"
@@ -29,7 +29,7 @@
 #include "race/YModeRequest.h"
 #include "race/YRaceStandIn.h"
 #include "render/YRendHost.h"
-#include "render/YTextureStandIn.h"
+#include "render/YTextureManager.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
 

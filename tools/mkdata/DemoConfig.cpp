@@ -53,6 +53,7 @@ bool WriteDemoConfig(const std::string& dir)
         c.SetInt("rend", "width", 640);
         c.SetInt("rend", "height", 480);
         c.SetInt("path", "highPriority", 0);
+        c.SetString("text", "ytx", "$(dir)\\text\\db.ytx");
     }) && ok;
     return ok;
 }

@@ -1,0 +1,626 @@
+#include "tools/mkdata/TextureWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "platform/PlatFile.h"
+#include "render/YTextureDatabase.h"
+#include "tools/mkdata/PixmapEncode.h"
+
+// ---------------------------------------------------------------------------
+// Mip chains and block compression
+
+std::vector<std::vector<uint8_t>> BuildTextureMipChain(const uint8_t* pixels, int w, int h, int bpp)
+{
+    std::vector<std::vector<uint8_t>> chain;
+    if (!pixels || w < 1 || h < 1 || bpp < 1)
+        return chain;
+    chain.emplace_back(pixels, pixels + size_t(w) * size_t(h) * size_t(bpp));
+    while (w > 1 || h > 1) {
+        const std::vector<uint8_t>& src = chain.back();
+        const int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        const int sx = w > 1 ? 2 : 1, sy = h > 1 ? 2 : 1;
+        std::vector<uint8_t> dst(size_t(nw) * size_t(nh) * size_t(bpp));
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < bpp; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < sy; ++dy)
+                        for (int dx = 0; dx < sx; ++dx)
+                            sum += src[(size_t(y * sy + dy) * size_t(w) + size_t(x * sx + dx)) * bpp + c];
+                    dst[(size_t(y) * nw + x) * bpp + c] = static_cast<uint8_t>(sum / (sx * sy));
+                }
+        chain.push_back(std::move(dst));
+        w = nw;
+        h = nh;
+    }
+    return chain;
+}
+
+namespace {
+
+uint16_t To565(const uint8_t* bgr)
+{
+    return static_cast<uint16_t>(((bgr[2] >> 3) << 11) | ((bgr[1] >> 2) << 5) | (bgr[0] >> 3));
+}
+
+void From565(uint16_t c, int out[3])
+{
+    out[0] = (c & 31) * 255 / 31;           // blue
+    out[1] = ((c >> 5) & 63) * 255 / 63;    // green
+    out[2] = (c >> 11) * 255 / 31;          // red
+}
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The colour half of a block: end points by brightness, four-colour mode.
+void EncodeColorBlock(const uint8_t px[16][4], std::vector<uint8_t>& out)
+{
+    int lo = 0, hi = 0, loY = 1 << 30, hiY = -1;
+    for (int i = 0; i < 16; ++i) {
+        const int y = px[i][0] + 2 * px[i][1] + px[i][2];
+        if (y < loY) {
+            loY = y;
+            lo = i;
+        }
+        if (y > hiY) {
+            hiY = y;
+            hi = i;
+        }
+    }
+    uint16_t c0 = To565(px[hi]), c1 = To565(px[lo]);
+    if (c0 < c1)
+        std::swap(c0, c1);
+    uint32_t indices = 0;
+    if (c0 != c1) {
+        int p[4][3];
+        From565(c0, p[0]);
+        From565(c1, p[1]);
+        for (int c = 0; c < 3; ++c) {
+            p[2][c] = (2 * p[0][c] + p[1][c]) / 3;
+            p[3][c] = (p[0][c] + 2 * p[1][c]) / 3;
+        }
+        for (int i = 0; i < 16; ++i) {
+            int best = 0, bestD = 1 << 30;
+            for (int k = 0; k < 4; ++k) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d += (px[i][c] - p[k][c]) * (px[i][c] - p[k][c]);
+                if (d < bestD) {
+                    bestD = d;
+                    best = k;
+                }
+            }
+            indices |= static_cast<uint32_t>(best) << (2 * i);
+        }
+    }
+    PutU16(out, c0);
+    PutU16(out, c1);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(indices >> (8 * i)));
+}
+
+// The alpha half of a DXT5 block: eight interpolated values between the
+// block's largest and smallest alpha.
+void EncodeAlphaBlock(const uint8_t px[16][4], std::vector<uint8_t>& out)
+{
+    int a0 = 0, a1 = 255;
+    for (int i = 0; i < 16; ++i) {
+        a0 = std::max(a0, int(px[i][3]));
+        a1 = std::min(a1, int(px[i][3]));
+    }
+    uint64_t bits = 0;
+    if (a0 != a1) {
+        int pal[8] = {a0, a1};
+        for (int k = 1; k < 7; ++k)
+            pal[k + 1] = ((7 - k) * a0 + k * a1) / 7;
+        for (int i = 0; i < 16; ++i) {
+            int best = 0, bestD = 1 << 30;
+            for (int k = 0; k < 8; ++k) {
+                const int d = std::abs(px[i][3] - pal[k]);
+                if (d < bestD) {
+                    bestD = d;
+                    best = k;
+                }
+            }
+            bits |= static_cast<uint64_t>(best) << (3 * i);
+        }
+    }
+    out.push_back(static_cast<uint8_t>(a0));
+    out.push_back(static_cast<uint8_t>(a1));
+    for (int i = 0; i < 6; ++i)
+        out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeDxtLevel(const uint8_t* pixels, int w, int h, int bpp)
+{
+    std::vector<uint8_t> out;
+    if (!pixels || w < 1 || h < 1 || (bpp != 3 && bpp != 4))
+        return out;
+    const int bw = std::max(w, 4) / 4, bh = std::max(h, 4) / 4;
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            uint8_t px[16][4];
+            for (int i = 0; i < 16; ++i) {
+                const int x = std::min(bx * 4 + i % 4, w - 1), y = std::min(by * 4 + i / 4, h - 1);
+                const uint8_t* p = pixels + (size_t(y) * size_t(w) + size_t(x)) * size_t(bpp);
+                px[i][0] = p[0];
+                px[i][1] = p[1];
+                px[i][2] = p[2];
+                px[i][3] = bpp == 4 ? p[3] : 255;
+            }
+            if (bpp == 4)
+                EncodeAlphaBlock(px, out);
+            EncodeColorBlock(px, out);
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The database file
+
+namespace {
+
+bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
+{
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    out.resize(size);
+    if (compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    out.resize(size);
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TextureDbWriter::Build()
+{
+    m_error.clear();
+    std::vector<uint8_t> file(ytx::kHeaderSize, 0);
+    std::vector<YTextureDbBlock> blocks;
+    std::vector<YTextureDbEntry> entries;
+    std::vector<char> pool;
+
+    auto fail = [&](const TextureDbSource& s, const char* why) {
+        m_error = "texture \"" + s.name + "\": " + why;
+        return std::vector<uint8_t>();
+    };
+    auto addBlock = [&](uint8_t kind, const std::vector<uint8_t>& bytes) {
+        YTextureDbBlock b;
+        b.kind = kind;
+        b.offset = static_cast<uint32_t>(file.size());
+        b.size = static_cast<uint32_t>(bytes.size());
+        file.insert(file.end(), bytes.begin(), bytes.end());
+        blocks.push_back(b);
+    };
+
+    for (const TextureDbSource& s : m_sources) {
+        if (s.format != 1 && s.format != 3 && s.format != 4)
+            return fail(s, "format must be 1, 3 or 4");
+        if (s.width < 1 || s.height < 1 || s.width > ytx::kMaxEdge || s.height > ytx::kMaxEdge)
+            return fail(s, "size out of range");
+        if (s.pixels.size() != size_t(s.width) * size_t(s.height) * size_t(s.format))
+            return fail(s, "pixel count differs from the size");
+        if (s.kind == TextureBlockKind::Jpeg && s.format == 4)
+            return fail(s, "JPEG levels serve formats 1 and 3 only");
+        if (s.compressedChain && (s.format == 1 || s.compressedKind == TextureBlockKind::Jpeg))
+            return fail(s, "compressed chains are DXT1 or DXT5, stored raw or zlib");
+        if (s.compressedChain && ((s.width >= 4 && s.width % 4) || (s.height >= 4 && s.height % 4)))
+            return fail(s, "compressed chains need sides that are multiples of 4");
+
+        YTextureDbEntry e;
+        e.format = static_cast<uint8_t>(s.format);
+        e.time = s.time;
+        e.width = static_cast<uint16_t>(s.width);
+        e.height = static_cast<uint16_t>(s.height);
+        e.nameOffset = static_cast<uint32_t>(pool.size());
+        e.firstBlock = static_cast<uint32_t>(blocks.size());
+        pool.insert(pool.end(), s.name.begin(), s.name.end());
+        pool.push_back('\0');
+        for (int d = 0; d < 3; ++d) {
+            if (s.detailShift[d] >= 0) {
+                e.flags |= ytx::kDetailLimit[d];
+                e.shift[d] = static_cast<uint8_t>(s.detailShift[d]);
+            }
+        }
+
+        const auto chain = BuildTextureMipChain(s.pixels.data(), s.width, s.height, s.format);
+        int w = s.width, h = s.height;
+        for (const std::vector<uint8_t>& level : chain) {
+            std::vector<uint8_t> stored;
+            switch (s.kind) {
+            case TextureBlockKind::Raw: addBlock(ytx::kBlockRaw, level); break;
+            case TextureBlockKind::Zlib:
+                if (!Deflate(level, stored))
+                    return fail(s, "zlib refused a level");
+                addBlock(ytx::kBlockZlib, stored);
+                break;
+            case TextureBlockKind::Jpeg:
+                stored = EncodeJpeg(level.data(), w, h, s.format, s.jpegQuality);
+                if (stored.empty())
+                    return fail(s, "JPEG encoder refused a level");
+                addBlock(ytx::kBlockJpeg, stored);
+                break;
+            }
+            HalveSize(1, &w, &h);
+        }
+        if (s.compressedChain) {
+            e.flags |= ytx::kCompressedChain;
+            w = s.width;
+            h = s.height;
+            for (const std::vector<uint8_t>& level : chain) {
+                const std::vector<uint8_t> dxt = EncodeDxtLevel(level.data(), w, h, s.format);
+                if (s.compressedKind == TextureBlockKind::Zlib) {
+                    std::vector<uint8_t> stored;
+                    if (!Deflate(dxt, stored))
+                        return fail(s, "zlib refused a level");
+                    addBlock(ytx::kBlockZlib, stored);
+                } else {
+                    addBlock(ytx::kBlockRaw, dxt);
+                }
+                HalveSize(1, &w, &h);
+            }
+        }
+        entries.push_back(e);
+    }
+    if (file.size() + blocks.size() * ytx::kBlockEntrySize + entries.size() * ytx::kTextureEntrySize +
+            pool.size() > 0xFFFFFFFFu) {
+        m_error = "database would pass 4 GiB";
+        return std::vector<uint8_t>();
+    }
+
+    YTextureDbHeader head = EmptyTextureDbHeader(m_time);
+    head.dataEnd = static_cast<uint32_t>(file.size());
+    head.blockCount = static_cast<uint32_t>(blocks.size());
+    head.textureCount = static_cast<uint32_t>(entries.size());
+    head.stringPoolSize = static_cast<uint32_t>(pool.size());
+    head.blockTableOffset = head.dataEnd;
+    head.textureTableOffset = head.blockTableOffset + head.blockCount * ytx::kBlockEntrySize;
+    head.stringPoolOffset = head.textureTableOffset + head.textureCount * ytx::kTextureEntrySize;
+    EncodeTextureDbHeader(head, file.data());
+    for (const YTextureDbBlock& b : blocks) {
+        uint8_t raw[ytx::kBlockEntrySize];
+        EncodeTextureDbBlock(b, raw);
+        file.insert(file.end(), raw, raw + sizeof raw);
+    }
+    for (const YTextureDbEntry& e : entries) {
+        uint8_t raw[ytx::kTextureEntrySize];
+        EncodeTextureDbEntry(e, raw);
+        file.insert(file.end(), raw, raw + sizeof raw);
+    }
+    file.insert(file.end(), pool.begin(), pool.end());
+    return file;
+}
+
+bool TextureDbWriter::Write(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = Build();
+    if (bytes.empty())
+        return false;
+    plat::ReplaceFile out;
+    FILE* f = out.Open(path, "wb");
+    if (!f) {
+        m_error = "cannot create " + path;
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || !out.Commit()) {
+        m_error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The demo textures, drawn by code
+
+namespace {
+
+constexpr uint32_t kDemoTime = 1700000000;  // fixed, so the demo files are the same on every run
+
+// A value in 0..1 for a lattice point (integer hash).
+float Hash01(int x, int y, int seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+
+// Smooth value noise that tiles with the given periods (in lattice cells).
+float Noise(float x, float y, int periodX, int periodY, int seed)
+{
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    auto at = [&](int ix, int iy) {
+        return Hash01(((ix % periodX) + periodX) % periodX, ((iy % periodY) + periodY) % periodY, seed);
+    };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return a + (b - a) * sy;
+}
+
+// Three octaves of tiling noise over an image of size pixels, cellsX x
+// cellsY lattice cells in the first octave.
+float Fractal(int px, int py, int size, int cellsX, int cellsY, int seed)
+{
+    float v = 0, amp = 0.5f, total = 0;
+    for (int o = 0; o < 3; ++o) {
+        const int cx = cellsX << o, cy = cellsY << o;
+        v += amp * Noise(px * float(cx) / size, py * float(cy) / size, cx, cy, seed + o);
+        total += amp;
+        amp *= 0.5f;
+    }
+    return v / total;
+}
+
+float Fractal(int px, int py, int size, int cells, int seed)
+{
+    return Fractal(px, py, size, cells, cells, seed);
+}
+
+uint8_t Byte(float v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+}
+
+TextureDbSource Image(const std::string& name, int w, int h, int format, TextureBlockKind kind)
+{
+    TextureDbSource s;
+    s.name = name;
+    s.width = w;
+    s.height = h;
+    s.format = format;
+    s.kind = kind;
+    s.time = kDemoTime;
+    s.pixels.assign(size_t(w) * size_t(h) * size_t(format), 0);
+    return s;
+}
+
+void Put(TextureDbSource& s, int x, int y, float r, float g, float b, float a = 255.0f)
+{
+    uint8_t* p = &s.pixels[(size_t(y) * size_t(s.width) + size_t(x)) * size_t(s.format)];
+    if (s.format == 1) {
+        p[0] = Byte(0.299f * r + 0.587f * g + 0.114f * b);
+        return;
+    }
+    p[0] = Byte(b);
+    p[1] = Byte(g);
+    p[2] = Byte(r);
+    if (s.format == 4)
+        p[3] = Byte(a);
+}
+
+// Packed earth and scrub grass.
+TextureDbSource Ground()
+{
+    TextureDbSource s = Image("ground", 128, 128, 3, TextureBlockKind::Zlib);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float n = Fractal(x, y, 128, 4, 11), grass = Fractal(x, y, 128, 2, 17);
+            const float g = grass > 0.55f ? 1.0f : 0.0f;
+            Put(s, x, y, 110 * n + 40 - 40 * g, 90 * n + 35 + 30 * g, 60 * n + 20 - 10 * g);
+        }
+    s.compressedChain = true;
+    s.compressedKind = TextureBlockKind::Zlib;
+    return s;
+}
+
+// Asphalt with a dashed centre line and kerbs along both edges.
+TextureDbSource Track()
+{
+    TextureDbSource s = Image("track", 128, 128, 3, TextureBlockKind::Jpeg);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float n = 60 + 40 * Fractal(x, y, 128, 8, 23);
+            float r = n, g = n, b = n + 4;
+            if ((x >= 62 && x < 66) && (y / 16) % 2 == 0)
+                r = g = b = 230;
+            if (x < 8 || x >= 120) {
+                const bool red = (y / 16) % 2 == 0;
+                r = red ? 200 : 235;
+                g = b = red ? 30 : 235;
+            }
+            Put(s, x, y, r, g, b);
+        }
+    return s;
+}
+
+// Metallic blue car paint with a white stripe; the alpha keeps the
+// reflection strength.
+TextureDbSource CarPaint()
+{
+    TextureDbSource s = Image("car_paint", 64, 64, 4, TextureBlockKind::Raw);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float sheen = 0.6f + 0.4f * std::sin(y * 3.14159f / 63.0f);
+            const bool stripe = x >= 26 && x < 38;
+            const float fleck = 30 * Hash01(x, y, 5);
+            if (stripe)
+                Put(s, x, y, 235 * sheen + fleck, 235 * sheen + fleck, 240 * sheen + fleck, 160);
+            else
+                Put(s, x, y, 30 * sheen + fleck, 70 * sheen + fleck, 200 * sheen + fleck, 220);
+        }
+    s.compressedChain = true;
+    return s;
+}
+
+// A chequered banner with a clear background.
+TextureDbSource Checkpoint()
+{
+    TextureDbSource s = Image("checkpoint", 64, 64, 4, TextureBlockKind::Zlib);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const bool band = y >= 16 && y < 48;
+            const float v = ((x / 8) + (y / 8)) % 2 ? 250.0f : 20.0f;
+            Put(s, x, y, v, v, v, band ? 255.0f : 0.0f);
+        }
+    s.detailShift[0] = 1;
+    return s;
+}
+
+// Sky box faces: frames 0-3 the sides (zenith colour at the top row,
+// horizon at the bottom), frame 4 the top.
+TextureDbSource SkyFace(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "sky_01_%04d", frame);
+    TextureDbSource s = Image(name, 128, 128, 3, TextureBlockKind::Jpeg);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float t = frame == 4 ? 0.0f : y / 127.0f;
+            const float haze = frame == 4 ? 40 * Fractal(x, y, 128, 4, 31) : 20 * Fractal(x + frame * 128, y, 512, 8, 37);
+            Put(s, x, y, 60 + 150 * t + haze, 110 + 110 * t + haze, 220 + 25 * t + haze * 0.5f);
+        }
+    return s;
+}
+
+// Thin streaks of cirrus for the cloud layers; the alpha carries the cloud.
+TextureDbSource CloudCirrus()
+{
+    TextureDbSource s = Image("cloud_cirrus", 128, 128, 4, TextureBlockKind::Zlib);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            // Streaks drawn out along x.
+            const float streak = Fractal(x, y, 128, 2, 12, 41);
+            const float a = std::clamp((streak - 0.42f) * 3.5f, 0.0f, 1.0f);
+            Put(s, x, y, 250, 250, 255, 255 * a);
+        }
+    return s;
+}
+
+// One round cloud for the billboards.
+TextureDbSource CloudPuff()
+{
+    TextureDbSource s = Image("cloud_puff", 64, 64, 4, TextureBlockKind::Zlib);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float dx = (x - 31.5f) / 32, dy = (y - 31.5f) / 32;
+            const float d = std::sqrt(dx * dx + dy * dy) + 0.3f * (Fractal(x, y, 64, 4, 47) - 0.5f);
+            const float a = std::clamp((1.0f - d) * 2.5f, 0.0f, 1.0f);
+            const float shade = 215 + 40 * (1 - (y / 63.0f));
+            Put(s, x, y, shade, shade, shade + 5, 255 * a);
+        }
+    return s;
+}
+
+// Grey smoke, stored as a grey JPEG.
+TextureDbSource Smoke()
+{
+    TextureDbSource s = Image("smoke", 64, 64, 1, TextureBlockKind::Jpeg);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float dx = (x - 31.5f) / 32, dy = (y - 31.5f) / 32;
+            const float v = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) *
+                            (0.5f + 0.5f * Fractal(x, y, 64, 4, 53));
+            Put(s, x, y, 255 * v, 255 * v, 255 * v);
+        }
+    return s;
+}
+
+// The soft round shadow under a car, one byte per pixel.
+TextureDbSource Shadow()
+{
+    TextureDbSource s = Image("shadow", 32, 32, 1, TextureBlockKind::Raw);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float dx = (x - 15.5f) / 16, dy = (y - 15.5f) / 16;
+            const float v = std::clamp(1.2f * (1.0f - std::sqrt(dx * dx + dy * dy)), 0.0f, 1.0f);
+            Put(s, x, y, 255 * v, 255 * v, 255 * v);
+        }
+    return s;
+}
+
+// A four-pointed spark.
+TextureDbSource Spark()
+{
+    TextureDbSource s = Image("spark", 32, 32, 4, TextureBlockKind::Raw);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float dx = std::fabs(x - 15.5f) / 16, dy = std::fabs(y - 15.5f) / 16;
+            const float ray = std::clamp(1.0f - 3.0f * std::min(dx, dy) - std::max(dx, dy), 0.0f, 1.0f);
+            const float glow = std::clamp(1.0f - 2.5f * std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const float v = std::max(ray, glow);
+            Put(s, x, y, 255, 230, 150, 255 * v);
+        }
+    return s;
+}
+
+// Frame n of the animated flame ("flame#..."): tongues rising with the frame.
+TextureDbSource Flame(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "flame%04d", frame);
+    TextureDbSource s = Image(name, 32, 64, 4, TextureBlockKind::Zlib);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float up = 1.0f - y / 63.0f;  // 1 at the top row
+            const float n = Noise(x * 4.0f / 32, (y + frame * 16) * 8.0f / 64, 4, 8, 59);
+            const float width = (1.0f - up) * 0.9f + 0.1f;
+            const float dx = std::fabs(x - 15.5f) / 16;
+            const float a = std::clamp((width - dx) * 3.0f * (0.6f + 0.8f * n), 0.0f, 1.0f);
+            Put(s, x, y, 255, 80 + 170 * (1 - up) * n, 20, 255 * a);
+        }
+    return s;
+}
+
+bool WriteText(const std::string& path, const char* text)
+{
+    plat::ReplaceFile out;
+    FILE* f = out.Open(path, "w");
+    return f && std::fputs(text, f) >= 0 && out.Commit();
+}
+
+}  // namespace
+
+bool WriteDemoTextures(const std::string& dir)
+{
+    const std::string text = dir + "/text";
+    plat::MakeDir(text);
+    TextureDbWriter db;
+    db.SetTime(kDemoTime);
+    db.Add(Ground());
+    db.Add(Track());
+    db.Add(CarPaint());
+    db.Add(Checkpoint());
+    for (int f = 0; f < 5; ++f)
+        db.Add(SkyFace(f));
+    db.Add(CloudCirrus());
+    db.Add(CloudPuff());
+    db.Add(Smoke());
+    db.Add(Shadow());
+    db.Add(Spark());
+    for (int f = 0; f < 4; ++f)
+        db.Add(Flame(f));
+    if (!db.Write(text + "/db.ytx")) {
+        std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
+        return false;
+    }
+    // Detail-size lists: level 0 is the lowest graphics detail. A star
+    // keeps a texture off the block-compressed copy; a name alone lifts
+    // every limit but the device's.
+    const char* const lists[3][2] = {
+        {"detail.ds0", "ground 64\ntrack 64\n*car_paint 32 32\ncloud_cirrus 64\n"},
+        {"detail.ds1", "ground 128\ntrack 128\n*car_paint 64\n"},
+        {"detail.ds2", "sky_01_0000\ntrack\n"},
+    };
+    for (const auto& l : lists) {
+        if (!WriteText(text + "/" + l[0], l[1])) {
+            std::fprintf(stderr, "scrapvolt-mkdata: cannot write %s/%s\n", text.c_str(), l[0]);
+            return false;
+        }
+    }
+    return true;
+}
