@@ -97,7 +97,15 @@ bool InitWindowSystem()
         // Closing a window is a message to the window, not the end of the run.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 #endif
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // A display server can refuse a new connection now and then: a
+        // few attempts before giving up.
+        bool up = false;
+        for (int attempt = 0; attempt < 10 && !up; ++attempt) {
+            up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            if (!up)
+                SDL_Delay(50);
+        }
+        if (up) {
             s.videoState = 1;
             const char* driver = SDL_GetCurrentVideoDriver();
             s.globalMouse = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;

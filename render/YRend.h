@@ -512,6 +512,11 @@ protected:
     void CloseLineLoop();
     /// For the back ends' EndPrimitive after drawing: counts 0, no room.
     void ResetPrimitive();
+    /// Creates the render window of CreateRenderWindow (class "Scrapvolt",
+    /// no parent). A back end whose device needs more of the window (an
+    /// OpenGL pixel format) replaces it and calls this one.
+    virtual plat::WindowHandle MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width,
+                                                int height);
 
     /// Counts one refused record and logs the first ones.
     void Refuse(const char* what);

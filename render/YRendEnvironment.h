@@ -60,6 +60,17 @@ struct YRendEnvironment {
     YCloudKind cloudKinds[kMaxCloudKinds];
     int32_t cloudKindCount = 0;  ///< kinds whose texture request was found
 
+    // Fog and the clear colour.
+    float fog = 1.0f;                           ///< "FOG": not 0 = fog in the level
+    float fogColor[3] = {0.5f, 0.5f, 0.5f};     ///< "FOG_COLOR_R" .. "_B"
+    float fogDensity = 0.001f;                  ///< "FOG_DENSITY"
+    float fogMode = 0.0f;                       ///< "FOG_MODE": 0 linear, 1 exponential, 2 squared
+    float fogRange[2] = {0.3f, 1.0f};           ///< "FOG_RANGE_0", "_1": fractions of the view distance
+    float backColor[3] = {0.1f, 0.1f, 0.2f};    ///< "BACK_COLOR_R" .. "_B"
+    /// The environment-map texture requests E0, E1, E2 of the reflecting
+    /// material kinds.
+    int32_t envMaps[3] = {0, 0, 0};
+
     // Light of camera-facing sprites.
     float lightDir[3] = {0.0f, 0.0f, 1.0f};
     float ambient[3] = {};

@@ -18,6 +18,19 @@ class YEventQueue;
 class YRend;
 struct YRendEnvironment;
 
+/// The shadow geometry built for the view being drawn (the shadow manager's).
+struct YRendShadows {
+    uint32_t mode = 0;        ///< bit 0: shadows on ("shadow"/"active")
+    int32_t vertexCount = 0;  ///< vertices of positions, uvs and colors
+    const float* positions = nullptr;  ///< 3 floats per vertex
+    const float* uvs = nullptr;        ///< 2 floats per vertex
+    const float* colors = nullptr;     ///< 4 floats per vertex, red, green, blue, alpha
+    /// Runs of {renderer texture handle, vertex count}, two u16 each;
+    /// runWords counts the u16 entries.
+    const uint16_t* runs = nullptr;
+    int32_t runWords = 0;
+};
+
 class YRendHost {
 public:
     virtual ~YRendHost() = default;
@@ -63,4 +76,30 @@ public:
 
     /// The current level's environment, or null without a level.
     virtual const YRendEnvironment* Environment() = 0;
+
+    // Services the back ends' batch drawing reads; the defaults stand for an
+    // application without those subsystems (textures on, nothing else).
+    /// The two frames of a cross-fading animated request and the fraction
+    /// between them at the current clock; answers h0.
+    virtual int GetFrameBlend(int request, int* h0, int* h1, float* fraction)
+    {
+        *h0 = *h1 = GetFrameHandle(request, 0.0f, 0.0f);
+        *fraction = 0.0f;
+        return *h0;
+    }
+    /// The texture manager's "active" setting: 0 draws everything untextured.
+    virtual bool TexturesActive() { return true; }
+    /// True while the texture manager holds any request.
+    virtual bool HasTextureRequests() { return true; }
+    /// The tyre tracks' texture request.
+    virtual int TyreTrackTexture() { return 0; }
+    /// The shadow geometry of the view being drawn, or null.
+    virtual const YRendShadows* Shadows() { return nullptr; }
+    /// Draws a queued widget item through the 2D canvas: the canvas transform
+    /// (translation dx, dy, scale sx, sy, alpha factor) is pushed, the widget
+    /// draws itself, the transform is popped.
+    virtual void DrawWidgetItem(const void* /*widget*/, float /*dx*/, float /*dy*/, float /*sx*/, float /*sy*/,
+                                float /*alpha*/)
+    {
+    }
 };

@@ -113,6 +113,12 @@ int YRend::Start(plat::WindowHandle parent, int width, int height, int bpp, int 
     }
 }
 
+plat::WindowHandle YRend::MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width, int height)
+{
+    return plat::CreateWindow(exStyle, kWindowClass, kWindowTitle, style, x, y, width, height, nullptr,
+                              m_host->WindowCreateParam());
+}
+
 int YRend::CreateRenderWindow(plat::WindowHandle)
 {
     // Every caller passes no parent: the renderer makes its own window.
@@ -133,15 +139,13 @@ int YRend::CreateRenderWindow(plat::WindowHandle)
         const int x = (s - w) / 2;
         const int y = (t - h) / 2 - caption - frameH;
         const int outerW = w + 2 * frameW, outerH = h + 2 * frameH + caption;
-        window = plat::CreateWindow(0, kWindowClass, kWindowTitle,
-                                    plat::kWsPopup | plat::kWsVisible | plat::kWsCaption | plat::kWsSysMenu,
-                                    x - frameW, y, outerW, outerH, nullptr, m_host->WindowCreateParam());
+        window = MakeRenderWindow(0, plat::kWsPopup | plat::kWsVisible | plat::kWsCaption | plat::kWsSysMenu,
+                                  x - frameW, y, outerW, outerH);
         if (window)
             plat::SetWindowPos(window, plat::kHwndTop, x - frameW, y, outerW, outerH,
                                plat::kSwpNoZOrder | plat::kSwpShowWindow);
     } else {
-        window = plat::CreateWindow(0, kWindowClass, kWindowTitle, plat::kWsPopup | plat::kWsVisible, 0, 0, w, h,
-                                    nullptr, m_host->WindowCreateParam());
+        window = MakeRenderWindow(0, plat::kWsPopup | plat::kWsVisible, 0, 0, w, h);
         if (window) {
             plat::SetWindowPos(window, plat::kHwndTopmost, 0, 0, w, h, plat::kSwpShowWindow);
             m_host->SetTopmostWindow(1);
