@@ -59,6 +59,8 @@ YApp::YApp()
       control(this),
       dirScanner(this),
       weather(this),
+      rendGL(this),
+      rendDX(this),
       shadows(this),
       textures(this),
       tyreTracks(this),
@@ -81,6 +83,8 @@ YApp::YApp()
       missions(this)
 {
     randomSeed = static_cast<uint32_t>(std::time(nullptr));
+    renderers[0] = &rendGL;
+    renderers[1] = &rendDX;
     music.SetSound(&sound);
     for (int i = 0; i < 4; ++i)
         colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};

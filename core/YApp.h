@@ -29,6 +29,8 @@
 #include "race/YModeRequest.h"
 #include "race/YRaceStandIn.h"
 #include "render/YRendHost.h"
+#include "render/dx8/YRendDXStandIn.h"
+#include "render/gl/YRendGL.h"
 #include "render/YTextureManager.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
@@ -144,6 +146,8 @@ public:
     YDirScanner dirScanner;
     YWeather weather;
     YNodeRegistry nodeRegistry;
+    YRendGL rendGL;
+    YRendDX rendDX;
     YShadowManager shadows;
     YTextureManager textures;
     YTyreTracks tyreTracks;

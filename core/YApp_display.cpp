@@ -187,8 +187,8 @@ int YApp::StopDisplay()
     return 1;
 }
 
-// Stand-in while no renderer back end is built: a plain window of the main
-// window class, so that the top loop runs.
+// Without renderers (the shell on its own, as its tests run it): a plain
+// window of the main window class, so that the top loop runs.
 int YApp::StartPlainWindow()
 {
     if (window)

@@ -79,8 +79,8 @@ int AppMain(int argc, char** argv)
     YApp* app = new YApp;
     int result = app->InitAndRun(nullptr, nullptr, args.c_str(), plat::kSwShow);
 
-    if (app->currentRenderer)
-        app->currentRenderer->Shutdown();
+    app->rendGL.Shutdown();
+    app->rendDX.Shutdown();
     plat::ReleaseCapture();
 
     if (plat::GetDesktopBitsPerPixel() == 8) {

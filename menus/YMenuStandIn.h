@@ -94,6 +94,7 @@ public:
     int OnFrameEvent(const YEvent& e) override;
     int Enter() override;
     int Run() override;
+    int Render() override;
 };
 
 // ---------------------------------------------------------------------------
@@ -103,6 +104,7 @@ public:
 
 #include "core/YApp.h"
 #include "platform/PlatTime.h"
+#include "render/YRend.h"
 
 inline YMessageBoxPlane* ShowMessageBox(YApp* app, YPlane* parent, int big, int /*kind*/, const char* title,
                                         const char* format, ...)
@@ -131,6 +133,7 @@ inline YMenuState::YMenuState(YApp* a) : YAppState(a)
 inline int YMenuState::Enter()
 {
     app->sound.SetGroupVolume(3, 0.0f);
+    app->music.OpenTrack(201, 0, 0);
     app->music.UpdateVolume();
     InitPointer();
     return 1;
@@ -141,6 +144,20 @@ inline int YMenuState::OnFrameEvent(const YEvent& e)
     if (OnEvent(e))
         return 1;
     return YAppState::OnFrameEvent(e);
+}
+
+// No screens yet: a cleared frame.
+inline int YMenuState::Render()
+{
+    YRend* r = app->currentRenderer;
+    if (!r || !r->IsStarted() || !r->BeginFrame())
+        return 1;
+    r->Begin2D(1);
+    r->Finish(0);
+    r->EndFrame();
+    if (r->ScreenshotPending())
+        r->SaveScreenshot(0);
+    return 1;
 }
 
 inline int YMenuState::Run()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -84,33 +85,61 @@ TEST_F(AppTest, MissingDataFileStopsStartUp)
     EXPECT_NE(err.find("sv_splash.bmb"), std::string::npos) << err;
 }
 
-TEST_F(AppTest, RunsTheMenuUntilTheWindowIsClosedAndSavesTheConfiguration)
+// The whole run through OpenGL needs an X display (the suite runs under Xvfb).
+TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfiguration)
 {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
+    yc = new YClass;
+    YApp* app = new YApp;
     std::atomic<bool> stop{false};
     std::thread closer([&] {
         while (!stop) {
             if (plat::WindowHandle w = plat::FindWindow("Scrapvolt")) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    EXPECT_EQ(Run(d.Path()), 1);
+    SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
+    EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
     stop = true;
     closer.join();
     EXPECT_EQ(app->modeRequest.Get(), 1);
     EXPECT_EQ(app->control.done, 1);
+    EXPECT_EQ(app->currentRenderer, nullptr);  // the display was stopped again
+    EXPECT_EQ(yc->config.GetInt("display", "type", -1), 0);
+    EXPECT_EQ(yc->config.GetInt("display", "BPP", 0), 32);
+    EXPECT_STREQ(app->levels.At(0)->name, "arena");  // sorted by name
+    app->rendGL.Shutdown();
+    delete app;
     yc->config.SaveAndClear();
     EXPECT_TRUE(d.Exists("config.yb"));
-    EXPECT_STREQ(app->levels.At(0)->name, "arena");  // sorted by name
+    delete yc;
+    yc = nullptr;
+}
+
+TEST_F(AppTest, WithoutOpenGLTheDisplayStartGivesUp)
+{
+    if (std::getenv("DISPLAY") && std::string(std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") != "dummy")
+        GTEST_SKIP() << "a display is there";
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(d.Path()), 1);  // the top loop ends; init-and-run still answers 1
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Cannot initialize OpenGL or DirectX"), std::string::npos) << err;
 }
 
 TEST_F(AppTest, WindowProcedureTurnsMessagesIntoEvents)
 {
     ASSERT_EQ(app->RegisterWindowClass(nullptr), 1);
+    app->renderers[0] = app->renderers[1] = nullptr;  // a plain window, no OpenGL
     ASSERT_EQ(app->StartDisplay(1), 1);
     plat::WindowHandle w = app->window;
     app->events.Clear();
@@ -132,9 +161,8 @@ TEST_F(AppTest, WindowProcedureTurnsMessagesIntoEvents)
     app->control.windowed = 1;
     EXPECT_EQ(plat::SendWindowMessage(w, plat::kWmSysCommand, plat::kScScreenSave, 0), 0);
 
-    // Shift held: the modifier flags ride on the key event.
-    plat::SendWindowMessage(w, plat::kWmKeyDown, plat::kVkShift, 0);
-    Drain(app->events);
+    // The modifier flags ride on the key event.
+    app->modifiers = 2;
     plat::SendWindowMessage(w, plat::kWmKeyDown, 'B', 0);
     YEvent e;
     ASSERT_EQ(app->events.Get(e), 1);

@@ -17,6 +17,7 @@ protected:
         yc = new YClass;
         app = new YApp;
         ASSERT_EQ(app->RegisterWindowClass(nullptr), 1);
+        app->renderers[0] = app->renderers[1] = nullptr;  // a plain window, no OpenGL
         ASSERT_EQ(app->StartDisplay(1), 1);
         ASSERT_EQ(plat::GetActiveWindow(), app->window);
         app->events.Clear();
