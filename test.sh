@@ -21,12 +21,25 @@ for f in "$ROOT"/build-fuzz/fuzz/fuzz_*; do
         tail -n 40 "$ROOT/build-fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
 done
 
-# Tests that draw need an X display: the whole suite runs under Xvfb with
-# Mesa's software renderer; suites that draw nothing use SDL's dummy drivers.
-cd "$ROOT/build"
+# Tests that draw need an X display: the suites run under Xvfb with Mesa's
+# software renderer; suites that draw nothing use SDL's dummy drivers.
 export LIBGL_ALWAYS_SOFTWARE=1
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(jobs)"
-else
-    ctest --output-on-failure -j "$(jobs)"
-fi
+run_ctest() {
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(jobs)" "$@"
+    else
+        ctest --output-on-failure -j "$(jobs)" "$@"
+    fi
+}
+(cd "$ROOT/build" && run_ctest)
+
+# The same suites built with the address and undefined-behaviour sanitizers.
+# Leaks inside the system's display and GL libraries are not ours: they are
+# suppressed, and the GL suites, whose driver is unloaded before the leak
+# check can name it, run without the leak check.
+configure_build "$ROOT/build-asan" -DSCRAPVOLT_SANITIZE=ON
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+gl_tests='^(PlatGLTest|PlatDisplayTest|YRendGL|AppRun)'
+(cd "$ROOT/build-asan" &&
+    LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp" run_ctest -E "$gl_tests" &&
+    ASAN_OPTIONS=detect_leaks=0 run_ctest -R "$gl_tests")

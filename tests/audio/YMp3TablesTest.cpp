@@ -11,13 +11,13 @@
 
 namespace {
 
-// The standard's tables as checked plain data, beside the source tree.
+// The standard's tables as checked plain data, kept with the tests.
 std::string ReferencePath()
 {
     std::string here = __FILE__;  // .../tests/audio/YMp3TablesTest.cpp
-    for (int i = 0; i < 3; ++i)
-        here = here.substr(0, here.find_last_of('/'));
-    return here + "/../shared/data/mpeg-audio-layer3-tables.txt";
+    here = here.substr(0, here.find_last_of('/'));
+    here = here.substr(0, here.find_last_of('/'));
+    return here + "/data/mpeg-audio-layer3-tables.txt";
 }
 
 struct Code {
