@@ -14,30 +14,19 @@
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 
 namespace {
 
-class AppTest : public ::testing::Test {
+class AppTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        yc = new YClass;
-        app = new YApp;
-    }
-    void TearDown() override
-    {
-        delete app;
-        delete yc;
-        yc = nullptr;
-    }
     int Run(const std::string& dir)
     {
         SetProcessCommandLine(("scrapvolt -def dir=" + dir).c_str());
         return app->InitAndRun(nullptr, nullptr, "", 5);
     }
-    YApp* app = nullptr;
 };
 
 // A state that records what reaches it.
@@ -96,14 +85,15 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
     yc = new YClass;
     YApp* app = new YApp;
     std::atomic<bool> stop{false};
+    // Other windows on the same display can take the focus, and an inactive
+    // window's pump keeps waiting: activate, then close, until the run ends.
     std::thread closer([&] {
         while (!stop) {
             if (plat::WindowHandle w = plat::FindWindow("Scrapvolt")) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
                 plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
-                return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     });
     SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
