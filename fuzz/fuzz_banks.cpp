@@ -4,30 +4,14 @@
 // read).
 #include <cstdint>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/YStr.h"
+#include "fuzz/FuzzSupport.h"
 #include "ui2d/YCanvas.h"
 
 namespace {
-
-const std::string& TempPath()
-{
-    static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/fuzz_banks-XXXXXX";
-        int fd = mkstemp(&tmpl[0]);
-        if (fd >= 0)
-            close(fd);
-        return tmpl;
-    }();
-    return path;
-}
 
 // Reads are bounded so that one input cannot take long.
 constexpr int32_t kMaxItems = 64;
@@ -118,12 +102,9 @@ void Music(const char* path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    const std::string& path = fuzz::TempPath("fuzz_banks");
+    if (!fuzz::WriteInput(path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     Graphics(path.c_str());
     Waves(path.c_str());
     Music(path.c_str());

@@ -1,5 +1,6 @@
 // Text configuration files: parse any bytes, then write and read the result back.
 #include "core/YConfig.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,12 +29,8 @@ std::string& Dir()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = Dir() + "a.yi";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!fuzz::WriteInput(Dir() + "a.yi", data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     YConfig c;
     if (c.LoadTextDir(Dir().c_str(), 1)) {

@@ -3,32 +3,16 @@
 // with the compressed copy allowed), through a renderer that accepts block
 // compression and clamps sizes as a device does.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/YDirScanner.h"
 #include "core/YPathVars.h"
+#include "fuzz/FuzzSupport.h"
 #include "render/YTextureManager.h"
 #include "tests/render/RecordingRend.h"
 
 namespace {
-
-const std::string& TempPath()
-{
-    static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/fuzz_texture_db-XXXXXX";
-        int fd = mkstemp(&tmpl[0]);
-        if (fd >= 0)
-            close(fd);
-        return tmpl;
-    }();
-    return path;
-}
 
 class FuzzRend : public RecordingRend {
 public:
@@ -80,12 +64,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    const std::string& path = fuzz::TempPath("fuzz_texture_db");
+    if (!fuzz::WriteInput(path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     FuzzHost host;
     host.rendHost.config.SetString("text", "ytx", path.c_str());

@@ -14,6 +14,19 @@ namespace {
 
 bool IsLost(plat::InputResult r) { return r == plat::kDiErrInputLost || r == plat::kDiErrNotAcquired; }
 
+/// Takes the next buffered mouse record: false once the buffer is empty or
+/// the read fails (`lost` set when the device was lost).
+bool NextMouseRecord(plat::MouseDevice& mouse, plat::MouseRecord* rec, bool* lost)
+{
+    uint32_t n = 0;
+    const plat::InputResult r = mouse.GetDeviceData(rec, &n);
+    if (plat::InputFailed(r)) {
+        *lost = IsLost(r);
+        return false;
+    }
+    return n != 0;
+}
+
 /// (i32)(sum × speed), truncated toward zero and kept inside 32 bits.
 int32_t ScaleMotion(int64_t sum, float speed)
 {
@@ -144,16 +157,10 @@ void YInput::PollMouse()
     if (!enabled || type == kBackendNone || !m_mouse)
         return;
     int64_t dx = 0, dy = 0;
+    bool lost = false;
     for (;;) {
         plat::MouseRecord rec;
-        uint32_t n = 0;
-        const plat::InputResult r = m_mouse->GetDeviceData(&rec, &n);
-        if (plat::InputFailed(r)) {
-            if (IsLost(r))
-                PostLost();
-            break;
-        }
-        if (n == 0)
+        if (!NextMouseRecord(*m_mouse, &rec, &lost))
             break;
         switch (rec.offset) {
         case plat::kMouseOffsetX:
@@ -172,6 +179,8 @@ void YInput::PollMouse()
             break;  // the wheel, buttons 2 and 3
         }
     }
+    if (lost)
+        PostLost();
     if (dx || dy) {
         app->events.Post(kEventPointerMove, static_cast<uint32_t>(ScaleMotion(dx, mouseSpeed)),
                          static_cast<uint32_t>(ScaleMotion(dy, mouseSpeed)));
@@ -183,8 +192,7 @@ void YInput::OnMouseMessage(uint32_t message, uintptr_t, intptr_t lParam)
 {
     if (enabled && m_mouse)
         return;
-    switch (message) {
-    case plat::kWmMouseMove: {
+    if (message == plat::kWmMouseMove) {
         const int32_t x = plat::XFromLParam(lParam);
         const int32_t y = plat::YFromLParam(lParam);
         const int32_t dx = lastMouseX == kNoPosition ? 0 : ScaleMotion(x - lastMouseX, mouseSpeed);
@@ -193,34 +201,29 @@ void YInput::OnMouseMessage(uint32_t message, uintptr_t, intptr_t lParam)
         lastMouseY = y;
         app->events.Post(kEventPointerMove, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy));
         NoteMouseActivity(true);
-        break;
+        return;
     }
-    case plat::kWmLButtonDown:
-        app->events.Post(kEventLeftButton, 1, 0);
-        NoteMouseActivity(true);
-        break;
-    case plat::kWmLButtonUp:
-        app->events.Post(kEventLeftButton, 0, 0);
-        NoteMouseActivity(false);
-        break;
-    case plat::kWmRButtonDown:
-        app->events.Post(kEventRightButton, 1, 0);
-        NoteMouseActivity(true);
-        break;
-    case plat::kWmRButtonUp:
-        app->events.Post(kEventRightButton, 0, 0);
-        NoteMouseActivity(false);
-        break;
-    case plat::kWmLButtonDblClk:
-        app->events.Post(kEventLeftDoubleClick, 0, 0);
-        NoteMouseActivity(true);
-        break;
-    case plat::kWmRButtonDblClk:
-        app->events.Post(kEventRightDoubleClick, 0, 0);
-        NoteMouseActivity(true);
-        break;
-    default:
-        break;  // middle button, wheel
+    // Left and right button messages; the middle button and the wheel post nothing.
+    struct ButtonMessage {
+        uint32_t message;
+        uint32_t event;
+        uint32_t down;   ///< first event value
+        bool userInput;  ///< a press or double click, not a release
+    };
+    static constexpr ButtonMessage kButtons[] = {
+        {plat::kWmLButtonDown, kEventLeftButton, 1, true},
+        {plat::kWmLButtonUp, kEventLeftButton, 0, false},
+        {plat::kWmRButtonDown, kEventRightButton, 1, true},
+        {plat::kWmRButtonUp, kEventRightButton, 0, false},
+        {plat::kWmLButtonDblClk, kEventLeftDoubleClick, 0, true},
+        {plat::kWmRButtonDblClk, kEventRightDoubleClick, 0, true},
+    };
+    for (const ButtonMessage& b : kButtons) {
+        if (b.message == message) {
+            app->events.Post(b.event, b.down, 0);
+            NoteMouseActivity(b.userInput);
+            return;
+        }
     }
 }
 
@@ -229,19 +232,15 @@ void YInput::FlushMouse()
     app->events.RemoveById(kEventPointerMove);
     if (!m_mouse)
         return;
+    bool lost = false;
     for (;;) {
         plat::MouseRecord rec;
-        uint32_t n = 0;
-        const plat::InputResult r = m_mouse->GetDeviceData(&rec, &n);
-        if (plat::InputFailed(r)) {
-            if (IsLost(r))
-                PostLost();
-            break;
-        }
-        if (n == 0)
+        if (!NextMouseRecord(*m_mouse, &rec, &lost))
             break;
         app->OnUserInput();
     }
+    if (lost)
+        PostLost();
 }
 
 void YInput::SetForceParams(const YForceParams& params)

@@ -9,6 +9,6 @@ public:
     int32_t Get() const { return m_mode; }
 
 private:
-    int32_t m_first = 0;
+    [[maybe_unused]] int32_t m_first = 0;  ///< first of the record's two words, unused
     int32_t m_mode = 0;
 };

@@ -116,7 +116,8 @@ bool YCanvas::DecodeSetBlock(YGraphicsBank& bank, const YSetRecord& rec, YLoaded
     // The decoded images follow the tables; all of it must fit the block
     // size the Set record gives for this pixel depth.
     std::unique_ptr<uint8_t[]> block(new uint8_t[budget ? size_t(budget) : 1]);
-    std::memcpy(block.get(), s, tablesSize);
+    if (tablesSize)
+        std::memcpy(block.get(), s, tablesSize);
     size_t write = tablesSize;
     std::vector<size_t> imageOffsets;
     imageOffsets.reserve(size_t(rec.imageCount) < storedSize ? size_t(rec.imageCount) : storedSize);

@@ -66,6 +66,38 @@ bool SameBytes(const uint8_t a[4], const uint8_t b[4])
     return std::memcmp(a, b, 4) == 0;
 }
 
+/// The state the tyre tracks and the shadows start from: one texture unit,
+/// the world matrix, alpha test at 1.1/255, blending by `blendMode`, depth
+/// tested but not written.
+void BeginTrackState(YRend& r, int blendMode)
+{
+    r.Host()->PumpNetwork();
+    r.SetTextureStageCached(1);
+    r.SelectMatrix(1);
+    r.EnableState(kStateAlphaTest);
+    r.SetAlphaTestCached(0.0043f);
+    r.EnableState(kStateBlend);
+    r.EnableState(kStateDepthTest);
+    r.DisableState(kStateDepthWrite);
+    r.SetBlendCached(blendMode);
+}
+
+/// Draws vertices [first, first + count) of the enabled client arrays as
+/// `mode`: one call where the driver has glDrawArrays, else one element at a time.
+void DrawArrayRange(const GlEntryPoints& gl, const YRendGLCaps& caps, GLenum mode, int first, int count)
+{
+    const bool core = caps.hasCoreVertexArrays != 0;
+    if (caps.hasDrawArrays) {
+        (core ? gl.glDrawArrays : gl.glDrawArraysEXT)(mode, first, count);
+    } else {
+        const auto element = core ? gl.glArrayElement : gl.glArrayElementEXT;
+        gl.glBegin(mode);
+        for (int k = first; k < first + count; ++k)
+            element(k);
+        gl.glEnd();
+    }
+}
+
 }  // namespace
 
 // ---- Transform ---------------------------------------------------------------------------
@@ -612,15 +644,7 @@ void YRendGL::DrawArrayA(int skip)
     YRendPool<YArrayDraw, 512>& draws = ArrayDraws();
     if (skip || draws.Count() == 0)
         return;
-    m_host->PumpNetwork();
-    SetTextureStageCached(1);
-    SelectMatrix(1);
-    EnableState(kStateAlphaTest);
-    SetAlphaTestCached(0.0043f);
-    EnableState(kStateBlend);
-    EnableState(kStateDepthTest);
-    DisableState(kStateDepthWrite);
-    SetBlendCached(kBlendSrcAlphaInvSrcAlpha);
+    BeginTrackState(*this, kBlendSrcAlphaInvSrcAlpha);
     SetTexEnvCached(kTexEnvModulate);
     EnableState(kStateCull);
     const bool arrays = m_caps.hasVertexArrays != 0;
@@ -648,15 +672,7 @@ void YRendGL::DrawArrayA(int skip)
                 m_gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                 if (m_caps.hasCompiledVertexArrays)
                     m_gl.glLockArraysEXT(0, n);
-                if (m_caps.hasDrawArrays) {
-                    (core ? m_gl.glDrawArrays : m_gl.glDrawArraysEXT)(GL_TRIANGLE_STRIP, 0, n);
-                } else {
-                    const auto element = core ? m_gl.glArrayElement : m_gl.glArrayElementEXT;
-                    m_gl.glBegin(GL_TRIANGLE_STRIP);
-                    for (int k = 0; k < n; ++k)
-                        element(k);
-                    m_gl.glEnd();
-                }
+                DrawArrayRange(m_gl, m_caps, GL_TRIANGLE_STRIP, 0, n);
                 if (m_caps.hasCompiledVertexArrays)
                     m_gl.glUnlockArraysEXT();
                 m_gl.glDisableClientState(GL_VERTEX_ARRAY);
@@ -686,15 +702,7 @@ void YRendGL::DrawArrayB(int skip)
     if (skip || !sh || sh->vertexCount <= 0 || !(sh->mode & 1) || !sh->positions || !sh->uvs || !sh->colors ||
         !sh->runs)
         return;
-    m_host->PumpNetwork();
-    SetTextureStageCached(1);
-    SelectMatrix(1);
-    EnableState(kStateAlphaTest);
-    SetAlphaTestCached(0.0043f);
-    EnableState(kStateBlend);
-    EnableState(kStateDepthTest);
-    DisableState(kStateDepthWrite);
-    SetBlendCached(kBlendZeroInvSrcAlpha);
+    BeginTrackState(*this, kBlendZeroInvSrcAlpha);
     EnableState(kStateCull);
     SetTexEnvColor(1);
     SetTexEnvCached(kTexEnvModulate);
@@ -727,15 +735,7 @@ void YRendGL::DrawArrayB(int skip)
             break;  // a run beyond the shadow's vertices
         BindTextureCached(texture);
         if (arrays) {
-            if (m_caps.hasDrawArrays) {
-                (core ? m_gl.glDrawArrays : m_gl.glDrawArraysEXT)(GL_TRIANGLES, first, count);
-            } else {
-                const auto element = core ? m_gl.glArrayElement : m_gl.glArrayElementEXT;
-                m_gl.glBegin(GL_TRIANGLES);
-                for (int k = first; k < first + count; ++k)
-                    element(k);
-                m_gl.glEnd();
-            }
+            DrawArrayRange(m_gl, m_caps, GL_TRIANGLES, first, count);
         } else {
             m_gl.glBegin(GL_TRIANGLES);
             for (int k = first; k < first + count; ++k) {

@@ -169,6 +169,44 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
     const auto depthWrite = [&](int on) { SetRenderStateCached(kStateDepthWrite, on); };
     const auto cull = [&](int on) { SetRenderStateCached(kStateCull, on); };
     const int kBlack = 1, kWhite = 0;
+    // The base texture on unit 0, lit where lighting is on.
+    const auto baseLayer = [&] {
+        bind(T0, L);
+        *uv0 = c0;
+        envColor = kBlack;
+    };
+    // The base texture, modulated with the second one on unit 1 where `withSecond`.
+    const auto bindModulated = [&](bool withSecond) {
+        if (withSecond)
+            bindPair(T0, kTexEnvModulate, T1, kTexEnvModulate);
+        else
+            bind(T0, kTexEnvModulate);
+    };
+    // An environment map added on top, unfogged and unfaded.
+    const auto envAddPass = [&](int envMap) {
+        bind(envMap, kTexEnvReplace);
+        *uv0 = c2;
+        envColor = kWhite;
+        blendWith(kBlendOneOne);
+        fogOn = false;
+        fade = false;
+    };
+    // The damage texture blended over the base by its own alpha.
+    const auto damagePass = [&] {
+        bind(T1, L);
+        *uv0 = c0;
+        envColor = kBlack;
+        blendWith(kBlendSrcAlphaInvSrcAlpha);
+        fade = false;
+        *colorHasAlpha = 1;
+    };
+    // Alpha-tested, blended by alpha, no depth writes, back faces culled.
+    const auto translucent = [&] {
+        alphaRef(kAlpha1_1);
+        blendWith(kBlendSrcAlphaInvSrcAlpha);
+        depthWrite(0);
+        cull(1);
+    };
     const int kEnd = 2, kSkip = 1;
 
     // Untextured.
@@ -226,18 +264,11 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         const int e = E[kind];
         if (oneUnit) {
             if (pass == 0) {
-                bind(T0, L);
-                *uv0 = c0;
-                envColor = kBlack;
+                baseLayer();
             } else if (pass == 1) {
                 if (noEnv)
                     return kSkip;
-                bind(e, kTexEnvReplace);
-                *uv0 = c2;
-                envColor = kWhite;
-                blendWith(kBlendOneOne);
-                fogOn = false;
-                fade = false;
+                envAddPass(e);
             } else {
                 return kEnd;
             }
@@ -258,9 +289,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
     case 3:
         if (pass != 0)
             return kEnd;
-        bind(T0, L);
-        *uv0 = c0;
-        envColor = kBlack;
+        baseLayer();
         break;
     case 4:
     case 14:
@@ -268,9 +297,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
             return kEnd;
         alphaRef(alpha * 0.3f);
         depthWrite(1);
-        bind(T0, L);
-        *uv0 = c0;
-        envColor = kBlack;
+        baseLayer();
         if (kind == 4)
             blendWith(kBlendSrcAlphaInvSrcAlpha);
         break;
@@ -318,10 +345,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         depthWrite(0);
         fogOn = false;
         cull(0);
-        if (twoUsable && *uv1)
-            bindPair(T0, kTexEnvModulate, T1, kTexEnvModulate);
-        else
-            bind(T0, kTexEnvModulate);
+        bindModulated(twoUsable && *uv1);
         break;
     case 11:
     case 12:
@@ -340,18 +364,10 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         } else if (pass == 1) {
             if (noEnv)
                 return kSkip;
-            bind(E[kind - 15], kTexEnvReplace);
-            *uv0 = c2;
-            envColor = kWhite;
-            blendWith(kBlendOneOne);
-            fogOn = false;
-            fade = false;
+            envAddPass(E[kind - 15]);
             depthFunc = kDepthEqual;
         } else {
-            alphaRef(kAlpha1_1);
-            depthWrite(0);
-            cull(1);
-            blendWith(kBlendSrcAlphaInvSrcAlpha);
+            translucent();
             bind(T0, kTexEnvModulate);
             *uv0 = c0;
             depthFunc = kDepthEqual;
@@ -379,9 +395,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
                 *uv0 = c2;
                 envColor = kWhite;
             } else if (pass == 1) {
-                bind(T0, L);
-                *uv0 = c0;
-                envColor = kBlack;
+                baseLayer();
                 blendWith(kBlendOneInvSrcAlpha);
                 fade = false;
             } else {
@@ -390,9 +404,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         } else {
             if (pass != 0)
                 return kSkip;
-            bind(T0, L);
-            *uv0 = c0;
-            envColor = kBlack;
+            baseLayer();
         }
         break;
     case 22: {
@@ -410,9 +422,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
     case 23:
         if (oneUnit || s.singleTexture) {
             if (pass == 0) {
-                bind(T0, L);
-                *uv0 = c0;
-                envColor = kBlack;
+                baseLayer();
             } else if (pass == 1) {
                 bind(T1, kTexEnvReplace);
                 envColor = kBlack;
@@ -449,42 +459,21 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
     case 26:
         if (pass != 0)
             return kEnd;
-        alphaRef(kAlpha1_1);
-        blendWith(kBlendSrcAlphaInvSrcAlpha);
-        depthWrite(0);
-        cull(1);
-        if (kind == 26 && twoUsable && *uv1)
-            bindPair(T0, kTexEnvModulate, T1, kTexEnvModulate);
-        else
-            bind(T0, kTexEnvModulate);
+        translucent();
+        bindModulated(kind == 26 && twoUsable && *uv1);
         break;
     case 27:
     case 28:
     case 29: {
         const int e = E[kind - 27];
-        const auto damagePass = [&] {
-            bind(T1, L);
-            *uv0 = c0;
-            envColor = kBlack;
-            blendWith(kBlendSrcAlphaInvSrcAlpha);
-            fade = false;
-            *colorHasAlpha = 1;
-        };
         if (oneUnit) {
             if (pass == 0) {
-                bind(T0, L);
-                *uv0 = c0;
-                envColor = kBlack;
+                baseLayer();
                 fade = false;
             } else if (pass == 1) {
                 if (!envOn)
                     return kSkip;
-                bind(e, kTexEnvReplace);
-                *uv0 = c2;
-                envColor = kWhite;
-                blendWith(kBlendOneOne);
-                fogOn = false;
-                fade = false;
+                envAddPass(e);
             } else {
                 damagePass();
             }
@@ -507,21 +496,14 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
     }
     case 30:
         if (pass == 2) {
-            bind(T1, L);
-            *uv0 = c0;
-            envColor = kBlack;
-            blendWith(kBlendSrcAlphaInvSrcAlpha);
-            fade = false;
-            *colorHasAlpha = 1;
+            damagePass();
         } else if (envOn) {
             if (pass == 0) {
                 bind(E[2], kTexEnvModulate);
                 *uv0 = c2;
                 envColor = kWhite;
             } else {
-                bind(T0, L);
-                *uv0 = c0;
-                envColor = kBlack;
+                baseLayer();
                 blendWith(kBlendOneInvSrcAlpha);
                 fade = false;
             }
@@ -529,9 +511,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
             if (pass == 0)
                 return kSkip;
             depthWrite(1);
-            bind(T0, L);
-            *uv0 = c0;
-            envColor = kBlack;
+            baseLayer();
         }
         break;
     case 31:
@@ -557,9 +537,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         break;
     case 32:
         if (pass == 0) {
-            bind(T0, L);
-            *uv0 = c0;
-            envColor = kBlack;
+            baseLayer();
         } else if (pass == 1) {
             bind(T1, L);
             *uv0 = c0;
@@ -574,17 +552,9 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         if (pass == 0) {
             if (noEnv)
                 return kSkip;
-            bind(E[1], kTexEnvReplace);
-            *uv0 = c2;
-            envColor = kWhite;
-            blendWith(kBlendOneOne);
-            fogOn = false;
-            fade = false;
+            envAddPass(E[1]);
         } else if (pass == 1) {
-            alphaRef(kAlpha1_1);
-            blendWith(kBlendSrcAlphaInvSrcAlpha);
-            depthWrite(0);
-            cull(1);
+            translucent();
             *uv0 = c0;
             bind(T0, kTexEnvModulate);
         } else {

@@ -15,6 +15,7 @@
 #include "core/YClass.h"
 #include "core/YStr.h"
 #include "platform/PlatSound.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/BankWriter.h"
 
@@ -61,22 +62,15 @@ inline bool WriteTestBank(const std::string& path)
     return w.Write(path);
 }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public AppFixture {
 protected:
     void SetUp() override
     {
-        yc = new YClass;
-        app = new YApp;
+        AppFixture::SetUp();
         app->events.SetClock([this] { return nowMs; });
         app->clock = 0.0f;
         bankPath = dir.File("test.wmw");
         ASSERT_TRUE(WriteTestBank(bankPath));
-    }
-    void TearDown() override
-    {
-        delete app;
-        delete yc;
-        yc = nullptr;
     }
 
     YSound& Snd() { return app->sound; }
@@ -144,6 +138,5 @@ protected:
 
     TempDir dir;
     std::string bankPath;
-    YApp* app = nullptr;
     uint32_t nowMs = 0;
 };

@@ -7,31 +7,18 @@
 #include <vector>
 
 #include "audio/YSound.h"
-#include "core/YApp.h"
-#include "core/YClass.h"
 #include "platform/PlatRand.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-class CollisionSoundsTest : public ::testing::Test {
+class CollisionSoundsTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        yc = new YClass;
-        app = new YApp;
-    }
-    void TearDown() override
-    {
-        delete app;
-        delete yc;
-        yc = nullptr;
-    }
     YCollisionSounds& Cs() { return app->collisionSounds; }
     void Set(const char* name, const char* key, float value)
     {
         yc->config.SetFloat2("collision sound", name, key, value);
     }
-    YApp* app = nullptr;
 };
 
 TEST(CollisionSoundNames, NormalisationCutsAndDropsTrailingDigits)

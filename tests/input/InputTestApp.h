@@ -6,16 +6,14 @@
 
 #include <vector>
 
-#include "core/YApp.h"
-#include "core/YClass.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/AppFixture.h"
 
-class InputAppTest : public ::testing::Test {
+class InputAppTest : public AppFixture {
 protected:
     void SetUp() override
     {
-        yc = new YClass;
-        app = new YApp;
+        AppFixture::SetUp();
         ASSERT_EQ(app->RegisterWindowClass(nullptr), 1);
         app->renderers[0] = app->renderers[1] = nullptr;  // a plain window, no OpenGL
         ASSERT_EQ(app->StartDisplay(1), 1);
@@ -25,9 +23,7 @@ protected:
     void TearDown() override
     {
         app->StopDisplay();
-        delete app;
-        delete yc;
-        yc = nullptr;
+        AppFixture::TearDown();
         plat::ShutdownWindowSystem();
     }
 
@@ -40,6 +36,4 @@ protected:
             out.push_back(e);
         return out;
     }
-
-    YApp* app = nullptr;
 };
