@@ -223,7 +223,8 @@ public:
 private:
     int Fail(const char* text, const char* caption);
     int Ask(const std::string& text, const char* caption);
-    void RecordWindowRects();
+    /// Stores the window's frame and client rectangles in screen coordinates.
+    void RecordWindowRects(plat::WindowHandle w);
     int StartInput();
     int StartPlainWindow();
     int StopPlainWindow();

@@ -130,7 +130,7 @@ int YApp::StartDisplay(int menuMode)
 
     if (!StartInput())
         return 0;
-    RecordWindowRects();
+    RecordWindowRects(window);
     if (!control.windowed)
         savedScreenSaverRunning = plat::SetScreenSaverRunning(true) ? 1 : 0;
     return 1;
@@ -149,22 +149,22 @@ int YApp::StartInput()
     return 0;
 }
 
-void YApp::RecordWindowRects()
+void YApp::RecordWindowRects(plat::WindowHandle w)
 {
-    if (!window)
+    if (!w)
         return;
     plat::PlatRect r;
-    if (plat::GetWindowRect(window, &r)) {
+    if (plat::GetWindowRect(w, &r)) {
         control.windowRect[0] = r.left;
         control.windowRect[1] = r.top;
         control.windowRect[2] = r.right;
         control.windowRect[3] = r.bottom;
     }
     plat::PlatRect c;
-    if (plat::GetClientRect(window, &c)) {
+    if (plat::GetClientRect(w, &c)) {
         plat::PlatPoint tl{c.left, c.top}, br{c.right, c.bottom};
-        plat::ClientToScreen(window, &tl);
-        plat::ClientToScreen(window, &br);
+        plat::ClientToScreen(w, &tl);
+        plat::ClientToScreen(w, &br);
         control.clientRect[0] = tl.x;
         control.clientRect[1] = tl.y;
         control.clientRect[2] = br.x;
@@ -205,7 +205,7 @@ int YApp::StartPlainWindow()
     control.displayRect[2] = w;
     control.displayRect[3] = h;
     control.displayDepth = 32;
-    RecordWindowRects();
+    RecordWindowRects(window);
     return StartInput();
 }
 

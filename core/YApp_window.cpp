@@ -65,23 +65,7 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
     }
     case plat::kWmMove:
         if (!fullScreen) {
-            plat::PlatRect r;
-            if (plat::GetWindowRect(w, &r)) {
-                control.windowRect[0] = r.left;
-                control.windowRect[1] = r.top;
-                control.windowRect[2] = r.right;
-                control.windowRect[3] = r.bottom;
-            }
-            plat::PlatRect c;
-            if (plat::GetClientRect(w, &c)) {
-                plat::PlatPoint tl{c.left, c.top}, br{c.right, c.bottom};
-                plat::ClientToScreen(w, &tl);
-                plat::ClientToScreen(w, &br);
-                control.clientRect[0] = tl.x;
-                control.clientRect[1] = tl.y;
-                control.clientRect[2] = br.x;
-                control.clientRect[3] = br.y;
-            }
+            RecordWindowRects(w);
             events.Post(kEventWindowMoved);
             return 0;
         }
