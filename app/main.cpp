@@ -1,5 +1,5 @@
 // Entry point of the scrapvolt executable.
-#include "core/YEntry.h"
+#include "app/YEntry.h"
 
 int main(int argc, char** argv)
 {

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "core/YLog.h"
-#include "ui2d/YCanvas.h"
+#include "audio/YSoundHost.h"
 
-YBankAudioSource::YBankAudioSource(YCanvas* canvas) : m_canvas(canvas) {}
+YBankAudioSource::YBankAudioSource(YSoundBanks* banks) : m_banks(banks) {}
 
 YBankAudioSource::~YBankAudioSource() = default;
 
@@ -16,7 +16,7 @@ int32_t YBankAudioSource::Open(int32_t track, int32_t writeFlag)
     m_track = track;
     m_readFailed = false;
     uint32_t size = 0;
-    if (!m_canvas || !m_canvas->GetTrackSize(track, &size))
+    if (!m_banks || !m_banks->GetTrackSize(track, &size))
         return 0;
     if (size > uint32_t(INT32_MAX)) {
         YLog("music", "track %d: %u bytes is too large", track, size);
@@ -42,7 +42,7 @@ int32_t YBankAudioSource::Read(void* buffer, int32_t count)
     if (n <= 0)
         return 0;
     // The bank answers 0 for any read that did not deliver everything.
-    if (m_canvas->ReadTrack(m_track, buffer, uint32_t(m_position), n) != n) {
+    if (m_banks->ReadTrack(m_track, buffer, uint32_t(m_position), n) != n) {
         if (!m_readFailed)
             YLog("music", "track %d: cannot read %d bytes at %d", m_track, n, m_position);
         m_readFailed = true;

@@ -11,12 +11,12 @@
 
 #include "audio/YAudioSource.h"
 
-class YCanvas;
+class YSoundBanks;
 
 class YBankAudioSource : public YAudioSource {
 public:
-    /// canvas: holds the music banks; not owned, must outlive the source.
-    explicit YBankAudioSource(YCanvas* canvas);
+    /// banks: the open music banks; not owned, must outlive the source.
+    explicit YBankAudioSource(YSoundBanks* banks);
     ~YBankAudioSource() override;
 
     /// Opens track for reading: readable and seekable, plus writable when
@@ -34,7 +34,7 @@ public:
     int32_t Track() const { return m_track; }
 
 private:
-    YCanvas* m_canvas;
+    YSoundBanks* m_banks;
     int32_t m_track = 0;
     bool m_readFailed = false;  ///< told once per open
 };

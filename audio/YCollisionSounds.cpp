@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "audio/YSound.h"
-#include "core/YApp.h"
+#include "audio/YSound.h"
 #include "core/YClass.h"
 #include "core/YStr.h"
 #include "platform/PlatRand.h"
@@ -45,7 +45,7 @@ const YParamDesc YCollisionSounds::kParams[YCollisionSoundEntry::kValueCount] = 
     {kParamFloat, kSoundCVolume, "SOUND_C_VOLUME", "Sound Volume", 0, 1, 1, -1, -1, nullptr, 0},
 };
 
-YCollisionSounds::YCollisionSounds(YApp* owner) : m_owner(owner)
+YCollisionSounds::YCollisionSounds(YSound* sound) : m_sound(sound)
 {
     m_entries.step = kEntryStep;
 }
@@ -125,7 +125,7 @@ void YCollisionSounds::RegisterSounds()
             const float volume = v[kSoundAVolume + 2 * k];
             const int32_t id = SoundIdOfType(type);
             if (type != 0.0f && volume != 0.0f && id != 0)
-                m_owner->sound.RegisterSoundId(id);
+                m_sound->RegisterSoundId(id);
         }
     }
 }

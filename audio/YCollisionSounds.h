@@ -23,7 +23,7 @@
 #include "core/YGrowArray.h"
 #include "core/YParamDesc.h"
 
-class YApp;
+class YSound;
 
 /// One object name and its seven values, indexed by the descriptor ids.
 struct YCollisionSoundEntry {
@@ -53,7 +53,7 @@ public:
     static const YParamDesc kParams[YCollisionSoundEntry::kValueCount];
     static const char* const kTypeNames[kTypeCount + 1];  ///< null-terminated
 
-    explicit YCollisionSounds(YApp* owner);
+    explicit YCollisionSounds(YSound* sound);
     YCollisionSounds(const YCollisionSounds&) = delete;
     YCollisionSounds& operator=(const YCollisionSounds&) = delete;
 
@@ -97,5 +97,5 @@ private:
     int32_t m_chosenEntry = -1;
     int32_t m_chosenVariant = -1;
     YGrowArray<YCollisionSoundEntry> m_entries;
-    YApp* m_owner;
+    YSound* m_sound;
 };

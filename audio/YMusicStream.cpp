@@ -8,7 +8,8 @@
 
 #include "audio/YBankAudioSource.h"
 #include "audio/YSound.h"
-#include "core/YApp.h"
+#include "audio/YSoundHost.h"
+#include "core/YEventQueue.h"
 #include "core/YLog.h"
 #include "platform/PlatSound.h"
 
@@ -32,7 +33,7 @@ int32_t MusicThreadProc(YMusicStream* stream)
     return 1;
 }
 
-YMusicStream::YMusicStream(YApp* app) : m_app(app) {}
+YMusicStream::YMusicStream(YSoundHost* host) : m_host(host) {}
 
 YMusicStream::~YMusicStream()
 {
@@ -249,7 +250,7 @@ int32_t YMusicStream::OpenTrackLocked(int32_t track, int32_t position, int32_t r
     delete m_source;
     m_source = nullptr;
 
-    auto* source = new YBankAudioSource(m_app ? &m_app->canvas : nullptr);
+    auto* source = new YBankAudioSource(m_host ? m_host->SoundBanks() : nullptr);
     if (!source->Open(track, 0)) {
         YLog("music", "track %d is in no music bank", track);
         delete source;
@@ -513,8 +514,8 @@ void YMusicStream::DecodeSegment(int32_t segment)
              m_total);
     }
     if (left == 0 && m_endCode != -1) {
-        if (m_app)
-            m_app->events.Post(uint32_t(m_endCode), 0, 0);
+        if (m_host)
+            m_host->Events()->Post(uint32_t(m_endCode), 0, 0);
         m_endCode = -1;
     }
 

@@ -45,7 +45,7 @@
 
 #include "audio/YMp3Stream.h"
 
-class YApp;
+class YSoundHost;
 class YBankAudioSource;
 class YSound;
 namespace plat {
@@ -62,8 +62,8 @@ public:
     static constexpr int32_t kStopWaitMs = 2000; ///< how long Stop waits for the worker
     static constexpr int32_t kVolumeFloor = -9999;  ///< quietest buffer volume set
 
-    /// app: the owner (event queue and the canvas's music banks).
-    explicit YMusicStream(YApp* app);
+    /// host: the event queue and the music banks; not owned, may be null.
+    explicit YMusicStream(YSoundHost* host);
     /// Stop, then the held stream goes with its decoder.
     ~YMusicStream();
     YMusicStream(const YMusicStream&) = delete;
@@ -193,7 +193,7 @@ private:
     int32_t m_total = 0;
     YMp3Stream m_stream;
     YBankAudioSource* m_source = nullptr;  ///< owned
-    YApp* m_app;
+    YSoundHost* m_host;
     YSound* m_sound = nullptr;
 
     int32_t m_bufferChannels = 1;  ///< channels of the buffer's format

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "audio/YSoundVoice.h"
-#include "core/YApp.h"
+#include "audio/YSoundHost.h"
+#include "core/YDataFiles.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
 
@@ -34,7 +35,7 @@ uint16_t Low(uint32_t handle)
 
 }  // namespace
 
-YSound::YSound(YApp* owner) : m_owner(owner)
+YSound::YSound(YSoundHost* host) : m_host(host)
 {
     m_registered.step = kArrayStep;
     m_records.step = kArrayStep;
@@ -76,9 +77,9 @@ int32_t YSound::Start(int32_t mode, uint32_t rate)
         return 0;
     }
     m_loadedBytes = 0;
-    const YDataFileList& banks = m_owner->dataFiles.Waves();
+    const YDataFileList& banks = m_host->DataFiles()->Waves();
     for (int32_t i = 0; i < banks.Count(); ++i) {
-        if (!m_owner->canvas.OpenWaveBank(banks[i]->path)) {
+        if (!m_host->SoundBanks()->OpenWaveBank(banks[i]->path)) {
             YLog("sound", "%s: cannot open the sound-effect bank", banks[i]->path);
             StopAll();
             return 0;
@@ -91,8 +92,8 @@ int32_t YSound::CreateDevice(uint32_t rate)
 {
     if (!m_create || plat::SoundFailed(m_create(m_options, &m_device)) || !m_device)
         return 0;
-    if (plat::SoundFailed(m_device->SetCooperativeLevel(m_owner->window, kCoopExclusive)) &&
-        plat::SoundFailed(m_device->SetCooperativeLevel(m_owner->window, kCoopPriority)))
+    if (plat::SoundFailed(m_device->SetCooperativeLevel(m_host->SoundWindow(), kCoopExclusive)) &&
+        plat::SoundFailed(m_device->SetCooperativeLevel(m_host->SoundWindow(), kCoopPriority)))
         return 0;
 
     plat::SoundCaps caps;
@@ -146,7 +147,7 @@ void YSound::StopAll()
     m_enabled = 0;
     m_inverseListener.SetIdentity();
     m_listenerSet = false;
-    m_owner->canvas.CloseWaveBanks();
+    m_host->SoundBanks()->CloseWaveBanks();
     m_registered.count = 0;
 }
 
@@ -203,7 +204,7 @@ void YSound::LoadSoundSet(int32_t set, int32_t onlyRegistered)
         if (m_sets.data[i].set == set)
             return;
     int32_t first = 0, end = 0;
-    if (!m_owner->canvas.GetWaveEntry(set, &first, &end))
+    if (!m_host->SoundBanks()->GetWaveEntry(set, &first, &end))
         return;
     // Sound ids are 16 bits and 0xFFFF means none; a bank whose set runs
     // outside that range is refused rather than filling memory with records.
@@ -221,7 +222,7 @@ int32_t YSound::LoadSound(int32_t id, int32_t preload)
 {
     if (!m_enabled || !HasSound(id))
         return 0;
-    YSoundVoice* voice = preload ? new YSoundVoice(m_owner) : nullptr;
+    YSoundVoice* voice = preload ? new YSoundVoice(this) : nullptr;
     const int32_t index = m_records.count;
     *m_records.AddN(1) = {voice, 0.0f, 1, 1};
     if (voice && !voice->Load(uint16_t(id))) {
@@ -291,7 +292,7 @@ uint32_t* YSound::PlayUISound(uint32_t* out, int32_t id, float volume, int32_t e
     YSoundVoice* v = PlayableVoice(out, id);
     if (!v)
         return out;
-    FindSetEntry(id)->lastStart = m_owner->clock;
+    FindSetEntry(id)->lastStart = m_host->AppClock();
     static const float kOrigin[3] = {0, 0, 0};
     v->Play(out, kOrigin, volume, 0, 0, 0, endEvent);
     return out;
@@ -306,9 +307,9 @@ uint32_t* YSound::Play3DSound(uint32_t* out, int32_t id, float x, float y, float
     if (!v)
         return out;
     Record* r = FindSetEntry(id);
-    if (checkInterval && !loop && m_owner->clock - r->lastStart < m_minReplayInterval)
+    if (checkInterval && !loop && m_host->AppClock() - r->lastStart < m_minReplayInterval)
         return out;
-    r->lastStart = m_owner->clock;
+    r->lastStart = m_host->AppClock();
     const float position[3] = {x, y, z};
     v->Play(out, position, volume, loop ? YSoundVoice::kPlayLooping : 0, priority, 1, endEvent);
     return out;

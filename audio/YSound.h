@@ -34,7 +34,7 @@
 #include "core/YMatrix34.h"
 #include "platform/PlatSound.h"
 
-class YApp;
+class YSoundHost;
 class YSoundVoice;
 
 /// The tunable parameters of the sound code (game parameters
@@ -73,7 +73,7 @@ public:
         int32_t index;
     };
 
-    explicit YSound(YApp* owner);
+    explicit YSound(YSoundHost* host);
     ~YSound();
     YSound(const YSound&) = delete;
     YSound& operator=(const YSound&) = delete;
@@ -188,7 +188,7 @@ public:
     const SetEntry& SetAt(int32_t i) const { return m_sets.data[i]; }
     int32_t RegisteredCount() const { return m_registered.count; }
     int32_t RegisteredAt(int32_t i) const { return m_registered.data[i]; }
-    YApp* Owner() const { return m_owner; }
+    YSoundHost* Host() const { return m_host; }
 
     /// Read through GetGroupVolume; written through SetGroupVolume.
     float groupVolume[kGroupCount] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -220,5 +220,5 @@ private:
     uint32_t m_loadedBytes = 0;
     uint32_t m_unusedHandle = kNoHandle;  ///< where a play writes when the caller gives no handle
     YSoundParams m_params;
-    YApp* m_owner;
+    YSoundHost* m_host;
 };

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "audio/YSound.h"
-#include "core/YApp.h"
+#include "audio/YSound.h"
+#include "audio/YSoundHost.h"
+#include "core/YEventQueue.h"
+#include "core/YWaveBank.h"
 #include "core/YBankFormat.h"
 #include "platform/PlatSound.h"
 
@@ -56,7 +59,7 @@ float ApproxInvSqrt(float q)
 
 }  // namespace
 
-YSoundVoice::YSoundVoice(YApp* owner) : m_owner(owner) {}
+YSoundVoice::YSoundVoice(YSound* sound) : m_sound(sound) {}
 
 YSoundVoice::~YSoundVoice()
 {
@@ -65,7 +68,7 @@ YSoundVoice::~YSoundVoice()
 
 YSound& YSoundVoice::Sound() const
 {
-    return m_owner->sound;
+    return *m_sound;
 }
 
 // ---------------------------------------------------------------------------
@@ -90,7 +93,7 @@ int32_t YSoundVoice::CreateBuffer()
         return 0;
     uint8_t block[YSampleRecord::kFormatSize];
     uint32_t size = 0;
-    if (!m_owner->canvas.GetSampleFormat(soundId, block, &size) || size == 0)
+    if (!m_sound->Host()->SoundBanks()->GetSampleFormat(soundId, block, &size) || size == 0)
         return 0;
     const uint32_t rate = GetLe32(block + 4);
     const uint16_t bits = GetLe16(block + 8);
@@ -141,7 +144,7 @@ int32_t YSoundVoice::FillBuffer()
     uint32_t n1 = 0;
     if (plat::SoundFailed(m_buffer->Lock(0, m_sampleSize, &p1, &n1, nullptr, nullptr, 0)))
         return 0;
-    const int32_t got = m_owner->canvas.ReadSample(soundId, p1, int32_t(n1));
+    const int32_t got = m_sound->Host()->SoundBanks()->ReadSampleRange(soundId, p1, 0, int32_t(n1));
     Sound().AddLoadedBytes(m_sampleSize);
     const bool unlocked = !plat::SoundFailed(m_buffer->Unlock(p1, n1, nullptr, 0));
     return unlocked && got > 0 && uint32_t(got) == m_sampleSize;
@@ -237,7 +240,7 @@ void YSoundVoice::Play(uint32_t* out, const float* position, float volume, uint8
             v = v->m_next;
             continue;
         }
-        YSoundVoice* dup = new YSoundVoice(m_owner);
+        YSoundVoice* dup = new YSoundVoice(m_sound);
         v->m_next = dup;
         dup->m_source = v;
         if (!dup->CopyFrom(v)) {
@@ -286,7 +289,7 @@ void YSoundVoice::StartThis(const float* position, float volume, int32_t enable3
     SetVolume(volume);
     UpdateParams();
     m_playing = 1;
-    m_startTime = m_owner->clock;
+    m_startTime = m_sound->Host()->AppClock();
 }
 
 void YSoundVoice::Resend3D()
@@ -309,11 +312,11 @@ void YSoundVoice::PostEndEvents(int32_t endEvent)
     e.lParam = instance;
     if (Sound().Mode() == YSound::kModeHardware3D && !(m_flags & kPlayLooping)) {
         e.id = YSound::kEndEventId;
-        m_owner->events.PostTimed(e, delay);
+        m_sound->Host()->Events()->PostTimed(e, delay);
     }
     if (endEvent) {
         e.id = uint32_t(endEvent);
-        m_owner->events.PostTimed(e, delay);
+        m_sound->Host()->Events()->PostTimed(e, delay);
     }
 }
 
@@ -326,7 +329,7 @@ int32_t YSoundVoice::UpdatePlaying()
         return 0;
     if (m_flags & kPlayLooping)
         return 1;
-    m_playing = (m_owner->clock - m_startTime < m_length) ? 1 : 0;
+    m_playing = (m_sound->Host()->AppClock() - m_startTime < m_length) ? 1 : 0;
     return m_playing;
 }
 
@@ -346,7 +349,7 @@ void YSoundVoice::StartBuffer()
         return;
     if (!m_playing) {
         m_buffer->Play(0, m_priority, (m_flags & kPlayLooping) ? plat::kDsbPlayLooping : 0);
-        m_startTime = m_owner->clock;
+        m_startTime = m_sound->Host()->AppClock();
     }
     m_playing = 1;
 }

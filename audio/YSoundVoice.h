@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-class YApp;
+class YSound;
 class YSound;
 
 namespace plat {
@@ -34,7 +34,7 @@ public:
     /// Seconds added to a sample's length before it counts as ended.
     static constexpr float kLengthMargin = 0.05f;
 
-    explicit YSoundVoice(YApp* owner);
+    explicit YSoundVoice(YSound* sound);
     /// Releases the buffers and deletes the chain below.
     ~YSoundVoice();
     YSoundVoice(const YSoundVoice&) = delete;
@@ -138,7 +138,7 @@ private:
     uint32_t m_priority = 0;
     float m_length = 0.0f;     ///< seconds: bytes / bytes per second + margin
     float m_startTime = 0.0f;  ///< application clock at the last start
-    YApp* m_owner;
+    YSound* m_sound;
     uint32_t m_sampleSize = 0;
     uint8_t m_flags = 0;
     uint8_t m_enabled3D = 1;

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "core/YClass.h"
-#include "race/YRaceStandIn.h"
 
 int CompareDescByName(const YCatalogDesc* a, const YCatalogDesc* b)
 {
     return std::strcmp(a->name ? a->name : "", b->name ? b->name : "");
 }
 
-YCatalog::YCatalog(YApp* app) : m_section(StrDup("???")), m_app(app) {}
+YCatalog::YCatalog() : m_section(StrDup("???")) {}
 
 YCatalog::~YCatalog()
 {
@@ -26,11 +25,7 @@ void YCatalog::Clear()
     m_entries.shrink_to_fit();
 }
 
-void YCatalog::LoadLevels() { Load(kLevels, "level"); }
-void YCatalog::LoadCars() { Load(kCars, "car"); }
-void YCatalog::LoadMissions() { Load(kMissions, "mission"); }
-
-void YCatalog::Load(Kind kind, const char* section)
+void YCatalog::Load(const DescMaker& make, const char* section)
 {
     Clear();
     FreeOwnedString(&m_section);
@@ -45,13 +40,8 @@ void YCatalog::Load(Kind kind, const char* section)
         while (cfg.NextChild(&it, &name)) {
             if (CompareNoCase(name, "text") == 0 || CompareNoCase(name, "snd") == 0)
                 continue;
-            std::unique_ptr<YCatalogDesc> d;
-            switch (kind) {
-            case kLevels: d.reset(new YLevelGroup(m_app, name)); break;
-            case kCars: d.reset(new YCarDesc(m_app, name)); break;
-            case kMissions: d.reset(new YMissionDesc(m_app, name)); break;
-            }
-            if (d->Read(cfg.OpenChild(s, name, 0)))
+            std::unique_ptr<YCatalogDesc> d = make(name);
+            if (d && d->Read(cfg.OpenChild(s, name, 0)))
                 m_entries.push_back(std::move(d));
         }
     }

@@ -3,18 +3,17 @@
 // subsections of one configuration section and kept sorted by name.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/YConfigItem.h"
 #include "core/YStr.h"
 
-class YApp;
-
 /// Base of the catalogue descriptors; the name comes first.
 class YCatalogDesc {
 public:
-    YCatalogDesc(YApp* app, const char* n) : name(StrDup(n ? n : "")), owner(app) {}
+    explicit YCatalogDesc(const char* n) : name(StrDup(n ? n : "")) {}
     virtual ~YCatalogDesc() { FreeOwnedString(&name); }
     YCatalogDesc(const YCatalogDesc&) = delete;
     YCatalogDesc& operator=(const YCatalogDesc&) = delete;
@@ -22,7 +21,6 @@ public:
     virtual int Read(YConfigSection* section) = 0;
 
     char* name;
-    YApp* owner;
 };
 
 /// Orders two descriptors by name, byte by byte with case.
@@ -30,16 +28,20 @@ int CompareDescByName(const YCatalogDesc* a, const YCatalogDesc* b);
 
 class YCatalog {
 public:
-    enum Kind { kLevels, kCars, kMissions };
+    /// Makes the descriptor of one subsection (its name); the catalogue's
+    /// owner knows the descriptor classes.
+    using DescMaker = std::function<std::unique_ptr<YCatalogDesc>(const char* name)>;
 
-    explicit YCatalog(YApp* app);
+    YCatalog();
     ~YCatalog();
     YCatalog(const YCatalog&) = delete;
     YCatalog& operator=(const YCatalog&) = delete;
 
-    void LoadLevels();
-    void LoadCars();
-    void LoadMissions();
+    /// Reads section "level", "car" or "mission": one descriptor per
+    /// subsection but "text" and "snd", kept when its Read succeeds.
+    void LoadLevels(const DescMaker& make) { Load(make, "level"); }
+    void LoadCars(const DescMaker& make) { Load(make, "car"); }
+    void LoadMissions(const DescMaker& make) { Load(make, "mission"); }
     /// Index of the first entry named so (no letter case), or -1.
     int FindByName(const char* name) const;
     /// Re-sorts the entries, keeping the current entry by name.
@@ -55,11 +57,10 @@ public:
     int32_t current = 0;
 
 private:
-    void Load(Kind kind, const char* section);
+    void Load(const DescMaker& make, const char* section);
     void Clear();
 
     std::vector<std::unique_ptr<YCatalogDesc>> m_entries;
     char* m_section;
-    YApp* m_app;
     YConfigSection* m_parent = nullptr;
 };

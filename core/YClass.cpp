@@ -1,18 +1,16 @@
 #include "core/YClass.h"
 
-#include "core/YApp.h"
-
 YClass* yc = nullptr;
 
-void YClass::LinkApp(YAppBase* app)
+void YClass::LinkApp(YAppLink* app)
 {
     app->nextApp = apps;
     apps = app;
 }
 
-void YClass::UnlinkApp(YAppBase* app)
+void YClass::UnlinkApp(YAppLink* app)
 {
-    for (YAppBase** p = &apps; *p; p = &(*p)->nextApp) {
+    for (YAppLink** p = &apps; *p; p = &(*p)->nextApp) {
         if (*p == app) {
             *p = app->nextApp;
             app->nextApp = nullptr;

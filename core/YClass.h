@@ -5,7 +5,12 @@
 
 #include "core/YConfig.h"
 
-class YAppBase;
+/// An application object as the root's list holds it.
+class YAppLink {
+public:
+    virtual ~YAppLink() = default;
+    YAppLink* nextApp = nullptr;
+};
 
 class YClass {
 public:
@@ -15,12 +20,12 @@ public:
     YClass& operator=(const YClass&) = delete;
 
     /// Links an application object in front of the list.
-    void LinkApp(YAppBase* app);
+    void LinkApp(YAppLink* app);
     /// Unlinks an application object from the list.
-    void UnlinkApp(YAppBase* app);
+    void UnlinkApp(YAppLink* app);
 
     YConfig config;
-    YAppBase* apps = nullptr;  ///< most recently constructed first
+    YAppLink* apps = nullptr;  ///< most recently constructed first
 };
 
 extern YClass* yc;

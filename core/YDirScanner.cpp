@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/YApp.h"
 #include "core/YPathVars.h"
 #include "core/YStr.h"
 #include "platform/PlatFile.h"
@@ -51,7 +50,6 @@ uint32_t WriteTimeOf(const fs::path& p)
 
 }  // namespace
 
-YDirScanner::YDirScanner(YApp* app) : m_app(app) {}
 
 YDirScanner::YDirScanner(YPathVars* vars) : m_vars(vars) {}
 
@@ -60,7 +58,7 @@ void YDirScanner::Scan(int kind, const char* path, YDirScanCallback* callback, i
     m_kind = kind;
     if (!path || !callback)
         return;
-    YPathVars* vars = m_vars ? m_vars : (m_app ? &m_app->pathVars : nullptr);
+    YPathVars* vars = m_vars;
     const std::string expanded = vars ? vars->Expand(path) : path;
     // The full path of the directory, as reading the current directory after
     // entering it would give.

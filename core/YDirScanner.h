@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-class YApp;
 class YPathVars;
 
 /// What the walk knows of one file.
@@ -45,8 +44,6 @@ public:
     static constexpr int kObjects = 0;   ///< "y|hi"
     static constexpr int kTextures = 1;  ///< "ds0|ds1|ds2|tga|bmp|pcx|jpeg|jpg|"
 
-    /// Paths are expanded with the application's path variables.
-    explicit YDirScanner(YApp* app);
     /// Paths are expanded with vars (null: taken as they are).
     explicit YDirScanner(YPathVars* vars);
 
@@ -68,6 +65,5 @@ private:
                   std::vector<std::string>& descent);
 
     int32_t m_kind = -1;
-    YApp* m_app = nullptr;
     YPathVars* m_vars = nullptr;
 };

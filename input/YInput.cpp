@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/YApp.h"
-#include "core/YAppState.h"
 #include "core/YClass.h"
+#include "core/YEventQueue.h"
+#include "input/YInputHost.h"
 #include "platform/PlatWindow.h"
 
 namespace {
@@ -40,7 +40,7 @@ int32_t ScaleMotion(int64_t sum, float speed)
 
 }  // namespace
 
-YInput::YInput(YApp* a) : app(a) { InitPtrArray(devices); }
+YInput::YInput(YInputHost* h) : host(h) { InitPtrArray(devices); }
 
 YInput::~YInput()
 {
@@ -79,7 +79,7 @@ int YInput::CreateDevices(int withMouse)
     plat::InputResult r = plat::kDiOk;
     if (type == kBackendModern) {
         m_system = plat::InputSystem::Create(m_library, 0x0800, &r);
-    } else if (app->sysInfo.IsNT()) {
+    } else if (host->IsNT()) {
         m_system = plat::InputSystem::Create(m_library, 0x0300, &r);
     } else {
         m_system = plat::InputSystem::Create(m_library, 0x0800, &r);
@@ -92,7 +92,7 @@ int YInput::CreateDevices(int withMouse)
         return 1;
     m_mouse = m_system->CreateSysMouse(&r);
     if (!m_mouse || plat::InputFailed(m_mouse->SetDataFormat()) ||
-        plat::InputFailed(m_mouse->SetCooperativeLevel(app->window, plat::kDisclExclusive | plat::kDisclForeground)) ||
+        plat::InputFailed(m_mouse->SetCooperativeLevel(host->InputWindow(), plat::kDisclExclusive | plat::kDisclForeground)) ||
         plat::InputFailed(m_mouse->SetBufferSize(kMouseBufferSize)))
         return 0;
     SetEnabled(1);
@@ -130,8 +130,8 @@ void YInput::ApplyEnabled()
             m_mouse->Unacquire();
     } else if (type == kBackendNone) {
         if (enabled) {
-            if (app->window)
-                plat::SetCapture(app->window);
+            if (host->InputWindow())
+                plat::SetCapture(host->InputWindow());
         } else {
             plat::ReleaseCapture();
         }
@@ -140,16 +140,15 @@ void YInput::ApplyEnabled()
 
 void YInput::PostLost()
 {
-    if (app->window)
-        plat::PostWindowMessage(app->window, plat::kWmInputLost, 0, 0);
+    if (host->InputWindow())
+        plat::PostWindowMessage(host->InputWindow(), plat::kWmInputLost, 0, 0);
 }
 
 void YInput::NoteMouseActivity(bool userInput)
 {
-    if (app->currentState)
-        app->currentState->pointer.MarkActivity();
+    host->OnPointerActivity();
     if (userInput)
-        app->OnUserInput();
+        host->OnUserInput();
 }
 
 void YInput::PollMouse()
@@ -171,7 +170,7 @@ void YInput::PollMouse()
             break;
         case plat::kMouseOffsetButton0:
         case plat::kMouseOffsetButton0 + 1:
-            app->events.Post(rec.offset == plat::kMouseOffsetButton0 ? kEventLeftButton : kEventRightButton,
+            host->Events()->Post(rec.offset == plat::kMouseOffsetButton0 ? kEventLeftButton : kEventRightButton,
                              rec.data & 0x80, 0);
             NoteMouseActivity(true);
             break;
@@ -182,7 +181,7 @@ void YInput::PollMouse()
     if (lost)
         PostLost();
     if (dx || dy) {
-        app->events.Post(kEventPointerMove, static_cast<uint32_t>(ScaleMotion(dx, mouseSpeed)),
+        host->Events()->Post(kEventPointerMove, static_cast<uint32_t>(ScaleMotion(dx, mouseSpeed)),
                          static_cast<uint32_t>(ScaleMotion(dy, mouseSpeed)));
         NoteMouseActivity(true);
     }
@@ -199,7 +198,7 @@ void YInput::OnMouseMessage(uint32_t message, uintptr_t, intptr_t lParam)
         const int32_t dy = lastMouseY == kNoPosition ? 0 : ScaleMotion(y - lastMouseY, mouseSpeed);
         lastMouseX = x;
         lastMouseY = y;
-        app->events.Post(kEventPointerMove, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy));
+        host->Events()->Post(kEventPointerMove, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy));
         NoteMouseActivity(true);
         return;
     }
@@ -220,7 +219,7 @@ void YInput::OnMouseMessage(uint32_t message, uintptr_t, intptr_t lParam)
     };
     for (const ButtonMessage& b : kButtons) {
         if (b.message == message) {
-            app->events.Post(b.event, b.down, 0);
+            host->Events()->Post(b.event, b.down, 0);
             NoteMouseActivity(b.userInput);
             return;
         }
@@ -229,7 +228,7 @@ void YInput::OnMouseMessage(uint32_t message, uintptr_t, intptr_t lParam)
 
 void YInput::FlushMouse()
 {
-    app->events.RemoveById(kEventPointerMove);
+    host->Events()->RemoveById(kEventPointerMove);
     if (!m_mouse)
         return;
     bool lost = false;
@@ -237,7 +236,7 @@ void YInput::FlushMouse()
         plat::MouseRecord rec;
         if (!NextMouseRecord(*m_mouse, &rec, &lost))
             break;
-        app->OnUserInput();
+        host->OnUserInput();
     }
     if (lost)
         PostLost();

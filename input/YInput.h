@@ -1,8 +1,9 @@
 #pragma once
-// YInput: the input manager, a member of the application object. It reads
+// YInput: the input manager, a member of the application object, which it
+// reaches through YInputHost. It reads
 // the mouse and the game controllers (gamepads, joysticks, wheels) and turns
 // mouse activity into application events; the keyboard goes through
-// YAppControl instead (window procedure -> key state).
+// the key state instead (window procedure -> YKeyState).
 //
 // Back ends, numbered as the configuration stores them ("input"/"type"):
 //   0  the "8" device interface: buffered mouse, controllers, force feedback;
@@ -41,7 +42,7 @@
 #include "input/YInputDevice.h"
 #include "platform/PlatInput.h"
 
-class YApp;
+class YInputHost;
 
 class YInput {
 public:
@@ -53,7 +54,7 @@ public:
     /// Records the buffered mouse keeps.
     static constexpr uint32_t kMouseBufferSize = 64;
 
-    explicit YInput(YApp* app);
+    explicit YInput(YInputHost* host);
     /// Frees the library and every controller record.
     ~YInput();
     YInput(const YInput&) = delete;
@@ -134,7 +135,7 @@ public:
     static float StrengthOfType(int ffType);
 
     int32_t type = -1;  ///< back end, -1 before the first Start
-    YApp* app;
+    YInputHost* host;
     int32_t enabled = 0;
     float mouseSpeed = 1.0f;  ///< factor on every mouse delta
     int32_t lastMouseX = kNoPosition;

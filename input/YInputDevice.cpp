@@ -1,7 +1,5 @@
 #include "input/YInputDevice.h"
 
-YInputDevice::YInputDevice(YApp* o) : owner(o) {}
-
 YInputDevice::~YInputDevice() { ReleaseInterfaces(); }
 
 void YInputDevice::ReleaseInterfaces()

@@ -10,11 +10,10 @@
 #include "input/YForceFeedback.h"
 #include "platform/PlatInputJoystick.h"
 
-class YApp;
 
 class YInputDevice {
 public:
-    explicit YInputDevice(YApp* owner);
+    YInputDevice() = default;
     /// Releases the effects, then the interfaces.
     ~YInputDevice();
     YInputDevice(const YInputDevice&) = delete;
@@ -24,7 +23,6 @@ public:
     /// the interfaces (the second interface of the older back end included).
     void ReleaseInterfaces();
 
-    YApp* owner;
     plat::InstanceGuid guid;
     plat::JoystickCaps caps;          ///< flags (attached, force feedback, polled) and button count
     plat::JoystickInstance instance;  ///< device-type word and instance name

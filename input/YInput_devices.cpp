@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/YApp.h"
+#include "input/YInputHost.h"
 #include "core/YClass.h"
 
 namespace {
@@ -117,7 +117,7 @@ void YInput::AddController(const plat::JoystickInstance& found)
             break;
         }
     if (!d) {
-        d = new YInputDevice(app);
+        d = new YInputDevice;
         devices.Add(d);
     }
     d->guid = found.guid;
@@ -181,7 +181,7 @@ int YInput::SetupDevice(int index)
     if (!dev)
         return 0;
     if (plat::InputFailed(dev->SetDataFormat()) ||
-        plat::InputFailed(dev->SetCooperativeLevel(app->window, plat::kDisclExclusive | plat::kDisclForeground)))
+        plat::InputFailed(dev->SetCooperativeLevel(host->InputWindow(), plat::kDisclExclusive | plat::kDisclForeground)))
         return 0;
     const int deadZone = std::clamp(yc ? yc->config.GetInt("joy", "deadZone", 100) : 100, 0, 10000);
     if (type == kBackendLegacy) {
@@ -195,7 +195,7 @@ int YInput::SetupDevice(int index)
     }
     d->force.Release();
     if (type == kBackendModern && (d->caps.flags & plat::kDidcForceFeedback))
-        d->force.Create(*dev, app->clock);
+        d->force.Create(*dev, host->AppClock());
     forceStrength = StrengthOfType(ConfigInt2("joy", "wheel", "ffType", 4));
     steeringSensitivity = static_cast<float>(std::clamp(ConfigInt2("joy", "wheel", "sens", 0), 0, 20)) * 0.05f;
     return 1;
@@ -337,14 +337,14 @@ void YInput::UpdateVibration(int index, float magnitude, float period)
 {
     YInputDevice* d = type == kBackendModern ? Device(index) : nullptr;
     if (d)
-        d->force.UpdateVibration(forceStrength, magnitude, period, app->clock, forceParams);
+        d->force.UpdateVibration(forceStrength, magnitude, period, host->AppClock(), forceParams);
 }
 
 void YInput::UpdateSpring(int index, float coefficient, float offset)
 {
     YInputDevice* d = type == kBackendModern ? Device(index) : nullptr;
     if (d)
-        d->force.UpdateSpring(forceStrength, coefficient, offset, app->clock, forceParams);
+        d->force.UpdateSpring(forceStrength, coefficient, offset, host->AppClock(), forceParams);
 }
 
 void YInput::StopForces(int index)

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/YAppState.h"
+#include "app/YAppState.h"
 #include "core/YStr.h"
 
 class YApp;
@@ -46,25 +46,26 @@ public:
     int32_t kind = 0;  ///< the class's extra construction argument
 };
 
-#define SV_STAND_IN_PLANE(Name)                                  \
-    class Name : public YPlane {                                 \
-    public:                                                      \
-        explicit Name(YApp* a, int32_t k = 0) : YPlane(a) { kind = k; } \
-    };
-SV_STAND_IN_PLANE(YIntroPlane)
-SV_STAND_IN_PLANE(YMenuPlane)
-SV_STAND_IN_PLANE(YChoicePlane)
-SV_STAND_IN_PLANE(YGameModePlane)
-SV_STAND_IN_PLANE(YResultsPlane)
-SV_STAND_IN_PLANE(YCreditsPlane)
-SV_STAND_IN_PLANE(YCarPlane)
-SV_STAND_IN_PLANE(YDriverPlane)
-SV_STAND_IN_PLANE(YTrackPlane)
-SV_STAND_IN_PLANE(YReadyToGoPlane)
-SV_STAND_IN_PLANE(YGraphicsPlane)
-SV_STAND_IN_PLANE(YSoundPlane)
-SV_STAND_IN_PLANE(YControlsPlane)
-#undef SV_STAND_IN_PLANE
+/// A stand-in plane class: the plane base with the class's extra
+/// construction argument. Tag only tells the classes apart.
+template <int Tag>
+class YStandInPlane : public YPlane {
+public:
+    explicit YStandInPlane(YApp* a, int32_t k = 0) : YPlane(a) { kind = k; }
+};
+using YIntroPlane = YStandInPlane<0>;
+using YMenuPlane = YStandInPlane<1>;
+using YChoicePlane = YStandInPlane<2>;
+using YGameModePlane = YStandInPlane<3>;
+using YResultsPlane = YStandInPlane<4>;
+using YCreditsPlane = YStandInPlane<5>;
+using YCarPlane = YStandInPlane<6>;
+using YDriverPlane = YStandInPlane<7>;
+using YTrackPlane = YStandInPlane<8>;
+using YReadyToGoPlane = YStandInPlane<9>;
+using YGraphicsPlane = YStandInPlane<10>;
+using YSoundPlane = YStandInPlane<11>;
+using YControlsPlane = YStandInPlane<12>;
 
 class YMessageBoxPlane : public YPlane {
 public:
@@ -96,94 +97,3 @@ public:
     int Run() override;
     int Render() override;
 };
-
-// ---------------------------------------------------------------------------
-
-#include <cstdarg>
-#include <cstdio>
-
-#include "core/YApp.h"
-#include "platform/PlatTime.h"
-#include "render/YRend.h"
-
-inline YMessageBoxPlane* ShowMessageBox(YApp* app, YPlane* parent, int big, int /*kind*/, const char* title,
-                                        const char* format, ...)
-{
-    YMessageBoxPlane* box = new YMessageBoxPlane(app, big);
-    box->id = big ? 21 : 20;
-    StrCopyBounded(box->title, sizeof box->title, title ? title : "");
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(box->text, sizeof box->text, format ? format : "", args);
-    va_end(args);
-    if (parent) {
-        while (parent->child)
-            parent = parent->child;
-        parent->child = box;
-    }
-    return box;
-}
-
-inline YMenuState::YMenuState(YApp* a) : YAppState(a)
-{
-    app->menuState = this;
-    app->soundPause = 1.0f;
-}
-
-inline int YMenuState::Enter()
-{
-    app->sound.SetGroupVolume(3, 0.0f);
-    app->music.OpenTrack(201, 0, 0);
-    app->music.UpdateVolume();
-    InitPointer();
-    return 1;
-}
-
-inline int YMenuState::OnFrameEvent(const YEvent& e)
-{
-    if (OnEvent(e))
-        return 1;
-    return YAppState::OnFrameEvent(e);
-}
-
-// No screens yet: a cleared frame.
-inline int YMenuState::Render()
-{
-    YRend* r = app->currentRenderer;
-    if (!r || !r->IsStarted() || !r->BeginFrame())
-        return 1;
-    r->Begin2D(1);
-    r->Finish(0);
-    r->EndFrame();
-    if (r->ScreenshotPending())
-        r->SaveScreenshot(0);
-    return 1;
-}
-
-inline int YMenuState::Run()
-{
-    YAppState::Run();
-    if (!Enter())
-        return 0;
-    while (!done) {
-        int inactive = 0;
-        if (!app->PumpMessages(&inactive))
-            break;
-        ShiftEventTimes(inactive);
-        app->input.Poll();
-        YEvent e;
-        while (app->events.TakeById(e, kEventPointerMove))
-            OnFrameEvent(e);
-        while (!done && app->events.Get(e))
-            OnFrameEvent(e);
-        app->UpdateClock();
-        app->UpdateMusicFade();
-        Tick();
-        Render();
-        plat::SleepMs(0);
-    }
-    Leave();
-    if (app->menuState == this)
-        app->menuState = nullptr;
-    return 1;
-}

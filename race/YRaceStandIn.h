@@ -53,23 +53,26 @@ public:
 // Catalogue descriptors.
 class YMissionDesc : public YCatalogDesc {
 public:
-    YMissionDesc(YApp* app, const char* section) : YCatalogDesc(app, section) {}
+    YMissionDesc(YApp* app, const char* section) : YCatalogDesc(section), owner(app) {}
     int Read(YConfigSection*) override { return 1; }
     void Free() {}
     float elimination = 0;
     float numAiPlayers = 0;
     float lapCount = 0;
+    YApp* owner;
 };
 
 class YLevelGroup : public YCatalogDesc {
 public:
-    YLevelGroup(YApp* app, const char* n) : YCatalogDesc(app, n) {}
+    YLevelGroup(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
+    YApp* owner;
     int Read(YConfigSection*) override { return 1; }
 };
 
 class YCarDesc : public YCatalogDesc {
 public:
-    YCarDesc(YApp* app, const char* n) : YCatalogDesc(app, n) {}
+    YCarDesc(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
+    YApp* owner;
     int Read(YConfigSection*) override { return 1; }
 };
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/YApp.h"
-#include "core/YAppState.h"
+#include "app/YApp.h"
+#include "app/YAppState.h"
 
 class YRaceState : public YAppState {
 public:

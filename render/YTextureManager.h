@@ -37,7 +37,6 @@
 #include "render/YTextureHost.h"
 #include "render/YTextureTypes.h"
 
-class YApp;
 struct YFindData;
 
 /// One known texture.
@@ -78,9 +77,7 @@ public:
     static constexpr int kTextSize = 256;
     static constexpr int kPlaceholderSize = 32;
 
-    /// The application's texture manager (host: the application object).
-    explicit YTextureManager(YApp* app);
-    /// A manager on another host, which must outlive it.
+    /// host: the application object or a test's host; must outlive the manager.
     explicit YTextureManager(YTextureHost* host);
     ~YTextureManager();
     YTextureManager(const YTextureManager&) = delete;
@@ -201,7 +198,6 @@ private:
         int32_t request;      ///< index into m_requests
         int32_t firstHandle;  ///< its first entry in m_handles
     };
-    class HostAdapter;
 
     YTextureRequest* RequestAt(int id);
     void AppendFrame(int record, int request);
@@ -211,7 +207,6 @@ private:
     void AddDatabaseRecords();
     bool ReadStored(int block, size_t* size);
 
-    std::unique_ptr<YTextureHost> m_ownHost;  ///< the application's adapter, when built from it
     YTextureHost* m_host = nullptr;
 
     std::vector<int32_t> m_handles;     ///< renderer handle per frame slot, -1 until loaded

@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
-#include "core/YApp.h"
-#include "core/YAppControl.h"
+#include "app/YApp.h"
+#include "app/YAppControl.h"
 #include "core/YClass.h"
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
@@ -61,7 +61,7 @@ bool ParseArgs(int argc, char** argv, Options* o)
             return false;
     }
     const std::string& k = o->virtualKind;
-    return o->set >= 0 && o->set < YAppControl::kControlSets && o->backend >= -1 && o->backend <= 2 &&
+    return o->set >= 0 && o->set < YBindings::kControlSets && o->backend >= -1 && o->backend <= 2 &&
            (k.empty() || k == "wheel" || k == "pad" || k == "stick");
 }
 
@@ -120,28 +120,28 @@ std::string ControllerLine(YInput& in, int dev)
 
 // The 19 action states (hex bytes) with the names of the active ones, and
 // the analog values of the first four.
-std::string ActionLine(YAppControl& c, int set, int dev)
+std::string ActionLine(const YBindings& c, int set, int dev)
 {
     std::string line = "actions", active;
     char buf[64];
-    for (int a = 0; a < YAppControl::kActions; ++a) {
+    for (int a = 0; a < YBindings::kActions; ++a) {
         const uint8_t v = c.GetActionState(set, dev, a);
         std::snprintf(buf, sizeof buf, " %02X", v);
         line += buf;
         if (v) {
-            std::snprintf(buf, sizeof buf, " [%s]", YAppControl::ActionName(a));
+            std::snprintf(buf, sizeof buf, " [%s]", YBindings::ActionName(a));
             active += buf;
         }
     }
     line += active;
     for (int a = 0; a < 4; ++a) {
-        std::snprintf(buf, sizeof buf, " %s=%.3f", YAppControl::ActionName(a), c.GetActionAxis(set, dev, a));
+        std::snprintf(buf, sizeof buf, " %s=%.3f", YBindings::ActionName(a), c.GetActionAxis(set, dev, a));
         line += buf;
     }
     return line;
 }
 
-void PrintKeyChanges(YAppControl& c, uint8_t* last)
+void PrintKeyChanges(const YKeyState& c, uint8_t* last)
 {
     for (int code = 0; code < 256; ++code) {
         const bool down = (c.keys[code] & 0x80) != 0, was = (last[code] & 0x80) != 0;
@@ -187,13 +187,13 @@ int Run(const Options& o)
             std::printf("no virtual controller could be attached\n");
     }
     app->control.Init();
-    app->control.LoadBindings();
+    app->control.bindings.Load();
     in.EnumerateControllers();
     PrintControllers(in);
     const int dev = o.device >= -1 ? o.device : ChooseDevice(*app, o.set);
     if (dev >= 0 && !in.OpenDevice(dev))
         std::printf("controller %d cannot be opened\n", dev);
-    std::printf("control set %d \"%s\", controller %d\n", o.set, YAppControl::ControlSetName(o.set), dev);
+    std::printf("control set %d \"%s\", controller %d\n", o.set, YBindings::ControlSetName(o.set), dev);
 
     uint8_t lastKeys[256] = {};
     std::string lastPad, lastActions;
@@ -226,7 +226,7 @@ int Run(const Options& o)
                 break;
             }
         }
-        PrintKeyChanges(app->control, lastKeys);
+        PrintKeyChanges(app->control.keys, lastKeys);
         const uint32_t now = plat::TimeMs();
         if (static_cast<int32_t>(now - nextRead) >= 0) {
             nextRead = now + 100;
@@ -242,7 +242,7 @@ int Run(const Options& o)
                 if (pad != lastPad)
                     std::printf("%s\n", (lastPad = pad).c_str());
             }
-            const std::string actions = ActionLine(app->control, o.set, dev);
+            const std::string actions = ActionLine(app->control.bindings, o.set, dev);
             if (actions != lastActions)
                 std::printf("%s\n", (lastActions = actions).c_str());
         }

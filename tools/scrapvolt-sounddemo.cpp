@@ -26,7 +26,7 @@
 
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
-#include "core/YApp.h"
+#include "app/YApp.h"
 #include "core/YBankFormat.h"
 #include "core/YClass.h"
 #include "core/YStr.h"

@@ -6,7 +6,7 @@
 #include "platform/PlatMessageBox.h"
 #include "ui2d/YLoadCallback.h"
 
-YCanvas::YCanvas(YApp* app) : m_app(app)
+YCanvas::YCanvas(YCanvasHost* host) : m_host(host)
 {
     for (auto* list : {&m_banks.grow, &m_waveBanks.grow, &m_musicBanks.grow})
         *list = kBankListGrowth;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "audio/YSoundHost.h"
 #include "render/YRendNull.h"
 
 #include "core/YGraphicsBank.h"
@@ -25,10 +26,10 @@
 #include "core/YPtrArray.h"
 #include "core/YWaveBank.h"
 
-class YApp;
+class YCanvasHost;
 class YLoadCallback;
 
-class YCanvas {
+class YCanvas : public YSoundBanks {
 public:
     /// Draw modes.
     static constexpr int32_t kModeSoftware = 1;
@@ -47,8 +48,9 @@ public:
     /// value) -> 0 to cancel.
     using ProgressFn = int32_t (*)(uint32_t total, uint32_t done, void* user);
 
-    explicit YCanvas(YApp* app);
-    ~YCanvas();
+    /// host: the application services the canvas asks for; may be null.
+    explicit YCanvas(YCanvasHost* host);
+    ~YCanvas() override;
     YCanvas(const YCanvas&) = delete;
     YCanvas& operator=(const YCanvas&) = delete;
 
@@ -138,10 +140,10 @@ public:
     YWaveBank* NewWaveBank();
     YMusicBank* NewMusicBank();
     /// Open a bank and append its record (kept, closed, when the open fails).
-    int32_t OpenWaveBank(const char* fileName);
+    int32_t OpenWaveBank(const char* fileName) override;
     int32_t OpenMusicBank(const char* fileName);
     /// Closes and deletes every sound-effect bank record. Answers 1.
-    int32_t CloseWaveBanks();
+    int32_t CloseWaveBanks() override;
     /// Closes and deletes every music bank record. Answers 1.
     int32_t CloseMusicBanks();
 
@@ -149,22 +151,22 @@ public:
     YWaveBank* FindSample(int32_t n) const;
     /// The id range of sound set `set` (first <= set < first + count of an
     /// open bank): 1 with *first and *end copied, else 0, outs untouched.
-    int32_t GetWaveEntry(int32_t set, int32_t* first, int32_t* end) const;
+    int32_t GetWaveEntry(int32_t set, int32_t* first, int32_t* end) const override;
     /// Copies sample n's 16-byte format block and its byte size; 0 (size 0)
     /// when no bank holds it.
-    int32_t GetSampleFormat(int32_t n, uint8_t* format, uint32_t* size) const;
+    int32_t GetSampleFormat(int32_t n, uint8_t* format, uint32_t* size) const override;
     /// Reads up to maxBytes (-1: all) of sample n from offset; bytes read,
     /// 0 on failure.
-    int32_t ReadSampleRange(int32_t n, void* dest, uint32_t offset, int32_t maxBytes);
+    int32_t ReadSampleRange(int32_t n, void* dest, uint32_t offset, int32_t maxBytes) override;
     int32_t ReadSample(int32_t n, void* dest, int32_t maxBytes) { return ReadSampleRange(n, dest, 0, maxBytes); }
 
     /// The first open bank holding track n; null for 0.
     YMusicBank* FindTrack(int32_t n) const;
     /// 1 and the byte size of track n, or 0.
-    int32_t GetTrackSize(int32_t n, uint32_t* size) const;
+    int32_t GetTrackSize(int32_t n, uint32_t* size) const override;
     /// Reads up to maxBytes (-1: all) of track n from offset; bytes read, 0
     /// on failure.
-    int32_t ReadTrack(int32_t n, void* dest, uint32_t offset, int32_t maxBytes);
+    int32_t ReadTrack(int32_t n, void* dest, uint32_t offset, int32_t maxBytes) override;
 
     int32_t WaveBankCount() const { return m_waveBanks.count; }
     int32_t MusicBankCount() const { return m_musicBanks.count; }
@@ -195,7 +197,7 @@ private:
     bool CreateSetTextures(YGraphicsBank& bank, YLoadedSet& set);
     void FreeTexture(int32_t handle);
 
-    YApp* m_app;
+    YCanvasHost* m_host;
     YPtrArray<YGraphicsBank> m_banks;
     YPtrArray<YWaveBank> m_waveBanks;
     YPtrArray<YMusicBank> m_musicBanks;

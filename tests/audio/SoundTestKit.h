@@ -1,7 +1,8 @@
 #pragma once
-// The sound manager under test: an application object whose sound device
-// mixes only into memory, its clocks driven by the test, and a small
-// sound-effect bank of known samples.
+// The sound manager under test: a sound host with the sound manager, the
+// music streamer and the collision sounds, whose device mixes only into
+// memory, its clocks driven by the test, and a small sound-effect bank of
+// known samples.
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "audio/YCollisionSounds.h"
+#include "audio/YMusicStream.h"
 #include "audio/YSound.h"
+#include "audio/YSoundHost.h"
 #include "audio/YSoundVoice.h"
-#include "core/YApp.h"
 #include "core/YClass.h"
+#include "core/YDataFiles.h"
+#include "core/YEventQueue.h"
+#include "core/YPathVars.h"
 #include "core/YStr.h"
 #include "platform/PlatSound.h"
-#include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
+#include "ui2d/YCanvas.h"
 #include "tools/mkdata/BankWriter.h"
 
 // Samples of the test bank (set 10 = ids 200..203, set 11 = id 204).
@@ -62,11 +68,53 @@ inline bool WriteTestBank(const std::string& path)
     return w.Write(path);
 }
 
-class SoundTest : public AppFixture {
+/// What the application holds of the sound code, as its host: the members
+/// keep the application object's names.
+struct SoundApp : YSoundHost {
+    SoundApp() { music.SetSound(&sound); }
+
+    plat::WindowHandle SoundWindow() override { return window; }
+    float AppClock() override { return clock; }
+    YEventQueue* Events() override { return &events; }
+    const YDataFiles* DataFiles() override { return &dataFiles; }
+    YSoundBanks* SoundBanks() override { return &canvas; }
+
+    YEventQueue events;
+    YCanvas canvas{nullptr};
+    plat::WindowHandle window = nullptr;
+    float clock = 0.0f;
+    YDataFiles dataFiles;
+    YPathVars pathVars;
+    YSound sound{this};
+    YMusicStream music{this};
+    YCollisionSounds collisionSounds{&sound};
+};
+
+/// A fresh root object (its configuration store empty) and sound host per
+/// test, deleted in reverse order.
+class SoundAppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        yc = new YClass;
+        app = new SoundApp;
+    }
+    void TearDown() override
+    {
+        delete app;
+        app = nullptr;
+        delete yc;
+        yc = nullptr;
+    }
+
+    SoundApp* app = nullptr;
+};
+
+class SoundTest : public SoundAppFixture {
+protected:
+    void SetUp() override
+    {
+        SoundAppFixture::SetUp();
         app->events.SetClock([this] { return nowMs; });
         app->clock = 0.0f;
         bankPath = dir.File("test.wmw");

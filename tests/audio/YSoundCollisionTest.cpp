@@ -8,11 +8,11 @@
 
 #include "audio/YSound.h"
 #include "platform/PlatRand.h"
-#include "tests/support/AppFixture.h"
+#include "tests/audio/SoundTestKit.h"
 
 namespace {
 
-class CollisionSoundsTest : public AppFixture {
+class CollisionSoundsTest : public SoundAppFixture {
 protected:
     YCollisionSounds& Cs() { return app->collisionSounds; }
     void Set(const char* name, const char* key, float value)

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/YApp.h"
+#include "app/YApp.h"
 #include "core/YClass.h"
 
 class AppFixture : public ::testing::Test {

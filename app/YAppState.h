@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/YEventQueue.h"
-#include "core/YResourceList.h"
+#include "ui2d/YResourceList.h"
 #include "ui2d/YWidgetStandIn.h"
 
 class YApp;

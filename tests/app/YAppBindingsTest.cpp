@@ -1,4 +1,4 @@
-#include "core/YAppControl.h"
+#include "app/YAppControl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
-#include "tests/input/InputTestApp.h"
+#include "tests/app/InputTestApp.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 class BindingsTest : public InputAppTest {
 protected:
-    YAppControl& c() { return app->control; }
+    YBindings& c() { return app->control.bindings; }
     std::string Stored(const char* set, const char* action)
     {
         YConfigSection* s = yc->config.OpenSection2("car controls", set, 0);
@@ -89,14 +89,14 @@ TEST(KeyNames, RowsByHand)
 
 TEST_F(BindingsTest, DefaultsWrittenToAnEmptyStore)
 {
-    c().LoadBindings();
+    c().Load();
     int keys = 0;
-    for (int s = 0; s < YAppControl::kControlSets; ++s) {
-        YConfigSection* sec = yc->config.OpenSection2("car controls", YAppControl::ControlSetName(s), 0);
+    for (int s = 0; s < YBindings::kControlSets; ++s) {
+        YConfigSection* sec = yc->config.OpenSection2("car controls", YBindings::ControlSetName(s), 0);
         ASSERT_NE(sec, nullptr);
         sec->keys.ForEach([&](const char*, YConfigValue*) { ++keys; });
-        for (int a = 0; a < YAppControl::kActions; ++a)
-            EXPECT_EQ(c().bindings[s][a], YAppControl::DefaultBinding(s, a)) << s << "/" << a;
+        for (int a = 0; a < YBindings::kActions; ++a)
+            EXPECT_EQ(c().codes[s][a], YBindings::DefaultBinding(s, a)) << s << "/" << a;
     }
     EXPECT_EQ(keys, 114);
     // A few cells of the default table by their stored names.
@@ -113,10 +113,10 @@ TEST_F(BindingsTest, DefaultsWrittenToAnEmptyStore)
     EXPECT_EQ(Stored("Gamepad 2", "HandBrake"), "Button 8");
     EXPECT_EQ(Stored("Gamepad 2", "Rescue B"), "");
     EXPECT_EQ(Stored("Keyboard 2", "Next Camera"), "End");
-    EXPECT_EQ(c().bindings[0][0], 203);
-    EXPECT_EQ(c().bindings[3][2], 269);
-    EXPECT_EQ(c().bindings[4][2], 276);
-    EXPECT_EQ(c().bindings[1][6], 0);
+    EXPECT_EQ(c().codes[0][0], 203);
+    EXPECT_EQ(c().codes[3][2], 269);
+    EXPECT_EQ(c().codes[4][2], 276);
+    EXPECT_EQ(c().codes[1][6], 0);
 }
 
 TEST_F(BindingsTest, StoredNamesThroughTheFiles)
@@ -126,30 +126,30 @@ TEST_F(BindingsTest, StoredNamesThroughTheFiles)
               "#YI v1.0\n[car controls\\Keyboard 1]\n\"Fire\"=\"Space\"\n\"Left\"=\"up\"\n\"Turbo\"=\"\\\\\"\n"
               "[car controls\\Gamepad 1]\n\"Fire\"=\"Button 32\"\n");
     ASSERT_EQ(yc->config.LoadTextDir((dir.Path() + "/").c_str(), 1), 1);
-    c().LoadBindings();
-    EXPECT_EQ(c().bindings[0][8], 57);
-    EXPECT_EQ(c().bindings[0][0], 0);   // "up" names nothing
-    EXPECT_EQ(c().bindings[0][7], 43);  // "\"
-    EXPECT_EQ(c().bindings[4][8], 303);
-    EXPECT_EQ(c().bindings[0][1], 205);  // missing: the default
+    c().Load();
+    EXPECT_EQ(c().codes[0][8], 57);
+    EXPECT_EQ(c().codes[0][0], 0);   // "up" names nothing
+    EXPECT_EQ(c().codes[0][7], 43);  // "\"
+    EXPECT_EQ(c().codes[4][8], 303);
+    EXPECT_EQ(c().codes[0][1], 205);  // missing: the default
 
     // Saved and read back by a fresh store, the table comes out the same.
     ASSERT_EQ(yc->config.SaveText((dir.Path() + "/").c_str(), 1), 1);
-    int32_t before[YAppControl::kControlSets][YAppControl::kActions];
-    std::memcpy(before, c().bindings, sizeof before);
+    int32_t before[YBindings::kControlSets][YBindings::kActions];
+    std::memcpy(before, c().codes, sizeof before);
     delete yc;
     yc = new YClass;
     ASSERT_EQ(yc->config.LoadTextDir((dir.Path() + "/").c_str(), 1), 1);
-    std::memset(c().bindings, 0xFF, sizeof c().bindings);
-    c().LoadBindings();
-    EXPECT_EQ(std::memcmp(before, c().bindings, sizeof before), 0);
+    std::memset(c().codes, 0xFF, sizeof c().codes);
+    c().Load();
+    EXPECT_EQ(std::memcmp(before, c().codes, sizeof before), 0);
 }
 
 TEST_F(BindingsTest, KeyboardActions)
 {
-    c().Init();
-    c().LoadBindings();
-    c().keys[57] = 0x80;  // Space: HandBrake of sets 0 and 2
+    app->control.Init();
+    c().Load();
+    app->control.keys.keys[57] = 0x80;  // Space: HandBrake of sets 0 and 2
     EXPECT_EQ(c().GetActionState(0, -1, 4), 1);
     EXPECT_EQ(c().GetActionState(2, -1, 4), 1);
     EXPECT_EQ(c().GetActionState(1, -1, 4), 0);
@@ -179,8 +179,8 @@ TEST_F(BindingsTest, ControllerActions)
     const int wi = in.DeviceCount() - 2, pi = wi + 1;
     ASSERT_EQ(in.OpenDevice(wi), 1);
     ASSERT_EQ(in.OpenDevice(pi), 1);
-    c().Init();
-    c().LoadBindings();
+    app->control.Init();
+    c().Load();
 
     wheel->SetAxis(0, 16384);  // X half 0 reads 0.5 before the curve
     wheel->SetAxis(6, -32768);

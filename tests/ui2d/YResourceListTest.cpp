@@ -1,4 +1,4 @@
-#include "core/YResourceList.h"
+#include "ui2d/YResourceList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/YApp.h"
+#include "app/YApp.h"
 
 #include <gtest/gtest.h>
 

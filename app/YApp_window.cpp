@@ -1,7 +1,7 @@
 // The main window's class, its window procedure and the message pump.
-#include "core/YApp.h"
+#include "app/YApp.h"
 
-#include "core/YAppState.h"
+#include "app/YAppState.h"
 #include "core/YClass.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatProcess.h"
@@ -98,30 +98,30 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
     }
     case plat::kWmKeyDown:
         OnUserInput();
-        control.OnKeyDown(static_cast<uint32_t>(wp), lp);
+        control.keys.OnKeyDown(static_cast<uint32_t>(wp), lp);
         if (wp == plat::kVkReturn)
             events.Post(kEventEnter);
         else if (wp == plat::kVkEscape)
             events.Post(kEventEscape);
         else
-            events.Post(kEventKeyDown, static_cast<uint32_t>(wp), static_cast<uint32_t>(modifiers));
+            events.Post(kEventKeyDown, static_cast<uint32_t>(wp), static_cast<uint32_t>(control.keys.modifiers));
         break;
     case plat::kWmKeyUp:
         OnUserInput();
-        control.OnKeyUp(static_cast<uint32_t>(wp), lp);
-        events.Post(kEventKeyUp, static_cast<uint32_t>(wp), static_cast<uint32_t>(modifiers));
+        control.keys.OnKeyUp(static_cast<uint32_t>(wp), lp);
+        events.Post(kEventKeyUp, static_cast<uint32_t>(wp), static_cast<uint32_t>(control.keys.modifiers));
         break;
     case plat::kWmChar:
         OnUserInput();
-        events.Post(kEventChar, static_cast<uint32_t>(wp), static_cast<uint32_t>(modifiers));
+        events.Post(kEventChar, static_cast<uint32_t>(wp), static_cast<uint32_t>(control.keys.modifiers));
         break;
     case plat::kWmSysKeyDown:
-        control.OnKeyDown(static_cast<uint32_t>(wp), lp);
+        control.keys.OnKeyDown(static_cast<uint32_t>(wp), lp);
         if (wp == plat::kVkTab || wp == plat::kVkMenu)
             return 1;
         break;
     case plat::kWmSysKeyUp:
-        control.OnKeyUp(static_cast<uint32_t>(wp), lp);
+        control.keys.OnKeyUp(static_cast<uint32_t>(wp), lp);
         if (wp == plat::kVkTab || wp == plat::kVkMenu)
             return 1;
         break;
@@ -152,7 +152,7 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
         if (currentState && plat::GetCursorPos(&p) && p.x >= r[0] && p.x < r[2] && p.y >= r[1] && p.y < r[3])
             currentState->pointer.SetPos(static_cast<float>(p.x - r[0]), static_cast<float>(p.y - r[1]), 1);
         input.ApplyEnabled();
-        control.ClearKeys();
+        control.keys.Clear();
         break;
     }
     default:

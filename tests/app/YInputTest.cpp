@@ -6,7 +6,7 @@
 
 #include "platform/PlatInput.h"
 #include "platform/PlatInputJoystick.h"
-#include "tests/input/InputTestApp.h"
+#include "tests/app/InputTestApp.h"
 
 namespace {
 

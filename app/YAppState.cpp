@@ -1,9 +1,10 @@
-#include "core/YAppState.h"
+#include "app/YAppState.h"
 
 #include <cstdio>
 #include <string>
 
-#include "core/YApp.h"
+#include "app/YApp.h"
+#include "audio/YSoundVoice.h"
 #include "core/YClass.h"
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatFile.h"
@@ -420,52 +421,64 @@ int YAppState::OnFrameEvent(const YEvent& e)
 // ---------------------------------------------------------------------------
 // The plane factory
 
+namespace {
+
+template <class Plane>
+YPlane* MakePlane(YApp* app)
+{
+    return new Plane(app);
+}
+
+template <class Plane, int32_t Kind>
+YPlane* MakePlane(YApp* app)
+{
+    return new Plane(app, Kind);
+}
+
+}  // namespace
+
 YPlane* CreatePlane(int32_t id, YApp* app)
 {
     struct Entry {
         const char* name;
         YPlane* (*make)(YApp*);
     };
-#define SV_PLANE(cls, arg) [](YApp* a) -> YPlane* { return new cls(a, arg); }
-#define SV_PLANE0(cls) [](YApp* a) -> YPlane* { return new cls(a); }
     static const Entry kPlanes[34] = {
         {nullptr, nullptr},
-        {"PLANE_MM_INTRO", SV_PLANE(YIntroPlane, 0)},
-        {"PLANE_MM_EXIT", SV_PLANE(YIntroPlane, 1)},
-        {"PLANE_MM_MAIN_MENU", SV_PLANE(YMenuPlane, -1)},
-        {"PLANE_MM_MODE", SV_PLANE(YChoicePlane, 4)},
-        {"PLANE_MM_GAME_MODE", SV_PLANE0(YGameModePlane)},
-        {"PLANE_MM_IG", SV_PLANE(YMenuPlane, 1)},
-        {"PLANE_IG_MM_RESULTS1", SV_PLANE0(YResultsPlane)},
-        {"PLANE_MM_MULTI_GAME_MODE", SV_PLANE(YChoicePlane, 8)},
-        {"PLANE_MM_CREDITS", SV_PLANE0(YCreditsPlane)},
-        {"PLANE_MM_CAR", SV_PLANE0(YCarPlane)},
-        {"PLANE_MM_DRIVER", SV_PLANE0(YDriverPlane)},
-        {"PLANE_MM_TRACK", SV_PLANE0(YTrackPlane)},
-        {"PLANE_MM_READY_TO_GO", SV_PLANE0(YReadyToGoPlane)},
-        {"PLANE_MM_OPTIONS", SV_PLANE(YChoicePlane, 14)},
+        {"PLANE_MM_INTRO", MakePlane<YIntroPlane, 0>},
+        {"PLANE_MM_EXIT", MakePlane<YIntroPlane, 1>},
+        {"PLANE_MM_MAIN_MENU", MakePlane<YMenuPlane, -1>},
+        {"PLANE_MM_MODE", MakePlane<YChoicePlane, 4>},
+        {"PLANE_MM_GAME_MODE", MakePlane<YGameModePlane>},
+        {"PLANE_MM_IG", MakePlane<YMenuPlane, 1>},
+        {"PLANE_IG_MM_RESULTS1", MakePlane<YResultsPlane>},
+        {"PLANE_MM_MULTI_GAME_MODE", MakePlane<YChoicePlane, 8>},
+        {"PLANE_MM_CREDITS", MakePlane<YCreditsPlane>},
+        {"PLANE_MM_CAR", MakePlane<YCarPlane>},
+        {"PLANE_MM_DRIVER", MakePlane<YDriverPlane>},
+        {"PLANE_MM_TRACK", MakePlane<YTrackPlane>},
+        {"PLANE_MM_READY_TO_GO", MakePlane<YReadyToGoPlane>},
+        {"PLANE_MM_OPTIONS", MakePlane<YChoicePlane, 14>},
         {nullptr, nullptr},
-        {"PLANE_MM_GRAPHICS", SV_PLANE0(YGraphicsPlane)},
-        {"PLANE_MM_SOUND", SV_PLANE0(YSoundPlane)},
-        {"PLANE_MM_CONTROLS", SV_PLANE0(YControlsPlane)},
-        {"PLANE_MM_LOADING", SV_PLANE(YMenuPlane, -2)},
-        {"PLANE_MM_MESSAGEBOX_SMALL", SV_PLANE(YMessageBoxPlane, 0)},
-        {"PLANE_MM_MESSAGEBOX_BIG", SV_PLANE(YMessageBoxPlane, 1)},
-        {"PLANE_MM_IG", SV_PLANE(YMenuPlane, 0)},
-        {"PLANE_MM_MAIN1", SV_PLANE(YChoicePlane, 23)},
-        {"PLANE_MM_END", SV_PLANE(YChoicePlane, 24)},
-        {"PLANE_MM_IG_SCOREBOARD", SV_PLANE(YMenuPlane, 11)},
-        {"PLANE_NET_DISCONNECT", SV_PLANE(YMenuPlane, 3)},
-        {"PLANE_NET_SERVER_CANNOT_START", SV_PLANE(YMenuPlane, 4)},
-        {"PLANE_NET_SERVER_DESTROY", SV_PLANE(YMenuPlane, 5)},
-        {"PLANE_NET_CLIENT_DISCONNECTED", SV_PLANE(YMenuPlane, 6)},
-        {"PLANE_NET_CLIENT_EXIT", SV_PLANE(YMenuPlane, 7)},
-        {"PLANE_NET_CLIENT_CANNOT_START", SV_PLANE(YMenuPlane, 8)},
-        {"PLANE_MM_IG_SCOREBOARD", SV_PLANE(YMenuPlane, 9)},
-        {"PLANE_MM_IG_SCOREBOARD", SV_PLANE(YMenuPlane, 10)},
+        {"PLANE_MM_GRAPHICS", MakePlane<YGraphicsPlane>},
+        {"PLANE_MM_SOUND", MakePlane<YSoundPlane>},
+        {"PLANE_MM_CONTROLS", MakePlane<YControlsPlane>},
+        {"PLANE_MM_LOADING", MakePlane<YMenuPlane, -2>},
+        {"PLANE_MM_MESSAGEBOX_SMALL", MakePlane<YMessageBoxPlane, 0>},
+        {"PLANE_MM_MESSAGEBOX_BIG", MakePlane<YMessageBoxPlane, 1>},
+        {"PLANE_MM_IG", MakePlane<YMenuPlane, 0>},
+        {"PLANE_MM_MAIN1", MakePlane<YChoicePlane, 23>},
+        {"PLANE_MM_END", MakePlane<YChoicePlane, 24>},
+        {"PLANE_MM_IG_SCOREBOARD", MakePlane<YMenuPlane, 11>},
+        {"PLANE_NET_DISCONNECT", MakePlane<YMenuPlane, 3>},
+        {"PLANE_NET_SERVER_CANNOT_START", MakePlane<YMenuPlane, 4>},
+        {"PLANE_NET_SERVER_DESTROY", MakePlane<YMenuPlane, 5>},
+        {"PLANE_NET_CLIENT_DISCONNECTED", MakePlane<YMenuPlane, 6>},
+        {"PLANE_NET_CLIENT_EXIT", MakePlane<YMenuPlane, 7>},
+        {"PLANE_NET_CLIENT_CANNOT_START", MakePlane<YMenuPlane, 8>},
+        {"PLANE_MM_IG_SCOREBOARD", MakePlane<YMenuPlane, 9>},
+        {"PLANE_MM_IG_SCOREBOARD", MakePlane<YMenuPlane, 10>},
     };
-#undef SV_PLANE
-#undef SV_PLANE0
     if (id < 1 || id > 33 || !kPlanes[id].make)
         return nullptr;
     YPlane* p = kPlanes[id].make(app);

@@ -11,8 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "core/YAppControl.h"
+#include "app/YAppControl.h"
 #include "core/YCatalog.h"
+#include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YDataFiles.h"
 #include "core/YDirScanner.h"
@@ -21,9 +22,13 @@
 #include "core/YSysInfo.h"
 #include "core/YUpdateList.h"
 #include "ai/YAiStandIn.h"
-#include "audio/YSoundStandIn.h"
+#include "audio/YCollisionSounds.h"
+#include "audio/YMusicStream.h"
+#include "audio/YSound.h"
+#include "audio/YSoundHost.h"
 #include "fx/YFxStandIn.h"
 #include "input/YInput.h"
+#include "input/YInputHost.h"
 #include "net/YNetStandIn.h"
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
@@ -31,6 +36,7 @@
 #include "render/YRendHost.h"
 #include "render/dx8/YRendDXStandIn.h"
 #include "render/gl/YRendGL.h"
+#include "render/YTextureHost.h"
 #include "render/YTextureManager.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
@@ -42,11 +48,10 @@ class YRend;
 
 /// What every application object holds: the event queue, the 2D canvas,
 /// the window, the active flag and the clocks.
-class YAppBase {
+class YAppBase : public YAppLink {
 public:
-    /// self: the application object this base belongs to (owner of the canvas).
-    explicit YAppBase(YApp* self);
-    virtual ~YAppBase();
+    YAppBase();
+    ~YAppBase() override;
     YAppBase(const YAppBase&) = delete;
     YAppBase& operator=(const YAppBase&) = delete;
 
@@ -62,7 +67,6 @@ public:
     int32_t exitCode = 0;
     float clock = 0.0f;     ///< application clock, seconds
     float gameTime = 0.0f;  ///< race time, seconds
-    YAppBase* nextApp = nullptr;
 };
 
 /// Interface colour record: blue, green, red.
@@ -70,7 +74,13 @@ struct YAppColor {
     uint8_t b, g, r;
 };
 
-class YApp : public YAppBase, public YRendHost {
+/// The application object implements the host interface of every
+/// subsystem below it.
+class YApp : public YAppBase,
+             public YRendHost,
+             public YTextureHost,
+             public YInputHost,
+             public YSoundHost {
 public:
     static constexpr int kNodesPerPage = 256;
     static constexpr int kUpdateCategories = 11;
@@ -85,7 +95,7 @@ public:
     int InitAndRun(void* instance, void* previous, const char* argumentText, int showCommand);
     void PumpNetwork() override;
     void UpdateClock();
-    void OnUserInput();
+    void OnUserInput() override;
     void UpdateMusicFade();
     void ApplySoundSettings(int noSound);
     void StopSound();
@@ -131,6 +141,31 @@ public:
     int GetFrameHandleAt(int request, int n) override;
     int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
     const YRendEnvironment* Environment() override { return nullptr; }
+
+    // What the texture manager asks (YAppTextures.cpp).
+    YRend* Renderer() override { return currentRenderer; }
+    int DetailLevel() override { return roster.detailLevel; }
+    float MaxTextSize() override;
+    bool HasCurrentScreen() override;
+    std::string ExpandPath(const char* path) override { return pathVars.Expand(path); }
+    YDirScanner* DirScanner() override { return &dirScanner; }
+
+    // What the input manager asks.
+    plat::WindowHandle InputWindow() override { return window; }
+    bool IsNT() override { return sysInfo.IsNT(); }
+    void OnPointerActivity() override;
+
+    // What the sound code asks.
+    plat::WindowHandle SoundWindow() override { return window; }
+    const YDataFiles* DataFiles() override { return &dataFiles; }
+    YSoundBanks* SoundBanks() override { return &canvas; }
+
+    /// Makes the catalogue descriptors of class Desc for this application.
+    template <class Desc>
+    YCatalog::DescMaker DescMakerOf()
+    {
+        return [this](const char* name) { return std::unique_ptr<YCatalogDesc>(new Desc(this, name)); };
+    }
 
     /// Shows a message box owned by the window (or none); answers the
     /// button. Through messageBoxHook when one is set.
@@ -203,7 +238,6 @@ public:
     YCatalog missions;
 
     uint32_t randomSeed = 0;
-    int32_t modifiers = 0;  ///< bit 0 Ctrl, bit 1 Shift, bit 2 Alt
     int32_t rendererType = 0;
     int32_t savedScreenSaverRunning = 0;
     YAppColor colors[kColorCount] = {};

@@ -6,7 +6,7 @@
 
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
-#include "tests/input/InputTestApp.h"
+#include "tests/app/InputTestApp.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/YApp.h"
+#include "app/YApp.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "core/YAppState.h"
+#include "app/YAppState.h"
 #include "core/YClass.h"
-#include "core/YEntry.h"
+#include "app/YEntry.h"
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatWindow.h"
@@ -152,7 +152,7 @@ TEST_F(AppTest, WindowProcedureTurnsMessagesIntoEvents)
     EXPECT_EQ(plat::SendWindowMessage(w, plat::kWmSysCommand, plat::kScScreenSave, 0), 0);
 
     // The modifier flags ride on the key event.
-    app->modifiers = 2;
+    app->control.keys.modifiers = 2;
     plat::SendWindowMessage(w, plat::kWmKeyDown, 'B', 0);
     YEvent e;
     ASSERT_EQ(app->events.Get(e), 1);
@@ -300,12 +300,12 @@ TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
     yc->config.SetString2("car", "Alpha", "k", "1");
     yc->config.SetString2("car", "mid", "k", "1");
     yc->config.SetString2("car", "SND", "k", "1");
-    app->cars.LoadCars();
+    app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
     ASSERT_EQ(app->cars.Count(), 3);
     EXPECT_STREQ(app->cars.At(0)->name, "Alpha");
     app->cars.current = 2;  // "zeta"
     yc->config.SetString2("car", "beta", "k", "1");
-    app->cars.LoadCars();
+    app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
     EXPECT_EQ(app->cars.FindByName("ZETA"), 3);
     EXPECT_EQ(app->cars.FindByName("none"), -1);
 }

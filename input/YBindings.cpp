@@ -1,12 +1,13 @@
 // The car-control bindings: the key-name table, the default bindings, loading
 // from section "car controls" and the evaluation of an action.
-#include "core/YAppControl.h"
+#include "input/YBindings.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "core/YApp.h"
 #include "core/YClass.h"
+#include "input/YInput.h"
+#include "input/YKeyState.h"
 
 namespace {
 
@@ -193,16 +194,16 @@ constexpr KeyNameRow kKeyNames[] = {
 };
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 171, "key-name table rows");
 
-constexpr const char* kSetNames[YAppControl::kControlSets] = {"Keyboard 1", "Keyboard 2", "Keyboard 3",
+constexpr const char* kSetNames[YBindings::kControlSets] = {"Keyboard 1", "Keyboard 2", "Keyboard 3",
                                                                "Wheel",      "Gamepad 1",  "Gamepad 2"};
 
-constexpr const char* kActionNames[YAppControl::kActions] = {
+constexpr const char* kActionNames[YBindings::kActions] = {
     "Left",        "Right",       "Accelerate",     "Brake",   "HandBrake", "Rescue A",   "Rescue B",
     "Turbo",       "Fire",        "Weapon Next",    "Weapon Prev", "HUD Toggle", "Reverse camera", "Gear UP",
     "Gear Down",   "Back Left",   "Back Right",     "Prev Camera", "Next Camera"};
 
 // Default code of each action, set by set (0 unbound).
-constexpr int32_t kDefaults[YAppControl::kControlSets][YAppControl::kActions] = {
+constexpr int32_t kDefaults[YBindings::kControlSets][YBindings::kActions] = {
     // Keyboard 1
     {203, 205, 200, 208, 57, 30, 0, 56, 2, 3, 4, 15, 16, 0, 0, 0, 0, 0, 46},
     // Keyboard 2
@@ -240,52 +241,52 @@ int32_t FindKeyCode(const char* name)
     return 0;
 }
 
-const char* YAppControl::ControlSetName(int set) { return set >= 0 && set < kControlSets ? kSetNames[set] : ""; }
+const char* YBindings::ControlSetName(int set) { return set >= 0 && set < kControlSets ? kSetNames[set] : ""; }
 
-const char* YAppControl::ActionName(int action) { return action >= 0 && action < kActions ? kActionNames[action] : ""; }
+const char* YBindings::ActionName(int action) { return action >= 0 && action < kActions ? kActionNames[action] : ""; }
 
-int32_t YAppControl::DefaultBinding(int set, int action)
+int32_t YBindings::DefaultBinding(int set, int action)
 {
     if (set < 0 || set >= kControlSets || action < 0 || action >= kActions)
         return 0;
     return kDefaults[set][action];
 }
 
-void YAppControl::LoadBindings()
+void YBindings::Load()
 {
     for (int s = 0; s < kControlSets; ++s)
         for (int a = 0; a < kActions; ++a) {
             const char* def = GetKeyName(kDefaults[s][a], 1);
             const char* text = yc ? yc->config.GetString2("car controls", kSetNames[s], kActionNames[a], def) : def;
-            bindings[s][a] = FindKeyCode(text);
+            codes[s][a] = FindKeyCode(text);
         }
 }
 
-uint8_t YAppControl::GetActionState(int set, int device, int action) const
+uint8_t YBindings::GetActionState(int set, int device, int action) const
 {
     if (set < 0 || set >= kControlSets || action < 0 || action >= kActions)
         return 0;
-    const int32_t code = bindings[set][action];
+    const int32_t code = codes[set][action];
     if (IsAxisHalf(code)) {
         // The analog actions of the keyboard and wheel sets are read as axes.
         if (set <= 3 && action <= 3)
             return 0;
-        return app->input.GetAxis(device, code - kInputCodeAxisFirst) > 0.5f ? 1 : 0;
+        return m_input->GetAxis(device, code - kInputCodeAxisFirst) > 0.5f ? 1 : 0;
     }
     if (IsButton(code))
-        return app->input.GetButton(device, code - kInputCodeButtonFirst);
-    return IsKeyDown(static_cast<uint32_t>(code)) ? 1 : 0;
+        return m_input->GetButton(device, code - kInputCodeButtonFirst);
+    return m_keys->IsKeyDown(static_cast<uint32_t>(code)) ? 1 : 0;
 }
 
-float YAppControl::GetActionAxis(int set, int device, int action) const
+float YBindings::GetActionAxis(int set, int device, int action) const
 {
     if (set < 0 || set >= kControlSets || action < 0 || action >= kActions)
         return 0.0f;
-    const int32_t code = bindings[set][action];
+    const int32_t code = codes[set][action];
     if (!IsAxisHalf(code))
         return 0.0f;
-    float v = app->input.GetAxis(device, code - kInputCodeAxisFirst);
+    float v = m_input->GetAxis(device, code - kInputCodeAxisFirst);
     if (action == 0 || action == 1)
-        v = std::pow(v, 4.0f * app->input.steeringSensitivity + 1.0f);
+        v = std::pow(v, 4.0f * m_input->steeringSensitivity + 1.0f);
     return v;
 }

@@ -1,10 +1,10 @@
-#include "core/YAppControl.h"
+#include "app/YAppControl.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/PlatInput.h"
 #include "platform/PlatKeys.h"
-#include "tests/input/InputTestApp.h"
+#include "tests/app/InputTestApp.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ intptr_t Data(int scan, bool extended)
 
 class KeyStateTest : public InputAppTest {
 protected:
-    YAppControl& c() { return app->control; }
+    YKeyState& c() { return app->control.keys; }
     int DownCount()
     {
         int n = 0;
@@ -28,38 +28,20 @@ protected:
 
 }  // namespace
 
-TEST(YAppControlKeys, VirtualKeyTable)
-{
-    struct Case {
-        uint32_t vk;
-        int scan;
-        bool extended;
-        uint8_t code;
-    } cases[] = {
-        {0x0D, 0x1C, false, 28},  {0x0D, 0x1C, true, 156}, {0x10, 42, false, 42},  {0x10, 54, false, 54},
-        {0x10, 0, false, 0},      {0x11, 0x1D, false, 29}, {0x11, 0x1D, true, 157}, {0x12, 0x38, true, 184},
-        {0x26, 0x48, true, 200},  {0x26, 0x48, false, 72}, {0x2E, 0x53, true, 211}, {0x2E, 0x53, false, 179},
-        {0x6E, 0x53, false, 83},  {0x13, 0x45, false, 130}, {0x41, 0x1E, false, 30}, {0xC0, 0x29, false, 41},
-        {0x7E, 0, false, 102},    {0x90, 0x45, true, 69},  {0x5B, 0x5B, true, 0},   {0x0C, 0x4C, true, 0},
-    };
-    for (const Case& k : cases)
-        EXPECT_EQ(YAppControl::KeyCodeOf(k.vk, Data(k.scan, k.extended)), k.code) << std::hex << k.vk;
-}
-
 TEST_F(KeyStateTest, IgnoredUntilInitialised)
 {
     c().OnKeyDown(0x41, Data(0x1E, false));
     c().OnKeyDown(plat::kVkControl, Data(0x1D, false));
     EXPECT_EQ(DownCount(), 0);
-    EXPECT_EQ(app->modifiers, 0);
-    c().Init();
+    EXPECT_EQ(c().modifiers, 0);
+    app->control.Init();
     c().OnKeyDown(0x41, Data(0x1E, false));
     EXPECT_EQ(c().keys[30], 0x80);
 }
 
 TEST_F(KeyStateTest, DownRepeatUpAndModifiers)
 {
-    c().Init();
+    app->control.Init();
     c().OnKeyDown(0x0D, Data(0x1C, true));
     c().OnKeyDown(0x0D, Data(0x1C, true));  // auto-repeat
     EXPECT_EQ(c().keys[156], 0x80);
@@ -70,19 +52,19 @@ TEST_F(KeyStateTest, DownRepeatUpAndModifiers)
 
     c().OnKeyDown(plat::kVkShift, Data(0, false));  // neither Shift key: no key, but the flag
     EXPECT_EQ(DownCount(), 0);
-    EXPECT_EQ(app->modifiers, 2);
+    EXPECT_EQ(c().modifiers, 2);
     c().OnKeyDown(plat::kVkControl, Data(0x1D, true));
     c().OnKeyDown(plat::kVkMenu, Data(0x38, false));
-    EXPECT_EQ(app->modifiers, 1 | 2 | 4);
+    EXPECT_EQ(c().modifiers, 1 | 2 | 4);
     EXPECT_EQ(c().keys[157], 0x80);
     EXPECT_EQ(c().keys[56], 0x80);
     c().OnKeyUp(plat::kVkShift, Data(54, false));
-    EXPECT_EQ(app->modifiers, 1 | 4);
+    EXPECT_EQ(c().modifiers, 1 | 4);
     c().OnKeyUp(plat::kVkControl, Data(0x1D, true));
-    EXPECT_EQ(app->modifiers, 4);
+    EXPECT_EQ(c().modifiers, 4);
 
     c().OnKeyDown(0x20, Data(0x39, false));
-    c().ClearKeys();
+    c().Clear();
     EXPECT_EQ(DownCount(), 0);
     EXPECT_EQ(c().IsKeyDown(57), 0u);
     EXPECT_EQ(c().IsKeyDown(300), 0u);
@@ -90,7 +72,7 @@ TEST_F(KeyStateTest, DownRepeatUpAndModifiers)
 
 TEST_F(KeyStateTest, ModifiersReadLive)
 {
-    c().Init();
+    app->control.Init();
     ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 42, true));
     ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 28, true));
     plat::WindowMessage m;
@@ -108,7 +90,7 @@ TEST_F(KeyStateTest, ModifiersReadLive)
 
 TEST_F(KeyStateTest, WindowProcedureFeedsTheState)
 {
-    c().Init();
+    app->control.Init();
     ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 200, true));   // Up arrow
     ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 72, true));    // number pad 8
     int inactive = 0;

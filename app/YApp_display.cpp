@@ -1,5 +1,5 @@
 // Display start with its fallback questions, and display stop.
-#include "core/YApp.h"
+#include "app/YApp.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/YEntry.h"
+#include "app/YEntry.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "core/YApp.h"
+#include "app/YApp.h"
 #include "core/YClass.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatProcess.h"

@@ -1,14 +1,14 @@
-#include "core/YApp.h"
+#include "app/YApp.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "core/YAppState.h"
+#include "app/YAppState.h"
 #include "core/YClass.h"
 #include "core/YCommandLine.h"
-#include "core/YEntry.h"
+#include "app/YEntry.h"
 #include "core/YLog.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatProcess.h"
@@ -39,7 +39,7 @@ bool g_firstInputSeen = false;
 // ---------------------------------------------------------------------------
 // Base part
 
-YAppBase::YAppBase(YApp* self) : canvas(self)
+YAppBase::YAppBase() : canvas(nullptr)
 {
     if (yc)
         yc->LinkApp(this);
@@ -55,9 +55,9 @@ YAppBase::~YAppBase()
 // Construction and destruction
 
 YApp::YApp()
-    : YAppBase(this),
+    : YAppBase(),
       control(this),
-      dirScanner(this),
+      dirScanner(&pathVars),
       weather(this),
       rendGL(this),
       rendDX(this),
@@ -72,15 +72,12 @@ YApp::YApp()
       input(this),
       sound(this),
       music(this),
-      collisionSounds(this),
+      collisionSounds(&sound),
       ai(this),
       effects(this),
       levelEnv(this),
       gameParams(this),
-      currentMission(this, ""),
-      levels(this),
-      cars(this),
-      missions(this)
+      currentMission(this, "")
 {
     randomSeed = static_cast<uint32_t>(std::time(nullptr));
     renderers[0] = &rendGL;
@@ -222,13 +219,13 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     shadows.BuildSphereTables();
     UpdateClock();
 
-    levels.LoadLevels();
+    levels.LoadLevels(DescMakerOf<YLevelGroup>());
     if (!levels.Count())
         return Fail("To small amount of levels", "Exit");
-    cars.LoadCars();
+    cars.LoadCars(DescMakerOf<YCarDesc>());
     if (!cars.Count())
         return Fail("Too small amount of cars", "Exit");
-    missions.LoadMissions();
+    missions.LoadMissions(DescMakerOf<YMissionDesc>());
     if (!missions.Count())
         return Fail("Too small amount of missions", "Exit");
 

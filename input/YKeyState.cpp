@@ -1,102 +1,8 @@
-#include "core/YAppControl.h"
+// YKeyState: the keyboard state kept from the window's key messages.
+#include "input/YKeyState.h"
 
-#include "core/YApp.h"
-#include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
-#include "race/YRaceStateStandIn.h"
-
-YAppControl::YAppControl(YApp* a) : app(a) {}
-
-int YAppControl::Init()
-{
-    initialised = 1;
-    return 1;
-}
-
-void YAppControl::Close()
-{
-    if (!closed) {
-        if (app->window)
-            plat::DestroyWindow(app->window);
-        app->window = nullptr;
-    }
-    closed = 1;
-}
-
-void YAppControl::LoadAccelerators(int id)
-{
-    if (id)
-        app->accelerators = plat::LoadAccelerators(id);
-    accelerators = id;
-}
-
-int YAppControl::StopDisplay()
-{
-    app->StopDisplay();
-    return 1;
-}
-
-int YAppControl::LoadGraphicsBanks()
-{
-    app->canvas.CloseBanks();
-    const YDataFileList& banks = app->dataFiles.Graphics();
-    for (int32_t i = 0; i < banks.Count(); ++i) {
-        YDataFile* f = banks[i];
-        if (!f->HasIds())
-            continue;
-        if (!app->canvas.OpenGraphicsBank(static_cast<int32_t>(f->GetId(32)), f->path, 0))
-            return 0;
-    }
-    return 1;
-}
-
-int YAppControl::StartMenuDisplay()
-{
-    if (!app->StartDisplay(1) || !LoadGraphicsBanks())
-        return 0;
-    app->canvas.SetMode(2);
-    return 1;
-}
-
-int YAppControl::RunModes()
-{
-    while (!done) {
-        app->modeRequest.Set(0);
-        if (!StartMenuDisplay())
-            return 0;
-        LoadAccelerators(plat::kAccelMenu);
-        int result;
-        {
-            YMenuState menu(app);
-            result = menu.Run();
-            accelerators = 0;
-            app->input.Shutdown();
-            StopDisplay();
-        }
-        if (!result) {
-            done = 1;
-            continue;
-        }
-        int mode = app->modeRequest.Get();
-        if (mode == 1) {
-            done = 1;
-        } else if (mode == 4 || mode == 6 || mode == 7) {
-            LoadAccelerators(plat::kAccelRace);
-            {
-                YRaceState race(app);
-                race.Run(app->net.state);
-                accelerators = 0;
-                app->roster.raceSetup = 0;
-            }
-            if (app->modeRequest.Get() == 1)
-                done = 1;
-        }
-    }
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Keyboard state
+#include "platform/PlatWindow.h"
 
 namespace {
 
@@ -140,7 +46,7 @@ static_assert(sizeof(kVkTable) / sizeof(kVkTable[0]) == 115, "virtual-key table 
 
 }  // namespace
 
-uint8_t YAppControl::KeyCodeOf(uint32_t vk, intptr_t keyData)
+uint8_t YKeyState::KeyCodeOf(uint32_t vk, intptr_t keyData)
 {
     const uint32_t data = static_cast<uint32_t>(keyData);
     const int extended = static_cast<int>((data >> 24) & 1);
@@ -157,18 +63,18 @@ uint8_t YAppControl::KeyCodeOf(uint32_t vk, intptr_t keyData)
     return 0;
 }
 
-void YAppControl::SetModifier(uint32_t vk, bool down)
+void YKeyState::SetModifier(uint32_t vk, bool down)
 {
     int bit = vk == plat::kVkControl ? 1 : vk == plat::kVkShift ? 2 : vk == plat::kVkMenu ? 4 : 0;
     if (!bit)
         return;
     if (down)
-        app->modifiers |= bit;
+        modifiers |= bit;
     else
-        app->modifiers &= ~bit;
+        modifiers &= ~bit;
 }
 
-void YAppControl::OnKeyDown(uint32_t vk, intptr_t keyData)
+void YKeyState::OnKeyDown(uint32_t vk, intptr_t keyData)
 {
     if (!initialised)
         return;
@@ -177,7 +83,7 @@ void YAppControl::OnKeyDown(uint32_t vk, intptr_t keyData)
         keys[code] |= 0x80;
 }
 
-void YAppControl::OnKeyUp(uint32_t vk, intptr_t keyData)
+void YKeyState::OnKeyUp(uint32_t vk, intptr_t keyData)
 {
     if (!initialised)
         return;
@@ -186,13 +92,13 @@ void YAppControl::OnKeyUp(uint32_t vk, intptr_t keyData)
         keys[code] = 0;
 }
 
-void YAppControl::ClearKeys()
+void YKeyState::Clear()
 {
     for (uint8_t& k : keys)
         k = 0;
 }
 
-uint32_t YAppControl::IsKeyDown(uint32_t code) const
+uint32_t YKeyState::IsKeyDown(uint32_t code) const
 {
     if (code > 255)
         return 0;

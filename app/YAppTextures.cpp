@@ -1,0 +1,15 @@
+// The application object as the texture manager's host.
+#include "app/YApp.h"
+#include "app/YAppState.h"
+
+// The level environment's parameter table is not reachable yet; its
+// default edge exponent applies.
+float YApp::MaxTextSize() { return 10.0f; }
+
+bool YApp::HasCurrentScreen() { return currentState && currentState->plane; }
+
+void YApp::OnPointerActivity()
+{
+    if (currentState)
+        currentState->pointer.MarkActivity();
+}
