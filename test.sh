@@ -3,7 +3,8 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 install_packages
-configure_build "$ROOT/build"
+configure_build "$ROOT/build" -DSCRAPVOLT_WERROR=ON
+"$ROOT/scripts/check-layers.sh"
 
 # Fuzz targets need clang's libFuzzer: a build of their own.
 CC=clang CXX=clang++ configure_build "$ROOT/build-fuzz" -DSCRAPVOLT_FUZZ=ON
@@ -37,9 +38,8 @@ run_ctest() {
 # Leaks inside the system's display and GL libraries are not ours: they are
 # suppressed, and the GL suites, whose driver is unloaded before the leak
 # check can name it, run without the leak check.
-configure_build "$ROOT/build-asan" -DSCRAPVOLT_SANITIZE=ON
+configure_build "$ROOT/build-asan" -DSCRAPVOLT_SANITIZE=ON -DSCRAPVOLT_WERROR=ON
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-gl_tests='^(PlatGLTest|PlatDisplayTest|YRendGL|AppRun)'
 (cd "$ROOT/build-asan" &&
-    LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp" run_ctest -E "$gl_tests" &&
-    ASAN_OPTIONS=detect_leaks=0 run_ctest -R "$gl_tests")
+    LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp" run_ctest -LE draws &&
+    ASAN_OPTIONS=detect_leaks=0 run_ctest -L draws)

@@ -4,16 +4,20 @@
 
 #include <cstdint>
 
+#include "net/YNetSessionIf.h"
+
 class YApp;
 
-class YNetSession {
+/// The stand-in session: always a local game.
+class YNetSession : public YNetSessionIf {
 public:
     explicit YNetSession(YApp*) {}
-    void Update() {}
-    void Connect() {}
-    int BrowseReceive() { return 0; }
-    void ResendPlayState() {}
-    void SendConnectRequest() {}
+    void Update() override {}
+    void Connect() override {}
+    int BrowseReceive() override { return 0; }
+    void ResendPlayState() override {}
+    void SendConnectRequest() override {}
+    int32_t State() const override { return state; }
 
     int32_t state = 4;      ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
     int32_t playState = 0;
