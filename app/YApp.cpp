@@ -1,4 +1,5 @@
 #include "app/YApp.h"
+#include "app/YAppKeys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -178,7 +179,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     const char* message = nullptr;
     if (!cfg.LoadForStartup(dataDir, &message))
         return Fail(message, "Exit");
-    cfg.GetInt("misc", "writeDef", 0);
+    Read(cfg, appkeys::kWriteDef);
     for (YRend* r : renderers)
         if (r)
             r->Init();
@@ -192,7 +193,8 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     // "-defs" from the configured command line and the arguments.
     {
         char text[1024];
-        cfg.GetStringInto("Path", "Command Line", text, sizeof text, "");
+        cfg.GetStringInto(appkeys::kCommandLine.section, appkeys::kCommandLine.key, text, sizeof text,
+                          appkeys::kCommandLine.def);
         size_t used = std::strlen(text);
         if (argumentText && used + 1 < sizeof text) {
             text[used] = ' ';
@@ -208,8 +210,8 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
             cfg.SetRecordDefaults(0);
     }
 
-    useWinForCapturing = cfg.GetInt("rend", "useWinForCapturing", 1);
-    noAI = cfg.GetInt("misc", "noAI", 0);
+    useWinForCapturing = Read(cfg, appkeys::kUseWinForCapturing);
+    noAI = Read(cfg, appkeys::kNoAI);
     carPreviewFlag = 1;
     levelRenderScale = 1.0f;
     aiCarWord = 0;
@@ -260,7 +262,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     if (!RegisterWindowClass(inst))
         return Fail("Main window class initialization error", "Scrapvolt");
     window = nullptr;
-    if (cfg.GetInt("path", "highPriority", 1))
+    if (Read(cfg, appkeys::kHighPriority))
         plat::SetPriorityClass(plat::kPriorityHigh);
 
     control.Init();
@@ -307,8 +309,8 @@ void YApp::OnUserInput()
         YConfig& cfg = yc->config;
         active = 1;
         events.RemoveTimedById(3008);
-        sound.SetGroupVolume(1, cfg.GetFloat("sound", "volumeEffects", 1.0f));
-        sound.SetGroupVolume(3, musicAllowed ? cfg.GetFloat("sound", "volumeMusic", 0.4f) : 0.0f);
+        sound.SetGroupVolume(1, Read(cfg, appkeys::kVolumeEffects));
+        sound.SetGroupVolume(3, musicAllowed ? Read(cfg, appkeys::kVolumeMusic) : 0.0f);
         music.UpdateVolume();
     }
 }
@@ -331,11 +333,11 @@ void YApp::ApplySoundSettings(int noSound)
 {
     YConfig& cfg = yc->config;
     music.Stop();
-    int mode = noSound ? 0 : (cfg.GetInt("sound", "hardware3D", 0) ? 2 : 1);
+    int mode = noSound ? 0 : (Read(cfg, appkeys::kHardware3D) ? 2 : 1);
     int started = sound.Start(mode, 44100);
-    sound.SetGroupVolume(1, cfg.GetFloat("sound", "volumeEffects", 1.0f));
-    sound.SetGroupVolume(3, cfg.GetFloat("sound", "volumeMusic", 0.4f));
-    sound.SetSwap(cfg.GetInt("sound", "swap", 0));
+    sound.SetGroupVolume(1, Read(cfg, appkeys::kVolumeEffects));
+    sound.SetGroupVolume(3, Read(cfg, appkeys::kVolumeMusic));
+    sound.SetSwap(Read(cfg, appkeys::kSwap));
     if (started)
         music.Start(1, 44100, 1);
 }

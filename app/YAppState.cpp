@@ -1,4 +1,5 @@
 #include "app/YAppState.h"
+#include "app/YAppKeys.h"
 
 #include <cstdio>
 #include <string>
@@ -56,8 +57,8 @@ void YAppState::InitPointer()
 {
     pointer.SetPixmap(3150);
     pointer.SetHotSpot(3, 2);
-    yc->config.GetInt("mouse", "xpos", 100);
-    yc->config.GetInt("mouse", "ypos", 100);
+    Read(yc->config, appkeys::kMouseX);
+    Read(yc->config, appkeys::kMouseY);
     const int32_t* r = app->control.displayRect;
     pointer.SetBounds(r[0], r[1], r[2], r[3]);
 }
@@ -171,7 +172,7 @@ int YAppState::OnMenuCommand(int command)
 
 void YAppState::EndSplash()
 {
-    if (yc->config.GetInt("menu", "splashEndCount", 1)) {
+    if (Read(yc->config, appkeys::kSplashEndCount)) {
         if (plane)
             pendingPlane = 2;
         else if (app->currentRace)
@@ -250,16 +251,16 @@ void YAppState::Screenshot()
     rend->PrepareScreenshot(0);
     char path[260];
     cfg.GetStringInto("screenShot", "path", path, sizeof path, "$(dir)\\screens");
-    int num = cfg.GetInt("screenShot", "num", 0);
-    rend->Settings().screenshotSamples = cfg.GetInt("screenShot", "samples", 1);
+    int num = Read(cfg, appkeys::kScreenshotNumber);
+    rend->Settings().screenshotSamples = Read(cfg, appkeys::kScreenshotSamples);
     std::string dir = app->pathVars.Expand(path);
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/'))
         dir.pop_back();
     plat::MakeDir(plat::ResolvePath(dir));
-    int jpeg = cfg.GetInt("screenShot", "asJPEG", 0);
+    int jpeg = Read(cfg, appkeys::kScreenshotJpeg);
     char name[400];
     std::snprintf(name, sizeof name, jpeg ? "%s/screen%04d.jpg" : "%s/screen%04d.bmp", dir.c_str(), num);
-    cfg.SetInt("screenShot", "num", num + 1);
+    Write(cfg, appkeys::kScreenshotNumber, num + 1);
     rend->RequestScreenshot(name, jpeg ? 2 : 0, 1);
 }
 
@@ -305,9 +306,9 @@ int YAppState::OnFrameEvent(const YEvent& e)
         if (app->active) {
             YConfig& cfg = yc->config;
             q.RemoveTimedById(3008);
-            app->sound.SetGroupVolume(1, cfg.GetFloat("sound", "volumeEffects", 1.0f));
-            app->sound.SetGroupVolume(2, cfg.GetFloat("sound", "volumeCodriver", 0.7f));
-            app->sound.SetGroupVolume(3, app->musicAllowed ? cfg.GetFloat("sound", "volumeMusic", 0.4f) : 0.0f);
+            app->sound.SetGroupVolume(1, Read(cfg, appkeys::kVolumeEffects));
+            app->sound.SetGroupVolume(2, Read(cfg, appkeys::kVolumeCodriver));
+            app->sound.SetGroupVolume(3, app->musicAllowed ? Read(cfg, appkeys::kVolumeMusic) : 0.0f);
             app->music.UpdateVolume();
         }
         break;

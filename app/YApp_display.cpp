@@ -1,5 +1,6 @@
 // Display start with its fallback questions, and display stop.
 #include "app/YApp.h"
+#include "app/YAppKeys.h"
 
 #include <cstdio>
 #include <string>
@@ -35,17 +36,17 @@ int YApp::StartDisplay(int menuMode)
     if (!renderers[0] && !renderers[1])
         return StartPlainWindow();
     YConfig& cfg = yc->config;
-    int type = cfg.GetInt("display", "type", -1);
+    int type = Read(cfg, appkeys::kDisplayType);
     if (type < 0)
         type = 0;
     type &= 1;
-    int width = cfg.GetInt("display", "width", 800);
-    int height = cfg.GetInt("display", "height", 600);
-    int depth = cfg.GetInt("display", "BPP", 16);
+    int width = Read(cfg, appkeys::kDisplayWidth);
+    int height = Read(cfg, appkeys::kDisplayHeight);
+    int depth = Read(cfg, appkeys::kDisplayDepth);
     if (depth != 15 && depth != 16 && depth != 24 && depth != 32)
         depth = 16;
-    int refresh = cfg.GetInt("display", "refresh", 0);
-    int windowed = cfg.GetInt("display", "inWindow", -1);
+    int refresh = Read(cfg, appkeys::kDisplayRefresh);
+    int windowed = Read(cfg, appkeys::kDisplayInWindow);
     if (windowed < 0)
         windowed = 0;
     if (menuMode) {
@@ -70,8 +71,8 @@ int YApp::StartDisplay(int menuMode)
         weather.ReadSettings();
         tyreTracks.ReadSettings();
         ai.SetupDirectories();
-        rend->Settings().antialias = cfg.GetInt("rend", "antialias", 1);
-        rend->Settings().antialiasQuincunx = cfg.GetInt("rend", "antialiasQuincunx", 1);
+        rend->Settings().antialias = Read(cfg, appkeys::kAntialias);
+        rend->Settings().antialiasQuincunx = Read(cfg, appkeys::kAntialiasQuincunx);
 
         if (rend->Start(nullptr, width, height, depth, refresh, windowed))
             break;
@@ -113,14 +114,14 @@ int YApp::StartDisplay(int menuMode)
     YRend* rend = currentRenderer;
     canvas.SetRenderer(rend);
     if (YDisplayMode* mode = rend->GetCurrentMode()) {
-        cfg.SetInt("display", "type", rendererType);
+        Write(cfg, appkeys::kDisplayType, rendererType);
         if (!menuMode) {
             int w = mode->width > 2 * mode->height ? mode->width / 2 : mode->width;
-            cfg.SetInt("display", "width", w);
-            cfg.SetInt("display", "height", mode->height);
+            Write(cfg, appkeys::kDisplayWidth, w);
+            Write(cfg, appkeys::kDisplayHeight, mode->height);
         }
-        cfg.SetInt("display", "BPP", mode->bitsPerPixel);
-        cfg.SetInt("display", "refresh", mode->refresh);
+        Write(cfg, appkeys::kDisplayDepth, mode->bitsPerPixel);
+        Write(cfg, appkeys::kDisplayRefresh, mode->refresh);
         control.windowed = mode->windowed;
         control.displayRect[0] = control.displayRect[1] = 0;
         control.displayRect[2] = mode->width;
@@ -139,10 +140,10 @@ int YApp::StartDisplay(int menuMode)
 int YApp::StartInput()
 {
     YConfig& cfg = yc->config;
-    cfg.GetInt("input", "type", 0);
+    Read(cfg, appkeys::kInputType);
     for (int backEnd = 0; backEnd < 3; ++backEnd) {
         if (input.Start(backEnd)) {
-            cfg.SetInt("input", "type", backEnd);
+            Write(cfg, appkeys::kInputType, backEnd);
             return 1;
         }
     }
@@ -194,8 +195,8 @@ int YApp::StartPlainWindow()
     if (window)
         return 1;
     YConfig& cfg = yc->config;
-    int w = cfg.GetInt("display", "width", 800);
-    int h = cfg.GetInt("display", "height", 600);
+    int w = Read(cfg, appkeys::kDisplayWidth);
+    int h = Read(cfg, appkeys::kDisplayHeight);
     window = plat::CreateWindow(0, "Scrapvolt", "Scrapvolt", plat::kWsCaption | plat::kWsSysMenu | plat::kWsVisible,
                                 plat::kCwUseDefault, plat::kCwUseDefault, w, h, nullptr, this);
     if (!window)

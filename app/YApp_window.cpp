@@ -1,5 +1,6 @@
 // The main window's class, its window procedure and the message pump.
 #include "app/YApp.h"
+#include "app/YAppKeys.h"
 
 #include "app/YAppState.h"
 #include "core/YClass.h"
@@ -78,7 +79,7 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
         if (currentState)
             currentState->pointer.SetActive(nowActive);
         if (nowActive) {
-            plat::SetPriorityClass(yc->config.GetInt("path", "highPriority", 1) ? plat::kPriorityHigh
+            plat::SetPriorityClass(Read(yc->config, appkeys::kHighPriority) ? plat::kPriorityHigh
                                                                                    : plat::kPriorityNormal);
             if (musicAllowed)
                 events.PostDelayed(3008, 1500);

@@ -1,4 +1,5 @@
 #include "app/YEntry.h"
+#include "app/YAppKeys.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -52,6 +53,16 @@ void OnOutOfMemory()
     std::exit(-1);
 }
 
+std::string LoaderToStart(YConfig& config)
+{
+    if (!Read(config, appkeys::kLoaderAutoClose))
+        return {};
+    char loader[260] = "";
+    config.GetStringInto(appkeys::kLoaderDir.section, appkeys::kLoaderDir.key, loader, sizeof loader,
+                         appkeys::kLoaderDir.def);
+    return loader;
+}
+
 int AppMain(int argc, char** argv)
 {
     plat::InstanceLock lock(kProduct);
@@ -92,17 +103,14 @@ int AppMain(int argc, char** argv)
         return result;
     }
     lock.Release();
-    int autoClose = yc->config.GetInt("Path", "LoaderAutoClose", 1);
     delete app;
-    char loader[260] = "";
-    if (autoClose)
-        yc->config.GetStringInto("Path", "LoaderDir", loader, sizeof loader, "");
+    const std::string loader = LoaderToStart(yc->config);
     yc->config.SaveAndClear();
     YClass* root = yc;
     yc = nullptr;
     delete root;
     plat::ShutdownWindowSystem();
-    if (autoClose && loader[0])
-        plat::StartProgram(loader);
+    if (!loader.empty())
+        plat::StartProgram(loader.c_str());
     return 1;
 }

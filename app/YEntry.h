@@ -4,6 +4,10 @@
 // object, runs init-and-run and tears everything down in a fixed order,
 // starting the loader program last.
 
+#include <string>
+
+class YConfig;
+
 /// Runs the program; answers 0 when another copy runs, else 1.
 int AppMain(int argc, char** argv);
 
@@ -14,3 +18,7 @@ void SetProcessCommandLine(const char* text);
 
 /// The handler of a failed operator new: a message box, then exit(-1).
 [[noreturn]] void OnOutOfMemory();
+
+/// The loader program to start at exit: "LoaderDir" of section "Path"
+/// unless "LoaderAutoClose" is 0; empty for none.
+std::string LoaderToStart(YConfig& config);

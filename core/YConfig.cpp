@@ -231,6 +231,12 @@ int YConfig::WriteKey(YConfigHandle h, const char* key)
 
 int YConfig::WriteDefault(YConfigHandle h, const char* key)
 {
+    // One key read with two defaults is a fault of the code that reads it.
+    if (h && key)
+        if (YConfigValue** found = h->keys.Find(key))
+            if (YConfigValue* v = *found; v && v->recordedDefault && std::strcmp(v->recordedDefault, m_scratch) != 0)
+                m_defaultConflicts.push_back(std::string(key) + ": \"" + v->recordedDefault + "\" and \"" +
+                                             m_scratch + "\"");
     return StoreScratch(h, key, &YConfigValue::recordedDefault);
 }
 

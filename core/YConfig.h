@@ -189,6 +189,9 @@ public:
     YConfigHandle Root() { return &m_root; }
     int32_t RecordDefaults() const { return m_recordDefaults; }
     void SetRecordDefaults(int32_t on) { m_recordDefaults = on; }
+    /// While defaults are recorded: each key read with a default other than
+    /// the one recorded before ("key: \"a\" and \"b\"").
+    const std::vector<std::string>& DefaultConflicts() const { return m_defaultConflicts; }
     int32_t StorageMode() const { return m_storageMode; }
     void SetStorageMode(int32_t mode) { m_storageMode = mode; }
     int32_t WriteBinaryToo() const { return m_writeBinaryToo; }
@@ -223,6 +226,7 @@ private:
     char m_results[kResultCount][kResultSize];
     int32_t m_nextResult = 0;
     int32_t m_recordDefaults = 0;
+    std::vector<std::string> m_defaultConflicts;
     char* m_directory = nullptr;
     int32_t m_storageMode = kConfigStoreNothing;
     int32_t m_writeBinaryToo = 0;

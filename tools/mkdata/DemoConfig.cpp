@@ -1,5 +1,6 @@
 #include "tools/mkdata/DemoConfig.h"
 
+#include "app/YAppKeys.h"
 #include "core/YConfig.h"
 #include "platform/PlatFile.h"
 
@@ -29,9 +30,8 @@ bool WriteFile(const std::string& dir, const char* name, const std::function<voi
 bool WriteDemoConfig(const std::string& dir)
 {
     bool ok = WriteFile(dir, "path.yi", [](YConfig& c) {
-        c.SetInt("Path", "LoaderAutoClose", 0);
-        c.SetString("Path", "LoaderDir", "");
-        c.SetString("Path", "Command Line", "");
+        Write(c, appkeys::kLoaderAutoClose, 0);
+        Write(c, appkeys::kCommandLine, "");
     });
     ok = WriteFile(dir, "level.yi", [](YConfig& c) {
         c.SetString2("level", "loop", "name", "Scrap Loop");
@@ -45,14 +45,10 @@ bool WriteDemoConfig(const std::string& dir)
         c.SetString2("mission", "race1", "name", "Loop Race");
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;
-    ok = WriteFile(dir, "menu.yi", [](YConfig& c) {
-        c.SetInt("menu", "intro", 1);
-        c.SetInt("menu", "splashEndCount", 0);
-    }) && ok;
     ok = WriteFile(dir, "rend.yi", [](YConfig& c) {
-        c.SetInt("rend", "width", 640);
-        c.SetInt("rend", "height", 480);
-        c.SetInt("path", "highPriority", 0);
+        Write(c, appkeys::kDisplayWidth, 640);
+        Write(c, appkeys::kDisplayHeight, 480);
+        Write(c, appkeys::kHighPriority, 0);
         c.SetString("text", "ytx", "$(dir)\\text\\db.ytx");
     }) && ok;
     return ok;

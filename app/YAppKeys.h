@@ -1,0 +1,44 @@
+#pragma once
+// The configuration keys the application object reads: the display, the
+// shell's switches, the loader hand-off, the screenshots and the volumes.
+
+#include "core/YConfigKey.h"
+
+namespace appkeys {
+
+// Display ("display").
+constexpr YIntKey kDisplayType{"display", "type", -1, -1, 1, "renderer: 0 OpenGL, 1 Direct3D, -1 not chosen yet"};
+constexpr YIntKey kDisplayWidth{"display", "width", 800, 320, 4096, "race display width, pixels"};
+constexpr YIntKey kDisplayHeight{"display", "height", 600, 200, 4096, "race display height, pixels"};
+constexpr YIntKey kDisplayDepth{"display", "BPP", 16, 15, 32, "colour depth: 15, 16, 24 or 32 bits"};
+constexpr YIntKey kDisplayRefresh{"display", "refresh", 0, 0, 500, "refresh rate, Hz; 0 the desktop's"};
+constexpr YIntKey kDisplayInWindow{"display", "inWindow", -1, -1, 1, "1 windowed, 0 full screen, -1 not chosen"};
+constexpr YIntKey kAntialias{"rend", "antialias", 1, 0, 1, "multisampling"};
+constexpr YIntKey kAntialiasQuincunx{"rend", "antialiasQuincunx", 1, 0, 1, "quincunx multisampling"};
+constexpr YIntKey kUseWinForCapturing{"rend", "useWinForCapturing", 1, 0, 1, "capture the mouse through the window"};
+constexpr YIntKey kInputType{"input", "type", 0, 0, 2, "input back end that started last"};
+
+// Shell switches.
+constexpr YIntKey kWriteDef{"misc", "writeDef", 0, 0, 1, "record the defaults of every key read"};
+constexpr YIntKey kNoAI{"misc", "noAI", 0, 0, 1, "race without computer drivers"};
+constexpr YIntKey kHighPriority{"path", "highPriority", 1, 0, 1, "raise the process priority while active"};
+constexpr YIntKey kLoaderAutoClose{"Path", "LoaderAutoClose", 1, 0, 1, "start the loader program at exit"};
+constexpr YStringKey kLoaderDir{"Path", "LoaderDir", "", "the loader program started at exit"};
+constexpr YStringKey kCommandLine{"Path", "Command Line", "", "arguments added to the command line"};
+constexpr YIntKey kSplashEndCount{"menu", "splashEndCount", 1, 0, 1000000, "splash screens shown so far"};
+constexpr YIntKey kMouseX{"mouse", "xpos", 100, -100000, 100000, "pointer start, x"};
+constexpr YIntKey kMouseY{"mouse", "ypos", 100, -100000, 100000, "pointer start, y"};
+
+// Screenshots ("screenShot").
+constexpr YIntKey kScreenshotNumber{"screenShot", "num", 0, 0, 9999, "number of the next screenshot"};
+constexpr YIntKey kScreenshotSamples{"screenShot", "samples", 1, 1, 64, "frames averaged per screenshot"};
+constexpr YIntKey kScreenshotJpeg{"screenShot", "asJPEG", 0, 0, 1, "1 JPEG, 0 BMP"};
+
+// Sound ("sound").
+constexpr YIntKey kHardware3D{"sound", "hardware3D", 0, 0, 1, "3D sound through the device's buffers"};
+constexpr YIntKey kSwap{"sound", "swap", 0, 0, 1, "swap the left and right speakers"};
+constexpr YFloatKey kVolumeEffects{"sound", "volumeEffects", 1.0f, 0.0f, 1.0f, "sound-effect volume"};
+constexpr YFloatKey kVolumeCodriver{"sound", "volumeCodriver", 0.7f, 0.0f, 1.0f, "co-driver volume"};
+constexpr YFloatKey kVolumeMusic{"sound", "volumeMusic", 0.4f, 0.0f, 1.0f, "music volume"};
+
+}  // namespace appkeys

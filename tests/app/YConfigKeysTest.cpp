@@ -1,0 +1,92 @@
+// Every key the demo data writes is read by the program, and no key is read
+// with two different defaults: the start-up and a menu pass run on the demo
+// data with the store recording the default of every key read.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/YApp.h"
+#include "app/YEntry.h"
+#include "core/YClass.h"
+#include "platform/PlatWindow.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace {
+
+// Every "section\sub\key" of a section tree that holds a value.
+void CollectKeys(YConfigSection* s, const std::string& path, std::vector<std::pair<std::string, YConfigValue*>>& out)
+{
+    s->keys.ForEach([&](const char* k, YConfigValue* v) {
+        if (v->value)
+            out.emplace_back(path + k, v);
+    });
+    s->children.ForEach([&](const char* name, YConfigSection* c) { CollectKeys(c, path + name + "\\", out); });
+}
+
+YConfigValue* FindKey(YConfig& c, const std::string& path)
+{
+    YConfigSection* s = c.Root();
+    size_t at = 0;
+    for (size_t sep; (sep = path.find('\\', at)) != std::string::npos; at = sep + 1) {
+        s = c.OpenChild(s, path.substr(at, sep - at).c_str(), 0);
+        if (!s)
+            return nullptr;
+    }
+    YConfigValue** v = s->keys.Find(path.substr(at).c_str());
+    return v ? *v : nullptr;
+}
+
+}  // namespace
+
+TEST(ConfigKeys, TheDemoWritesOnlyKeysTheProgramReadsWithOneDefaultEach)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+
+    // What the demo data holds, read on its own.
+    YConfig demo;
+    ASSERT_EQ(demo.LoadTextDir((d.Path() + "/").c_str(), 0), 1);
+    std::vector<std::pair<std::string, YConfigValue*>> written;
+    CollectKeys(demo.Root(), "", written);
+    ASSERT_FALSE(written.empty());
+
+    // The start-up and a menu pass on a plain window, recording defaults.
+    yc = new YClass;
+    yc->config.SetRecordDefaults(1);
+    YApp* app = new YApp;
+    app->renderers[0] = app->renderers[1] = nullptr;
+    std::atomic<bool> stop{false};
+    std::thread closer([&] {
+        while (!stop) {
+            if (plat::WindowHandle w = plat::FindWindow("Scrapvolt"))
+                plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
+    EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
+    stop = true;
+    closer.join();
+    delete app;
+    LoaderToStart(yc->config);  // what the entry function reads at exit
+
+    // Catalogue entries are read by their descriptors; the keys the shell
+    // and the subsystems read carry a recorded default.
+    for (const auto& [path, value] : written) {
+        if (path.rfind("level\\", 0) == 0 || path.rfind("car\\", 0) == 0 || path.rfind("mission\\", 0) == 0)
+            continue;
+        YConfigValue* v = FindKey(yc->config, path);
+        EXPECT_TRUE(v && v->recordedDefault) << "the demo writes " << path << ", which nothing reads";
+    }
+    for (const std::string& c : yc->config.DefaultConflicts())
+        ADD_FAILURE() << "read with two defaults: " << c;
+
+    yc->config.SetStorageMode(kConfigStoreNothing);
+    delete yc;
+    yc = nullptr;
+}
