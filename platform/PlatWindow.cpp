@@ -316,12 +316,7 @@ bool ShowWindow(WindowHandle window, int command)
             SDL_ShowWindow(w->sdl);
         w->visible = true;
         SDL_MinimizeWindow(w->sdl);
-        if (!w->minimized) {
-            w->minimized = true;
-            SendWindowMessage(w, kWmSize, kSizeMinimized, 0);
-        }
-        if (Live(w) && s.active == w)
-            DeactivateWindow(w);
+        NoteMinimized(w);
         break;
     case kSwMaximize:
         if (!w->visible)
@@ -341,10 +336,7 @@ bool ShowWindow(WindowHandle window, int command)
         w->visible = true;
         if (w->minimized && (command == kSwRestore || command == kSwShowNormal)) {
             SDL_RestoreWindow(w->sdl);
-            w->minimized = false;
-            w->maximized = false;
-            w->reportedW = -1;
-            ReportGeometry(w);
+            NoteRestored(w);
         }
         const bool activate = command != kSwShowNoActivate && command != kSwShowNa;
         if (activate && Live(w) && !w->minimized)
@@ -546,6 +538,24 @@ void ReportGeometry(PlatWindow* w)
         w->reportedY = y;
         SendWindowMessage(w, kWmMove, 0, MakeLParam(x, y));
     }
+}
+
+void NoteMinimized(PlatWindow* w)
+{
+    if (!w->minimized) {
+        w->minimized = true;
+        SendWindowMessage(w, kWmSize, kSizeMinimized, 0);
+    }
+    if (Live(w) && Sys().active == w)
+        DeactivateWindow(w);
+}
+
+void NoteRestored(PlatWindow* w)
+{
+    w->minimized = false;
+    w->maximized = false;
+    w->reportedW = -1;  // report the size again
+    ReportGeometry(w);
 }
 
 void ActivateWindow(PlatWindow* w)

@@ -93,6 +93,12 @@ void DeactivateWindow(PlatWindow* w);
 /// Sends kWmMove / kWmSize when the client origin or size changed since the
 /// last report.
 void ReportGeometry(PlatWindow* w);
+/// The window went to the task bar: one size message, then it loses the
+/// activation. w may be destroyed by the message's handler.
+void NoteMinimized(PlatWindow* w);
+/// The window came back from the task bar or a maximised state: its size
+/// is reported again.
+void NoteRestored(PlatWindow* w);
 
 /// Updates the key state with a key message taken from the queue.
 void NoteKeyMessageTaken(const WindowMessage& m);

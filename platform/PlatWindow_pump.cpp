@@ -274,12 +274,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         ReportSize(w, e.data1, e.data2);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        if (!w->minimized) {
-            w->minimized = true;
-            SendWindowMessage(w, kWmSize, kSizeMinimized, 0);
-        }
-        if (Live(w) && s.active == w)
-            DeactivateWindow(w);
+        NoteMinimized(w);
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         w->minimized = false;
@@ -288,12 +283,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         ReportGeometry(w);
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        if (w->minimized || w->maximized) {
-            w->minimized = false;
-            w->maximized = false;
-            w->reportedW = -1;
-            ReportGeometry(w);
-        }
+        if (w->minimized || w->maximized)
+            NoteRestored(w);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         ActivateWindow(w);

@@ -21,6 +21,7 @@
 #include "core/YPathVars.h"
 #include "core/YStr.h"
 #include "platform/PlatSound.h"
+#include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui2d/YCanvas.h"
 #include "tools/mkdata/BankWriter.h"
@@ -90,25 +91,8 @@ struct SoundApp : YSoundHost {
     YCollisionSounds collisionSounds{&sound};
 };
 
-/// A fresh root object (its configuration store empty) and sound host per
-/// test, deleted in reverse order.
-class SoundAppFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        yc = new YClass;
-        app = new SoundApp;
-    }
-    void TearDown() override
-    {
-        delete app;
-        app = nullptr;
-        delete yc;
-        yc = nullptr;
-    }
-
-    SoundApp* app = nullptr;
-};
+/// A fresh root object and sound host per test.
+using SoundAppFixture = RootFixture<SoundApp>;
 
 class SoundTest : public SoundAppFixture {
 protected:
