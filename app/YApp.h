@@ -242,6 +242,8 @@ public:
     int32_t savedScreenSaverRunning = 0;
     YAppColor colors[kColorCount] = {};
     int32_t topmost = 0;
+    int32_t closeAsked = 0;  ///< the window was asked to close since the last pump
+    int32_t quitting = 0;    ///< the quit message arrived: the run is ending
     int32_t musicFading = 0;
     float lastInputTime = 0.0f;
     int32_t screenSaverWasActive = 0;

@@ -60,7 +60,7 @@ int YAppControl::StartMenuDisplay()
 
 int YAppControl::RunModes()
 {
-    while (!done) {
+    while (!done && !app->quitting) {
         app->modeRequest.Set(0);
         if (!StartMenuDisplay())
             return 0;
@@ -73,7 +73,7 @@ int YAppControl::RunModes()
             app->input.Shutdown();
             StopDisplay();
         }
-        if (!result) {
+        if (!result || app->quitting) {
             done = 1;
             continue;
         }

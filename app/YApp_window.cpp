@@ -47,6 +47,7 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
     switch (msg) {
     case plat::kWmClose:
         events.Post(kEventQuit);
+        closeAsked = 1;
         return 1;
     case plat::kWmEraseBackground:
         return 0;
@@ -165,11 +166,16 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
 int YApp::PumpMessages(int* inactiveMs)
 {
     *inactiveMs = 0;
+    if (quitting)
+        return 0;
     for (;;) {
         plat::WindowMessage m;
         while (plat::PeekWindowMessage(&m, nullptr, plat::kPmRemove)) {
             if (m.message == plat::kWmQuit) {
+                // The run ends: every later pump answers 0 too, so no
+                // state goes on and the top loop stops.
                 exitCode = static_cast<int32_t>(m.wParam);
+                quitting = 1;
                 return 0;
             }
             if (accelerators && window) {
@@ -182,8 +188,11 @@ int YApp::PumpMessages(int* inactiveMs)
                 plat::DispatchWindowMessage(m);
             }
         }
-        if (active)
+        // While inactive the pump waits, but a close is handled at once.
+        if (active || closeAsked) {
+            closeAsked = 0;
             return 1;
+        }
         uint32_t before = plat::TimeMs();
         plat::SleepMs(20);
         *inactiveMs += static_cast<int>(plat::TimeMs() - before);

@@ -65,6 +65,8 @@ std::string LoaderToStart(YConfig& config)
 
 int AppMain(int argc, char** argv)
 {
+    // A quit signal from here on ends the run through the message pump.
+    plat::InstallQuitSignals();
     plat::InstanceLock lock(kProduct);
     if (!lock.Acquire()) {
         if (!plat::ActivateRunningInstance(kProduct))

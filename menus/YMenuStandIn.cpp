@@ -34,10 +34,18 @@ YMenuState::YMenuState(YApp* a) : YAppState(a)
 
 int YMenuState::Enter()
 {
+    InitPointer();
+    app->ApplySoundSettings(1);
+    app->sound.LoadSoundSet(YSound::kMenuSet, 0);
+    app->sound.SetGroupVolume(1, 0.0f);
     app->sound.SetGroupVolume(3, 0.0f);
     app->music.OpenTrack(201, 0, 0);
     app->music.UpdateVolume();
-    InitPointer();
+    // No intro plane yet: the main menu's way in, whose volumes come back
+    // half a second after it opens.
+    app->musicAllowed = 1;
+    app->events.PostDelayed(3008, 500);
+    app->events.Post(kEventWindowMoved);
     return 1;
 }
 

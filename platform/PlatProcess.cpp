@@ -297,6 +297,30 @@ bool HasSeparator(std::string_view s)
 
 }  // namespace
 
+namespace {
+volatile sig_atomic_t g_quitSignal = 0;  // written by the signal handlers only
+
+extern "C" void NoteQuitSignal(int) { g_quitSignal = 1; }
+}  // namespace
+
+void InstallQuitSignals()
+{
+    struct sigaction sa {};
+    sa.sa_handler = &NoteQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TakeQuitSignal()
+{
+    if (!g_quitSignal)
+        return false;
+    g_quitSignal = 0;
+    return true;
+}
+
 bool StartProgram(std::string_view command, int* pidOut)
 {
     const std::string_view whole = Trim(command);

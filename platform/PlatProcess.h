@@ -79,6 +79,14 @@ bool SetScreenSaverRunning(bool running);
 /// A bare name is looked up on PATH. False when nothing could be started.
 bool StartProgram(std::string_view command, int* pidOut = nullptr);
 
+/// SIGTERM and SIGINT ask the program to end. The handlers only note the
+/// request; the message pump turns it into a close of the first window, or
+/// a quit message when there is none, as a close from the desktop would.
+/// Installed once, at the start of the run.
+void InstallQuitSignals();
+/// True once after a quit signal arrived (the note is cleared). Any thread.
+bool TakeQuitSignal();
+
 // --- Memory and drives ----------------------------------------------------------
 
 /// Global memory status, in bytes.

@@ -93,6 +93,8 @@ bool InitWindowSystem()
         // The screen saver stays as the desktop has it until the program
         // switches it (PlatProcess.h).
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Quit signals are ours (InstallQuitSignals), whenever they come.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 #ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
         // Closing a window is a message to the window, not the end of the run.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -4,6 +4,7 @@
 #include "platform/PlatWindow.h"
 
 #include "platform/PlatCodePage.h"
+#include "platform/PlatProcess.h"
 #include "platform/PlatTime.h"
 #include "platform/PlatWindowLocal.h"
 
@@ -353,6 +354,12 @@ void TranslateSdlEvent(const SDL_Event& e)
 
 void PumpSdlEvents()
 {
+    if (TakeQuitSignal()) {
+        if (PlatWindow* w = FirstWindow())
+            SendWindowMessage(w, kWmSysCommand, kScClose, 0);
+        else
+            PostQuitMessage(0);
+    }
     if (Sys().videoState != 1)
         return;
     SDL_Event e;

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/YAppState.h"
 #include "core/YClass.h"
 #include "app/YEntry.h"
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
+#include "platform/PlatSound.h"
 #include "platform/PlatWindow.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
@@ -308,4 +310,46 @@ TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
     app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
     EXPECT_EQ(app->cars.FindByName("ZETA"), 3);
     EXPECT_EQ(app->cars.FindByName("none"), -1);
+}
+
+// The menu starts the sound manager and the music stream and plays track
+// 201: its samples reach the mixer once the volumes come back.
+TEST_F(AppTest, TheMenuPlaysItsMusicIntoTheMemoryMixer)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+    app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
+    plat::SoundDeviceOptions o;
+    o.openOutput = false;
+    app->sound.SetDeviceOptions(o);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> heard{false};
+    std::atomic<int> track{0};
+    std::thread listener([&] {
+        std::vector<int16_t> out(2 * 2048);
+        for (int i = 0; i < 400 && !stop; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            plat::SoundDevice* dev = app->sound.Device();
+            if (!dev || !app->music.IsStreaming())
+                continue;
+            track = app->music.CurrentTrack();
+            dev->RenderFrames(out.data(), 2048);
+            for (int16_t s : out)
+                if (s != 0)
+                    heard = true;
+            if (heard)
+                break;
+        }
+        while (!stop) {
+            if (plat::WindowHandle w = plat::FindWindow("Scrapvolt"))
+                plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    EXPECT_EQ(Run(d.Path()), 1);
+    stop = true;
+    listener.join();
+    EXPECT_EQ(track.load(), 201);
+    EXPECT_TRUE(heard.load());
+    EXPECT_EQ(app->sound.Mode(), YSound::kModeFlat);
 }
