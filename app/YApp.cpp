@@ -11,6 +11,7 @@
 #include "core/YCommandLine.h"
 #include "app/YEntry.h"
 #include "core/YLog.h"
+#include "core/YProfiler.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatRand.h"
@@ -159,6 +160,7 @@ int YApp::GetFrameAt(int request, float t, int* h0, int* h1, float* fraction)
 
 int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 {
+    YProfiler::Global().Reset();
     window = nullptr;
     active = 0;
     gameTime = 0;
@@ -177,8 +179,11 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     // Configuration.
     const char* message = nullptr;
-    if (!cfg.LoadForStartup(dataDir, &message))
+    if (!cfg.LoadForStartup(dataDir, &message)) {
+        // Nothing was read: nothing may be written back into that folder.
+        cfg.SetStorageMode(kConfigStoreNothing);
         return Fail(message, "Exit");
+    }
     Read(cfg, appkeys::kWriteDef);
     for (YRend* r : renderers)
         if (r)

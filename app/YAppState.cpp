@@ -7,6 +7,7 @@
 #include "app/YApp.h"
 #include "audio/YSoundVoice.h"
 #include "core/YClass.h"
+#include "core/YStr.h"
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatTime.h"
@@ -212,11 +213,11 @@ YPlane* YAppState::DeepestPlane() const
 }
 
 void YAppState::NetNotice(int big, int kind, const char* titleKey, const char* text, uint32_t button0,
-                          uint32_t button1)
+                          uint32_t button1, bool translated)
 {
     YConfig& cfg = yc->config;
     std::string title = cfg.GetString2("menu", "message box", titleKey, titleKey);
-    std::string body = cfg.GetString2("menu", "net", text, text);
+    std::string body = translated ? std::string(text) : cfg.GetString2("menu", "net", text, text);
     YPlane* parent = DeepestPlane();
     YMessageBoxPlane* box = ShowMessageBox(app, parent, big, kind, title.c_str(), "%s", body.c_str());
     if (!box)
@@ -234,9 +235,10 @@ void YAppState::ShowPlaneOrBox(int32_t planeId, uint32_t fallbackEvent)
         plane = CreatePlane(planeId, app);
         return;
     }
+    // The base handler's own action, whatever the state adds to it.
     YEvent e{};
     e.id = fallbackEvent;
-    OnFrameEvent(e);
+    YAppState::OnFrameEvent(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -330,9 +332,12 @@ int YAppState::OnFrameEvent(const YEvent& e)
     case 3025: ShowPlaneOrBox(25, 3026); break;
     case 3026: {
         q.Post(3015);
+        // The English format is looked up, then filled in.
+        const char* english = "Player cannot connect to server.\n %s";
+        const std::string format = yc->config.GetString2("menu", "net", english, english);
         char text[512];
-        std::snprintf(text, sizeof text, "Player cannot connect to server.\n %s", net.errorText ? net.errorText : "");
-        NetNotice(0, 0, "Error", text, 3266, 0);
+        std::snprintf(text, sizeof text, CheckedFormat(format.c_str(), english), net.errorText ? net.errorText : "");
+        NetNotice(0, 0, "Error", text, 3266, 0, true);
         break;
     }
     case 3027: ShowPlaneOrBox(26, 3028); break;

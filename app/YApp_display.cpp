@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/YClass.h"
+#include "core/YStr.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatProcess.h"
 #include "render/YDisplayMode.h"
@@ -54,6 +55,9 @@ int YApp::StartDisplay(int menuMode)
         height = 600;
     }
 
+    // A renderer that failed to start is not offered again until the mode
+    // asked for changes, so the questions come to an end.
+    bool startFailed[2] = {false, false};
     for (;;) {
         if (RendererFailed(0) && RendererFailed(1)) {
             ShowBox(RendText("Cannot initialize OpenGL or DirectX - exiting. Please update your video card "
@@ -77,14 +81,16 @@ int YApp::StartDisplay(int menuMode)
         if (rend->Start(nullptr, width, height, depth, refresh, windowed))
             break;
         currentRenderer = nullptr;
+        startFailed[type] = true;
 
-        if (!RendererFailed(type ^ 1)) {
+        if (!RendererFailed(type ^ 1) && !startFailed[type ^ 1]) {
             std::string mode = RendText(windowed ? "window mode" : "fullscreen mode");
             const char* question =
                 type == 0 ? "An attempt to use OpenGL in %d bits in %s failed. Do you want to try to start in DirectX mode?"
                           : "An attempt to use DirectX in %d bits in %s failed. Do you want to try to start in OpenGL mode?";
             char text[512];
-            std::snprintf(text, sizeof text, RendText(question).c_str(), depth, mode.c_str());
+            const std::string translated = RendText(question);
+            std::snprintf(text, sizeof text, CheckedFormat(translated.c_str(), question), depth, mode.c_str());
             if (Ask(text, "Info")) {
                 type ^= 1;
                 continue;
@@ -94,6 +100,7 @@ int YApp::StartDisplay(int menuMode)
                                      "in fullscreen mode?"),
                             "Info")) {
             windowed = 0;
+            startFailed[0] = startFailed[1] = false;
             continue;
         }
         if (depth == 32 || depth == 24) {
@@ -103,6 +110,7 @@ int YApp::StartDisplay(int menuMode)
             if (Ask(RendText(q), "Info")) {
                 windowed = 0;
                 depth = 16;
+                startFailed[0] = startFailed[1] = false;
                 continue;
             }
         }

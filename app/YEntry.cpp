@@ -71,18 +71,25 @@ int AppMain(int argc, char** argv)
     if (!lock.Acquire()) {
         if (!plat::ActivateRunningInstance(kProduct))
             plat::MessageBox(nullptr, "Another User is using Application", kProduct, plat::kMbOk);
-        return 0;
+        return kAppAnotherCopy;
     }
     plat::SRand(static_cast<uint32_t>(std::time(nullptr)));
     std::set_new_handler([] { OnOutOfMemory(); });
     plat::PreloadImage(plat::GetProgramModule(), 0x71F);
 
-    // The arguments reach every later reader in upper case.
+    // Option names reach every later reader in upper case; values keep
+    // their case (a path variable's value is a path). The name of a "-def"
+    // variable is upper-cased too: names compare without case anyway.
     std::string args;
-    for (int i = 1; i < argc; ++i)
-        AppendArgument(args, argv[i]);
-    for (char& c : args)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    bool defValue = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const size_t upTo = arg[0] == '-' ? arg.size() : defValue ? arg.find('=') : 0;
+        for (size_t k = 0; k < upTo && k < arg.size(); ++k)
+            arg[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[k])));
+        defValue = arg == "-DEF";
+        AppendArgument(args, arg.c_str());
+    }
     g_commandLine.clear();
     AppendArgument(g_commandLine, argc > 0 ? argv[0] : kProduct);
     if (!args.empty())
@@ -102,7 +109,7 @@ int AppMain(int argc, char** argv)
         YClass* root = yc;
         yc = nullptr;
         delete root;
-        return result;
+        return result ? kAppRunEnded : kAppStartFailed;
     }
     lock.Release();
     delete app;
@@ -114,5 +121,5 @@ int AppMain(int argc, char** argv)
     plat::ShutdownWindowSystem();
     if (!loader.empty())
         plat::StartProgram(loader.c_str());
-    return 1;
+    return result ? kAppRunEnded : kAppStartFailed;
 }

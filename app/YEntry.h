@@ -8,11 +8,18 @@
 
 class YConfig;
 
-/// Runs the program; answers 0 when another copy runs, else 1.
+/// What AppMain answers.
+enum AppMainResult {
+    kAppAnotherCopy = 0,  ///< another copy runs: it was activated or the user told
+    kAppRunEnded = 1,     ///< the run ended normally
+    kAppStartFailed = 2,  ///< start-up failed (a message box told why); shut down as after a run
+};
+
+/// Runs the program. The process exits with 0 after kAppRunEnded, else 1.
 int AppMain(int argc, char** argv);
 
 /// The process command line: the program path followed by the argument
-/// text as the entry function left it (arguments in upper case).
+/// text as the entry function left it (option names in upper case).
 const char* GetProcessCommandLine();
 void SetProcessCommandLine(const char* text);
 

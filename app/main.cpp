@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    return AppMain(argc, argv) ? 0 : 1;
+    return AppMain(argc, argv) == kAppRunEnded ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "core/YStr.h"
 
 #include <cstring>
+#include <string>
 
 char* StrDup(const char* text)
 {
@@ -35,4 +36,52 @@ int CompareNoCase(const char* a, const char* b)
         if (ca != cb || ca == 0)
             return ca - cb;
     }
+}
+
+namespace {
+
+// The conversions of a format, each as its length modifiers and letter; a
+// '*' width or precision counts as an int argument of its own.
+std::string Conversions(const char* f)
+{
+    std::string out;
+    for (const char* p = f; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p && std::strchr("-+ #0", *p))
+            ++p;
+        for (int part = 0; part < 2; ++part) {
+            if (*p == '*') {
+                out += "*,";
+                ++p;
+            }
+            while (*p >= '0' && *p <= '9')
+                ++p;
+            if (part == 0 && *p == '.')
+                ++p;
+            else
+                break;
+        }
+        while (*p && std::strchr("hlLqjzt", *p))
+            out += *p++;
+        if (!*p) {
+            out += '!';  // a format that ends inside a conversion matches nothing
+            break;
+        }
+        out += *p;
+        out += ',';
+    }
+    return out;
+}
+
+}  // namespace
+
+bool SameConversions(const char* text, const char* reference)
+{
+    if (!text || !reference)
+        return false;
+    return Conversions(text) == Conversions(reference);
 }

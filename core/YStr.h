@@ -40,3 +40,14 @@ inline int ToLowerChar(int c)
 {
     return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
+
+/// True when text holds the same printf conversions, in the same order, as
+/// reference ("%%" is no conversion; flags, width and precision may
+/// differ, the length and conversion letters may not).
+bool SameConversions(const char* text, const char* reference);
+/// A looked-up translation used as a printf format: the translation when it
+/// carries the English format's conversions, else the English format.
+inline const char* CheckedFormat(const char* translated, const char* english)
+{
+    return translated && SameConversions(translated, english) ? translated : english;
+}

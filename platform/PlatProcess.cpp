@@ -256,31 +256,6 @@ bool SetScreenSaverRunning(bool running)
 
 namespace {
 
-std::vector<std::string> SplitCommand(std::string_view command)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    bool quoted = false;
-    for (char c : command) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    return words;
-}
-
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -321,20 +296,15 @@ bool TakeQuitSignal()
     return true;
 }
 
-bool StartProgram(std::string_view command, int* pidOut)
+bool StartProgram(std::string_view path, int* pidOut)
 {
-    const std::string_view whole = Trim(command);
-    if (whole.empty())
+    const std::string_view whole = Trim(path);
+    if (whole.empty() || !HasSeparator(whole) || !FileExists(whole))
         return false;
-    std::vector<std::string> args;
-    if (HasSeparator(whole) && FileExists(whole))
-        args.push_back(ResolvePath(whole));
-    else
-        args = SplitCommand(whole);
-    if (args.empty() || args[0].empty())
+    std::vector<std::string> args{ResolvePath(whole)};
+    struct stat st {};
+    if (stat(args[0].c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(args[0].c_str(), X_OK) != 0)
         return false;
-    if (HasSeparator(args[0]))
-        args[0] = ResolvePath(args[0]);
 
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -354,7 +324,7 @@ bool StartProgram(std::string_view command, int* pidOut)
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (rc != 0)
         return false;

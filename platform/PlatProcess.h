@@ -72,12 +72,12 @@ bool SetScreenSaverRunning(bool running);
 
 // --- Programs -----------------------------------------------------------------
 
-/// Starts a program without a shell and without waiting for it. The command
-/// is a program name or path (engine paths with '\' are resolved as files
-/// are), optionally followed by blank-separated arguments ("..." groups
-/// blanks); a command that names an existing file as a whole is that file.
-/// A bare name is looked up on PATH. False when nothing could be started.
-bool StartProgram(std::string_view command, int* pidOut = nullptr);
+/// Starts a program without a shell and without waiting for it. path names
+/// one existing executable file (engine paths with '\' are resolved as
+/// files are), started with no arguments: nothing is split into arguments
+/// and nothing is looked up on PATH, so a setting names a program, never a
+/// command. False when path names no executable file or the start failed.
+bool StartProgram(std::string_view path, int* pidOut = nullptr);
 
 /// SIGTERM and SIGINT ask the program to end. The handlers only note the
 /// request; the message pump turns it into a close of the first window, or

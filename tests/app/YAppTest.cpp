@@ -11,6 +11,7 @@
 
 #include "app/YAppState.h"
 #include "core/YClass.h"
+#include "core/YProfiler.h"
 #include "app/YEntry.h"
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
@@ -352,4 +353,70 @@ TEST_F(AppTest, TheMenuPlaysItsMusicIntoTheMemoryMixer)
     EXPECT_EQ(track.load(), 201);
     EXPECT_TRUE(heard.load());
     EXPECT_EQ(app->sound.Mode(), YSound::kModeFlat);
+}
+
+// A network notice with a filled-in error: the English format is what is
+// looked up, so its translation is used and no filled text becomes a key.
+TEST_F(AppTest, TheConnectErrorLooksUpItsFormatBeforeFillingItIn)
+{
+    const char* english = "Player cannot connect to server.\n %s";
+    yc->config.SetString2("menu", "net", english, "Spojeni selhalo:\n %s");
+    app->net.errorText = "timeout";
+    TestState s(app);
+    YEvent e{};
+    e.id = 3026;
+    s.OnFrameEvent(e);
+    auto* box = static_cast<YMessageBoxPlane*>(s.plane);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->text, "Spojeni selhalo:\n timeout");
+    YConfigSection* net = yc->config.OpenSection2("menu", "net", 0);
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->keys.Find("Player cannot connect to server.\n timeout"), nullptr);
+
+    // A translation that would read the error as a number is not a format.
+    yc->config.SetString2("menu", "net", english, "Chyba %d");
+    DeleteOwned(&s.plane);
+    s.OnFrameEvent(e);
+    box = static_cast<YMessageBoxPlane*>(s.plane);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->text, "Player cannot connect to server.\n timeout");
+}
+
+// The start-up resets the process-wide profiler, however it was left.
+TEST_F(AppTest, TheStartUpResetsTheProfiler)
+{
+    YProfiler& p = YProfiler::Global();
+    YProfSection s{0, 3};
+    p.End(s, 1000);
+    for (int i = 0; i < 5; ++i)
+        p.Sample(long(i) * 10);
+    TempDir empty;
+    EXPECT_EQ(Run(empty.Path()), 0);  // "No .yi": the reset comes first
+    EXPECT_EQ(p.Cycles(3), 0u);
+    EXPECT_EQ(p.Calls(3), 0u);
+    EXPECT_EQ(p.OldestRow(), 0);
+    EXPECT_EQ(p.NewestRow(), 1);
+}
+
+// A state that adds its own handling: the fallback of a plane that cannot
+// open (no race running) is the base handler's action.
+TEST_F(AppTest, APlaneFallbackRunsTheBaseAction)
+{
+    class Recording : public TestState {
+    public:
+        using TestState::TestState;
+        int OnFrameEvent(const YEvent& e) override
+        {
+            seen.push_back(e.id);
+            return YAppState::OnFrameEvent(e);
+        }
+        std::vector<uint32_t> seen;
+    } s(app);
+    YEvent e{};
+    e.id = 3029;  // no race: the "Server closed down!" notice instead of plane 28
+    s.OnFrameEvent(e);
+    EXPECT_EQ(s.seen, std::vector<uint32_t>{3029});
+    auto* box = static_cast<YMessageBoxPlane*>(s.plane);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->text, "Server closed down!");
 }

@@ -172,3 +172,41 @@ TEST_F(DisplayStartTest, NoRendererAtAll)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "Cannot initialize OpenGL or DirectX - exiting. Please update your video card drivers!");
 }
+
+TEST_F(DisplayStartTest, AnsweringYesToEveryQuestionComesToAnEnd)
+{
+    Start(true, true);
+    gl->accept = dx->accept = [](const YDisplayMode&) { return false; };
+    Display(0, 32, 1);
+    answers.assign(100, true);
+    EXPECT_EQ(app->StartDisplay(1), 0);
+    // Each mode asked for is tried on both renderers once: windowed (the
+    // desktop's depth), full screen 32 bits, full screen 16 bits.
+    const std::vector<std::string> once = {"16w", "32f", "16f"};
+    EXPECT_EQ(gl->attempts, once);
+    EXPECT_EQ(dx->attempts, once);
+    EXPECT_LE(asked.size(), 7u);
+    EXPECT_EQ(asked.back(), "Cannot start in DirectX or in OpenGL mode. Please update your video card drivers!");
+}
+
+TEST_F(DisplayStartTest, ATranslatedQuestionWithOtherConversionsIsNotUsedAsAFormat)
+{
+    Start(true, true);
+    gl->accept = dx->accept = [](const YDisplayMode&) { return false; };
+    Display(0, 32, 1);
+    const char* english =
+        "An attempt to use OpenGL in %d bits in %s failed. Do you want to try to start in DirectX mode?";
+    yc->config.SetString2("menu", "rend", english, "%s bits");  // would read an int as a string
+    answers = {false, false, false};
+    EXPECT_EQ(app->StartDisplay(1), 0);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0],
+              "An attempt to use OpenGL in 32 bits in window mode failed. Do you want to try to start in DirectX mode?");
+
+    yc->config.SetString2("menu", "rend", english, "OpenGL %3d bitu, %s: zkusit DirectX?");
+    asked.clear();
+    answers = {false, false, false};
+    EXPECT_EQ(app->StartDisplay(1), 0);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "OpenGL  32 bitu, window mode: zkusit DirectX?");
+}

@@ -22,3 +22,30 @@ TEST(YStr, BoundedCopyAndCompare)
     EXPECT_LT(CompareNoCase("a", "B"), 0);
     EXPECT_EQ(CompareNoCase(nullptr, ""), 0);
 }
+
+TEST(YStr, SameConversionsComparesTheArgumentsAFormatReads)
+{
+    struct Case {
+        const char* text;
+        const char* reference;
+        bool same;
+    } cases[] = {
+        {"%d bits in %s", "An attempt in %d bits in %s", true},
+        {"%5d bitu v %-10s", "%d bits in %s", true},  // width and flags may differ
+        {"%s bits", "%d bits in %s", false},
+        {"%s %d", "%d %s", false},                    // order matters
+        {"100%% %d", "%d", true},
+        {"%ld", "%d", false},
+        {"%.*s", "%s", false},                        // '*' reads an int too
+        {"%.*s", "%.*s", true},
+        {"no conversion", "none", true},
+        {"ends in %", "ends in", false},
+        {"%d %d", "%d", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameConversions(c.text, c.reference), c.same) << c.text << " / " << c.reference;
+    EXPECT_FALSE(SameConversions(nullptr, "%d"));
+    EXPECT_STREQ(CheckedFormat("%s bits", "%d bits"), "%d bits");
+    EXPECT_STREQ(CheckedFormat("%d bitu", "%d bits"), "%d bitu");
+    EXPECT_STREQ(CheckedFormat(nullptr, "%d bits"), "%d bits");
+}

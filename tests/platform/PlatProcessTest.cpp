@@ -112,8 +112,12 @@ TEST_F(PlatProcessTest, ProgramsStartWithoutAShell)
     EXPECT_EQ(WaitExit(pid), 0);
     ASSERT_TRUE(StartProgram("\\bin\\false", &pid));  // an engine path
     EXPECT_EQ(WaitExit(pid), 1);
-    ASSERT_TRUE(StartProgram("/bin/sh -c \"exit 7\"", &pid));  // arguments reach the program
-    EXPECT_EQ(WaitExit(pid), 7);
+    // A setting names one program, never a command: no arguments, no PATH.
+    EXPECT_FALSE(StartProgram("/bin/sh -c \"exit 7\"", &pid));
+    EXPECT_FALSE(StartProgram("true", &pid));
+    EXPECT_FALSE(StartProgram("/bin", &pid));  // not a file
+    m_dir.Write("plain", "#!/bin/sh\nexit 3\n");  // not executable
+    EXPECT_FALSE(StartProgram(m_dir.File("plain"), &pid));
 
     // A file whose name has blanks is found as a whole.
     m_dir.Write("my loader", "#!/bin/sh\nexit 5\n");
