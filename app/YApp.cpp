@@ -271,10 +271,11 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         plat::SetPriorityClass(plat::kPriorityHigh);
 
     control.Init();
-    control.RunModes();
+    // A display that cannot start ends the run as a failed start.
+    const int ran = control.RunModes();
     input.Shutdown();
     control.Close();
-    return 1;
+    return ran ? 1 : 0;
 }
 
 void YApp::ReadColors()

@@ -95,13 +95,24 @@ size_t PageSize()
 
 // --- Single instance -------------------------------------------------------
 
+// The user's runtime directory; without one the temporary folder, where
+// the lock's name carries the user's id (one user's game never refuses
+// another's).
 std::string InstanceLockDirectory()
 {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     struct stat st;
-    if (dir && *dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode))
+    if (dir && *dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
         return dir;
     return "/tmp";
+}
+
+std::string InstanceLockName(const std::string& product)
+{
+    const std::string dir = InstanceLockDirectory();
+    if (dir == "/tmp")
+        return dir + "/" + product + "-" + std::to_string(getuid());
+    return dir + "/" + product;
 }
 
 InstanceLock::InstanceLock(std::string_view product) : m_product(product) {}
@@ -113,12 +124,12 @@ InstanceLock::~InstanceLock()
 
 std::string InstanceLock::LockPath() const
 {
-    return InstanceLockDirectory() + "/" + SafeName(m_product) + ".lock";
+    return InstanceLockName(SafeName(m_product)) + ".lock";
 }
 
 std::string InstanceLock::SocketPath() const
 {
-    return InstanceLockDirectory() + "/" + SafeName(m_product) + ".sock";
+    return InstanceLockName(SafeName(m_product)) + ".sock";
 }
 
 bool InstanceLock::Acquire()
@@ -128,9 +139,9 @@ bool InstanceLock::Acquire()
     const std::string path = LockPath();
     // Read access is enough for flock, and opening an existing file without
     // O_CREAT works even when another user made it.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT)
-        fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -124,7 +124,7 @@ TEST_F(AppTest, WithoutOpenGLTheDisplayStartGivesUp)
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Run(d.Path()), 1);  // the top loop ends; init-and-run still answers 1
+    EXPECT_EQ(Run(d.Path()), 0);  // the top loop ends as a failed start
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Cannot initialize OpenGL or DirectX"), std::string::npos) << err;
 }

@@ -78,6 +78,18 @@ TEST_F(PlatProcessTest, ASecondLockFailsWhileTheFirstIsHeld)
     EXPECT_TRUE(second.Acquire());
 }
 
+TEST_F(PlatProcessTest, WithoutARuntimeDirectoryTheLockIsTheUsersOwn)
+{
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    InstanceLock lock("Scrapvolt");
+    const std::string uid = std::to_string(getuid());
+    EXPECT_EQ(lock.LockPath(), "/tmp/Scrapvolt-" + uid + ".lock");
+    EXPECT_EQ(lock.SocketPath(), "/tmp/Scrapvolt-" + uid + ".sock");
+    if (!saved.empty())
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
 TEST_F(PlatProcessTest, TheActivationRequestReachesTheFirstHoldersWindow)
 {
     const char* product = "SvTestProduct";
