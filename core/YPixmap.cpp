@@ -374,8 +374,10 @@ bool DecodeJpegPlain(const Record& s, uint8_t* dst, size_t capacity, int target)
     if (!DecodeJpeg16(stream, dst + kPixmapHeaderSize, int(s.width), int(s.height), mode, length,
                       static_cast<uint32_t>(outSize - kPixmapCopySize)))
         return false;
+    // The rows written are plain: a stray run flag of the source would have
+    // the readers take them for runs.
     const uint16_t flags = static_cast<uint16_t>(
-        (s.flags & ~(kPixmapFormatBits | kPixmapJpeg)) | format);
+        (s.flags & ~(kPixmapFormatBits | kPixmapJpeg | kPixmapRuns)) | format);
     FinishRecord(dst, header, flags, outSize);
     return true;
 }

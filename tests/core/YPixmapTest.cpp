@@ -392,6 +392,17 @@ TEST(YPixmapTest, JpegRoundTripToEveryTarget)
     }
     EXPECT_EQ(DecodeInPlace(rec, 16, 4096), Decode(rec, 16));
     EXPECT_TRUE(Decode(rec, 8).empty()) << "no JPEG decoding for an unknown target";
+
+    // A stray run flag on the stored record does not make the plain rows
+    // written read as runs.
+    Bytes flagged = rec;
+    flagged[5] |= kPixmapRuns >> 8;
+    for (int target : {15, 16, 24, 32}) {
+        const Bytes out = Decode(flagged, target);
+        ASSERT_FALSE(out.empty()) << target;
+        EXPECT_EQ(Rd16(out.data() + 4) & kPixmapRuns, 0) << target;
+        EXPECT_EQ(CheckPixmap(out.data(), out.size(), target), 1) << target;
+    }
 }
 
 TEST(YPixmapTest, DitherFollowsTheOrderedMatrix)
