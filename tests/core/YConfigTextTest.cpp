@@ -250,5 +250,8 @@ TEST(YConfigText, EmptyDirectoryIsRefused)
         const char* message = nullptr;
         EXPECT_EQ(c.LoadForStartup(dir, &message), 0);
         EXPECT_STREQ(message, "No .yi");
+        c.SetString("s", "k", "1");
+        EXPECT_EQ(c.SaveText(dir, 1), 0);
+        EXPECT_EQ(c.SaveBinary(dir), 0);
     }
 }
