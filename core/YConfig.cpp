@@ -101,12 +101,15 @@ bool IsWrittenColorForm(const char* text)
     return *text == '\0';
 }
 
+// Truncated towards zero and clamped to 0..255. The clamp is done on the
+// float: converting a float an int cannot hold ("1e10") is undefined.
 uint8_t ClampByte(float v)
 {
-    int i = static_cast<int>(v);  // truncated towards zero
-    if (!(v == v))
-        i = 0;
-    return static_cast<uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
+    if (!(v > 0.0f))  // also not-a-number
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return static_cast<uint8_t>(v);
 }
 
 }  // namespace
@@ -240,19 +243,25 @@ int YConfig::WriteDefault(YConfigHandle h, const char* key)
     return StoreScratch(h, key, &YConfigValue::recordedDefault);
 }
 
+// AddChild and RemoveChild take a copy of the name first: the name may be
+// the stored key itself, as NextChild hands it out, which the map frees
+// before it is done comparing and copying.
 int YConfig::AddChild(YConfigHandle h, const char* name)
 {
     if (h && name) {
+        const std::string own(name);
         YConfigSection empty;
-        h->children.Insert(name, &empty);
+        h->children.Insert(own.c_str(), &empty);
     }
     return 1;
 }
 
 int YConfig::RemoveChild(YConfigHandle h, const char* name)
 {
-    if (h && name)
-        h->children.Remove(name);
+    if (h && name) {
+        const std::string own(name);
+        h->children.Remove(own.c_str());
+    }
     return 1;
 }
 
@@ -615,7 +624,7 @@ void YConfig::GetVec3At(const char* s1, const char* s2, const char* key, float d
 
 int YConfig::Save()
 {
-    if (!m_directory)
+    if (!m_directory || !*m_directory)
         return 1;
     int ok = 1;
     switch (m_storageMode) {
@@ -655,8 +664,13 @@ int YConfig::LoadForStartup(const char* dir, const char** message)
             return 0;
         }
     }
-    for (const char* name : {"menu", "level", "car", "mission"})
-        BindSectionToFile(name);
+    BindUserState();
     *message = nullptr;
     return 1;
+}
+
+void YConfig::BindUserState()
+{
+    for (const char* name : {"menu", "level", "car", "mission"})
+        BindSectionToFile(name);
 }

@@ -149,24 +149,28 @@ public:
 
     // Text files.
     /// Reads every "*.yi" (and with readTwins every "*.yx") of the
-    /// directory; 1 when at least one file was read. Storage mode 3.
+    /// directory; 1 when at least one file was read. Storage mode 3. A null
+    /// or empty directory is refused (0, nothing changed): its files would
+    /// be named from the file system's root.
     int LoadTextDir(const char* dir, int readTwins);
     int LoadTextFiles(const char* prefix, int readTwins);
-    /// 1, or 0 when the file is not a configuration file.
+    /// 1, or 0 when the file is not a configuration file (an empty file
+    /// is none).
     int ParseText(FILE* file, int fileIndex);
     /// Binds a section (created) and its subsections to their twins.
     void BindSectionToFile(const char* name);
     /// Writes the twins, or with allFiles every file that has keys; 1 when
-    /// every file could be written.
+    /// every file could be written, 0 for a null or empty directory.
     int SaveText(const char* dir, int allFiles);
 
     // Binary file.
     /// 1 when "config.yb" of the directory (or of the stored directory when
-    /// dir is null and the mode is 4) was read completely.
+    /// dir is null and the mode is 4) was read completely. An empty
+    /// directory is refused (0, nothing changed).
     int LoadBinary(const char* dir);
     int ReadBinaryHeader(FILE* file);
     int ReadTree(YConfigSection* section, FILE* file);
-    /// 1, or 0 when the file cannot be written.
+    /// 1, or 0 when the file cannot be written or dir is null or empty.
     int SaveBinary(const char* dir);
     int WriteBinaryHeader(FILE* file);
     int WriteTree(YConfigSection* section, FILE* file);
@@ -184,6 +188,9 @@ public:
     /// sections bound to their twins. 0 with the start-up message in
     /// *message when the program cannot go on.
     int LoadForStartup(const char* dir, const char** message);
+    /// Binds the user-state sections ("menu", "level", "car", "mission")
+    /// and their subsections to their twins, as the start-up does last.
+    void BindUserState();
 
     // State.
     YConfigHandle Root() { return &m_root; }
@@ -219,7 +226,8 @@ private:
     void BindTree(YConfigSection* s);
     bool WriteTextFile(int index, const char* dir);
     void WriteSection(FILE* f, YConfigSection* s, const std::string& path, int index);
-    bool ReadTreeAt(YConfigSection* section, FILE* file, int depth);
+    struct FileShape;
+    bool ReadTreeAt(YConfigSection* section, FILE* file, int depth, const FileShape* shape);
     void ClearAll();
 
     char m_scratch[kScratchSize];

@@ -15,10 +15,13 @@
 #include "core/YConfig.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/YLog.h"
+#include "core/YStr.h"
 #include "platform/PlatFile.h"
 
 namespace {
@@ -104,6 +107,8 @@ int YConfig::ReadConfigString(FILE* file, std::string& out)
 
 int YConfig::LoadBinary(const char* dir)
 {
+    if (dir && !*dir)
+        return 0;  // "" would name the file from the root
     if (dir) {
         SetDirectory(dir);
         m_storageMode = kConfigStoreTextBinary;
@@ -134,12 +139,35 @@ int YConfig::ReadBinaryHeader(FILE* file)
     return ReadTree(&m_root, file);
 }
 
+// The file indices of a subtree, by section name, kept while a record of
+// config.yb replaces that subtree (the replacement frees the old sections).
+struct YConfig::FileShape {
+    int32_t fileIndex = -1;
+    std::vector<std::pair<std::string, FileShape>> children;
+
+    explicit FileShape(YConfigSection* s) : fileIndex(s->fileIndex)
+    {
+        s->children.ForEach([this](const char* name, YConfigSection* child) {
+            children.emplace_back(name, FileShape(child));
+        });
+    }
+    const FileShape* Child(const char* name) const
+    {
+        for (const auto& c : children)
+            if (CompareNoCase(c.first.c_str(), name) == 0)
+                return &c.second;
+        return nullptr;
+    }
+};
+
 int YConfig::ReadTree(YConfigSection* section, FILE* file)
 {
-    return ReadTreeAt(section, file, 0) ? 1 : 0;
+    return ReadTreeAt(section, file, 0, nullptr) ? 1 : 0;
 }
 
-bool YConfig::ReadTreeAt(YConfigSection* section, FILE* file, int depth)
+// shape: the files of the subtree this section replaced, or null when it
+// replaced none (the tree above the first replaced section).
+bool YConfig::ReadTreeAt(YConfigSection* section, FILE* file, int depth, const FileShape* shape)
 {
     if (depth > kMaxDepth)
         return false;
@@ -159,13 +187,23 @@ bool YConfig::ReadTreeAt(YConfigSection* section, FILE* file, int depth)
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadConfigString(file, name))
             return false;
-        // The new subtree replaces the old one but stays bound to the old
-        // one's file, so its keys are saved back where they came from.
+        // The new subtree replaces the old one but each of its sections
+        // stays bound to the file of the section it replaces, at every
+        // depth, so its keys are saved back where they came from. A section
+        // the old subtree did not have takes its parent's file, as the save
+        // would give it.
+        std::unique_ptr<FileShape> replaced;
+        const FileShape* childShape = nullptr;
+        if (shape) {
+            childShape = shape->Child(name.c_str());
+        } else if (YConfigSection** old = section->children.Find(name.c_str())) {
+            replaced = std::make_unique<FileShape>(*old);
+            childShape = replaced.get();
+        }
         YConfigSection empty;
-        if (YConfigSection** old = section->children.Find(name.c_str()))
-            empty.fileIndex = (*old)->fileIndex;
+        empty.fileIndex = childShape ? childShape->fileIndex : (depth > 0 ? section->fileIndex : -1);
         YConfigSection* child = *section->children.Insert(name.c_str(), &empty);
-        if (!ReadTreeAt(child, file, depth + 1))
+        if (!ReadTreeAt(child, file, depth + 1, childShape))
             return false;
     }
     return true;
@@ -173,7 +211,11 @@ bool YConfig::ReadTreeAt(YConfigSection* section, FILE* file, int depth)
 
 int YConfig::SaveBinary(const char* dir)
 {
-    std::string path = std::string(dir ? dir : "") + "\\config.yb";
+    if (!dir || !*dir) {
+        YLog("config", "no configuration directory to save into");
+        return 0;
+    }
+    std::string path = std::string(dir) + "\\config.yb";
     plat::ReplaceFile out;
     FILE* f = out.Open(path, "wb");
     if (!f) {

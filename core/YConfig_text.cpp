@@ -212,7 +212,11 @@ void YConfig::RemoveFileAt(int index)
 
 int YConfig::LoadTextDir(const char* dir, int readTwins)
 {
-    SetDirectory(dir ? dir : "");
+    if (!dir || !*dir) {
+        YLog("config", "no configuration directory given");
+        return 0;
+    }
+    SetDirectory(dir);
     int any = LoadTextFiles("", readTwins);
     m_storageMode = kConfigStoreText;
     return any;
@@ -269,7 +273,8 @@ int YConfig::ParseText(FILE* file, int fileIndex)
                                                                       : nullptr;
     std::string line;
     YConfigSection* current = &m_root;
-    for (int n = 0; ReadLine(file, line); ++n) {
+    int n = 0;
+    for (; ReadLine(file, line); ++n) {
         if (n == 0 && line.compare(0, 8, kHeaderTag) != 0)
             return 0;
         if (n < 7 && line == kHeader[n])
@@ -351,7 +356,7 @@ int YConfig::ParseText(FILE* file, int fileIndex)
         if (rec)
             ++rec->keyCount;
     }
-    return 1;
+    return n > 0 ? 1 : 0;  // an empty file has no header line
 }
 
 // ---------------------------------------------------------------------------
@@ -412,6 +417,10 @@ void YConfig::CountKeys(YConfigSection* s)
 
 int YConfig::SaveText(const char* dir, int allFiles)
 {
+    if (!dir || !*dir) {
+        YLog("config", "no configuration directory to save into");
+        return 0;
+    }
     if (FindFile("\\config.yi") < 0)
         AppendFile("\\config.yi", 0);
     AssignFiles(&m_root, -1, true);

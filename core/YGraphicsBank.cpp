@@ -1,5 +1,6 @@
 #include "core/YGraphicsBank.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/YStr.h"
@@ -119,18 +120,40 @@ bool YGraphicsBank::Refuse(const char* what)
 
 bool YGraphicsBank::OpenFile()
 {
-    return OpenBankFile(fileName, file, fileSize);
+    return ClosedUnless(OpenBankFile(fileName, file, fileSize));
 }
 
 bool YGraphicsBank::ReadHeader()
 {
-    if (!ReadBankHeader(file, headerBytes, sizeof headerBytes))
-        return false;
-    header.Parse(headerBytes);
-    return header.version == YGraphicsBankHeader::kVersion && CheckBankCounts(fileName, header, fileSize);
+    return ClosedUnless(CheckHeader());
 }
 
 bool YGraphicsBank::ReadTables(int32_t m)
+{
+    return ClosedUnless(ReadTablesOf(m));
+}
+
+bool YGraphicsBank::ClosedUnless(bool ok)
+{
+    if (!ok)
+        CloseBankFile(file);
+    return ok;
+}
+
+bool YGraphicsBank::CheckHeader()
+{
+    if (!ReadBankHeader(file, headerBytes, sizeof headerBytes))
+        return false;
+    header.Parse(headerBytes);
+    if (header.version != YGraphicsBankHeader::kVersion) {
+        char what[64];
+        std::snprintf(what, sizeof what, "version %u, not %u", header.version, YGraphicsBankHeader::kVersion);
+        return Refuse(what);
+    }
+    return CheckBankCounts(fileName, header, fileSize);
+}
+
+bool YGraphicsBank::ReadTablesOf(int32_t m)
 {
     const YGraphicsBankHeader& h = header;
     metaSetNumber = m;

@@ -192,10 +192,14 @@ public:
     YGraphicsBank(const YGraphicsBank&) = delete;
     YGraphicsBank& operator=(const YGraphicsBank&) = delete;
 
+    // The steps of opening, in order. A step that fails closes the file
+    // (the record stays, not loaded, until the canvas deletes it).
+
     /// Opens fileName for binary reading and notes the file's size.
     bool OpenFile();
-    /// Reads and checks the header: signature, version 500, counts that are
-    /// not negative and tables that lie inside the file.
+    /// Reads and checks the header: signature, version 500 (another
+    /// version is refused with a logged line naming the bank), counts that
+    /// are not negative and tables that lie inside the file.
     bool ReadHeader();
     /// Selects MetaSet m and reads its tables (the header must be read);
     /// sets the loaded flag on success.
@@ -234,4 +238,8 @@ public:
 
 private:
     bool Refuse(const char* what);
+    /// Closes the file unless ok; answers ok.
+    bool ClosedUnless(bool ok);
+    bool CheckHeader();
+    bool ReadTablesOf(int32_t m);
 };

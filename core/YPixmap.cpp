@@ -374,8 +374,10 @@ bool DecodeJpegPlain(const Record& s, uint8_t* dst, size_t capacity, int target)
     if (!DecodeJpeg16(stream, dst + kPixmapHeaderSize, int(s.width), int(s.height), mode, length,
                       static_cast<uint32_t>(outSize - kPixmapCopySize)))
         return false;
+    // The rows written are plain: a stray run flag of the source would have
+    // the readers take them for runs.
     const uint16_t flags = static_cast<uint16_t>(
-        (s.flags & ~(kPixmapFormatBits | kPixmapJpeg)) | format);
+        (s.flags & ~(kPixmapFormatBits | kPixmapJpeg | kPixmapRuns)) | format);
     FinishRecord(dst, header, flags, outSize);
     return true;
 }
@@ -405,6 +407,71 @@ bool AppendMaskRow(const uint8_t* mask, uint32_t width, uint8_t* out, uint64_t l
             }
             start += len;
         }
+    }
+    return true;
+}
+
+// The bytes of one uncoded pixel of a decoded record, 0 for a kind no
+// reader knows. Plain 24-bit records decoded for 32 bits carry a fourth byte.
+uint32_t PlainPixelBytes(int format, bool alpha, int depth)
+{
+    switch (format) {
+    case kPixmapIndexed: return alpha ? 2 : 1;
+    case kPixmapMask: return 1;
+    case kPixmapRgb555:
+    case kPixmapRgb565: return alpha ? 3 : 2;
+    case kPixmapBgr24: return alpha || depth == kPixmapTarget32 ? 4 : 3;
+    default: return 0;
+    }
+}
+
+// Walks row y's coded bytes [pos, end) of a record with the given run form;
+// false when a run's data leaves the row or its pixels pass the width.
+enum class RunForm { Kind, Index, Grey, Mask };
+
+bool CheckRow(const uint8_t* runs, uint64_t pos, uint64_t end, uint32_t width, RunForm form,
+              uint32_t opaqueBytes, uint32_t alphaBytes)
+{
+    uint64_t x = 0;
+    while (pos < end) {
+        const uint32_t c = runs[pos++];
+        uint64_t count = 0;
+        uint64_t data = 0;
+        switch (form) {
+        case RunForm::Kind: {
+            count = (c & kRunCountBits) + 1u;
+            const int kind = int(c >> 6);
+            data = kind == kRunColour ? count * opaqueBytes : kind == kRunAlpha ? count * alphaBytes : 0;
+            break;
+        }
+        case RunForm::Index:  // c >= 128: one index repeated, else c + 1 indices
+            count = (c & 0x7F) + 1u;
+            data = c >= 0x80 ? 1 : count;
+            break;
+        case RunForm::Mask:  // c >= 128: clear pixels without data, else c + 1 mask bytes
+            count = (c & 0x7F) + 1u;
+            data = c >= 0x80 ? 0 : count;
+            break;
+        case RunForm::Grey:  // count c, or 0 and a u16, or c >= 64 and a byte; then the value
+            if (c == 0) {
+                if (end - pos < 2)
+                    return false;
+                count = Rd16(runs + pos);
+                pos += 2;
+            } else if (c >= 64) {
+                if (end - pos < 1)
+                    return false;
+                count = uint64_t(c >> 6) * 256 + runs[pos++] - 256;
+            } else {
+                count = c;
+            }
+            data = 1;
+            break;
+        }
+        x += count;
+        if (x > width || data > end - pos)
+            return false;
+        pos += data;
     }
     return true;
 }
@@ -637,8 +704,8 @@ int DecodePixmap(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t d
                                                            : nullptr;
         (first ? second : first) = next;
     }
-    if (!first)
-        return CopyRecord(s, dst, dstCapacity) ? 1 : 0;
+    if (!first)  // no conversion: the record is taken as it is, once checked
+        return CheckPixmap(src, srcAvailable, target) && CopyRecord(s, dst, dstCapacity) ? 1 : 0;
 
     // Conversions read their source while they write: a source that shares
     // bytes with dst (other than an in-place conversion that does not grow)
@@ -662,4 +729,49 @@ int DecodePixmap(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t d
         mid.p = copy.data();
     }
     return ConvertRaw(mid, dst, dstCapacity, *second) ? 1 : 0;
+}
+
+int CheckPixmap(const uint8_t* rec, size_t available, int depth)
+{
+    Record r;
+    if (!ReadRecord(rec, available, r) || (r.flags & kPixmapJpeg))
+        return 0;
+    const int format = r.Format();
+    const bool alpha = (r.flags & kPixmapAlpha) != 0;
+    if (!(r.flags & kPixmapRuns)) {
+        const uint32_t bytes = PlainPixelBytes(format, alpha, depth);
+        return bytes && kPixmapCopySize + uint64_t(r.width) * r.height * bytes <= r.size ? 1 : 0;
+    }
+
+    RunForm form = RunForm::Kind;
+    uint32_t opaque = 0, withAlpha = 0;
+    if (format == kPixmapIndexed && (r.flags & kPixmapGreyRuns) == kPixmapGreyRuns) {
+        form = RunForm::Grey;
+    } else if (format == kPixmapMask) {
+        form = RunForm::Mask;
+    } else if (format == kPixmapIndexed && !alpha) {
+        form = RunForm::Index;
+    } else if (format == kPixmapIndexed) {
+        opaque = 1, withAlpha = 2;
+    } else if (format == kPixmapRgb555 || format == kPixmapRgb565) {
+        opaque = 2, withAlpha = 3;
+    } else if (format == kPixmapBgr24) {
+        opaque = depth == kPixmapTarget32 ? 4 : 3, withAlpha = 4;
+    } else {
+        return 0;
+    }
+    const uint64_t runBase = kPixmapHeaderSize + 4 + 4 * uint64_t(r.height);
+    if (runBase + kPixmapTrailer > r.size)
+        return 0;
+    const uint8_t* runs = r.p + runBase;
+    const uint64_t runBytes = r.size - kPixmapTrailer - runBase;
+    uint64_t rowStart = Rd32(r.p + kPixmapHeaderSize);
+    for (uint32_t y = 0; y < r.height; ++y) {
+        const uint64_t rowEnd = Rd32(r.p + kPixmapHeaderSize + 4 + 4 * uint64_t(y));
+        if (rowEnd < rowStart || rowEnd > runBytes ||
+            !CheckRow(runs, rowStart, rowEnd, r.width, form, opaque, withAlpha))
+            return 0;
+        rowStart = rowEnd;
+    }
+    return 1;
 }

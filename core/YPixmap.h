@@ -27,8 +27,9 @@
 // plain records and in kind-1 runs).
 //
 // Every width, height, count, offset and run read from a record is checked
-// against the record's size and the destination's capacity before use; a bad
-// record decodes to 0 and nothing is read or written outside the two buffers.
+// against the record's size and the destination's capacity before use, also
+// in a record that is only copied (CheckPixmap); a bad record decodes to 0
+// and nothing is read or written outside the two buffers.
 // Main thread only.
 
 #include <cstddef>
@@ -111,3 +112,14 @@ int DecodeJpegAlphaRuns(const uint8_t* src, size_t srcAvailable, uint8_t* dst,
 /// (red >> 3) << 11 | (green >> 2) << 5 | (blue >> 3), each part clamped to
 /// its range, bits 16-23 extra. Channels are on the 8-bit scale.
 uint32_t PackRgb565(int red, int green, int blue, int extra);
+
+/// Checks a decoded record (no JPEG flag) at rec, available bytes readable
+/// there, as decoded for a MetaSet of the given pixel depth (15, 16, 24 or
+/// 32): its size fits, and its width and height (uncoded) or its row table
+/// and every run (coded) lie inside its size, no row passing the width.
+/// Pixel bytes: 1 for format 8 (2 with alpha) and 9; 2 for 15 and 16 (3
+/// with alpha); 3 for 24 (4 with alpha, or at depth 32). Runs as the canvas
+/// reads them: grey runs (8 with 0x1800), mask runs (9), index runs (8
+/// without alpha), kind runs (the rest). Answers 1, or 0 for a record that
+/// fails or of a format no reader knows.
+int CheckPixmap(const uint8_t* rec, size_t available, int depth);

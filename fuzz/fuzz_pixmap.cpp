@@ -175,7 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(fitted.data(), &n, 4);
     }
     for (int target : kTargets) {
-        DecodePixmap(record.data(), record.size(), out.data(), out.size(), target);
+        // Whatever decodes is a record the canvas can read at that depth.
+        if (DecodePixmap(record.data(), record.size(), out.data(), out.size(), target) &&
+            !CheckPixmap(out.data(), out.size(), target))
+            __builtin_trap();
         DecodePixmap(fitted.data(), fitted.size(), out.data(), out.size(), target);
         std::vector<uint8_t> inPlace(fitted.size() + 4096);
         std::copy(fitted.begin(), fitted.end(), inPlace.begin());

@@ -5,11 +5,16 @@
 // For every bank kind the header's number ranges and tables are printed.
 // For a graphics bank, -o DIR also loads each Set of the MetaSet (default:
 // the bank's first) and writes every decoded image to DIR as a 32-bit BMP
-// ("set<N>_img<K>.bmp", transparent pixels kept in the alpha channel).
+// ("set<N>_img<K>.bmp", transparent pixels kept in the alpha channel). An
+// image is checked before its pixels are allocated; an empty one (0 x 0)
+// is reported, not written. Numbers are printed as 64-bit values, so
+// ranges ending near the 32-bit limit print as they are.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,30 +40,44 @@ void PrintRange(const char* what, const YNumberRange& r)
 
 // ---- Decoded images to 32-bit pixels ------------------------------------------------
 
+/// The largest image a BMP can hold: its file size is a u32.
+constexpr uint64_t kMaxBmpPixelBytes = 0xFFFFFFFFull - 54;
+
 struct Rgba {
     int width = 0, height = 0;
-    std::vector<uint8_t> bgra;  // blue, green, red, alpha
+    std::unique_ptr<uint8_t[]> bgra;  // blue, green, red, alpha; width * height * 4 bytes
+    uint64_t Bytes() const { return uint64_t(width) * uint64_t(height) * 4; }
 };
 
+/// Why an image was not expanded.
+enum class ExpandResult { Done, Bad, TooLarge, NoMemory };
+
 /// Reads decoded image records (the canvas's block format) into BGRA pixels.
-/// Every read is checked against the record's size; false for a record it
-/// cannot read.
+/// The record is checked (CheckPixmap) before anything is allocated, and
+/// every read is checked against the record's size.
 class Expander {
 public:
-    Expander(const uint8_t* rec, int depth, const std::vector<uint8_t>* palette)
-        : m_rec(rec), m_size(GetLe32(rec)), m_depth(depth), m_palette(palette) {}
+    Expander(const uint8_t* rec, size_t available, int depth, const std::vector<uint8_t>* palette)
+        : m_rec(rec), m_available(available), m_size(available >= 4 ? GetLe32(rec) : 0), m_depth(depth),
+          m_palette(palette) {}
 
-    bool Run(Rgba& out)
+    ExpandResult Run(Rgba& out)
     {
+        if (!CheckPixmap(m_rec, m_available, m_depth))
+            return ExpandResult::Bad;
         const uint16_t flags = GetLe16(m_rec + 4);
         const int kind = flags & kPixmapFormatBits;
         out.width = GetLe16(m_rec + kPixmapOffWidth);
         out.height = GetLe16(m_rec + kPixmapOffHeight);
-        out.bgra.assign(size_t(out.width) * out.height * 4, 0);
+        if (out.Bytes() > kMaxBmpPixelBytes)
+            return ExpandResult::TooLarge;
+        out.bgra.reset(new (std::nothrow) uint8_t[out.Bytes() ? size_t(out.Bytes()) : 1]);
+        if (!out.bgra)
+            return ExpandResult::NoMemory;
+        std::memset(out.bgra.get(), 0, size_t(out.Bytes()));
         m_out = &out;
-        if (flags & kPixmapRuns)
-            return Runs(flags, kind);
-        return Plain(flags, kind);
+        const bool ok = (flags & kPixmapRuns) ? Runs(flags, kind) : Plain(flags, kind);
+        return ok ? ExpandResult::Done : ExpandResult::Bad;
     }
 
 private:
@@ -66,7 +85,7 @@ private:
 
     void Put(int x, int y, const uint8_t* p, int kind, int alphaByte)
     {
-        uint8_t* o = &m_out->bgra[(size_t(y) * m_out->width + x) * 4];
+        uint8_t* o = &m_out->bgra[(size_t(y) * size_t(m_out->width) + size_t(x)) * 4];
         if (kind == 8) {
             const int i = p[0];
             const bool pal = m_palette && m_palette->size() == 768;
@@ -105,7 +124,7 @@ private:
         for (int y = 0; y < m_out->height; ++y)
             for (int x = 0; x < m_out->width; ++x, p += bytes) {
                 if (kind == 9) {
-                    uint8_t* o = &m_out->bgra[(size_t(y) * m_out->width + x) * 4];
+                    uint8_t* o = &m_out->bgra[(size_t(y) * size_t(m_out->width) + size_t(x)) * 4];
                     o[0] = o[1] = o[2] = 255;
                     o[3] = p[0];
                 } else {
@@ -197,6 +216,7 @@ private:
     }
 
     const uint8_t* m_rec;
+    size_t m_available;
     uint64_t m_size;
     int m_depth;
     const std::vector<uint8_t>* m_palette;
@@ -208,7 +228,7 @@ bool WriteBmp(const std::string& path, const Rgba& img)
     FILE* f = plat::OpenFile(path, "wb");
     if (!f)
         return false;
-    const uint32_t pixels = uint32_t(img.bgra.size());
+    const uint32_t pixels = uint32_t(img.Bytes());  // at most kMaxBmpPixelBytes
     uint8_t h[54] = {'B', 'M'};
     PutLe32(h + 2, 54 + pixels);
     PutLe32(h + 10, 54);
@@ -219,7 +239,7 @@ bool WriteBmp(const std::string& path, const Rgba& img)
     PutLe16(h + 28, 32);
     PutLe32(h + 34, pixels);
     bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h &&
-              std::fwrite(img.bgra.data(), 1, img.bgra.size(), f) == img.bgra.size();
+              std::fwrite(img.bgra.get(), 1, size_t(img.Bytes()), f) == size_t(img.Bytes());
     return std::fclose(f) == 0 && ok;
 }
 
@@ -240,8 +260,14 @@ int InspectGraphics(const char* path, int32_t metaSet, const char* outDir)
     PrintRange("palettes", h.Palettes());
     PrintRange("Pixmaps", h.Pixmaps());
     PrintRange("fonts", h.Fonts());
-    if (metaSet == 0)
-        metaSet = h.metaSetBase + 1;
+    if (metaSet == 0) {
+        const int64_t first = int64_t(h.metaSetBase) + 1;
+        if (first > INT32_MAX) {
+            std::fprintf(stderr, "%s: the first MetaSet, %lld, has no 32-bit number\n", path, (long long)first);
+            return 1;
+        }
+        metaSet = int32_t(first);
+    }
 
     YCanvas canvas(nullptr);
     canvas.SetMessageBox([](const char* caption, const char* text) { std::fprintf(stderr, "%s: %s", caption, text); });
@@ -254,38 +280,52 @@ int InspectGraphics(const char* path, int32_t metaSet, const char* outDir)
                 bank->metaSet.setTableOffset, bank->metaSet.parent ? " (the parent's)" : "");
     for (size_t i = 0; i < bank->fonts.size(); ++i) {
         const YFontRecord& f = bank->fonts[i];
-        std::printf("  font %d \"%s\": height %d, glyph Set %lld, shadow font %d\n",
-                    h.fontBase + 1 + int(i), f.name, f.height, (long long)f.GlyphSet(), f.shadowFont);
+        std::printf("  font %lld \"%s\": height %d, glyph Set %lld, shadow font %d\n",
+                    (long long)(int64_t(h.fontBase) + 1 + int64_t(i)), f.name, f.height, (long long)f.GlyphSet(),
+                    f.shadowFont);
     }
     int failures = 0;
     for (size_t i = 0; i < bank->setTable.size(); ++i) {
         const YSetRecord& s = bank->setTable[i];
-        const int32_t number = h.setBase + 1 + int32_t(i);
-        std::printf("  Set %d: Pixmaps %d .. %d (animations from %d), %d frames, %d animations, %d images, "
+        const int64_t number = int64_t(h.setBase) + 1 + int64_t(i);
+        std::printf("  Set %lld: Pixmaps %d .. %lld (animations from %d), %d frames, %d animations, %d images, "
                     "%u bytes stored\n",
-                    number, s.firstPixmap, s.endPixmap - 1, s.firstAnim, s.frameCount, s.animCount, s.imageCount,
-                    s.storedSize);
+                    (long long)number, s.firstPixmap, (long long)(int64_t(s.endPixmap) - 1), s.firstAnim,
+                    s.frameCount, s.animCount, s.imageCount, s.storedSize);
         if (!outDir)
             continue;
-        if (!canvas.LoadSet(number, 0, 1)) {
-            std::fprintf(stderr, "%s: Set %d cannot be loaded\n", path, number);
+        if (number > INT32_MAX || !canvas.LoadSet(int32_t(number), 0, 1)) {
+            std::fprintf(stderr, "%s: Set %lld cannot be loaded\n", path, (long long)number);
             ++failures;
             continue;
         }
-        const YLoadedSet* set = canvas.LoadedSet(number);
+        const YLoadedSet* set = canvas.LoadedSet(int32_t(number));
+        const uint8_t* blockEnd = set->block.data() + set->block.size();
         for (size_t k = 0; k < set->images.size(); ++k) {
             const uint8_t* rec = set->images[k];
             const YPaletteRecord* pal = canvas.Palette(GetLe16(rec + kPixmapOffPalette));
             Rgba img;
             char name[64];
-            std::snprintf(name, sizeof name, "/set%d_img%zu.bmp", number, k + 1);
-            if (!Expander(rec, int(bank->metaSet.pixelDepth), pal ? &pal->colours : nullptr).Run(img) ||
-                !WriteBmp(std::string(outDir) + name, img)) {
-                std::fprintf(stderr, "%s: Set %d image %zu cannot be written\n", path, number, k + 1);
+            std::snprintf(name, sizeof name, "/set%lld_img%zu.bmp", (long long)number, k + 1);
+            const ExpandResult r = Expander(rec, size_t(blockEnd - rec), int(bank->metaSet.pixelDepth),
+                                            pal ? &pal->colours : nullptr)
+                                       .Run(img);
+            if (r == ExpandResult::Done && img.Bytes() == 0) {
+                std::printf("  Set %lld image %zu is empty (%d x %d), not written\n", (long long)number, k + 1,
+                            img.width, img.height);
+                continue;
+            }
+            const char* why = r == ExpandResult::Bad        ? "is not a valid image"
+                            : r == ExpandResult::TooLarge   ? "is too large for a BMP"
+                            : r == ExpandResult::NoMemory   ? "does not fit in memory"
+                            : !WriteBmp(std::string(outDir) + name, img) ? "cannot be written"
+                                                            : nullptr;
+            if (why) {
+                std::fprintf(stderr, "%s: Set %lld image %zu %s\n", path, (long long)number, k + 1, why);
                 ++failures;
             }
         }
-        canvas.ReleaseSet(number);
+        canvas.ReleaseSet(int32_t(number));
     }
     return failures ? 1 : 0;
 }
@@ -303,8 +343,8 @@ int InspectWaves(const char* path)
     PrintRange("samples", {h.firstSample, h.sampleCount});
     PrintRange("sets", {h.firstSet, h.setCount});
     for (size_t i = 0; i < bank.setTable.size(); ++i)
-        std::printf("  set %d: sound ids %d .. %d\n", h.firstSet + int(i), bank.setTable[i].first,
-                    bank.setTable[i].end - 1);
+        std::printf("  set %lld: sound ids %d .. %lld\n", (long long)(int64_t(h.firstSet) + int64_t(i)),
+                    bank.setTable[i].first, (long long)(int64_t(bank.setTable[i].end) - 1));
     uint64_t bytes = 0;
     int bits8 = 0, bits16 = 0;
     for (const YSampleRecord& s : bank.samples) {
@@ -328,8 +368,8 @@ int InspectMusic(const char* path)
     std::printf("music bank %s (%lld bytes)\n", path, (long long)bank.fileSize);
     PrintRange("tracks", {h.firstTrack, h.trackCount});
     for (size_t i = 0; i < bank.tracks.size(); ++i)
-        std::printf("  track %d: %u bytes at %u\n", h.firstTrack + int(i), bank.tracks[i].dataSize,
-                    bank.tracks[i].dataOffset);
+        std::printf("  track %lld: %u bytes at %u\n", (long long)(int64_t(h.firstTrack) + int64_t(i)),
+                    bank.tracks[i].dataSize, bank.tracks[i].dataOffset);
     return 0;
 }
 

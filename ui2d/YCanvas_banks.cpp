@@ -28,6 +28,7 @@ int32_t YCanvas::OpenGraphicsBank(int32_t m, const char* fileName, int32_t prelo
     YGraphicsBank* bank = NewGraphicsBank();
     bank->fileName = StrDup(fileName);
     if (!bank->OpenFile() || !bank->ReadHeader() || !CheckBankOverlap(bank) || !bank->ReadTables(m)) {
+        bank->Close({});  // a refused bank keeps no file open
         bank->loaded = 0;
         return 0;
     }

@@ -58,7 +58,9 @@ TEST_F(AppTest, StartUpRefusals)
     }
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
-    // A mission catalogue holding only "text" and "snd" is empty.
+    // A mission catalogue holding only "text" and "snd" is empty (without
+    // the demo's snapshot, which would bring the demo missions back).
+    std::remove(d.File("config.yb").c_str());
     d.Write("mission.yi", "#YI v1.0\n[mission\\text]\n\"a\"=\"b\"\n[mission\\snd]\n\"a\"=\"b\"\n");
     EXPECT_EQ(Run(d.Path()), 0);
     EXPECT_EQ(app->missions.Count(), 0);

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -198,4 +200,83 @@ TEST(YConfigBinary, SaveAtExitByStorageMode)
         EXPECT_EQ(c.LoadForStartup((d.Path() + "/").c_str(), &message), 0);
         EXPECT_STREQ(message, "No .yi");
     }
+}
+
+TEST(YConfigBinary, NestedSectionsKeepTheirTwinAtEveryDepth)
+{
+    TempDir d;
+    const std::string dir = d.Path() + "/";
+    d.Write("level.yi", kHeader + "[level]\n\"count\"=\"2\"\n\n[level\\loop]\n\"laps\"=\"3\"\n\n"
+                                  "[level\\loop\\pits]\n\"k\"=\"1\"\n");
+    const char* message = nullptr;
+    {
+        // First run: no config.yb, so it is written at exit with the twin.
+        YConfig c;
+        ASSERT_EQ(c.LoadForStartup(dir.c_str(), &message), 1);
+        c.WriteIntAt(c.OpenSection3("level", "loop", "pits", 1), "k", 2);
+        c.SaveAndClear();
+    }
+    ASSERT_TRUE(d.Exists("config.yb"));
+    {
+        // Second run reads config.yb: every section under "level" stays
+        // bound to level.yx, however deep.
+        YConfig c;
+        ASSERT_EQ(c.LoadForStartup(dir.c_str(), &message), 1);
+        ASSERT_EQ(c.WriteBinaryToo(), 0);
+        for (YConfigHandle h : {c.OpenSection("level", 0), c.OpenSection2("level", "loop", 0),
+                                c.OpenSection3("level", "loop", "pits", 0)}) {
+            ASSERT_NE(h, nullptr);
+            ASSERT_GE(h->fileIndex, 0);
+            EXPECT_STREQ(c.File(h->fileIndex)->name, "\\level.yx");
+        }
+        EXPECT_EQ(c.ReadIntAt(c.OpenSection3("level", "loop", "pits", 0), "k", 0), 2);
+        c.WriteIntAt(c.OpenSection3("level", "loop", "pits", 0), "k", 3);
+        c.SaveAndClear();
+    }
+    EXPECT_FALSE(d.Exists("config.yx"));
+    EXPECT_NE(d.Read("level.yx").find("\"k\"=\"3\""), std::string::npos) << d.Read("level.yx");
+    // With config.yb lost, the twin alone still has the newest value.
+    std::remove(d.File("config.yb").c_str());
+    YConfig c;
+    ASSERT_EQ(c.LoadForStartup(dir.c_str(), &message), 1);
+    EXPECT_EQ(c.ReadIntAt(c.OpenSection3("level", "loop", "pits", 0), "k", 0), 3);
+    c.SetStorageMode(kConfigStoreNothing);
+}
+
+TEST(YConfigBinary, DemoDataStartsFromItsSnapshot)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    ASSERT_TRUE(d.Exists("config.yb"));
+    const char* shipped[] = {"path.yi", "level.yi", "car.yi", "mission.yi", "menu.yi", "rend.yi"};
+    std::vector<std::string> before;
+    for (const char* f : shipped)
+        before.push_back(d.Read(f));
+
+    // The first run reads the snapshot: mode 4, the shipped files stay as
+    // they are and the user's changes go to the twins.
+    const std::string dir = d.Path() + "/";
+    const char* message = nullptr;
+    {
+        YConfig c;
+        ASSERT_EQ(c.LoadForStartup(dir.c_str(), &message), 1);
+        EXPECT_EQ(c.StorageMode(), kConfigStoreTextBinary);
+        EXPECT_EQ(c.WriteBinaryToo(), 0);
+        EXPECT_STREQ(c.GetString2("level", "loop", "name", ""), "Scrap Loop");
+        c.SetString2("level", "loop", "best", "61");
+        c.SetInt("rend", "width", 800);
+        c.SaveAndClear();
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(d.Read(shipped[i]), before[i]) << shipped[i];
+    EXPECT_NE(d.Read("level.yx").find("\"best\"=\"61\""), std::string::npos);
+
+    // Writing the demo data again keeps the user's snapshot.
+    const std::string snapshot = d.Read("config.yb");
+    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    EXPECT_EQ(d.Read("config.yb"), snapshot);
+    YConfig c;
+    ASSERT_EQ(c.LoadForStartup(dir.c_str(), &message), 1);
+    EXPECT_STREQ(c.GetString2("level", "loop", "best", ""), "61");
+    c.SetStorageMode(kConfigStoreNothing);
 }

@@ -81,6 +81,10 @@ TEST(YConfig, Colors)
         {"300 -5 20", 255, 0, 20},
         {"1 2", 9, 8, 7},           // two numbers: the default
         {"001 000 001", 1, 0, 1},   // the writer's own form reads back as bytes
+        // Far outside a byte: clamped as floats, never converted first.
+        {"1e10 0 0", 255, 0, 0},
+        {"-1e10 1e30 7", 0, 255, 7},
+        {"3e9 -3e9 255.9", 255, 0, 255},
     };
     YColor3 def;
     def.r = 9;
@@ -199,4 +203,40 @@ TEST(YConfig, ChildWalk)
     EXPECT_EQ(it.section, nullptr);
     c.RemoveChild(h, "B");
     EXPECT_EQ(c.OpenChild(h, "b", 0), nullptr);
+}
+
+TEST(YConfig, NamesFromTheChildWalkCanBeHandedBack)
+{
+    // The walk hands out the stored key; replacing or removing the child
+    // by that very pointer must not read the key after it is freed.
+    YConfig c;
+    YConfigHandle h = c.OpenSection("level", 1);
+    c.SetString2("level", "loop", "laps", "3");
+    c.SetString2("level", "pit", "laps", "5");
+
+    YConfigChildIter it;
+    c.FirstChild(&it, h);
+    const char* name = nullptr;
+    ASSERT_EQ(c.NextChild(&it, &name), 1);
+    const std::string first = name;
+    c.AddChild(h, name);  // replaces the child with an empty one of that name
+    YConfigHandle replaced = c.OpenChild(h, first.c_str(), 0);
+    ASSERT_NE(replaced, nullptr) << first;
+    EXPECT_EQ(replaced->keys.Find("laps"), nullptr);
+
+    c.FirstChild(&it, h);
+    std::string names;
+    while (c.NextChild(&it, &name))
+        names += std::string(name) + ";";
+    EXPECT_TRUE(names == "loop;pit;" || names == "pit;loop;") << names;
+
+    c.FirstChild(&it, h);
+    ASSERT_EQ(c.NextChild(&it, &name), 1);
+    const std::string removed = name;
+    c.RemoveChild(h, name);
+    EXPECT_EQ(c.OpenChild(h, removed.c_str(), 0), nullptr);
+    c.FirstChild(&it, h);
+    ASSERT_EQ(c.NextChild(&it, &name), 1);
+    EXPECT_NE(std::string(name), removed);
+    EXPECT_EQ(c.NextChild(&it, &name), 0);
 }

@@ -210,3 +210,48 @@ TEST(YConfigText, OverlongLinesAndTextsStayBounded)
     EXPECT_NE(Key(c.Root(), std::string(999, 'k').c_str()), nullptr);
     EXPECT_NE(c.OpenSection(std::string(999, 's').c_str(), 0), nullptr);
 }
+
+TEST(YConfigText, EmptyFileIsNotAConfigurationFile)
+{
+    {
+        TempDir d;
+        d.Write("config.yi", "");
+        YConfig c;
+        EXPECT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 1), 0);
+        EXPECT_EQ(c.FileCount(), 0);
+        YConfig start;
+        const char* message = nullptr;
+        EXPECT_EQ(start.LoadForStartup((d.Path() + "/").c_str(), &message), 0);
+        EXPECT_STREQ(message, "No .yi");
+    }
+    // Beside a real file, the empty one is dropped from the file list.
+    TempDir d;
+    d.Write("a.yi", "");
+    d.Write("b.yi", kHeader + "[s]\n\"k\"=\"1\"\n");
+    YConfig c;
+    EXPECT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 1), 1);
+    ASSERT_EQ(c.FileCount(), 1);
+    EXPECT_STREQ(c.File(0)->name, "\\b.yi");
+}
+
+TEST(YConfigText, EmptyDirectoryIsRefused)
+{
+    // "" would put every file at the file system's root ("" + "\config.yi").
+    for (const char* dir : {"", static_cast<const char*>(nullptr)}) {
+        YConfig c;
+        EXPECT_EQ(c.LoadTextDir(dir, 1), 0);
+        EXPECT_EQ(c.Directory(), nullptr);
+        EXPECT_EQ(c.StorageMode(), kConfigStoreNothing);
+        if (dir) {
+            EXPECT_EQ(c.LoadBinary(dir), 0);
+            EXPECT_EQ(c.Directory(), nullptr);
+            EXPECT_EQ(c.StorageMode(), kConfigStoreNothing);
+        }
+        const char* message = nullptr;
+        EXPECT_EQ(c.LoadForStartup(dir, &message), 0);
+        EXPECT_STREQ(message, "No .yi");
+        c.SetString("s", "k", "1");
+        EXPECT_EQ(c.SaveText(dir, 1), 0);
+        EXPECT_EQ(c.SaveBinary(dir), 0);
+    }
+}

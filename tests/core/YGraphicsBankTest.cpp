@@ -158,8 +158,14 @@ TEST(YGraphicsBank, RefusesCorruptBanks)
     for (const Case& c : cases) {
         d.Write("bad.bmb", c.bytes);
         YGraphicsBank bank;
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(OpenBank(bank, d.File("bad.bmb"), c.metaSet)) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(bank.loaded, 0) << c.what;
+        EXPECT_EQ(bank.file, nullptr) << c.what << ": a failed open leaves its file open";
+        if (std::string(c.what) == "version 501") {
+            EXPECT_NE(log.find(d.File("bad.bmb") + ": version 501, not 500"), std::string::npos) << log;
+        }
     }
 }
 

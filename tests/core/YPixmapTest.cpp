@@ -220,6 +220,96 @@ TEST(YPixmapTest, BadRecordsAreRefused)
     EXPECT_EQ(DecodePixmap(ok.data(), ok.size(), nullptr, 100, 24), 0);
 }
 
+PixmapImage Gradient(int w, int h);
+
+TEST(YPixmapTest, CopiedRecordsAreCheckedToo)
+{
+    // Records that need no conversion for the target are copied; their
+    // sizes and runs are checked all the same.
+    struct Bad {
+        const char* name;
+        Bytes src;
+        int target;
+    };
+    const std::vector<Bad> cases = {
+        {"565_plain_65535_square", Hand(16, 65535, 65535, {1, 2}), 16},
+        {"555_plain_past_size", Hand(15, 3, 1, {1, 2, 3, 4}), 32},
+        {"555_alpha_past_size", Hand(0x10F, 2, 1, {1, 2, 3, 4, 5}), 16},
+        {"24_alpha_past_size", Hand(0x118, 1, 1, {1, 2, 3}), 24},
+        {"indexed_past_size", Hand(8, 4, 2, {1, 2, 3, 4, 5, 6, 7}), 16},
+        {"mask_plain_past_size", Hand(9, 2, 2, {1, 2, 3}), 24},
+        {"555_runs_row_past_size", Hand(0x90F, 2, 1, {0, 0, 0, 0, 40, 0, 0, 0, 0x40, 1, 2}), 16},
+        {"555_runs_past_width", Hand(0x90F, 1, 1, {0, 0, 0, 0, 5, 0, 0, 0, 0x41, 1, 2, 3, 4}), 16},
+        {"555_alpha_run_past_row", Hand(0x90F, 2, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0x80, 1, 2}), 32},
+        {"565_runs_table_past_size", Hand(0x910, 1, 65535, {0, 0, 0, 0}), 16},
+        {"index_runs_past_width", Hand(0x808, 2, 1, {0, 0, 0, 0, 2, 0, 0, 0, 0x82, 7}), 24},
+        {"index_literal_past_row", Hand(0x808, 4, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0x03, 1, 2}), 24},
+        {"indexed_alpha_run_past_row", Hand(0x908, 1, 1, {0, 0, 0, 0, 2, 0, 0, 0, 0x80, 1}), 16},
+        {"grey_run_past_width", Hand(0x1808, 2, 1, {0, 0, 0, 0, 2, 0, 0, 0, 3, 9}), 16},
+        {"grey_long_run_past_width", Hand(0x1808, 200, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0x2C, 0x01, 9}),
+         16},
+        {"grey_run_without_value", Hand(0x1808, 2, 1, {0, 0, 0, 0, 1, 0, 0, 0, 2}), 16},
+        {"mask_literal_past_row", Hand(0x809, 4, 1, {0, 0, 0, 0, 2, 0, 0, 0, 0x03, 1}), 16},
+        {"mask_runs_past_width", Hand(0x809, 4, 1, {0, 0, 0, 0, 1, 0, 0, 0, 0x84}), 16},
+        {"unknown_format", Hand(5, 1, 1, {1, 2, 3, 4}), 16},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Decode(c.src, c.target).empty());
+        EXPECT_EQ(CheckPixmap(c.src.data(), c.src.size(), c.target), 0);
+    }
+
+    // The same forms when they hold what they claim pass unchanged.
+    const std::vector<Bad> good = {
+        {"565_plain", Hand(16, 2, 1, {1, 2, 3, 4}), 16},
+        {"555_alpha", Hand(0x10F, 1, 1, {1, 2, 3}), 32},
+        {"indexed", Hand(8, 2, 2, {1, 2, 3, 4}), 24},
+        {"555_runs", Hand(0x90F, 2, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0x00, 0x40, 1, 2}), 16},
+        {"index_runs", Hand(0x808, 4, 1, {0, 0, 0, 0, 5, 0, 0, 0, 0x81, 7, 0x01, 1, 2}), 24},
+        {"grey_runs", Hand(0x1808, 300, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0x2C, 0x01, 9}), 16},
+        {"grey_extended_count", Hand(0x1808, 100, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0x40, 100, 9}), 16},
+        {"mask_runs", Hand(0x809, 4, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0x81, 0x01, 5, 6}), 16},
+        {"empty", Hand(16, 0, 0, {}), 16},
+    };
+    for (const Bad& c : good) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(c.src, c.target), c.src);
+        EXPECT_EQ(CheckPixmap(c.src.data(), c.src.size(), c.target), 1);
+    }
+}
+
+TEST(YPixmapTest, CheckTakesThePixelSizeOfTheMetaSet)
+{
+    // Plain 24-bit records decoded for 32 bits carry four bytes per pixel.
+    const Bytes three = Hand(24, 2, 1, {1, 2, 3, 4, 5, 6});
+    const Bytes four = Hand(24, 2, 1, {1, 2, 3, 255, 4, 5, 6, 255});
+    EXPECT_EQ(CheckPixmap(three.data(), three.size(), 24), 1);
+    EXPECT_EQ(CheckPixmap(three.data(), three.size(), 32), 0);
+    EXPECT_EQ(CheckPixmap(four.data(), four.size(), 32), 1);
+    // Kind-1 runs likewise; kind-2 pixels are four bytes at both depths.
+    const Bytes runs3 = Hand(0x918, 1, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0x40, 1, 2, 3});
+    const Bytes runs4 = Hand(0x918, 1, 1, {0, 0, 0, 0, 5, 0, 0, 0, 0x40, 1, 2, 3, 255});
+    EXPECT_EQ(CheckPixmap(runs3.data(), runs3.size(), 24), 1);
+    EXPECT_EQ(CheckPixmap(runs3.data(), runs3.size(), 32), 0);
+    EXPECT_EQ(CheckPixmap(runs4.data(), runs4.size(), 32), 1);
+    const Bytes alphaRun = Hand(0x918, 1, 1, {0, 0, 0, 0, 5, 0, 0, 0, 0x80, 1, 2, 3, 9});
+    EXPECT_EQ(CheckPixmap(alphaRun.data(), alphaRun.size(), 24), 1);
+    EXPECT_EQ(CheckPixmap(alphaRun.data(), alphaRun.size(), 32), 1);
+    // Every decoded form of every encoding passes at its own depth.
+    PixmapImage img = Gradient(20, 6);
+    for (int x = 0; x < 20; ++x)
+        img.At(x, 2) = (img.At(x, 2) & 0xFFFFFF) | uint32_t(x * 12) << 24;
+    for (int e = int(PixmapEncoding::Rgb555); e <= int(PixmapEncoding::MaskRuns); ++e) {
+        const Bytes rec = EncodePixmap(img, PixmapEncoding(e));
+        ASSERT_FALSE(rec.empty()) << e;
+        for (int target : {15, 16, 24, 32}) {
+            const Bytes out = Decode(rec, target);
+            ASSERT_FALSE(out.empty()) << e << " " << target;
+            EXPECT_EQ(CheckPixmap(out.data(), out.size(), target), 1) << e << " " << target;
+        }
+    }
+}
+
 TEST(YPixmapTest, PackRgb565ClampsEachPart)
 {
     struct Case {
@@ -302,6 +392,17 @@ TEST(YPixmapTest, JpegRoundTripToEveryTarget)
     }
     EXPECT_EQ(DecodeInPlace(rec, 16, 4096), Decode(rec, 16));
     EXPECT_TRUE(Decode(rec, 8).empty()) << "no JPEG decoding for an unknown target";
+
+    // A stray run flag on the stored record does not make the plain rows
+    // written read as runs.
+    Bytes flagged = rec;
+    flagged[5] |= kPixmapRuns >> 8;
+    for (int target : {15, 16, 24, 32}) {
+        const Bytes out = Decode(flagged, target);
+        ASSERT_FALSE(out.empty()) << target;
+        EXPECT_EQ(Rd16(out.data() + 4) & kPixmapRuns, 0) << target;
+        EXPECT_EQ(CheckPixmap(out.data(), out.size(), target), 1) << target;
+    }
 }
 
 TEST(YPixmapTest, DitherFollowsTheOrderedMatrix)

@@ -132,12 +132,20 @@ TEST(YProfiler, WindowSettlesNearOneSecond)
 
 TEST(YProfiler, ResetClearsEverything)
 {
+    // Before the reset every field differs from what Reset gives: samples
+    // 1 ms apart wrap the ring (oldest row 102, newest 101) and leave a
+    // window of 0.499 s, so a reset that forgets any of them is seen.
     auto p = MakeProfiler(0);
     YProfSection s{0, 7};
     p->End(s, 99);
     p->Snapshot();
     for (int k = 1; k <= 600; ++k)
-        p->Sample(k * 10);
+        p->Sample(k);
+    ASSERT_EQ(p->OldestRow(), 102);
+    ASSERT_EQ(p->NewestRow(), 101);
+    ASSERT_NE(p->Window(), 1.0f);
+    ASSERT_NE(p->InverseWindow(), 1.0f);
+    ASSERT_NE(p->SampleTime(0), 1234);
 
     p->Reset(1234);
     EXPECT_EQ(p->OldestRow(), 0);
@@ -152,6 +160,21 @@ TEST(YProfiler, ResetClearsEverything)
         for (int row = 0; row < YProfiler::kHistoryRows; ++row)
             ASSERT_EQ(p->HistoryCycles(row, i) | p->HistoryCalls(row, i), 0u) << row << " " << i;
     }
+
+    // Without an argument, row 0 is stamped with the current clock.
+    const long before = plat::ClockMs();
+    p->Reset();
+    const long after = plat::ClockMs();
+    EXPECT_GE(p->SampleTime(0), before);
+    EXPECT_LE(p->SampleTime(0), after);
+
+    // A constructed profiler is all zero until its reset.
+    auto fresh = std::make_unique<YProfiler>();
+    EXPECT_EQ(fresh->Window(), 0.0f);
+    EXPECT_EQ(fresh->NewestRow(), 0);
+    fresh->Reset(5);
+    EXPECT_EQ(fresh->NewestRow(), 1);
+    EXPECT_EQ(fresh->Window(), 1.0f);
 }
 
 }  // namespace

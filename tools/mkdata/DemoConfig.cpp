@@ -25,6 +25,26 @@ bool WriteFile(const std::string& dir, const char* name, const std::function<voi
     return ok;
 }
 
+// Writes config.yb as the program's start-up would leave it: the text files
+// of dir (twins included) read, the user-state sections bound, their
+// subtrees snapshot. A first run then reads it and keeps the shipped ".yi"
+// files as they are. An existing snapshot is the user's and is kept.
+bool WriteSnapshot(const std::string& dir)
+{
+    if (plat::FileExists(dir + "/config.yb"))
+        return true;
+    YConfig c;
+    bool ok = c.LoadTextDir((dir + "/").c_str(), 1) == 1;
+    if (ok) {
+        c.BindUserState();
+        ok = c.SaveBinary((dir + "/").c_str()) == 1;
+    }
+    c.SetStorageMode(kConfigStoreNothing);  // nothing else is written back
+    if (!ok)
+        std::fprintf(stderr, "scrapvolt-mkdata: cannot write %s/config.yb\n", dir.c_str());
+    return ok;
+}
+
 }  // namespace
 
 bool WriteDemoConfig(const std::string& dir)
@@ -51,5 +71,5 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, appkeys::kHighPriority, 0);
         c.SetString("text", "ytx", "$(dir)\\text\\db.ytx");
     }) && ok;
-    return ok;
+    return ok && WriteSnapshot(dir);
 }
