@@ -105,8 +105,9 @@ TEST(YCanvasGraphicsBanks, RangeCheckRefusesSharedNumbersAndAcceptsTouchingRange
         ASSERT_EQ(c.canvas.OpenGraphicsBank(11, d.File("A.bmb").c_str(), 0), 1);
         const int32_t m = k.openAs ? k.openAs : k.b.metaSetBase + 1;
         EXPECT_EQ(c.canvas.OpenGraphicsBank(m, d.File("B.bmb").c_str(), 0), k.expect) << k.what;
-        if (!k.expect)  // a refused bank keeps no file open
+        if (!k.expect) {  // a refused bank keeps no file open
             EXPECT_EQ(c.canvas.GraphicsBank(1)->file, nullptr) << k.what;
+        }
         // The boxes name the full paths: compare them with file names.
         std::vector<std::string> texts;
         for (const auto& box : c.boxes) {
