@@ -155,6 +155,11 @@ void PrintKeyChanges(YAppControl& c, uint8_t* last)
 int Run(const Options& o)
 {
     std::unique_ptr<YApp> app(new YApp);
+    // The probe draws nothing: without renderers the display start opens a
+    // plain window of the main window class, which SDL's dummy driver gives
+    // too, and starts the input back end on it.
+    app->renderers[0] = nullptr;
+    app->renderers[1] = nullptr;
     if (!app->RegisterWindowClass(nullptr) || !app->StartDisplay(1)) {
         std::fprintf(stderr, "inputprobe: cannot open the window\n");
         return 1;
