@@ -61,7 +61,7 @@ public:
     struct Record {
         YSoundVoice* voice;    ///< first voice; null when not loaded
         float lastStart;       ///< application clock of the last start, seconds
-        int32_t nextInstance;  ///< instance number of the next duplicate
+        int32_t nextInstance;  ///< instance number the next new copy tries first, 1..0xFFFF
         int32_t group;         ///< volume group
     };
 
@@ -113,8 +113,7 @@ public:
     /// 0 while disabled, for an id no set holds, or when loading fails.
     int32_t LoadSound(int32_t id, int32_t preload);
     int32_t HasSound(int32_t id) const;
-    /// The id's record; the first record when no set holds the id (null
-    /// when there is none).
+    /// The id's record; null when no set holds the id.
     Record* FindSetEntry(int32_t id);
     /// Volume of the id's group, without the music fade.
     float GetIdGroupVolume(int32_t id);
@@ -161,8 +160,8 @@ public:
     /// 0.001: mode 2 sets the device listener (deferred), mode 1 keeps the
     /// inverse for its own panning. 1 when taken, else 0.
     int32_t SetListener(const YMatrix34* matrix, const float* velocity);
-    /// Pan and attenuation of every playing positioned voice, then in mode
-    /// 2 the commit of the deferred 3D settings.
+    /// Pan and attenuation of every playing positioned voice (modes 0 and
+    /// 1), or in mode 2 the commit of the deferred 3D settings.
     void Commit3D();
 
     // ---- State -------------------------------------------------------------
