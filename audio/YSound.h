@@ -9,8 +9,9 @@
 // Sounds are addressed by 16-bit sound ids, the sample numbers of the
 // sound-effect banks. A playing sound is a 32-bit handle: sound id in the
 // low 16 bits, instance number in the high 16 bits (0 for the loaded voice,
-// 1, 2, ... for its duplicates). Low 16 bits 0xFFFF is no sound; the play
-// operations write kNoHandle when they play nothing.
+// 1, 2, ... for its duplicates; a copy cut to make room for a new play takes
+// a new number, so the cut play's handle finds nothing). Low 16 bits 0xFFFF
+// is no sound; the play operations write kNoHandle when they play nothing.
 //
 // 3D modes: 0 flat (volume and pan, nothing positioned; the menus), 1
 // positioned sounds panned and attenuated by this program, 2 the device's

@@ -287,17 +287,17 @@ YSoundVoice* YSoundVoice::OldestForReuse()
 uint16_t YSoundVoice::NewInstance()
 {
     YSound::Record* r = Sound().FindSetEntry(soundId);
-    if (!r)
-        return 1;
+    int32_t own = 1;  // a chain without a record counts for itself
+    int32_t& next = r ? r->nextInstance : own;
     // Numbers run 1..0xFFFF and wrap; one still held by a copy of this
     // chain (the cut copy's own old one too) is skipped, so no two copies
     // ever share a handle and a cut play's handle goes stale. The chain is
     // bounded, so a free number is found within kMaxChainVoices + 1 tries.
     for (;;) {
-        int32_t n = r->nextInstance;
+        int32_t n = next;
         if (n < 1 || n > 0xFFFF)
             n = 1;
-        r->nextInstance = n == 0xFFFF ? 1 : n + 1;
+        next = n == 0xFFFF ? 1 : n + 1;
         if (!FindInstance(uint32_t(n)))
             return uint16_t(n);
     }
