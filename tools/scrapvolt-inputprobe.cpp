@@ -1,8 +1,8 @@
-// scrapvolt-inputprobe: opens the game's window and prints what the input
-// subsystem makes of the keyboard, the mouse and the game controllers: the
-// key code and key names of each key pressed, the controller list, the live
-// axis halves and buttons of one controller and the 19 action states of a
-// control set.
+// scrapvolt-inputprobe: opens a window of the game's window class (no
+// renderer: it draws nothing) and prints what the input subsystem makes of
+// the keyboard, the mouse and the game controllers: the key code and key
+// names of each key pressed, the controller list, the live axis halves and
+// buttons of one controller and the 19 action states of a control set.
 //
 // Usage: scrapvolt-inputprobe [-set N] [-backend N] [-device I] [-seconds S]
 //                             [-virtual wheel|pad|stick]
