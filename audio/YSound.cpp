@@ -255,7 +255,7 @@ YSound::Record* YSound::FindSetEntry(int32_t id)
         if (i >= 0 && i < m_records.count)
             return &m_records.data[i];
     }
-    return m_records.count ? &m_records.data[0] : nullptr;
+    return nullptr;
 }
 
 float YSound::GetIdGroupVolume(int32_t id)

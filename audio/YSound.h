@@ -9,8 +9,9 @@
 // Sounds are addressed by 16-bit sound ids, the sample numbers of the
 // sound-effect banks. A playing sound is a 32-bit handle: sound id in the
 // low 16 bits, instance number in the high 16 bits (0 for the loaded voice,
-// 1, 2, ... for its duplicates). Low 16 bits 0xFFFF is no sound; the play
-// operations write kNoHandle when they play nothing.
+// 1, 2, ... for its duplicates; a copy cut to make room for a new play takes
+// a new number, so the cut play's handle finds nothing). Low 16 bits 0xFFFF
+// is no sound; the play operations write kNoHandle when they play nothing.
 //
 // 3D modes: 0 flat (volume and pan, nothing positioned; the menus), 1
 // positioned sounds panned and attenuated by this program, 2 the device's
@@ -61,7 +62,7 @@ public:
     struct Record {
         YSoundVoice* voice;    ///< first voice; null when not loaded
         float lastStart;       ///< application clock of the last start, seconds
-        int32_t nextInstance;  ///< instance number of the next duplicate
+        int32_t nextInstance;  ///< instance number the next new copy tries first, 1..0xFFFF
         int32_t group;         ///< volume group
     };
 
@@ -113,8 +114,7 @@ public:
     /// 0 while disabled, for an id no set holds, or when loading fails.
     int32_t LoadSound(int32_t id, int32_t preload);
     int32_t HasSound(int32_t id) const;
-    /// The id's record; the first record when no set holds the id (null
-    /// when there is none).
+    /// The id's record; null when no set holds the id.
     Record* FindSetEntry(int32_t id);
     /// Volume of the id's group, without the music fade.
     float GetIdGroupVolume(int32_t id);
@@ -161,8 +161,8 @@ public:
     /// 0.001: mode 2 sets the device listener (deferred), mode 1 keeps the
     /// inverse for its own panning. 1 when taken, else 0.
     int32_t SetListener(const YMatrix34* matrix, const float* velocity);
-    /// Pan and attenuation of every playing positioned voice, then in mode
-    /// 2 the commit of the deferred 3D settings.
+    /// Pan and attenuation of every playing positioned voice (modes 0 and
+    /// 1), or in mode 2 the commit of the deferred 3D settings.
     void Commit3D();
 
     // ---- State -------------------------------------------------------------

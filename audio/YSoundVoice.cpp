@@ -226,7 +226,7 @@ void YSoundVoice::Play(uint32_t* out, const float* position, float volume, uint8
                        int32_t enable3D, int32_t endEvent)
 {
     YSoundVoice* v = this;
-    for (;;) {
+    for (int32_t voices = 1;; ++voices) {
         if (!v->m_buffer) {
             if (out)
                 *out = v->Handle();
@@ -240,19 +240,26 @@ void YSoundVoice::Play(uint32_t* out, const float* position, float volume, uint8
             v = v->m_next;
             continue;
         }
+        if (voices >= kMaxChainVoices) {
+            // The whole chain is busy and may not grow: the oldest copy is
+            // cut and takes a new instance number, so that the handle of
+            // its old play (and that play's end events) find nothing.
+            v = OldestForReuse();
+            v->Stop();
+            v->instance = NewInstance();
+            break;
+        }
         YSoundVoice* dup = new YSoundVoice(m_sound);
-        v->m_next = dup;
         dup->m_source = v;
         if (!dup->CopyFrom(v)) {
-            v->m_next = nullptr;
             delete dup;
             v->m_buffer->Stop();
             v->m_playing = 0;
             break;
         }
         dup->soundId = v->soundId;
-        YSound::Record* r = Sound().FindSetEntry(v->soundId);
-        dup->instance = r ? uint16_t(r->nextInstance++) : 1;
+        dup->instance = NewInstance();  // before it joins the chain
+        v->m_next = dup;
         v = dup;
     }
     v->m_flags = flags;
@@ -261,6 +268,42 @@ void YSoundVoice::Play(uint32_t* out, const float* position, float volume, uint8
     v->PostEndEvents(endEvent);
     if (out)
         *out = v->Handle();
+}
+
+YSoundVoice* YSoundVoice::OldestForReuse()
+{
+    // One-shots go first, so that a burst of short sounds does not cut the
+    // loops that continuous sources (engines, fires) hold handles to.
+    YSoundVoice* oldestShot = nullptr;
+    YSoundVoice* oldest = nullptr;
+    for (YSoundVoice* v = this; v; v = v->m_next) {
+        if (!v->m_buffer)
+            continue;
+        if (!oldest || v->m_startTime < oldest->m_startTime)
+            oldest = v;
+        if (!(v->m_flags & kPlayLooping) && (!oldestShot || v->m_startTime < oldestShot->m_startTime))
+            oldestShot = v;
+    }
+    return oldestShot ? oldestShot : (oldest ? oldest : this);
+}
+
+uint16_t YSoundVoice::NewInstance()
+{
+    YSound::Record* r = Sound().FindSetEntry(soundId);
+    int32_t own = 1;  // a chain without a record counts for itself
+    int32_t& next = r ? r->nextInstance : own;
+    // Numbers run 1..0xFFFF and wrap; one still held by a copy of this
+    // chain (the cut copy's own old one too) is skipped, so no two copies
+    // ever share a handle and a cut play's handle goes stale. The chain is
+    // bounded, so a free number is found within kMaxChainVoices + 1 tries.
+    for (;;) {
+        int32_t n = next;
+        if (n < 1 || n > 0xFFFF)
+            n = 1;
+        next = n == 0xFFFF ? 1 : n + 1;
+        if (!FindInstance(uint32_t(n)))
+            return uint16_t(n);
+    }
 }
 
 void YSoundVoice::StartThis(const float* position, float volume, int32_t enable3D)
@@ -441,6 +484,11 @@ void YSoundVoice::UpdateParamsOne()
     if (!m_buffer || !m_playing || !m_enabled3D)
         return;
     YSound& s = Sound();
+    // The 3D buffer rolls off with distance and places the source itself
+    // (and has no pan control): a loss of our own on top would count the
+    // distance twice. Its volume stays the plain one of ApplyVolume.
+    if (s.Mode() == YSound::kModeHardware3D)
+        return;
     const YSoundParams& prm = s.Params();
     const float* m = s.InverseListener().m;
     float L[3];

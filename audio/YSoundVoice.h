@@ -8,12 +8,16 @@
 // every voice of its chain is busy, a duplicate sharing the sample memory
 // is linked at the end of the chain with the record's next instance number,
 // so that every playing copy has its own handle (sound id in the low 16
-// bits, instance number in the high 16 bits). Each voice owns its next
-// duplicate; the chain is freed with the record.
+// bits, instance number in the high 16 bits). A chain holds at most
+// kMaxChainVoices copies; once full, the oldest copy is cut and reused
+// under a new number. Each voice owns its next duplicate; the chain is
+// freed with the record.
 //
 // Volumes are linear 0..1 and become hundredths of a decibel through
 // (v^SOUND_POW - 1) * 10000, clamped to -10000..0. Positions are in the
-// listener's space after the manager's inverse listener matrix.
+// listener's space after the manager's inverse listener matrix. In the
+// hardware-3D mode the 3D buffer does the distance and direction: the
+// voice sends only the plain volume.
 //
 // Main thread only.
 
@@ -33,6 +37,11 @@ public:
     static constexpr uint8_t kPlayLooping = 0x01;
     /// Seconds added to a sample's length before it counts as ended.
     static constexpr float kLengthMargin = 0.05f;
+    /// Most copies of one sound (the loaded voice and its duplicates). A
+    /// play that finds them all busy cuts the oldest one-shot (the oldest
+    /// loop when every copy loops) and restarts it under a new instance
+    /// number.
+    static constexpr int32_t kMaxChainVoices = 32;
 
     explicit YSoundVoice(YSound* sound);
     /// Releases the buffers and deletes the chain below.
@@ -60,7 +69,9 @@ public:
     YSoundVoice* FindInstance(uint32_t instance);
 
     /// Plays on the first idle voice of the chain from here, making a new
-    /// duplicate when all are busy, and writes that voice's handle to out.
+    /// duplicate when all are busy (reusing the oldest once the chain holds
+    /// kMaxChainVoices), and writes that voice's handle to out. Called on
+    /// the chain's first voice.
     /// position: three floats (null = origin). flags: kPlayLooping.
     /// enable3D: positioned (pan and attenuation, or the 3D buffer). A
     /// non-zero endEvent is posted after the sample's length; in the
@@ -88,7 +99,8 @@ public:
     /// Buffer volume = conversion of group volume x voice volume; in mode 1
     /// positioned voices are left to UpdateParams.
     void ApplyVolume();
-    /// Pan and attenuation of every playing positioned voice.
+    /// Pan and attenuation of every playing positioned voice (modes 0
+    /// and 1; the 3D buffers of mode 2 do their own).
     void UpdateParams();
     /// Brings lost buffers back (restore and refill, else rebuild).
     /// Always 1.
@@ -121,6 +133,11 @@ public:
 private:
     YSound& Sound() const;
     void StartThis(const float* position, float volume, int32_t enable3D);
+    /// The copy of the chain from here that a full chain gives up.
+    YSoundVoice* OldestForReuse();
+    /// The record's next instance number that no copy of the chain from
+    /// here holds.
+    uint16_t NewInstance();
     void PostEndEvents(int32_t endEvent);
     int32_t ToBufferVolume(float linear) const;
     void ApplyVolumeOne();

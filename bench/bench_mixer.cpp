@@ -1,5 +1,6 @@
 // Mixer cost: one output period (1024 stereo frames at 44100 Hz) with a
-// number of playing voices, flat (volume and pan) or positioned (3D).
+// number of playing voices, flat (volume and pan) or positioned (3D), with
+// settings that stay or that change every period (so every pass ramps).
 
 #include "platform/PlatSound.h"
 
@@ -23,7 +24,7 @@ WaveFormat Pcm(uint32_t rate, uint16_t bits, uint16_t channels)
     return f;
 }
 
-void MixVoices(benchmark::State& state, bool positioned)
+void MixVoices(benchmark::State& state, bool positioned, bool changing = false)
 {
     const int voices = static_cast<int>(state.range(0));
     SoundDeviceOptions options;
@@ -81,7 +82,15 @@ void MixVoices(benchmark::State& state, bool positioned)
     }
 
     std::vector<int16_t> out(2 * 1024);
+    int32_t period = 0;
     for (auto _ : state) {
+        if (changing) {
+            ++period;
+            for (int i = 0; i < voices; ++i) {
+                buffers[i]->SetVolume(-600 - 50 * i - 100 * (period & 1));
+                buffers[i]->SetFrequency(11025 + 997 * static_cast<uint32_t>(i) + 50 * (period & 1));
+            }
+        }
         device->RenderFrames(out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
     }
@@ -107,7 +116,13 @@ void BM_MixPositioned(benchmark::State& state)
     MixVoices(state, true);
 }
 
+void BM_MixFlatChanging(benchmark::State& state)
+{
+    MixVoices(state, false, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MixFlat)->Arg(1)->Arg(8)->Arg(32)->Arg(64);
+BENCHMARK(BM_MixFlatChanging)->Arg(8)->Arg(32);
 BENCHMARK(BM_MixPositioned)->Arg(8)->Arg(32);

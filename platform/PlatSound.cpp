@@ -288,6 +288,7 @@ SoundResult SoundDevice::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer
     voice->looping = false;
     voice->lost = false;
     voice->position = 0;
+    voice->ramp = MixRamp();
     auto* buffer = new (std::nothrow)
         SoundBuffer(nullptr, mixer_, original->flags_, std::move(voice));
     if (buffer == nullptr) {
@@ -589,6 +590,10 @@ SoundResult SoundBuffer::Play(uint32_t reserved, uint32_t /*priority*/, uint32_t
         return kDsErrBufferLost;
     }
     voice_->looping = (flags & kDsbPlayLooping) != 0;
+    if (!voice_->playing) {
+        // Starting from silence: no ramp from the last play's gains.
+        voice_->ramp.ready = false;
+    }
     voice_->playing = true;
     return kDsOk;
 }

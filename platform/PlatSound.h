@@ -19,7 +19,12 @@
 // - frequency in Hz, kFrequencyMin .. kFrequencyMax, 0 restores the format's
 //   rate; the source is stepped at frequency / output rate frames per output
 //   frame with linear interpolation;
-// - positions and cursors in bytes of the buffer.
+// - positions and cursors in bytes of the buffer. A buffer whose size is
+//   not a whole number of frames ends at its last whole frame: a position
+//   in the partial frame after it is the buffer's end;
+// - a change of volume, pan, frequency or 3D setting of a playing buffer
+//   reaches the output as a linear ramp over kMixRampFrames output frames
+//   (a buffer that starts from stopped starts at its settings).
 //
 // 3D buffers (hardware-3D mode): distance d from the listener, clamped to
 // min .. max distance, gives the gain (min / d)^rolloff; the azimuth's sine s
@@ -134,6 +139,7 @@ constexpr uint32_t kFrequencyMin = 100;
 constexpr uint32_t kFrequencyMax = 100000;
 constexpr uint32_t kBufferBytesMin = 4;
 constexpr uint32_t kBufferBytesMax = 0x0FFFFFFF;
+constexpr uint32_t kMixRampFrames = 1024;  ///< output frames of a settings ramp
 constexpr float kDopplerFactorMax = 10.0f;
 constexpr float kRolloffFactorMax = 10.0f;
 constexpr float kDefaultMinDistance = 1.0f;
@@ -277,7 +283,9 @@ public:
     /// may be written; the mixer reads memory only while it mixes, so it
     /// equals the play cursor. Either pointer may be null.
     SoundResult GetCurrentPosition(uint32_t* play, uint32_t* write) const;
-    /// Bytes from the buffer's start, below its size; rounded down to a frame.
+    /// Bytes from the buffer's start, below its size; rounded down to a
+    /// frame (in a trailing partial frame: the end, where a one-shot stops
+    /// and a loop wraps).
     SoundResult SetCurrentPosition(uint32_t bytes);
 
     SoundResult SetVolume(int32_t volume);

@@ -187,6 +187,67 @@ void SoundMixer::Render(int16_t* out, uint32_t frames)
     }
 }
 
+void SoundMixer::AimRamp(MixRamp& r, const VoiceGains& g, uint64_t step) const
+{
+    if (!r.ready) {
+        r.ready = true;
+        r.left = r.targetLeft = g.left;
+        r.right = r.targetRight = g.right;
+        r.step = r.targetStep = step;
+        r.frames = 0;
+        return;
+    }
+    if (g.left == r.targetLeft && g.right == r.targetRight && step == r.targetStep) {
+        return;
+    }
+    // From where the output stands (perhaps mid-ramp) to the new values.
+    r.targetLeft = g.left;
+    r.targetRight = g.right;
+    r.targetStep = step;
+    r.frames = kMixRampFrames;
+    r.incLeft = (g.left - r.left) / static_cast<float>(kMixRampFrames);
+    r.incRight = (g.right - r.right) / static_cast<float>(kMixRampFrames);
+    r.incStep = (static_cast<int64_t>(step) - static_cast<int64_t>(r.step)) /
+                static_cast<int64_t>(kMixRampFrames);
+}
+
+namespace {
+
+// One frame further along the ramp; the last frame lands on the targets.
+inline void StepRamp(MixRamp& r)
+{
+    if (r.frames == 0) {
+        return;
+    }
+    if (--r.frames == 0) {
+        r.left = r.targetLeft;
+        r.right = r.targetRight;
+        r.step = r.targetStep;
+        return;
+    }
+    r.left += r.incLeft;
+    r.right += r.incRight;
+    r.step = static_cast<uint64_t>(static_cast<int64_t>(r.step) + r.incStep);
+}
+
+// Past the end: a looping voice wraps, a one-shot stops at position 0.
+// False when the voice stopped.
+inline bool WrapAtEnd(MixVoice& voice, uint64_t& pos, uint64_t end)
+{
+    if (pos < end) {
+        return true;
+    }
+    if (voice.looping) {
+        pos %= end;
+        return true;
+    }
+    voice.playing = false;
+    pos = 0;
+    return false;
+}
+
+}  // namespace
+
 void SoundMixer::MixVoiceChunk(MixVoice& voice, uint32_t frames)
 {
     if (voice.frames == 0 || !voice.memory) {
@@ -201,20 +262,22 @@ void SoundMixer::MixVoiceChunk(MixVoice& voice, uint32_t frames)
         const double s = voice.frequency * g.pitch / rate_ * kFixedOne;
         step = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(s)));
     }
+    MixRamp& r = voice.ramp;
+    AimRamp(r, g, step);
+
+    // Only whole frames are read: a position set into a trailing partial
+    // frame (or left there by anyone) is the end.
     const uint64_t end = static_cast<uint64_t>(voice.frames) << 32;
     uint64_t pos = voice.position;
+    if (!WrapAtEnd(voice, pos, end)) {
+        voice.position = pos;
+        return;
+    }
 
-    if (g.left == 0.0f && g.right == 0.0f) {
-        // Silent: only the position moves.
-        pos += step * frames;
-        if (pos >= end) {
-            if (voice.looping) {
-                pos %= end;
-            } else {
-                voice.playing = false;
-                pos = 0;
-            }
-        }
+    if (r.frames == 0 && r.left == 0.0f && r.right == 0.0f) {
+        // Silent and settled: only the position moves.
+        pos += r.step * frames;
+        WrapAtEnd(voice, pos, end);
         voice.position = pos;
         return;
     }
@@ -228,6 +291,7 @@ void SoundMixer::MixVoiceChunk(MixVoice& voice, uint32_t frames)
     float* mix = mix_.data();
 
     for (uint32_t i = 0; i < frames; ++i) {
+        StepRamp(r);
         const uint32_t idx = static_cast<uint32_t>(pos >> 32);
         const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * kFracScale;
         const uint32_t at = idx * align;
@@ -253,21 +317,15 @@ void SoundMixer::MixVoiceChunk(MixVoice& voice, uint32_t frames)
             sl = sr = 0.5f * (sl + sr);
         }
         if (outCh == 2) {
-            mix[2 * i] += sl * g.left;
-            mix[2 * i + 1] += sr * g.right;
+            mix[2 * i] += sl * r.left;
+            mix[2 * i + 1] += sr * r.right;
         } else {
-            mix[i] += 0.5f * (sl * g.left + sr * g.right);
+            mix[i] += 0.5f * (sl * r.left + sr * r.right);
         }
 
-        pos += step;
-        if (pos >= end) {
-            if (voice.looping) {
-                pos %= end;
-            } else {
-                voice.playing = false;
-                pos = 0;
-                break;
-            }
+        pos += r.step;
+        if (!WrapAtEnd(voice, pos, end)) {
+            break;
         }
     }
     voice.position = pos;

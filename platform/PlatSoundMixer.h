@@ -37,6 +37,22 @@ struct MixListener {
     float rolloffFactor = 1.0f;
 };
 
+/// Where a voice's gains and step stand in the output, and the ramp that
+/// carries them to the values its settings ask for.
+struct MixRamp {
+    bool ready = false;  ///< false: the next pass starts at its targets
+    float left = 0.0f;   ///< gains of the last frame mixed
+    float right = 0.0f;
+    uint64_t step = 0;   ///< source frames per output frame, 32.32
+    float targetLeft = 0.0f;
+    float targetRight = 0.0f;
+    uint64_t targetStep = 0;
+    uint32_t frames = 0;  ///< frames of the ramp still to go
+    float incLeft = 0.0f;
+    float incRight = 0.0f;
+    int64_t incStep = 0;
+};
+
 /// One secondary buffer as the mixer sees it.
 struct MixVoice {
     std::shared_ptr<std::vector<uint8_t>> memory;  ///< shared with duplicates
@@ -54,7 +70,8 @@ struct MixVoice {
     bool playing = false;
     bool looping = false;
     bool lost = false;
-    uint64_t position = 0;  ///< frames, 32.32 fixed point
+    uint64_t position = 0;  ///< frames, 32.32 fixed point, below frames << 32 after a pass
+    MixRamp ramp;           ///< reset whenever the voice starts from stopped
 
     Mix3D current3D;   ///< in effect
     Mix3D deferred3D;  ///< what the next commit puts in effect
@@ -113,6 +130,9 @@ private:
     static constexpr uint32_t kChunkFrames = 1024;
 
     void MixVoiceChunk(MixVoice& voice, uint32_t frames);
+    /// Takes the pass's gains and step as the voice's new targets: a voice
+    /// that just started jumps to them, a playing one ramps to them.
+    void AimRamp(MixRamp& ramp, const VoiceGains& g, uint64_t step) const;
 
     std::mutex mutex_;
     std::vector<MixVoice*> voices_;

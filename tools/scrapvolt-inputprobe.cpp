@@ -1,8 +1,8 @@
-// scrapvolt-inputprobe: opens the game's window and prints what the input
-// subsystem makes of the keyboard, the mouse and the game controllers: the
-// key code and key names of each key pressed, the controller list, the live
-// axis halves and buttons of one controller and the 19 action states of a
-// control set.
+// scrapvolt-inputprobe: opens a window of the game's window class (no
+// renderer: it draws nothing) and prints what the input subsystem makes of
+// the keyboard, the mouse and the game controllers: the key code and key
+// names of each key pressed, the controller list, the live axis halves and
+// buttons of one controller and the 19 action states of a control set.
 //
 // Usage: scrapvolt-inputprobe [-set N] [-backend N] [-device I] [-seconds S]
 //                             [-virtual wheel|pad|stick]
@@ -155,6 +155,11 @@ void PrintKeyChanges(const YKeyState& c, uint8_t* last)
 int Run(const Options& o)
 {
     std::unique_ptr<YApp> app(new YApp);
+    // The probe draws nothing: without renderers the display start opens a
+    // plain window of the main window class, which SDL's dummy driver gives
+    // too, and starts the input back end on it.
+    app->renderers[0] = nullptr;
+    app->renderers[1] = nullptr;
     if (!app->RegisterWindowClass(nullptr) || !app->StartDisplay(1)) {
         std::fprintf(stderr, "inputprobe: cannot open the window\n");
         return 1;

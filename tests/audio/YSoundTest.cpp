@@ -255,6 +255,21 @@ TEST_F(SoundManagerTest, GroupVolumesReachTheBuffersInHundredthsOfADecibel)
     EXPECT_FLOAT_EQ(Snd().GetGroupVolume(3), 0.2f);
 }
 
+TEST_F(SoundManagerTest, AnIdNoSetHoldsFindsNoRecord)
+{
+    StartLoaded(YSound::kModeFlat);
+    ASSERT_EQ(Snd().RecordAt(0).voice, Snd().FindSetEntry(kShort)->voice);
+    Snd().SetSetGroup(kShort, 2);  // the first record
+    Snd().SetGroupVolume(2, 0.25f);
+    for (int32_t id : {0, 99, kShort - 1, kOtherSet + 1, 0xFFFF}) {
+        EXPECT_EQ(Snd().FindSetEntry(id), nullptr) << id;
+        // Such an id reads the effects group, not the first record's.
+        EXPECT_FLOAT_EQ(Snd().GetIdGroupVolume(id), 1.0f) << id;
+    }
+    EXPECT_FLOAT_EQ(Snd().GetIdGroupVolume(kShort), 0.25f);
+    EXPECT_EQ(Snd().FindSetEntry(kOtherSet), &Snd().RecordAt(4));
+}
+
 TEST_F(SoundManagerTest, ExponentZeroStillSilencesAMutedGroup)
 {
     StartLoaded(YSound::kModeFlat);

@@ -132,6 +132,116 @@ TEST_F(SoundVoiceTest, ModeTwoDrivesThe3DBufferAndPostsTheEndEvent)
     EXPECT_EQ(mode, plat::kDs3dModeDisable);
 }
 
+TEST_F(SoundVoiceTest, ModeTwoLeavesDistanceAndDirectionToThe3DBuffer)
+{
+    // The device's roll-off (1 / d with the scale 1, 1 / d^2 with 2) and
+    // its azimuth (10 dB off the far ear at the side) are all the loss:
+    // the buffer keeps the plain volume, however far the source.
+    struct Case {
+        float x, z;
+        float distScale;
+        float volume;
+        int16_t left, right;
+    } cases[] = {
+        {0, 10, 1.0f, 1.0f, 1000, 1000},
+        {10, 0, 1.0f, 1.0f, 100, 1000},
+        {0, 10, 2.0f, 1.0f, 100, 100},
+        {0, 2, 1.0f, 0.0625f, 16, 16},  // 10000 x 10^-2.5 / 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z << " scale " << c.distScale);
+        Snd().SetParams({0.25f, 1.0f, c.distScale});
+        StartLoaded(YSound::kModeHardware3D);
+        uint32_t h = 0;
+        Snd().Play3DSound(&h, kShort, c.x, 0, c.z, c.volume, 1, 0, 0, 0);
+        ASSERT_NE(h, YSound::kNoHandle);
+        Snd().Commit3D();
+        EXPECT_EQ(VolumeOf(h), c.volume == 1.0f ? 0 : -5000);
+        EXPECT_EQ(Render(1), (std::vector<int16_t>{c.left, c.right}));
+    }
+}
+
+TEST_F(SoundVoiceTest, FullChainReusesItsOldestOneShotUnderANewNumber)
+{
+    StartLoaded(YSound::kModeFlat);
+    constexpr int32_t kMax = YSoundVoice::kMaxChainVoices;
+    // A looping copy first: it is the oldest, and it is spared.
+    uint32_t loop = 0;
+    Snd().Play3DSound(&loop, kSecond, 0, 0, 1, 1.0f, 1, 0, 0, 0);
+    std::vector<uint32_t> shots;
+    for (int32_t i = 1; i < kMax; ++i) {
+        app->clock = 0.001f * float(i);
+        uint32_t h = 0;
+        Snd().PlayUISound(&h, kSecond, 1.0f, 0);
+        shots.push_back(h);
+    }
+    ASSERT_EQ(shots.back(), Handle(kSecond, uint32_t(kMax - 1)));
+
+    // A burst beyond the bound: the chain stays at its bound, each play
+    // takes the oldest one-shot, and the cut play's handle finds nothing.
+    YSoundVoice* first = Snd().FindSetEntry(kSecond)->voice;
+    for (int32_t i = 0; i < 3 * kMax; ++i) {
+        app->clock = 0.1f + 0.001f * float(i);
+        const uint32_t oldest = shots[size_t(i) % shots.size()];
+        YSoundVoice* reused = Snd().FindVoice(oldest);
+        ASSERT_NE(reused, nullptr) << i;
+        uint32_t h = 0;
+        Snd().PlayUISound(&h, kSecond, 1.0f, 0);
+        EXPECT_EQ(Snd().FindVoice(h), reused) << i;
+        EXPECT_NE(h, oldest);
+        EXPECT_EQ(Snd().FindVoice(oldest), nullptr) << i;
+        shots[size_t(i) % shots.size()] = h;
+    }
+    int32_t length = 0;
+    for (YSoundVoice* v = first; v; v = v->Next())
+        ++length;
+    EXPECT_EQ(length, kMax);
+    EXPECT_EQ(Snd().IsVoicePlaying(loop), 1);
+    EXPECT_EQ(Snd().FindVoice(loop)->Flags(), YSoundVoice::kPlayLooping);
+
+    // Every copy looping: the oldest loop gives way.
+    StartLoaded(YSound::kModeFlat);
+    std::vector<uint32_t> loops(static_cast<size_t>(kMax));
+    for (int32_t i = 0; i < kMax; ++i) {
+        app->clock = 0.001f * float(i);
+        Snd().Play3DSound(&loops[size_t(i)], kSecond, 0, 0, 1, 1.0f, 1, 0, 0, 0);
+    }
+    uint32_t h = 0;
+    Snd().Play3DSound(&h, kSecond, 0, 0, 1, 1.0f, 1, 0, 0, 0);
+    EXPECT_EQ(Snd().FindVoice(loops[0]), nullptr);
+    EXPECT_EQ(Snd().FindVoice(h), Snd().FindSetEntry(kSecond)->voice);
+    EXPECT_NE(Snd().FindVoice(loops[1]), nullptr);
+    // The next cut copy holds number 1 itself: even when the record's
+    // numbers come round to it, it takes a number no copy holds.
+    ASSERT_EQ(loops[1], Handle(kSecond, 1));
+    Snd().FindSetEntry(kSecond)->nextInstance = 1;
+    Snd().Play3DSound(&h, kSecond, 0, 0, 1, 1.0f, 1, 0, 0, 0);
+    EXPECT_EQ(h, Handle(kSecond, uint32_t(kMax) + 1));
+    EXPECT_EQ(Snd().FindVoice(loops[1]), nullptr);
+}
+
+TEST_F(SoundVoiceTest, InstanceNumbersWrapPastTheLiveOnes)
+{
+    StartLoaded(YSound::kModeFlat);
+    uint32_t h[5] = {};
+    for (int i = 0; i < 3; ++i)
+        Snd().PlayUISound(&h[i], kSecond, 1.0f, 0);
+    ASSERT_EQ(h[2], Handle(kSecond, 2));
+    // Many copies were made and cut since: the 16-bit number is about to
+    // wrap while instances 0, 1 and 2 still play.
+    Snd().FindSetEntry(kSecond)->nextInstance = 0xFFFF;
+    Snd().PlayUISound(&h[3], kSecond, 1.0f, 0);
+    Snd().PlayUISound(&h[4], kSecond, 1.0f, 0);
+    EXPECT_EQ(h[3], Handle(kSecond, 0xFFFF));
+    EXPECT_EQ(h[4], Handle(kSecond, 3));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(Snd().FindVoice(h[i]), nullptr) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(Snd().FindVoice(h[i]), Snd().FindVoice(h[j])) << i << " " << j;
+    }
+    EXPECT_EQ(Snd().FindSetEntry(kSecond)->nextInstance, 4);
+}
+
 TEST_F(SoundVoiceTest, EndEventCarriesBothHalvesAndStopsThatCopy)
 {
     StartLoaded(YSound::kModeHardware3D);

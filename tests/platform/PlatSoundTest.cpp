@@ -393,6 +393,107 @@ TEST(PlatSound, StopKeepsThePosition)
     EXPECT_EQ(Code(b->SetCurrentPosition(24)), 0x80070057u);
 }
 
+TEST(PlatSound, APartialLastFrameIsNeverRead)
+{
+    // Sizes that are not whole frames: the buffer ends at its last whole
+    // frame, and a position set into the partial frame is that end.
+    struct Case {
+        uint16_t channels;
+        std::vector<int16_t> samples;  // the last one is the partial frame's
+        uint32_t position;
+        bool looping;
+        std::vector<int16_t> left;  // four frames of output
+    } cases[] = {
+        {2, {100, -100, 200, -200, 7777}, 8, false, {0, 0, 0, 0}},
+        {2, {100, -100, 200, -200, 7777}, 9, true, {100, 200, 100, 200}},
+        {1, {300, 400, 500, 7777}, 6, false, {0, 0, 0, 0}},
+        {1, {300, 400, 500, 7777}, 6, true, {300, 400, 500, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, position " << c.position);
+        Rig rig;
+        Ref<SoundBuffer> b;
+        // One byte short of the last sample: the partial frame holds part
+        // of a frame and never a whole sample of it.
+        std::vector<uint8_t> bytes = Rig::Bytes16(c.samples);
+        const uint32_t size = static_cast<uint32_t>(bytes.size() - (c.channels == 2 ? 0 : 1));
+        bytes.resize(size);
+        rig.Make(b, kFlags2D, 44100, 16, c.channels, size);
+        Rig::Write(b.get(), 0, bytes);
+        ASSERT_EQ(b->SetCurrentPosition(c.position), kDsOk);
+        ASSERT_EQ(b->Play(0, 0, c.looping ? kDsbPlayLooping : 0), kDsOk);
+        EXPECT_EQ(rig.RenderLeft(4), c.left);
+        EXPECT_EQ(Status(b.get()), c.looping ? kDsbStatusPlaying | kDsbStatusLooping : 0u);
+        if (!c.looping) {
+            EXPECT_EQ(PlayCursor(b.get()), 0u);
+        }
+    }
+}
+
+TEST(PlatSound, ChangesOfAPlayingBufferRampInsteadOfStepping)
+{
+    // A settled voice of constant 10000, changed while it plays: the output
+    // moves from the old gain to the new one over kMixRampFrames frames,
+    // one small step per frame, and lands on the new gain.
+    struct Case {
+        const char* what;
+        int32_t volume;
+        int32_t pan;
+        double left;  // gains at the end of the ramp
+        double right;
+    } cases[] = {
+        {"volume", -2000, 0, 0.1, 0.1},
+        {"pan", 0, 10000, 0.0, 1.0},
+        {"silence", -10000, 0, 0.0, 0.0},
+    };
+    const uint32_t n = kMixRampFrames;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        Ref<SoundBuffer> b;
+        rig.Make16(b, kFlags2D, 44100, 1, std::vector<int16_t>(64, 10000));
+        ASSERT_EQ(b->Play(0, 0, kDsbPlayLooping), kDsOk);
+        EXPECT_EQ(rig.Render(8), std::vector<int16_t>(16, 10000));
+        ASSERT_EQ(b->SetVolume(c.volume), kDsOk);
+        ASSERT_EQ(b->SetPan(c.pan), kDsOk);
+        const std::vector<int16_t> out = rig.Render(n + 4);
+        const double target[2] = {10000 * c.left, 10000 * c.right};
+        for (int side = 0; side < 2; ++side) {
+            const double perFrame = std::fabs(10000.0 - target[side]) / n;
+            double last = 10000.0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const double v = out[2 * i + side];
+                EXPECT_LE(std::fabs(v - last), perFrame + 1.0) << "side " << side << " frame " << i;
+                last = v;
+            }
+            for (uint32_t i = n - 1; i < n + 4; ++i) {
+                EXPECT_EQ(out[2 * i + side], std::lrint(target[side])) << "side " << side << " frame " << i;
+            }
+        }
+    }
+
+    // Pitch: the step glides from 1 to 0.5 source frames per output frame,
+    // so the ramp's frames consume 1024 - 256.25 source frames, not 512.
+    Rig rig;
+    Ref<SoundBuffer> b;
+    rig.Make16(b, kFlags2D, 44100, 1, std::vector<int16_t>(4096, 10000));
+    ASSERT_EQ(b->Play(0, 0, 0), kDsOk);
+    rig.Render(10);
+    ASSERT_EQ(b->SetFrequency(22050), kDsOk);
+    rig.Render(n);
+    EXPECT_NEAR(PlayCursor(b.get()) / 2.0, 10 + 767.75, 1.0);
+    rig.Render(100);
+    EXPECT_NEAR(PlayCursor(b.get()) / 2.0, 10 + 767.75 + 50, 1.0);
+
+    // A buffer that starts from stopped starts at its settings: no ramp
+    // from the last play.
+    ASSERT_EQ(b->Stop(), kDsOk);
+    ASSERT_EQ(b->SetVolume(-2000), kDsOk);
+    ASSERT_EQ(b->SetFrequency(44100), kDsOk);
+    ASSERT_EQ(b->Play(0, 0, 0), kDsOk);
+    EXPECT_EQ(rig.Render(1), (std::vector<int16_t>{1000, 1000}));
+}
+
 TEST(PlatSound, StereoSourcesKeepTheirSidesAndMonoOutputAverages)
 {
     {
@@ -764,7 +865,10 @@ TEST(PlatSound, DeferredSettingsWaitForTheCommit)
     float md = 0;
     ASSERT_EQ(v.b3->GetMinDistance(&md), kDsOk);
     EXPECT_EQ(md, 2.0f);
-    // (2 / 4)^2
+    // (2 / 4)^2, reached over the ramp.
+    const std::vector<int16_t> ramp = rig.Render(kMixRampFrames);
+    EXPECT_GT(ramp[0], 9990);
+    EXPECT_EQ(ramp[2 * (kMixRampFrames - 1)], 2500);
     EXPECT_EQ(rig.Render(1), (std::vector<int16_t>{2500, 2500}));
 
     EXPECT_EQ(Code(v.b3->SetPosition(0, 0, 1, 2)), 0x80070057u);
