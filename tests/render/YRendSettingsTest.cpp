@@ -137,8 +137,8 @@ TEST(YRendSettingsTest, SixteenBitTexturesCanFollowTheDisplay)
 
 TEST(YRendSettingsTest, DemoDataKeepsMultisamplingAndAnisotropyOff)
 {
-    // The software renderer loses more than half its frame rate to either
-    // (bench_gl): the demo data turns both off.
+    // The software renderer loses frame rate to either (bench_gl): the demo
+    // data turns both off.
     TempDir dir;
     ASSERT_TRUE(WriteDemoConfig(dir.Path()));
     TestHost host;

@@ -54,9 +54,9 @@ bool WriteDemoConfig(const std::string& dir)
         c.SetInt("rend", "height", 480);
         c.SetInt("path", "highPriority", 0);
         c.SetString("text", "ytx", "$(dir)\\text\\db.ytx");
-        // What runs at full rate on a software renderer (bench_gl): both
-        // multisampling and anisotropic filtering cost it more than half the
-        // frame rate.
+        // What runs at full rate on a software renderer (bench_gl): eightfold
+        // anisotropic filtering and four samples each cost it 30-60 % of the
+        // frame rate, two samples up to half of it.
         c.SetInt("rend", "antialias", 0);
         c.SetFloat("text", "anisotropic", 1.0f);
     }) && ok;
