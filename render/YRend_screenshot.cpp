@@ -2,6 +2,7 @@
 // the file.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -108,9 +109,11 @@ void YRend::RequestNumberedScreenshot(const char* dir, int jpeg)
         folder.pop_back();
     const int start = std::max(0, m_host->Config()->GetInt("screenShot", "num", 0));
     char name[kShotNameSize];
-    for (int n = start; n - start < kShotNumbersTried && n >= 0; ++n) {
+    // The number stays below INT32_MAX so that the one stored after it fits.
+    const int64_t last = std::min<int64_t>(int64_t(start) + kShotNumbersTried, INT32_MAX - 1);
+    for (int64_t n = start; n <= last; ++n) {
         const int len = std::snprintf(name, sizeof name, jpeg ? "%s/screen%04d.jpg" : "%s/screen%04d.bmp",
-                                      folder.c_str(), n);
+                                      folder.c_str(), static_cast<int>(n));
         if (len < 0 || static_cast<size_t>(len) >= sizeof name) {
             YLog("render", "screenshot dropped: the folder name %s is too long", SystemPath(folder.c_str()).c_str());
             return;
@@ -118,7 +121,7 @@ void YRend::RequestNumberedScreenshot(const char* dir, int jpeg)
         if (plat::FileExists(name))
             continue;
         RequestScreenshot(name, jpeg ? kShotJpeg : kShotBmp, 1);
-        m_shotNumber = n;
+        m_shotNumber = static_cast<int32_t>(n);
         return;
     }
     YLog("render", "screenshot dropped: no free file name in %s", SystemPath(folder.c_str()).c_str());
