@@ -92,7 +92,10 @@ int WriteBmp32(const char* fileName, const uint8_t* pixels, int pitch, const YRe
     const int height = rect.bottom - rect.top;
     if (!fileName || !pixels || bitsPerPixel != 32 || width <= 0 || height <= 0)
         return 0;
-    FILE* f = plat::OpenFile(fileName, "wb");
+    // The picture goes to a temporary file that replaces the name only when
+    // it is whole: a full disk leaves no short file (and an older one stays).
+    plat::ReplaceFile out;
+    FILE* f = out.Open(fileName, "wb");
     if (!f)
         return 0;
     const uint32_t imageBytes = 4u * static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
@@ -114,9 +117,7 @@ int WriteBmp32(const char* fileName, const uint8_t* pixels, int pitch, const YRe
         const uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(rect.left) * 4;
         ok = std::fwrite(row, 1, rowBytes, f) == rowBytes;
     }
-    if (std::fclose(f) != 0)
-        ok = false;
-    return ok ? 1 : 0;
+    return ok && out.Commit() ? 1 : 0;
 }
 
 int WriteJpeg(const char* fileName, const uint8_t* pixels, int pitch, const YRendRect& rect, int bitsPerPixel,
@@ -128,14 +129,11 @@ int WriteJpeg(const char* fileName, const uint8_t* pixels, int pitch, const YRen
         return 0;
     if (!fileName || !pixels || width <= 0 || height <= 0)
         return 0;
-    FILE* f = plat::OpenFile(fileName, "wb");
+    plat::ReplaceFile out;
+    FILE* f = out.Open(fileName, "wb");
     if (!f)
         return 0;
     std::vector<uint8_t> line(static_cast<size_t>(kJpegMaxWidth) * 3);
-    int ok = Compress(f, pixels, pitch, rect, bitsPerPixel / 8, quality, line.data());
-    if (std::ferror(f))
-        ok = 0;
-    if (std::fclose(f) != 0)
-        ok = 0;
-    return ok;
+    const int ok = Compress(f, pixels, pitch, rect, bitsPerPixel / 8, quality, line.data());
+    return ok && out.Commit() ? 1 : 0;
 }

@@ -3,8 +3,10 @@
 //
 // Both take 4-byte (or, for JPEG, 3-byte) pixels in the order blue, green,
 // red, rows top to bottom, pitch bytes apart, and write the rectangle's
-// pixels. Paths go through plat::OpenFile. They answer 1 when the whole
-// file was written, 0 otherwise (a failed write may leave a short file).
+// pixels. Paths go through plat::ReplaceFile: the file is written beside
+// its name and takes the name only when whole. They answer 1 when the whole
+// file was written, 0 otherwise; a failed write leaves no file of the name
+// (or the older one that was there).
 
 #include <cstdint>
 

@@ -80,6 +80,9 @@ public:
     static constexpr int kMaxClouds = 100;
     static constexpr int kShotNameSize = 512;
     static constexpr int kMaxSamples = 30;   ///< screenshot sample count limit
+    /// Largest capture edge with its margin: bounds the capture buffers
+    /// (a frame of 16,484 x 16,484 pixels is 1 GiB per buffer).
+    static constexpr int kMaxCaptureEdge = 16384 + 100;
     static constexpr int kJpegQuality = 95;
     /// Screenshot formats.
     static constexpr int kShotBmp = 0;
@@ -187,11 +190,12 @@ public:
     {
         return 0;
     }
-    /// 46: creates a texture and uploads the pixels when given; handle or 0.
+    /// 46: creates a texture and uploads the pixels when given; handle or
+    /// kNoTexture.
     virtual int CreateTextureFormat(const uint8_t* /*pixels*/, int /*width*/, int /*height*/, int /*mipmaps*/,
                                     int /*format*/)
     {
-        return 0;
+        return kNoTexture;
     }
     /// 47: count new handles into the array.
     virtual int AllocTexture(int* /*handles*/, int /*unused*/, int /*count*/) { return 0; }
@@ -447,6 +451,11 @@ public:
 
     /// Records a request; a pending one with samples is finished first.
     void RequestScreenshot(const char* fileName, int format, int freeAfter);
+    /// The player's screenshot into folder dir: "screen%04d.bmp" (".jpg"
+    /// when jpeg) with the first number from "screenShot"/"num" on whose file
+    /// does not exist, requested as RequestScreenshot(name, format, 1). "num"
+    /// goes past that number only once the file is written.
+    void RequestNumberedScreenshot(const char* dir, int jpeg);
     /// Captures a frame (unless flushing) and writes the file once every
     /// sample is taken (or at a flush).
     void SaveScreenshot(int flush);
@@ -565,7 +574,7 @@ protected:
 
     // Capture.
     std::unique_ptr<uint8_t[]> m_frameBuffer;
-    int32_t m_capturedPixels = 0;
+    size_t m_capturedPixels = 0;
     std::vector<std::unique_ptr<uint8_t[]>> m_sampleBuffers;
     int32_t m_sampleCount = 1;
     int32_t m_samplesTaken = 0;
@@ -573,6 +582,7 @@ protected:
     int32_t m_shotFormat = 0;
     int32_t m_shotFreeAfter = 0;
     int32_t m_shotPending = 0;
+    int32_t m_shotNumber = -1;  ///< the request's "num", stored past it once written; -1 none
 
     // Immediate mode.
     uint32_t m_color = 0;
@@ -594,6 +604,7 @@ protected:
 
     // Render-state cache.
     int32_t m_openBatchTexture = -1;  ///< texture of the open 2D batch, -1 none
+    int32_t m_openBatchType = -1;     ///< primitive type of the open 2D batch
     int32_t m_blend = 0;
     int32_t m_depthFunc = 0;
     float m_alphaRef = 0.0f;

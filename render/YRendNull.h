@@ -4,7 +4,8 @@
 // The 2D canvas draws through these seventeen operations only. Before any
 // renderer is started (and after the display stops) the canvas talks to a
 // YRendNull: every operation does nothing and answers 0, except
-// GetMaxTextureSize, which answers 16. YRend derives from this class, so a
+// GetMaxTextureSize, which answers 16, and CreateCanvasTexture, which
+// answers kNoTexture. YRend derives from this class, so a
 // started renderer offers the same operations in the same order with the
 // same arguments and meaning.
 //
@@ -12,6 +13,10 @@
 // linking the renderer library. Main thread only.
 
 #include <cstdint>
+
+/// What texture creation answers when it fails: no valid handle takes it
+/// (handles count from 0). The same in every renderer.
+constexpr int kNoTexture = -1;
 
 /// A screen rectangle in pixels.
 struct YRendRect {
@@ -33,11 +38,11 @@ public:
     virtual ~YRendNull() = default;
     /// 1: a texture for the canvas from pixels (format 1: 8 bits, 3: 24 bits,
     /// 4: 32-bit RGBA); with mipmaps wanted the buffer has room for the whole
-    /// mip chain behind the image. Texture handle, 0 on failure.
+    /// mip chain behind the image. Texture handle, kNoTexture on failure.
     virtual int CreateCanvasTexture(uint8_t* /*pixels*/, int /*width*/, int /*height*/, int /*mipmaps*/,
                                     int /*format*/)
     {
-        return 0;
+        return kNoTexture;
     }
     /// 2: releases one texture.
     virtual void FreeTexture(int /*texture*/) {}

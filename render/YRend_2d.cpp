@@ -56,7 +56,9 @@ void YRend::Ensure2DBatch(int texture, int type, int capacity, int vertices)
 {
     // A batch that cannot take the next shape is ended and the run goes on in
     // a new one, so an underestimated capacity costs a draw call, not shapes.
-    if (texture == m_openBatchTexture && m_vertexCount + vertices <= m_vertexMax)
+    // Quads and polygons of one texture still need a batch each: the open
+    // one holds a single primitive type.
+    if (texture == m_openBatchTexture && type == m_openBatchType && m_vertexCount + vertices <= m_vertexMax)
         return;
     FlushPrimitive();
     if (type == kPrimQuads && m_stagesInUse != 1)
@@ -64,6 +66,7 @@ void YRend::Ensure2DBatch(int texture, int type, int capacity, int vertices)
     BindTextureCached(texture);
     BeginPrimitive(type, capacity);
     m_openBatchTexture = texture;
+    m_openBatchType = type;
 }
 
 void YRend::DrawQuad2D(int texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1)
@@ -110,6 +113,7 @@ void YRend::FlushPrimitive()
         return;
     EndPrimitive();
     m_openBatchTexture = -1;
+    m_openBatchType = -1;
 }
 
 int YRend::DrawLine2D(float x0, float y0, float x1, float y1, uint32_t color)

@@ -2,32 +2,82 @@
 // the file.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "core/YConfig.h"
 #include "core/YLog.h"
 #include "core/YStr.h"
+#include "platform/PlatFile.h"
 #include "render/YImageWriters.h"
 #include "render/YRend.h"
+#include "render/YRendHost.h"
+
+namespace {
+
+/// A fresh zeroed buffer, or null when the memory is not there.
+std::unique_ptr<uint8_t[]> NewCaptureBuffer(size_t bytes)
+{
+    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[bytes]);
+    if (p)
+        std::memset(p.get(), 0, bytes);
+    return p;
+}
+
+/// The name as the system writes it: '\' is the engine's separator, '/' the system's.
+std::string SystemPath(const char* name)
+{
+    std::string s = name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+// Numbers tried past "num" before a request gives up on finding a free name.
+constexpr int kShotNumbersTried = 100000;
+
+}  // namespace
 
 void YRend::PrepareScreenshot(int)
 {
     if (m_shotPending && m_samplesTaken > 0)
         SaveScreenshot(1);
-    const int w = std::max(0, m_viewport.right - m_viewport.left) + 100;
-    const int h = std::max(0, m_viewport.bottom - m_viewport.top) + 100;
-    m_capturedPixels = w * h;
-    m_frameBuffer.reset(new uint8_t[static_cast<size_t>(m_capturedPixels) * 4]());
+    const int64_t w = std::max<int64_t>(0, int64_t(m_viewport.right) - m_viewport.left) + 100;
+    const int64_t h = std::max<int64_t>(0, int64_t(m_viewport.bottom) - m_viewport.top) + 100;
 
     const int samples = m_settings.screenshotSamples;
     m_sampleCount = samples < 1 ? 1 : (samples > kMaxSamples ? kMaxSamples : samples);
     m_samplesTaken = 0;
     m_shotFreeAfter = 0;
     m_shotPending = 0;
-    m_sampleBuffers.clear();
+    m_shotNumber = -1;
+    FreeCaptureBuffers();
+
+    // Every buffer is allocated or none: a capture that does not fit in
+    // memory is dropped, the program goes on.
+    if (w > kMaxCaptureEdge || h > kMaxCaptureEdge) {
+        YLog("render", "screenshot dropped: a frame of %lld x %lld pixels is too large to capture",
+             static_cast<long long>(w - 100), static_cast<long long>(h - 100));
+        return;
+    }
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    m_frameBuffer = NewCaptureBuffer(pixels * 4);
+    bool ok = m_frameBuffer != nullptr;
     if (m_sampleCount > 1)
-        for (int i = 0; i < m_sampleCount; ++i)
-            m_sampleBuffers.emplace_back(new uint8_t[static_cast<size_t>(m_capturedPixels) * 4]());
+        for (int i = 0; ok && i < m_sampleCount; ++i) {
+            m_sampleBuffers.push_back(NewCaptureBuffer(pixels * 4));
+            ok = m_sampleBuffers.back() != nullptr;
+        }
+    if (!ok) {
+        YLog("render", "screenshot dropped: not enough memory for %d capture buffers of %zu bytes",
+             m_sampleCount > 1 ? m_sampleCount + 1 : 1, pixels * 4);
+        FreeCaptureBuffers();
+        return;
+    }
+    m_capturedPixels = pixels;
 }
 
 void YRend::RequestScreenshot(const char* fileName, int format, int freeAfter)
@@ -42,6 +92,39 @@ void YRend::RequestScreenshot(const char* fileName, int format, int freeAfter)
     m_shotFreeAfter = freeAfter;
     m_shotPending = 1;
     m_samplesTaken = 0;
+    m_shotNumber = -1;
+}
+
+void YRend::RequestNumberedScreenshot(const char* dir, int jpeg)
+{
+    // A pending request is finished (or dropped) first, so that its file is
+    // there when the free number is looked for.
+    if (m_shotPending) {
+        if (m_samplesTaken > 0)
+            SaveScreenshot(1);
+        m_shotPending = 0;
+    }
+    std::string folder = dir ? dir : "";
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    const int start = std::max(0, m_host->Config()->GetInt("screenShot", "num", 0));
+    char name[kShotNameSize];
+    // The number stays below INT32_MAX so that the one stored after it fits.
+    const int64_t last = std::min<int64_t>(int64_t(start) + kShotNumbersTried, INT32_MAX - 1);
+    for (int64_t n = start; n <= last; ++n) {
+        const int len = std::snprintf(name, sizeof name, jpeg ? "%s/screen%04d.jpg" : "%s/screen%04d.bmp",
+                                      folder.c_str(), static_cast<int>(n));
+        if (len < 0 || static_cast<size_t>(len) >= sizeof name) {
+            YLog("render", "screenshot dropped: the folder name %s is too long", SystemPath(folder.c_str()).c_str());
+            return;
+        }
+        if (plat::FileExists(name))
+            continue;
+        RequestScreenshot(name, jpeg ? kShotJpeg : kShotBmp, 1);
+        m_shotNumber = static_cast<int32_t>(n);
+        return;
+    }
+    YLog("render", "screenshot dropped: no free file name in %s", SystemPath(folder.c_str()).c_str());
 }
 
 void YRend::SaveScreenshot(int flush)
@@ -50,7 +133,7 @@ void YRend::SaveScreenshot(int flush)
         return;
     const int w = m_viewport.right - m_viewport.left;
     const int h = m_viewport.bottom - m_viewport.top;
-    if (w <= 0 || h <= 0 || w * h > m_capturedPixels) {
+    if (w <= 0 || h <= 0 || static_cast<size_t>(w) * static_cast<size_t>(h) > m_capturedPixels) {
         // The viewport grew since the buffers were made: nothing fits.
         YLog("render", "screenshot dropped: the viewport no longer fits the capture buffers");
         FinishScreenshot();
@@ -101,7 +184,10 @@ void YRend::SaveScreenshot(int flush)
     else if (m_shotFormat == kShotJpeg)
         written = WriteJpeg(m_shotName, frame, w * 4, rect, 32, kJpegQuality);
     if (!written)
-        YLog("render", "screenshot %s not written", m_shotName);
+        YLog("render", "screenshot %s not written", SystemPath(m_shotName).c_str());
+    else if (m_shotNumber >= 0)
+        m_host->Config()->SetInt("screenShot", "num", m_shotNumber + 1);
+    m_shotNumber = -1;
     FinishScreenshot();
 }
 

@@ -125,11 +125,13 @@ const char* CheckTextureDb(const YTextureDbHeader& h, const std::vector<YTexture
         return "unknown version";
     if (h.dataEnd < ytx::kHeaderSize)
         return "block data ends inside the header";
-    const uint64_t textureTable = uint64_t(h.blockTableOffset) + uint64_t(h.blockCount) * ytx::kBlockEntrySize;
-    const uint64_t stringPool = uint64_t(h.textureTableOffset) + uint64_t(h.textureCount) * ytx::kTextureEntrySize;
-    if (h.blockTableOffset != h.dataEnd || h.textureTableOffset != textureTable ||
-        h.stringPoolOffset != stringPool)
-        return "tables not where the block data ends";
+    if (h.dataEnd > fileLength)
+        return "block data ends past the end of the file";
+    // The tables may lie anywhere in the file; only the string pool's place
+    // is fixed: it ends the file.
+    if (uint64_t(h.blockTableOffset) + uint64_t(h.blockCount) * ytx::kBlockEntrySize > fileLength ||
+        uint64_t(h.textureTableOffset) + uint64_t(h.textureCount) * ytx::kTextureEntrySize > fileLength)
+        return "table past the end of the file";
     if (uint64_t(h.stringPoolOffset) + h.stringPoolSize != fileLength)
         return "string pool does not end the file";
     if (blocks.size() != h.blockCount || textures.size() != h.textureCount || pool.size() != h.stringPoolSize)

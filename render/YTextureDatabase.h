@@ -11,13 +11,17 @@
 //                               u32 stringPoolSize, u32 blockTableOffset,
 //                               u32 textureTableOffset, u32 stringPoolOffset
 //   block data                  from 40 up to dataEnd
-//   block table at dataEnd      12 bytes per block: u8 kind, 3 reserved,
+//   block table                 12 bytes per block: u8 kind, 3 reserved,
 //                               u32 offset, u32 size
-//   texture table after it      24 bytes per texture: u8 format, u8 flags,
+//   texture table               24 bytes per texture: u8 format, u8 flags,
 //                               u8 reserved, u8 shift0..2, 2 reserved,
 //                               u32 time, u16 width, u16 height,
 //                               u32 nameOffset, u32 firstBlock
 //   string pool last            zero-terminated names; the file ends with it
+//
+// The header locates the three tables. Our writer puts the block table at
+// dataEnd and the texture table and pool right after it; a reader takes
+// them wherever the header says, as long as the pool ends the file.
 //
 // A texture of w x h has TextureLevelCount(w, h) levels; each halving
 // divides a side by two and stops at 1. The uncompressed level l is block
@@ -109,9 +113,9 @@ YTextureDbEntry DecodeTextureDbEntry(const uint8_t* in);
 YTextureDbHeader EmptyTextureDbHeader(uint32_t time);
 
 /// Null when the tables describe a database that fits a file of fileLength
-/// bytes, else what is wrong: header magic and version, the canonical table
-/// layout (block table at dataEnd, texture table and string pool right
-/// after, the pool ending the file), every block inside 40 .. dataEnd,
+/// bytes, else what is wrong: header magic and version, the block data
+/// inside the file, the tables inside the file with the string pool ending
+/// it (their order is free), every block inside 40 .. dataEnd,
 /// every texture's format (1, 3, 4), size (1 .. ytx::kMaxEdge), name
 /// (zero-terminated inside the pool) and chains of blocks inside the table.
 const char* CheckTextureDb(const YTextureDbHeader& h, const std::vector<YTextureDbBlock>& blocks,

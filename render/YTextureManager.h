@@ -153,13 +153,15 @@ public:
 
     // ---- The database file (YTextureManager_database.cpp) ------------------------
 
-    /// Reads the tables at start-up; a damaged database is dropped and deleted.
+    /// Reads the tables at start-up; a database that fails to read is
+    /// refused and its file left as it is.
     void OpenDatabase();
     /// 1 when file holds a good database, whose textures are then added.
     int ReadDatabaseHeader(FILE* file);
     /// Opens the file for the block reads of a batch (a new one when none was read).
     void OpenDatabaseForUpdate();
-    /// Writes header and tables back and closes the file.
+    /// Writes header and tables back (a whole new file that replaces the old
+    /// one) and closes the file; a failed write keeps the old file.
     void WriteDatabaseTables();
     /// Reads block into dest when it holds exactly expected bytes.
     int ReadRawBlock(uint8_t* dest, int block, size_t expected);
@@ -204,6 +206,9 @@ private:
     void FreeScratch();
     void DropDatabase();
     std::string DatabasePath();
+    /// Header h, the block data of the open file and the tables, into a
+    /// temporary file renamed over path; false when anything failed.
+    bool WriteDatabaseFile(const std::string& path, const YTextureDbHeader& h);
     void AddDatabaseRecords();
     bool ReadStored(int block, size_t* size);
 
@@ -228,7 +233,7 @@ private:
     std::vector<char> m_dbStrings;
     FILE* m_dbFile = nullptr;
     bool m_dbReadOnly = false;  ///< opened for the batch without write access: tables not rewritten
-    bool m_dbForeign = false;   ///< the named file is no database: left alone for the run
+    bool m_dbCreate = false;    ///< no database there: an empty one is written at the end of the batch
 
     // Scratch buffers: they grow only, and are freed at each batch's start and end.
     std::unique_ptr<uint8_t[]> m_pixels;

@@ -3,11 +3,13 @@
 // Start-up reads the tables (OpenDatabase); each batch load opens the file
 // for its block reads and rewrites header and tables when it is done. No
 // block data is ever written here: the database is built by the data tools.
-// A damaged database is dropped and its file deleted, so that the next
-// batch starts an empty one in its place; a file that is no texture
-// database at all is refused and left as it is.
+// A database that fails to read is refused and left as it is: its textures
+// are the placeholder, and nothing is written over it. The tables are
+// rewritten into a temporary file that replaces the database only when it
+// is whole, so a failed write keeps the old file.
 #include "render/YTextureManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -67,6 +69,7 @@ void YTextureManager::DropDatabase()
     std::vector<YTextureDbEntry>().swap(m_dbTextures);
     std::vector<char>().swap(m_dbStrings);
     m_dbReadOnly = false;
+    m_dbCreate = false;
 }
 
 void YTextureManager::OpenDatabase()
@@ -78,21 +81,11 @@ void YTextureManager::OpenDatabase()
     if (!f)
         return;
     const int ok = ReadDatabaseHeader(f);
-    // A file that starts as a database does (or is empty) is a damaged one.
-    char magic[4];
-    std::fseek(f, 0, SEEK_SET);
-    const size_t got = std::fread(magic, 1, sizeof magic, f);
     std::fclose(f);
     if (ok)
         return;
-    const bool damaged = std::memcmp(magic, ytx::kMagic, got) == 0;
     DropDatabase();
-    if (damaged) {
-        YLog("textures", "%s: damaged texture database dropped", path.c_str());
-        std::remove(plat::ResolvePath(path).c_str());
-    } else {
-        YLog("textures", "%s: not a texture database; left alone", path.c_str());
-    }
+    YLog("textures", "%s: texture database not read; the file is left as it is", path.c_str());
 }
 
 int YTextureManager::ReadDatabaseHeader(FILE* file)
@@ -180,17 +173,15 @@ void YTextureManager::OpenDatabaseForUpdate()
         m_dbFile = nullptr;
     }
     m_dbReadOnly = false;
+    m_dbCreate = false;
     if (!m_settings.useYTX)
         return;
     const std::string path = DatabasePath();
     if (m_dbHeader.magic[0] == 0) {
-        // Nothing was read: a new, empty database, but never over a file
-        // that is there (one that is no database, or one not read yet).
-        if (plat::FileExists(path))
-            return;
-        m_dbFile = plat::OpenFile(path, "wb+");
-        if (m_dbFile)
-            m_dbHeader = EmptyTextureDbHeader(Now());
+        // Nothing was read: a new, empty database is written at the end of
+        // the batch, but never over a file that is there (one refused, or
+        // one not read yet).
+        m_dbCreate = !plat::FileExists(path);
         return;
     }
     m_dbFile = plat::OpenFile(path, "rb+");
@@ -201,12 +192,43 @@ void YTextureManager::OpenDatabaseForUpdate()
     }
 }
 
+bool YTextureManager::WriteDatabaseFile(const std::string& path, const YTextureDbHeader& h)
+{
+    plat::ReplaceFile out;
+    FILE* f = out.Open(path, "wb");
+    if (!f)
+        return false;
+    uint8_t raw[ytx::kHeaderSize];
+    EncodeTextureDbHeader(h, raw);
+    bool ok = std::fwrite(raw, 1, sizeof raw, f) == sizeof raw;
+    // The block data as it is, then the tables after it.
+    if (ok && h.dataEnd > ytx::kHeaderSize) {
+        ok = m_dbFile && std::fseek(m_dbFile, static_cast<long>(ytx::kHeaderSize), SEEK_SET) == 0;
+        std::vector<uint8_t> chunk(64 * 1024);
+        for (uint64_t left = h.dataEnd - ytx::kHeaderSize; ok && left > 0;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
+            ok = std::fread(chunk.data(), 1, n, m_dbFile) == n && std::fwrite(chunk.data(), 1, n, f) == n;
+            left -= n;
+        }
+    }
+    std::vector<uint8_t> bytes(m_dbBlocks.size() * ytx::kBlockEntrySize);
+    for (size_t i = 0; i < m_dbBlocks.size(); ++i)
+        EncodeTextureDbBlock(m_dbBlocks[i], &bytes[i * ytx::kBlockEntrySize]);
+    ok = ok && WriteAt(f, h.blockTableOffset, bytes.data(), bytes.size());
+    bytes.assign(m_dbTextures.size() * ytx::kTextureEntrySize, 0);
+    for (size_t i = 0; i < m_dbTextures.size(); ++i)
+        EncodeTextureDbEntry(m_dbTextures[i], &bytes[i * ytx::kTextureEntrySize]);
+    ok = ok && WriteAt(f, h.textureTableOffset, bytes.data(), bytes.size());
+    ok = ok && WriteAt(f, h.stringPoolOffset, m_dbStrings.data(), m_dbStrings.size());
+    return ok && out.Commit();
+}
+
 void YTextureManager::WriteDatabaseTables()
 {
-    if (!m_dbFile)
+    if (!m_dbFile && !m_dbCreate)
         return;
     if (m_settings.useYTX && !m_dbReadOnly) {
-        YTextureDbHeader& h = m_dbHeader;
+        YTextureDbHeader h = m_dbCreate ? EmptyTextureDbHeader(Now()) : m_dbHeader;
         h.time = Now();
         h.blockCount = static_cast<uint32_t>(m_dbBlocks.size());
         h.textureCount = static_cast<uint32_t>(m_dbTextures.size());
@@ -214,24 +236,18 @@ void YTextureManager::WriteDatabaseTables()
         h.blockTableOffset = h.dataEnd;
         h.textureTableOffset = h.dataEnd + ytx::kBlockEntrySize * h.blockCount;
         h.stringPoolOffset = h.textureTableOffset + ytx::kTextureEntrySize * h.textureCount;
-        uint8_t raw[ytx::kHeaderSize];
-        EncodeTextureDbHeader(h, raw);
-        bool ok = WriteAt(m_dbFile, 0, raw, sizeof raw);
-        std::vector<uint8_t> bytes(m_dbBlocks.size() * ytx::kBlockEntrySize);
-        for (size_t i = 0; i < m_dbBlocks.size(); ++i)
-            EncodeTextureDbBlock(m_dbBlocks[i], &bytes[i * ytx::kBlockEntrySize]);
-        ok = ok && WriteAt(m_dbFile, h.blockTableOffset, bytes.data(), bytes.size());
-        bytes.assign(m_dbTextures.size() * ytx::kTextureEntrySize, 0);
-        for (size_t i = 0; i < m_dbTextures.size(); ++i)
-            EncodeTextureDbEntry(m_dbTextures[i], &bytes[i * ytx::kTextureEntrySize]);
-        ok = ok && WriteAt(m_dbFile, h.textureTableOffset, bytes.data(), bytes.size());
-        ok = ok && WriteAt(m_dbFile, h.stringPoolOffset, m_dbStrings.data(), m_dbStrings.size());
-        if (!ok)
-            YLog("textures", "texture database tables could not be written");
+        const std::string path = DatabasePath();
+        if (WriteDatabaseFile(path, h))
+            m_dbHeader = h;
+        else
+            YLog("textures", "%s: texture database tables could not be written; the file is left as it was",
+                 path.c_str());
     }
-    std::fclose(m_dbFile);
+    if (m_dbFile)
+        std::fclose(m_dbFile);
     m_dbFile = nullptr;
     m_dbReadOnly = false;
+    m_dbCreate = false;
 }
 
 bool YTextureManager::ReadStored(int block, size_t* size)

@@ -198,6 +198,7 @@ public:
     /// its kind word), desc its texture description (six int32 in the order
     /// of YGLTextureDesc).
     int CreateTexture(int handle, void* record, const void* desc, const void* pixels) override;
+    /// 46: the new handle, or kNoTexture without a context to make it in.
     int CreateTextureFormat(const uint8_t* pixels, int width, int height, int filtered, int format) override;
     int AllocTexture(int* handles, int unused, int count) override;     // 47
     int UploadTexture(int handle, int unused, int flags, int format, const YRendRect* rect, int pitch,
@@ -362,9 +363,11 @@ private:
     void ResetClientArrays(const uint8_t constColor[4]);
     void DrawItemGeometry(YDrawItem& item, int sortedPass, int pass, const float* uv0, const float* uv1,
                           int colorHasAlpha, int kind, float fraction);
+    /// rangeOnly: positions hold only the item's vertex range (the processor
+    /// transform's copy); groups naming other vertices are not drawn.
     void DrawImmediate(const YDrawItem& item, const float* positions, const uint16_t* indices,
                        const YPrimGroup* groups, const float* uv0, const float* uv1, const uint8_t constColor[4],
-                       int colorHasAlpha, bool perVertexColors, bool unit0Only);
+                       int colorHasAlpha, bool perVertexColors, bool unit0Only, bool rangeOnly);
     void DrawWidget(const YDrawItem& item);
     void DrawSortedSprite(int sprite);
     void SendColor(const void* colors, int index, int colorHasAlpha);

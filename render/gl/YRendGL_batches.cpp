@@ -236,16 +236,26 @@ void YRendGL::SendColor(const void* colors, int index, int colorHasAlpha)
 
 void YRendGL::DrawImmediate(const YDrawItem& item, const float* positions, const uint16_t* indices,
                             const YPrimGroup* groups, const float* uv0, const float* uv1, const uint8_t*,
-                            int colorHasAlpha, bool perVertexColors, bool unit0Only)
+                            int colorHasAlpha, bool perVertexColors, bool unit0Only, bool rangeOnly)
 {
     const int mode = m_caps.multitextureMode;
     const bool twoSets = !unit0Only && uv1 && mode != 0;
+    const int first = item.range.firstVertex, end = first + item.range.vertexCount;
     for (int g = 0; g < item.range.groupCount; ++g) {
         const YPrimGroup& group = groups[g];
         const uint16_t* idx = indices;
         indices += group.indexCount;
         if (group.type >= 5)
             continue;  // not a primitive type of this renderer
+        if (rangeOnly) {
+            // Only the item's vertices were transformed: a group that names
+            // another is damaged and left out.
+            bool inside = true;
+            for (int k = 0; k < group.indexCount && inside; ++k)
+                inside = idx[k] >= first && idx[k] < end;
+            if (!inside)
+                continue;
+        }
         m_gl.glBegin(kGroupModes[group.type]);
         for (int k = 0; k < group.indexCount; ++k) {
             const int i = idx[k];
@@ -327,7 +337,7 @@ void YRendGL::DrawItemGeometry(YDrawItem& item, int sortedPass, int pass, const 
         else if (!perVertex)
             m_gl.glColor4ubv(constColor);
         DrawImmediate(item, positions, indices, groups, uv0, uv1, constColor, colorHasAlpha, perVertex,
-                      sortedPass != 0);
+                      sortedPass != 0, true);
         return;
     }
     if (arrays) {
@@ -370,7 +380,7 @@ void YRendGL::DrawItemGeometry(YDrawItem& item, int sortedPass, int pass, const 
     if (!perVertex)
         m_gl.glColor4ubv(constColor);
     DrawImmediate(item, positions, indices, groups, uv0, uv1, constColor, colorHasAlpha, perVertex,
-                  sortedPass != 0);
+                  sortedPass != 0, false);
     m_arrays.constKnown = false;
 }
 
@@ -603,8 +613,11 @@ void YRendGL::RenderSortedBatches(const YRendView*, int overlay, int pass)
                 const YRendMaterial& material = Material(item.material);
                 if (!item.colors) {
                     // The alpha factor goes into the constant colour once.
-                    const uint32_t a = static_cast<uint32_t>((item.color >> 24) * item.opacity);
-                    item.color = (item.color & 0x00FFFFFFu) | ((a > 255 ? 255u : a) << 24);
+                    // Clamped as a float: a negative (or huge) factor has no
+                    // unsigned value.
+                    float a = static_cast<float>(item.color >> 24) * item.opacity;
+                    a = a > 0.0f ? (a < 255.0f ? a : 255.0f) : 0.0f;  // NaN goes to 0 too
+                    item.color = (item.color & 0x00FFFFFFu) | (static_cast<uint32_t>(a) << 24);
                 }
                 const int fog = m_callFog && !(item.flags & kItemNoFog);
                 for (int p = 0; p < 3; ++p) {

@@ -209,11 +209,19 @@ int YRendGL::CreateTextureFrom(int handle, uint32_t requestFlags, const YGLTextu
 
 int YRendGL::CreateTextureFormat(const uint8_t* pixels, int width, int height, int filtered, int format)
 {
-    int handle = -1;
+    // Without a context (no texture names) nothing can be made; handle 0 is
+    // a valid one, so failure is kNoTexture.
+    if (!m_gl.glGenTextures || !m_gl.glEnable || !m_gl.glBindTexture)
+        return kNoTexture;
+    int handle = kNoTexture;
     AllocTexture(&handle, 0, 1);
     if (handle < 0)
-        return 0;
+        return kNoTexture;
     TextureRecord& t = m_textures[static_cast<size_t>(handle)];
+    if (t.name == 0) {
+        FreeTexture(handle);
+        return kNoTexture;
+    }
     m_gl.glEnable(GL_TEXTURE_2D);
     // Only the top level: the filters below never sample the others, and the
     // caller's buffer need not hold a chain.

@@ -182,6 +182,52 @@ TEST_F(GLBatchesTest, ProcessorTransformOnlyWhenTheMatrixIsNotLoaded)
     EXPECT_EQ(rend.LoadedMatrix(), 0);
 }
 
+TEST_F(GLBatchesTest, AlphaFactorOutsideZeroToOneIsClamped)
+{
+    const float c[4] = {1.0f, 1.0f, 1.0f, 200.0f / 255.0f};
+    rend.SetMaterialColor(c);
+    struct Case {
+        float opacity;
+        uint32_t alpha;
+    } cases[] = {{-0.5f, 0}, {-1e30f, 0}, {3.0f, 255}, {0.25f, 50}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.opacity);
+        rend.ClearQueues();
+        g().Forget();
+        Queue(Material(25), YRend::kPass0Flag, k.opacity);
+        rend.RenderSortedBatches(nullptr, 0, 0);
+        EXPECT_EQ(rend.DrawItems()[0].color >> 24, k.alpha);
+    }
+}
+
+TEST_F(GLBatchesTest, ProcessorTransformReadsOnlyTheItemsVertices)
+{
+    YMatrix34 t;
+    t.SetIdentity();
+    rend.SetModelMatrix(t, 0);
+    const int m = rend.StoreCurrentMatrix();
+    // Vertices 2..4 are the item's; the second group names vertex 7, the
+    // third vertex 1: both outside its range.
+    const YPrimGroup g3[3] = {{2, 3, {}}, {2, 3, {}}, {2, 3, {}}};
+    const uint16_t idx[9] = {2, 3, 4, 2, 3, 7, 1, 3, 4};
+    float pos[24];
+    for (int i = 0; i < 24; ++i)
+        pos[i] = float(i);
+    YRangeRecord r;
+    r.groupCount = 3;
+    r.firstVertex = 2;
+    r.vertexCount = 3;
+    YRendArrays arrays;
+    const int32_t remap[1] = {Material(25)};
+    rend.QueueTriangles(1, remap, 1, &r, g3, idx, pos, uv, nullptr, &arrays, m, YRend::kPass0Flag | 0x4000, 1.0f);
+    rend.RenderSortedBatches(nullptr, 0, 0);
+    EXPECT_EQ(Draws(), (std::vector<std::string>{"glBegin 4"}));
+    const auto v = g().Calls("glVertex3fv");
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].args, (std::vector<double>{6, 7, 8}));
+    EXPECT_EQ(v[2].args, (std::vector<double>{12, 13, 14}));
+}
+
 TEST_F(GLBatchesTest, SortedSpritesMoveTowardsTheViewerByTheirMode)
 {
     const int m = Material(4);

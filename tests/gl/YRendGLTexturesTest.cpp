@@ -195,6 +195,26 @@ TEST_F(GLTexturesTest, SixteenBitTexturesUseTheSmallFormatsAndCountTwoBytes)
     EXPECT_EQ(pixels, before);
 }
 
+TEST_F(GLTexturesTest, FailedCreationAnswersAValueNoHandleTakes)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 4, 9);
+    // The first texture of the table is handle 0, a valid one.
+    const int first = rend.CreateTextureFormat(pixels.data(), 4, 4, 0, 4);
+    EXPECT_EQ(first, 0);
+    EXPECT_NE(first, kNoTexture);
+    EXPECT_NE(rend.TextureName(first), 0u);
+    // Without a driver's texture names nothing can be made.
+    rend.Gl().glGenTextures = nullptr;
+    EXPECT_EQ(rend.CreateTextureFormat(pixels.data(), 4, 4, 0, 4), kNoTexture);
+    EXPECT_EQ(rend.CreateCanvasTexture(pixels.data(), 4, 4, 0, 4), kNoTexture);
+    // The base and the null renderer answer the same.
+    GLRendHost other;
+    YRendGL unstarted{&other};
+    EXPECT_EQ(unstarted.CreateTextureFormat(pixels.data(), 4, 4, 0, 4), kNoTexture);
+    YRendNull null;
+    EXPECT_EQ(null.CreateCanvasTexture(pixels.data(), 4, 4, 0, 4), kNoTexture);
+}
+
 TEST_F(GLTexturesTest, TwoDImagesKeepOneLevelClampedWithoutLodBias)
 {
     rend.Settings().lodBiasSupported = 1;

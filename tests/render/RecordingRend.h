@@ -77,6 +77,7 @@ public:
     }
 
     // Protected state for the tests.
+    using YRend::m_initialised;
     using YRend::m_offset2D;
     using YRend::m_settings;
     using YRend::m_stagesInUse;

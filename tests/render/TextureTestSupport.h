@@ -138,12 +138,26 @@ struct FixtureTexture {
     std::vector<std::pair<uint8_t, std::string>> blocks;
 };
 
+/// Where the tables of a hand-built database go. The format fixes only the
+/// header at 0 and the string pool at the end of the file.
+enum class DbLayout {
+    Canonical,         ///< block data, block table at dataEnd, texture table, pool
+    TexturesFirst,     ///< block data, texture table, block table, pool
+    TablesBeforeData,  ///< texture table and block table right after the header, then the block data, pool
+};
+
 /// Lays out a database as its tables say: header, block data, block table
-/// at dataEnd, texture table, string pool.
-inline std::string BuildFixtureDb(const std::vector<FixtureTexture>& textures, uint32_t time = 7)
+/// at dataEnd, texture table, string pool (or the tables elsewhere).
+inline std::string BuildFixtureDb(const std::vector<FixtureTexture>& textures, uint32_t time = 7,
+                                  DbLayout layout = DbLayout::Canonical)
 {
-    std::string data, blockTable, textureTable, pool;
     uint32_t blockCount = 0;
+    for (const FixtureTexture& t : textures)
+        blockCount += uint32_t(t.blocks.size());
+    const uint32_t tablesBytes = blockCount * 12 + uint32_t(textures.size()) * 24;
+    const uint32_t dataStart = layout == DbLayout::TablesBeforeData ? 40 + tablesBytes : 40;
+    std::string data, blockTable, textureTable, pool;
+    blockCount = 0;
     for (const FixtureTexture& t : textures) {
         ByteWriter e;
         e.U8(t.format).U8(t.flags).U8(0).U8(t.shift[0]).U8(t.shift[1]).U8(t.shift[2]).U16(0);
@@ -152,18 +166,28 @@ inline std::string BuildFixtureDb(const std::vector<FixtureTexture>& textures, u
         pool += t.name + '\0';
         for (const auto& b : t.blocks) {
             ByteWriter bt;
-            bt.U8(b.first).U8(0).U8(0).U8(0).U32(uint32_t(40 + data.size())).U32(uint32_t(b.second.size()));
+            bt.U8(b.first).U8(0).U8(0).U8(0).U32(uint32_t(dataStart + data.size())).U32(uint32_t(b.second.size()));
             blockTable += bt.Str();
             data += b.second;
             ++blockCount;
         }
     }
-    const uint32_t dataEnd = uint32_t(40 + data.size());
+    const uint32_t dataEnd = uint32_t(dataStart + data.size());
+    uint32_t blockAt = dataEnd, textureAt = uint32_t(dataEnd + blockTable.size());
+    std::string body = data + blockTable + textureTable;
+    if (layout == DbLayout::TexturesFirst) {
+        textureAt = dataEnd;
+        blockAt = uint32_t(dataEnd + textureTable.size());
+        body = data + textureTable + blockTable;
+    } else if (layout == DbLayout::TablesBeforeData) {
+        textureAt = 40;
+        blockAt = uint32_t(40 + textureTable.size());
+        body = textureTable + blockTable + data;
+    }
     ByteWriter h;
     h.Text("TEXT").U32(401).U32(time).U32(dataEnd).U32(blockCount).U32(uint32_t(textures.size()));
-    h.U32(uint32_t(pool.size())).U32(dataEnd).U32(uint32_t(dataEnd + blockTable.size()));
-    h.U32(uint32_t(dataEnd + blockTable.size() + textureTable.size()));
-    return h.Str() + data + blockTable + textureTable + pool;
+    h.U32(uint32_t(pool.size())).U32(blockAt).U32(textureAt).U32(uint32_t(40 + body.size()));
+    return h.Str() + body + pool;
 }
 
 /// Raw blocks for every level of a w x h chain at bpp, level l filled with

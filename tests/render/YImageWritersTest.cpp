@@ -9,6 +9,7 @@
 
 #include "platform/PlatRand.h"
 #include "render/YImageWriters.h"
+#include "tests/render/FileSizeLimit.h"
 #include "tests/render/RecordingRend.h"
 #include "tests/support/TempDir.h"
 
@@ -228,4 +229,119 @@ TEST(YScreenshotTest, NewRequestFinishesAStartedOneAndStopLosesIt)
     rend.SaveScreenshot(0);
     EXPECT_FALSE(dir.Exists("c.bmp"));
     EXPECT_EQ(rend.ScreenshotPending(), 0);
+}
+
+TEST(YImageWritersTest, FullDiskLeavesNoShortFileAndKeepsTheOldOne)
+{
+    TempDir dir;
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = uint8_t((i * 7919) >> 3);  // noise, so the JPEG is large too
+    const YRendRect rect{0, 0, 64, 64};
+    struct Case {
+        const char* name;
+        bool jpeg;
+    } cases[] = {{"new.bmp", false}, {"new.jpg", true}, {"old.bmp", false}, {"old.jpg", true}};
+    dir.Write("old.bmp", "an older picture");
+    dir.Write("old.jpg", "an older picture");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int written;
+        {
+            FileSizeLimit full(2000);
+            ASSERT_TRUE(full.Active());
+            const std::string path = dir.File(c.name);
+            written = c.jpeg ? WriteJpeg(path.c_str(), px.data(), 64 * 4, rect, 32, 95)
+                             : WriteBmp32(path.c_str(), px.data(), 64 * 4, rect, 32);
+        }
+        EXPECT_EQ(written, 0);
+        if (std::string(c.name).rfind("old", 0) == 0)
+            EXPECT_EQ(dir.Read(c.name), "an older picture");
+        else
+            EXPECT_FALSE(dir.Exists(c.name));
+        EXPECT_FALSE(dir.Exists(std::string(c.name) + ".tmp"));
+    }
+    // With room the same calls replace the old files whole.
+    EXPECT_EQ(WriteBmp32(dir.File("old.bmp").c_str(), px.data(), 64 * 4, rect, 32), 1);
+    EXPECT_EQ(dir.Read("old.bmp").size(), 54u + 64 * 64 * 4);
+    EXPECT_EQ(WriteJpeg(dir.File("old.jpg").c_str(), px.data(), 64 * 4, rect, 32, 95), 1);
+    EXPECT_TRUE(DecodeJpeg(dir.File("old.jpg")).ok);
+}
+
+TEST(YScreenshotTest, CaptureTooLargeToAllocateIsDroppedWithAMessage)
+{
+    TempDir dir;
+    TestHost host;
+    host.config.SetInt("screenShot", "samples", 30);
+    RecordingRend rend(&host);
+    rend.SetViewport(YRendRect{0, 0, 1000000, 1000000});
+    rend.ReadSettings(0);
+    testing::internal::CaptureStderr();
+    rend.PrepareScreenshot(0);
+    rend.RequestScreenshot(dir.File("huge.bmp").c_str(), YRend::kShotBmp, 1);
+    rend.SaveScreenshot(0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("screenshot dropped"), std::string::npos) << log;
+    EXPECT_EQ(rend.FrameBuffer(), nullptr);
+    EXPECT_FALSE(dir.Exists("huge.bmp"));
+    EXPECT_TRUE(rend.Calls("ReadFrame").empty());
+
+    // The next screenshot of a normal viewport is taken as usual.
+    rend.SetViewport(YRendRect{0, 0, 4, 2});
+    rend.PrepareScreenshot(0);
+    rend.RequestScreenshot(dir.File("small.bmp").c_str(), YRend::kShotBmp, 1);
+    for (int i = 0; i < 30; ++i)
+        rend.SaveScreenshot(0);
+    EXPECT_EQ(dir.Read("small.bmp").size(), 54u + 4 * 2 * 4);
+}
+
+TEST(YScreenshotTest, NumberIsTakenPastExistingFilesAndKeptWhenTheWriteFails)
+{
+    TempDir dir;
+    TestHost host;
+    RecordingRend rend(&host);
+    rend.SetViewport(YRendRect{0, 0, 16, 16});
+    rend.ReadSettings(0);
+    host.config.SetInt("screenShot", "num", 0);
+    dir.Write("screen0000.bmp", "kept");
+    dir.Write("screen0001.bmp", "kept");
+    dir.Write("screen0002.jpg", "kept");  // another name: no reason to skip 2
+
+    rend.PrepareScreenshot(0);
+    rend.RequestNumberedScreenshot(dir.Path().c_str(), 0);
+    EXPECT_EQ(host.config.GetInt("screenShot", "num", -1), 0);  // nothing written yet
+    rend.SaveScreenshot(0);
+    EXPECT_EQ(dir.Read("screen0000.bmp"), "kept");
+    EXPECT_EQ(dir.Read("screen0001.bmp"), "kept");
+    EXPECT_EQ(dir.Read("screen0002.bmp").size(), 54u + 16 * 16 * 4);
+    EXPECT_EQ(host.config.GetInt("screenShot", "num", -1), 3);
+
+    // A full disk: no file, no short file, the number stays, a message names the file.
+    rend.PrepareScreenshot(0);
+    rend.RequestNumberedScreenshot((dir.Path() + "\\").c_str(), 0);
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit full(100);
+        ASSERT_TRUE(full.Active());
+        rend.SaveScreenshot(0);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(dir.File("screen0003.bmp") + " not written"), std::string::npos) << log;
+    EXPECT_FALSE(dir.Exists("screen0003.bmp"));
+    EXPECT_FALSE(dir.Exists("screen0003.bmp.tmp"));
+    EXPECT_EQ(host.config.GetInt("screenShot", "num", -1), 3);
+
+    // A counter set back never overwrites; JPEG names are counted on their own.
+    host.config.SetInt("screenShot", "num", 1);
+    rend.PrepareScreenshot(0);
+    rend.RequestNumberedScreenshot(dir.Path().c_str(), 1);
+    rend.SaveScreenshot(0);
+    EXPECT_TRUE(DecodeJpeg(dir.File("screen0001.jpg")).ok);
+    EXPECT_EQ(host.config.GetInt("screenShot", "num", -1), 2);
+    rend.PrepareScreenshot(0);
+    rend.RequestNumberedScreenshot(dir.Path().c_str(), 1);
+    rend.SaveScreenshot(0);
+    EXPECT_EQ(dir.Read("screen0002.jpg"), "kept");
+    EXPECT_TRUE(DecodeJpeg(dir.File("screen0003.jpg")).ok);
+    EXPECT_EQ(host.config.GetInt("screenShot", "num", -1), 4);
 }

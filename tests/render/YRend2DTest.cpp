@@ -244,3 +244,26 @@ TEST(YRend2DTest, CanvasTexturesAndScissor)
     rend.ReapplyScissor();
     EXPECT_EQ(rend.Trace().back(), "SetScissor 1 2 300 200");
 }
+
+TEST(YRend2DTest, AnotherPrimitiveTypeStartsANewBatch)
+{
+    TestHost host;
+    RecordingRend rend(&host);
+    const float points[6] = {0, 0, 4, 0, 4, 4};
+    const float uvs[6] = {0, 0, 1, 0, 1, 1};
+    rend.BeginQuadBatch(4);
+    rend.BeginTriangleBatch(4);
+    rend.DrawQuad2D(7, 0, 0, 1, 1, 0, 0, 1, 1);
+    rend.DrawTexturedPolygon2D(7, 3, points, uvs);  // same texture, triangles
+    rend.DrawQuad2D(7, 2, 2, 3, 3, 0, 0, 1, 1);
+    rend.FlushPrimitive();
+    ASSERT_EQ(rend.prims.size(), 3u);
+    EXPECT_EQ(rend.prims[0].type, kPrimQuads);
+    EXPECT_EQ(rend.prims[0].vertices.size(), 4u);
+    EXPECT_EQ(rend.prims[1].type, kPrimTriangleList);
+    ExpectPositions(rend.prims[1], {{0, 0, -2.2f}, {4, 0, -2.2f}, {4, 4, -2.2f}});
+    EXPECT_EQ(rend.prims[2].type, kPrimQuads);
+    EXPECT_EQ(rend.prims[2].vertices.size(), 4u);
+    for (const RecPrimitive& p : rend.prims)
+        EXPECT_EQ(p.texture, 7);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/render/RecordingRend.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -131,4 +133,18 @@ TEST(YRendSettingsTest, SixteenBitTexturesCanFollowTheDisplay)
         rend.ReadSettings(0);
         EXPECT_EQ(rend.Settings().textures16, bpp == 16 ? 1 : 0) << bpp;
     }
+}
+
+TEST(YRendSettingsTest, DemoDataKeepsMultisamplingAndAnisotropyOff)
+{
+    // The software renderer loses frame rate to either (bench_gl): the demo
+    // data turns both off.
+    TempDir dir;
+    ASSERT_TRUE(WriteDemoConfig(dir.Path()));
+    TestHost host;
+    ASSERT_EQ(host.config.LoadTextDir((dir.Path() + "/").c_str(), 0), 1);
+    EXPECT_EQ(host.config.GetInt("rend", "antialias", 1), 0);
+    RecordingRend rend(&host);
+    rend.ReadSettings(0);
+    EXPECT_EQ(rend.Settings().anisotropic, 1.0f);
 }

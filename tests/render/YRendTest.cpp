@@ -11,7 +11,7 @@ TEST(YRendNullTest, CanvasWithoutRendererDrawsNothingAndSeesSixteen)
     YRendNull null;
     YRendNull* canvasRenderer = &null;
     EXPECT_EQ(canvasRenderer->GetMaxTextureSize(), 16);
-    EXPECT_EQ(canvasRenderer->CreateCanvasTexture(nullptr, 4, 4, 1, 4), 0);
+    EXPECT_EQ(canvasRenderer->CreateCanvasTexture(nullptr, 4, 4, 1, 4), kNoTexture);
     EXPECT_EQ(canvasRenderer->BeginQuadBatch(8), 0);
     EXPECT_EQ(canvasRenderer->DrawLine2D(0, 0, 1, 1, 0xFFFFFFFF), 0);
     EXPECT_EQ(canvasRenderer->SetColorPacked(0xFF000000), 0);
@@ -28,6 +28,12 @@ TEST(YRendNullTest, StartedRendererAnswersTheCanvasSlots)
     EXPECT_EQ(canvasRenderer->BeginQuadBatch(3), 3);
     EXPECT_EQ(canvasRenderer->SetColorPacked(0x12345678), 1);
     EXPECT_EQ(rend.CurrentColor(), 0x12345678u);
+
+    // A renderer without a device makes no texture, and says so as the null one does.
+    YRend bare(&host);
+    uint8_t pixels[16] = {};
+    EXPECT_EQ(bare.CreateCanvasTexture(pixels, 2, 2, 0, 4), kNoTexture);
+    EXPECT_EQ(bare.CreateTextureFormat(pixels, 2, 2, 0, 4), kNoTexture);
 }
 
 TEST(YRendImmediateTest, QuadsGetTwoTrianglesEach)
@@ -137,11 +143,30 @@ TEST(YRendBaseTest, LifecycleFlags)
 {
     TestHost host;
     RecordingRend rend(&host);
-    rend.Init();
+    // Construction: nothing started, the defaults of the record.
     EXPECT_EQ(rend.IsStarted(), 0);
     EXPECT_EQ(rend.IsInitialised(), 0);
-    EXPECT_EQ(rend.SelectedMode(), 0);
     EXPECT_EQ(rend.MaterialColor()[0], 1.0f);
     EXPECT_EQ(rend.MaterialColor()[3], 1.0f);
     EXPECT_EQ(rend.SampleCount(), 1);
+
+    // A started renderer with a selected mode: Init clears all three flags.
+    rend.modeList = {{640, 480, 32, 60, 1}, {800, 600, 32, 60, 1}};
+    rend.AddAdapter(new YRendAdapter());
+    ASSERT_EQ(rend.Start(nullptr, 800, 600, 32, 60, 1), 1);
+    ASSERT_EQ(rend.IsStarted(), 1);
+    ASSERT_EQ(rend.SelectedMode(), 1);
+    rend.m_initialised = 1;
+    rend.Init();
+    EXPECT_EQ(rend.IsStarted(), 0);
+    EXPECT_EQ(rend.SelectedMode(), 0);
+    EXPECT_EQ(rend.IsInitialised(), 0);
+
+    // Shutdown clears only the initialised flag.
+    ASSERT_EQ(rend.Start(nullptr, 800, 600, 32, 60, 1), 1);
+    rend.m_initialised = 1;
+    rend.Shutdown();
+    EXPECT_EQ(rend.IsInitialised(), 0);
+    EXPECT_EQ(rend.IsStarted(), 1);
+    EXPECT_EQ(rend.SelectedMode(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "tests/render/FileSizeLimit.h"
 #include "tests/render/TextureTestSupport.h"
 #include "tools/mkdata/PixmapEncode.h"
 
@@ -183,7 +184,7 @@ TEST(TextureDatabase, CompressedChainIsReadWhenTheRendererTakesIt)
     }
 }
 
-TEST(TextureDatabase, DamagedDatabasesAreRefusedAndDeleted)
+TEST(TextureDatabase, DamagedDatabasesAreRefusedAndLeftAsTheyWere)
 {
     FixtureTexture t;
     t.name = "a";
@@ -217,7 +218,7 @@ TEST(TextureDatabase, DamagedDatabasesAreRefusedAndDeleted)
         {"block count past the file", patch32(16, 0x40000000)},
         {"texture count", patch32(20, 2)},
         {"pool size", patch32(24, 3)},
-        {"block table moved", patch32(28, 41)},
+        {"block table over the block data", patch32(28, 41)},
         {"data end inside the header", patch32(12, 8)},
         {"block outside the data", patch32(49 + 4, 45)},
         {"block size past data end", patch32(49 + 12 + 8, 4)},
@@ -241,13 +242,13 @@ TEST(TextureDatabase, DamagedDatabasesAreRefusedAndDeleted)
         EXPECT_EQ(tm.RecordCount(), 0);
         EXPECT_EQ(tm.DatabaseTextureCount(), 0);
         EXPECT_EQ(tm.DatabaseHeader().magic[0], 0);
-        EXPECT_FALSE(host.dir.Exists("db.ytx"));
-        // The next batch starts an empty database in its place.
+        EXPECT_EQ(host.dir.Read("db.ytx"), c.bytes);
+        // Nor does a batch write over it: its textures are the placeholder.
         tm.BeginBatch();
+        const int id = tm.Request("a", 0, 0);
         EXPECT_EQ(tm.EndBatch(1), 1);
-        const std::string fresh = host.dir.Read("db.ytx");
-        ASSERT_EQ(fresh.size(), 40u);
-        EXPECT_EQ(fresh.substr(0, 4), "TEXT");
+        EXPECT_EQ(host.rend.Find(tm.GetFrameHandleAt(id, 0))->info.width, 32);
+        EXPECT_EQ(host.dir.Read("db.ytx"), c.bytes);
     }
     // The good file itself reads.
     DbBench b(good);
@@ -440,6 +441,85 @@ TEST(TextureDatabase, SourceImageNewerThanTheDatabaseCopyWins)
     const CreatedTexture* img = b.Built(b.Load({"wall"})[0]);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->info.width, 32);  // the placeholder: images are not decoded here
+}
+
+TEST(TextureDatabase, TablesInAnyPlaceTheFormatAllowsAreRead)
+{
+    FixtureTexture t;
+    t.name = "Kerb";
+    t.width = 4;
+    t.height = 2;
+    t.format = 3;
+    t.flags = 0x08;
+    t.shift[0] = 1;
+    t.blocks = RawChain(4, 2, 3, 20);
+    FixtureTexture u;
+    u.name = "dust";
+    u.blocks = RawChain(1, 1, 1, 90);
+    for (DbLayout layout : {DbLayout::Canonical, DbLayout::TexturesFirst, DbLayout::TablesBeforeData}) {
+        SCOPED_TRACE(int(layout));
+        const std::string bytes = BuildFixtureDb({t, u}, 7, layout);
+        DbBench b(bytes);
+        b.tm.OpenDatabase();
+        ASSERT_EQ(b.tm.RecordCount(), 2);
+        EXPECT_EQ(b.tm.FindDetailSize(0, "kerb")->maxWidth, 2);
+        const std::vector<int> ids = b.Load({"kerb", "dust"}, YTextureRequest::kNoSizeLimit);
+        const CreatedTexture* kerb = b.Built(ids[0]);
+        ASSERT_NE(kerb, nullptr);
+        EXPECT_EQ(kerb->info.width, 4);
+        EXPECT_EQ(kerb->pixels.front(), 20);
+        EXPECT_EQ(kerb->pixels.back(), 22);
+        EXPECT_EQ(b.Built(ids[1])->pixels[0], 90);
+
+        // The batch rewrote the tables after the block data; the file still
+        // reads to the same textures, and its blocks are kept.
+        const std::string after = b.host.dir.Read("db.ytx");
+        EXPECT_EQ(after.substr(0, 4), "TEXT");
+        EXPECT_FALSE(b.host.dir.Exists("db.ytx.tmp"));
+        YTextureManager again(&b.host);
+        again.ReadSettings();
+        again.OpenDatabase();
+        ASSERT_EQ(again.RecordCount(), 2);
+        b.host.rend.created.clear();
+        again.BeginBatch();
+        const int id = again.Request("kerb", 0, YTextureRequest::kNoSizeLimit);
+        again.EndBatch(1);
+        const CreatedTexture* reread = b.host.rend.Find(again.GetFrameHandleAt(id, 0));
+        ASSERT_NE(reread, nullptr);
+        EXPECT_EQ(reread->pixels, kerb->pixels);
+    }
+}
+
+TEST(TextureDatabase, FailedTableRewriteKeepsTheOldFile)
+{
+    FixtureTexture t;
+    t.name = "a";
+    t.width = 16;
+    t.height = 16;
+    t.format = 4;
+    t.blocks = RawChain(16, 16, 4, 1);
+    const std::string bytes = BuildFixtureDb({t}, 5);
+    ASSERT_GT(bytes.size(), 1400u);
+    DbBench b(bytes);
+    b.tm.OpenDatabase();
+    ASSERT_EQ(b.tm.RecordCount(), 1);
+    {
+        FileSizeLimit full(1024);
+        ASSERT_TRUE(full.Active());
+        testing::internal::CaptureStderr();
+        b.Load({"a"});
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("could not be written"), std::string::npos) << log;
+    }
+    EXPECT_EQ(b.host.dir.Read("db.ytx"), bytes);
+    EXPECT_FALSE(b.host.dir.Exists("db.ytx.tmp"));
+    // With room again the next batch rewrites it.
+    b.tm.ReleaseAll();
+    b.Load({"a"});
+    const std::string after = b.host.dir.Read("db.ytx");
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_NE(after.substr(8, 4), bytes.substr(8, 4));
+    EXPECT_EQ(after.substr(12), bytes.substr(12));
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, appkeys::kDisplayHeight, 480);
         Write(c, appkeys::kHighPriority, 0);
         c.SetString("text", "ytx", "$(dir)\\text\\db.ytx");
+        // What runs at full rate on a software renderer (bench_gl): eightfold
+        // anisotropic filtering and four samples each cost it 30-60 % of the
+        // frame rate, two samples up to half of it.
+        c.SetInt("rend", "antialias", 0);
+        c.SetFloat("text", "anisotropic", 1.0f);
     }) && ok;
     return ok && WriteSnapshot(dir);
 }
