@@ -215,7 +215,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
             cfg.SetRecordDefaults(0);
     }
 
-    useWinForCapturing = Read(cfg, appkeys::kUseWinForCapturing);
+    useWinForCapturing = Read(cfg, rendkeys::kUseWinForCapturing);
     noAI = Read(cfg, appkeys::kNoAI);
     carPreviewFlag = 1;
     levelRenderScale = 1.0f;

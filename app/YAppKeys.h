@@ -3,6 +3,7 @@
 // shell's switches, the loader hand-off, the screenshots and the volumes.
 
 #include "core/YConfigKey.h"
+#include "render/YRendKeys.h"
 
 namespace appkeys {
 
@@ -13,9 +14,6 @@ constexpr YIntKey kDisplayHeight{"display", "height", 600, 200, 4096, "race disp
 constexpr YIntKey kDisplayDepth{"display", "BPP", 16, 15, 32, "colour depth: 15, 16, 24 or 32 bits"};
 constexpr YIntKey kDisplayRefresh{"display", "refresh", 0, 0, 500, "refresh rate, Hz; 0 the desktop's"};
 constexpr YIntKey kDisplayInWindow{"display", "inWindow", -1, -1, 1, "1 windowed, 0 full screen, -1 not chosen"};
-constexpr YIntKey kAntialias{"rend", "antialias", 1, 0, 1, "multisampling"};
-constexpr YIntKey kAntialiasQuincunx{"rend", "antialiasQuincunx", 1, 0, 1, "quincunx multisampling"};
-constexpr YIntKey kUseWinForCapturing{"rend", "useWinForCapturing", 1, 0, 1, "capture the mouse through the window"};
 constexpr YIntKey kInputType{"input", "type", 0, 0, 2, "input back end that started last"};
 
 // Shell switches.
@@ -28,11 +26,6 @@ constexpr YStringKey kCommandLine{"Path", "Command Line", "", "arguments added t
 constexpr YIntKey kSplashEndCount{"menu", "splashEndCount", 1, 0, 1000000, "splash screens shown so far"};
 constexpr YIntKey kMouseX{"mouse", "xpos", 100, -100000, 100000, "pointer start, x"};
 constexpr YIntKey kMouseY{"mouse", "ypos", 100, -100000, 100000, "pointer start, y"};
-
-// Screenshots ("screenShot").
-constexpr YIntKey kScreenshotNumber{"screenShot", "num", 0, 0, 9999, "number of the next screenshot"};
-constexpr YIntKey kScreenshotSamples{"screenShot", "samples", 1, 1, 64, "frames averaged per screenshot"};
-constexpr YIntKey kScreenshotJpeg{"screenShot", "asJPEG", 0, 0, 1, "1 JPEG, 0 BMP"};
 
 // Sound ("sound").
 constexpr YIntKey kHardware3D{"sound", "hardware3D", 0, 0, 1, "3D sound through the device's buffers"};

@@ -252,18 +252,16 @@ void YAppState::Screenshot()
     YConfig& cfg = yc->config;
     rend->PrepareScreenshot(0);
     char path[260];
-    cfg.GetStringInto("screenShot", "path", path, sizeof path, "$(dir)\\screens");
-    int num = Read(cfg, appkeys::kScreenshotNumber);
-    rend->Settings().screenshotSamples = Read(cfg, appkeys::kScreenshotSamples);
+    cfg.GetStringInto(rendkeys::kScreenshotPath.section, rendkeys::kScreenshotPath.key, path, sizeof path,
+                      rendkeys::kScreenshotPath.def);
+    rend->Settings().screenshotSamples = Read(cfg, rendkeys::kScreenshotSamples);
     std::string dir = app->pathVars.Expand(path);
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/'))
         dir.pop_back();
     plat::MakeDir(plat::ResolvePath(dir));
-    int jpeg = Read(cfg, appkeys::kScreenshotJpeg);
-    char name[400];
-    std::snprintf(name, sizeof name, jpeg ? "%s/screen%04d.jpg" : "%s/screen%04d.bmp", dir.c_str(), num);
-    Write(cfg, appkeys::kScreenshotNumber, num + 1);
-    rend->RequestScreenshot(name, jpeg ? 2 : 0, 1);
+    // The renderer takes the first free number and stores the next one
+    // once the file is written.
+    rend->RequestNumberedScreenshot(dir.c_str(), Read(cfg, rendkeys::kScreenshotJpeg));
 }
 
 // ---------------------------------------------------------------------------

@@ -75,8 +75,8 @@ int YApp::StartDisplay(int menuMode)
         weather.ReadSettings();
         tyreTracks.ReadSettings();
         ai.SetupDirectories();
-        rend->Settings().antialias = Read(cfg, appkeys::kAntialias);
-        rend->Settings().antialiasQuincunx = Read(cfg, appkeys::kAntialiasQuincunx);
+        rend->Settings().antialias = Read(cfg, rendkeys::kAntialias);
+        rend->Settings().antialiasQuincunx = Read(cfg, rendkeys::kAntialiasQuincunx);
 
         if (rend->Start(nullptr, width, height, depth, refresh, windowed))
             break;

@@ -5,6 +5,7 @@
 
 #include "audio/YSoundVoice.h"
 #include "audio/YSoundHost.h"
+#include "audio/YSoundKeys.h"
 #include "core/YDataFiles.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
@@ -129,7 +130,7 @@ int32_t YSound::CreateDevice(uint32_t rate)
         return 0;
 
     m_enabled = 1;
-    int32_t speakers = yc ? yc->config.GetInt("sound", "speakerConfig", 4) : 4;
+    int32_t speakers = yc ? Read(yc->config, soundkeys::kSpeakerConfig) : soundkeys::kSpeakerConfig.def;
     m_device->SetSpeakerConfig(uint32_t(std::clamp<int32_t>(speakers, 0, 9)));
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "core/YClass.h"
 #include "core/YEventQueue.h"
 #include "input/YInputHost.h"
+#include "input/YInputKeys.h"
 #include "platform/PlatWindow.h"
 
 namespace {
@@ -103,7 +104,7 @@ void YInput::Shutdown()
 {
     ForgetDevices();
     if (yc)
-        yc->config.SetFloat("mouse", "speed", mouseSpeed);
+        Write(yc->config, inputkeys::kMouseSpeed, mouseSpeed);
     SetEnabled(0);
     m_mouse.reset();
     m_system.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/YInputHost.h"
+#include "input/YInputKeys.h"
 #include "core/YClass.h"
 
 namespace {
@@ -183,7 +184,7 @@ int YInput::SetupDevice(int index)
     if (plat::InputFailed(dev->SetDataFormat()) ||
         plat::InputFailed(dev->SetCooperativeLevel(host->InputWindow(), plat::kDisclExclusive | plat::kDisclForeground)))
         return 0;
-    const int deadZone = std::clamp(yc ? yc->config.GetInt("joy", "deadZone", 100) : 100, 0, 10000);
+    const int deadZone = std::clamp(yc ? Read(yc->config, inputkeys::kDeadZone) : inputkeys::kDeadZone.def, 0, 10000);
     if (type == kBackendLegacy) {
         d->pollInterface = dev->QueryPollInterface();
         if (d->pollInterface)

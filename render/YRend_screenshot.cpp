@@ -15,6 +15,7 @@
 #include "platform/PlatFile.h"
 #include "render/YImageWriters.h"
 #include "render/YRend.h"
+#include "render/YRendKeys.h"
 #include "render/YRendHost.h"
 
 namespace {
@@ -107,7 +108,7 @@ void YRend::RequestNumberedScreenshot(const char* dir, int jpeg)
     std::string folder = dir ? dir : "";
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
         folder.pop_back();
-    const int start = std::max(0, m_host->Config()->GetInt("screenShot", "num", 0));
+    const int start = std::max(0, Read(*m_host->Config(), rendkeys::kScreenshotNumber));
     char name[kShotNameSize];
     // The number stays below INT32_MAX so that the one stored after it fits.
     const int64_t last = std::min<int64_t>(int64_t(start) + kShotNumbersTried, INT32_MAX - 1);
@@ -186,7 +187,7 @@ void YRend::SaveScreenshot(int flush)
     if (!written)
         YLog("render", "screenshot %s not written", SystemPath(m_shotName).c_str());
     else if (m_shotNumber >= 0)
-        m_host->Config()->SetInt("screenShot", "num", m_shotNumber + 1);
+        Write(*m_host->Config(), rendkeys::kScreenshotNumber, m_shotNumber + 1);
     m_shotNumber = -1;
     FinishScreenshot();
 }

@@ -10,6 +10,7 @@
 #include "core/YStr.h"
 #include "platform/PlatFile.h"
 #include "render/YRend.h"
+#include "render/YRendKeys.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void YTextureManager::ScanTextureFolder()
 {
     Clear();
     OpenDatabase();
-    const std::string folder = m_host->Config()->GetString("path", "Textures", "$(dir)\\text\\");
+    const std::string folder = Read(*m_host->Config(), rendkeys::kTextureFolder);
     TextureFileSink sink(this);
     m_host->DirScanner()->Scan(YDirScanner::kTextures, folder.c_str(), &sink, 1);
 }

@@ -13,6 +13,7 @@
 #include "core/YConfig.h"
 #include "core/YMipChain.h"
 #include "render/YRend.h"
+#include "render/YRendKeys.h"
 
 namespace {
 
@@ -34,19 +35,19 @@ void YTextureManager::ReadSettings()
 {
     YConfig* c = m_host->Config();
     YTextureSettings& s = m_settings;
-    s.textMipFilter = c->GetInt("text", "textMipFilter", -1);
-    s.carEnv = c->GetFloat("text", "carEnv", 0.5f);
-    const int maxSize = c->GetInt("text", "maxSize", 512);
+    s.textMipFilter = Read(*c, rendkeys::kTextMipFilter);
+    s.carEnv = Read(*c, rendkeys::kCarEnv);
+    const int maxSize = Read(*c, rendkeys::kMaxSize);
     s.maxSize = FloorPowerOfTwo(maxSize <= 4 ? 4 : maxSize);
-    const int ytxMaxSize = c->GetInt("text", "ytxMaxSize", -1);
+    const int ytxMaxSize = Read(*c, rendkeys::kYtxMaxSize);
     s.ytxMaxSize = FloorPowerOfTwo(ytxMaxSize == -1 ? 1024 : std::max(ytxMaxSize, 32));
-    s.useYTX = c->GetInt("text", "useYTX", 1);
-    s.useDXT = c->GetInt("text", "useDXT", 0);
-    s.compressYTX = c->GetInt("text", "compressYTX", 1);
-    s.compressYTXSize = c->GetInt("text", "compressYTXSize", 64);
-    s.active = c->GetInt("text", "active", 1);
-    s.aactive = c->GetInt("text", "aactive", 1);
-    s.bar = c->GetFloat("text", "|", 1.0f);
+    s.useYTX = Read(*c, rendkeys::kUseYtx);
+    s.useDXT = Read(*c, rendkeys::kUseDxt);
+    s.compressYTX = Read(*c, rendkeys::kCompressYtx);
+    s.compressYTXSize = Read(*c, rendkeys::kCompressYtxSize);
+    s.active = Read(*c, rendkeys::kTexturesActive);
+    s.aactive = Read(*c, rendkeys::kAlphaTexturesActive);
+    s.bar = Read(*c, rendkeys::kBar);
     m_batchDepth = 0;
     m_loadedRequests = 0;
     m_allocatedHandles = 0;

@@ -8,6 +8,7 @@
 // rewritten into a temporary file that replaces the database only when it
 // is whole, so a failed write keeps the old file.
 #include "render/YTextureManager.h"
+#include "render/YRendKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -54,7 +55,7 @@ bool WriteAt(FILE* f, uint64_t offset, const void* src, size_t bytes)
 
 std::string YTextureManager::DatabasePath()
 {
-    const std::string name = m_host->Config()->GetString("text", "ytx", "db.ytx");
+    const std::string name = Read(*m_host->Config(), rendkeys::kDatabase);
     return m_host->ExpandPath(name.c_str());
 }
 

@@ -152,6 +152,20 @@ void PrintKeyChanges(const YKeyState& c, uint8_t* last)
     }
 }
 
+// The probe reads the devices whether or not its window has the focus, so
+// it pumps the messages without the game's wait while inactive.
+bool PumpWithoutWaiting()
+{
+    plat::WindowMessage m;
+    while (plat::PeekWindowMessage(&m, nullptr, plat::kPmRemove)) {
+        if (m.message == plat::kWmQuit)
+            return false;
+        plat::TranslateWindowMessage(m);
+        plat::DispatchWindowMessage(m);
+    }
+    return true;
+}
+
 int Run(const Options& o)
 {
     std::unique_ptr<YApp> app(new YApp);
@@ -206,8 +220,7 @@ int Run(const Options& o)
     uint32_t nextRead = start;
     bool quit = false;
     while (!quit) {
-        int inactive = 0;
-        if (!app->PumpMessages(&inactive))
+        if (!PumpWithoutWaiting())
             break;
         in.PollMouse();
         YEvent e;

@@ -9,6 +9,7 @@
 #include "platform/PlatGL.h"
 #include "platform/PlatMessageBox.h"
 #include "render/YRendHost.h"
+#include "render/YRendKeys.h"
 #include "render/gl/YRendGL.h"
 
 namespace {
@@ -33,18 +34,18 @@ void YRendGL::ReadSettings(int refreshOnly)
         return;
     YConfig& c = *m_host->Config();
     m_configuredAnisotropy = m_settings.anisotropic;
-    m_voodoo = c.GetInt("rendGL", "voodoo", 0);
-    const int swap = c.GetInt("rendGL", "swapControl1", 0);
+    m_voodoo = Read(c, rendkeys::kGLVoodoo);
+    const int swap = Read(c, rendkeys::kGLSwapControl);
     m_swapControl = swap < 0 ? 0 : (swap > 1 ? 1 : swap);
-    m_useVertexArray = c.GetInt("rendGL", "useVertexArray", 1);
-    m_glType = c.GetInt("rendGL", "gltype", 0);
+    m_useVertexArray = Read(c, rendkeys::kGLUseVertexArray);
+    m_glType = Read(c, rendkeys::kGLType);
     if (m_glType)
         m_settings.floatColor = 0;
-    m_settings.preTransform = c.GetInt("rendGL", "preTransform", 0);
-    m_settings.preTransformSemi = c.GetInt("rendGL", "preTransformSemi", 0);
+    m_settings.preTransform = Read(c, rendkeys::kGLPreTransform);
+    m_settings.preTransformSemi = Read(c, rendkeys::kGLPreTransformSemi);
     m_settings.colorBytesRGB = 1;
     m_settings.meshVertexArrays = 0;
-    m_useWinForCapturing = c.GetInt("rend", "useWinForCapturing", 1);
+    m_useWinForCapturing = Read(c, rendkeys::kUseWinForCapturing);
 }
 
 // ---- Display mode ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -55,23 +56,29 @@ TEST(ConfigKeys, TheDemoWritesOnlyKeysTheProgramReadsWithOneDefaultEach)
     CollectKeys(demo.Root(), "", written);
     ASSERT_FALSE(written.empty());
 
-    // The start-up and a menu pass on a plain window, recording defaults.
+    // The start-up and a menu pass through OpenGL (the display start reads
+    // the renderer's keys), recording defaults.
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     yc = new YClass;
     yc->config.SetRecordDefaults(1);
     YApp* app = new YApp;
-    app->renderers[0] = app->renderers[1] = nullptr;
     std::atomic<bool> stop{false};
     std::thread closer([&] {
         while (!stop) {
-            if (plat::WindowHandle w = plat::FindWindow("Scrapvolt"))
+            if (plat::WindowHandle w = plat::FindWindow("Scrapvolt")) {
+                plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
                 plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     });
     SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
     EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
     stop = true;
     closer.join();
+    app->rendGL.Shutdown();
     delete app;
     LoaderToStart(yc->config);  // what the entry function reads at exit
 

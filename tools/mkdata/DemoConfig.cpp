@@ -73,8 +73,8 @@ bool WriteDemoConfig(const std::string& dir)
         // What runs at full rate on a software renderer (bench_gl): eightfold
         // anisotropic filtering and four samples each cost it 30-60 % of the
         // frame rate, two samples up to half of it.
-        c.SetInt("rend", "antialias", 0);
-        c.SetFloat("text", "anisotropic", 1.0f);
+        Write(c, rendkeys::kAntialias, 0);
+        Write(c, rendkeys::kAnisotropic, 1.0f);
     }) && ok;
     return ok && WriteSnapshot(dir);
 }
