@@ -259,8 +259,11 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         canvas.OpenMusicBank(dataFiles.Music()[i]->path);
     char missing[YDataFile::kPathSize] = "";
     if (!dataFiles.CheckFiles(missing, sizeof missing)) {
+        // The path as the user gave it, with this system's separators.
+        std::string shown = missing;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
         char text[400];
-        std::snprintf(text, sizeof text, "Cannot find file \"%s\"", missing);
+        std::snprintf(text, sizeof text, "Cannot find file \"%s\"", shown.c_str());
         return Fail(text, "Scrapvolt");
     }
 
