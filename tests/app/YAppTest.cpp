@@ -422,3 +422,37 @@ TEST_F(AppTest, APlaneFallbackRunsTheBaseAction)
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(box->text, "Server closed down!");
 }
+
+// The top loop's modes: 5 goes back to the menus, 4, 6 and 7 run a race
+// (the race state ends at once, then the menus come back), 1 ends the loop.
+TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+    app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
+    std::atomic<bool> ended{false};
+    std::atomic<int> sessions{0};
+    std::thread driver([&] {
+        const int32_t modes[] = {5, 4, 6, 7, 1};
+        for (int32_t mode : modes) {
+            // Each mode is asked by a menu session of its own: wait for one,
+            // end it with the mode (again until it ends: the session empties
+            // the queue as it starts), wait until it is gone.
+            for (int i = 0; i < 500 && !ended && !app->menuState; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ++sessions;
+            for (int i = 0; i < 100 && !ended && app->menuState; ++i) {
+                app->modeRequest.Set(mode);
+                app->events.Post(kEventEndState);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        }
+    });
+    EXPECT_EQ(Run(d.Path()), 1);
+    ended = true;
+    driver.join();
+    EXPECT_EQ(sessions.load(), 5);
+    EXPECT_EQ(app->modeRequest.Get(), 1);
+    EXPECT_EQ(app->control.done, 1);
+    EXPECT_EQ(app->currentRace, nullptr);
+}
