@@ -212,10 +212,10 @@ constexpr int32_t kDefaults[YBindings::kControlSets][YBindings::kActions] = {
     {37, 39, 24, 51, 57, 30, 0, 56, 2, 3, 4, 15, 16, 0, 0, 0, 0, 0, 46},
     // Wheel
     {257, 256, 269, 268, 273, 30, 0, 272, 274, 275, 277, 15, 276, 0, 0, 0, 0, 46, 0},
-    // Gamepad 1
-    {256, 257, 276, 277, 279, 281, 0, 278, 274, 275, 273, 15, 272, 0, 0, 0, 0, 0, 46},
+    // Gamepad 1 (Left on the negative half of X, as the wheel: positive X is right)
+    {257, 256, 276, 277, 279, 281, 0, 278, 274, 275, 273, 15, 272, 0, 0, 0, 0, 0, 46},
     // Gamepad 2
-    {256, 257, 276, 277, 279, 281, 0, 278, 274, 275, 273, 15, 272, 0, 0, 0, 0, 0, 46},
+    {257, 256, 276, 277, 279, 281, 0, 278, 274, 275, 273, 15, 272, 0, 0, 0, 0, 0, 46},
 };
 
 bool IsAxisHalf(int32_t code) { return code >= kInputCodeAxisFirst && code < kInputCodeButtonFirst; }

@@ -109,7 +109,8 @@ TEST_F(BindingsTest, DefaultsWrittenToAnEmptyStore)
     EXPECT_EQ(Stored("Wheel", "Rescue A"), "A");
     EXPECT_EQ(Stored("Wheel", "Prev Camera"), "C");
     EXPECT_EQ(Stored("Wheel", "Next Camera"), "");
-    EXPECT_EQ(Stored("Gamepad 1", "Left"), "Joy Axis X +");
+    EXPECT_EQ(Stored("Gamepad 1", "Left"), "Joy Axis X -");  // pads steer as the wheel does
+    EXPECT_EQ(Stored("Gamepad 1", "Right"), "Joy Axis X +");
     EXPECT_EQ(Stored("Gamepad 2", "HandBrake"), "Button 8");
     EXPECT_EQ(Stored("Gamepad 2", "Rescue B"), "");
     EXPECT_EQ(Stored("Keyboard 2", "Next Camera"), "End");
@@ -198,10 +199,12 @@ TEST_F(BindingsTest, ControllerActions)
     EXPECT_FLOAT_EQ(c().GetActionAxis(3, wi, 3), 0.0f);  // Brake = "Joy Slider 0 -"
     EXPECT_FLOAT_EQ(c().GetActionAxis(3, wi, 4), 0.0f);  // HandBrake is a button
 
-    // Set 4 (Gamepad 1): the same axis codes also act as digital states.
-    EXPECT_EQ(c().GetActionState(4, pi, 0), 1);  // Left = "Joy Axis X +", beyond 0.5
-    EXPECT_EQ(c().GetActionState(4, pi, 1), 0);
-    EXPECT_FLOAT_EQ(c().GetActionAxis(4, pi, 0), 1.0f);
+    // Set 4 (Gamepad 1): the same axis codes also act as digital states;
+    // the pad pushed right steers right, as the wheel does.
+    EXPECT_EQ(c().GetActionState(4, pi, 1), 1);  // Right = "Joy Axis X +", beyond 0.5
+    EXPECT_EQ(c().GetActionState(4, pi, 0), 0);
+    EXPECT_FLOAT_EQ(c().GetActionAxis(4, pi, 1), 1.0f);
+    EXPECT_FLOAT_EQ(c().GetActionAxis(4, pi, 0), 0.0f);
     EXPECT_EQ(c().GetActionState(4, pi, 2), 0x80);  // Accelerate = "Button 5"
     EXPECT_EQ(c().GetActionState(4, pi, 3), 0);
     EXPECT_FLOAT_EQ(c().GetActionAxis(4, pi, 2), 0.0f);
