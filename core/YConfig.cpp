@@ -301,17 +301,20 @@ void YConfig::ReadValue(YConfigHandle h, const char* key, char* out, size_t outS
         StrCopyBounded(out, outSize, def);
         return;
     }
-    if (m_recordDefaults) {
-        SetScratch(def);
+    SetScratch(def);
+    StrCopyBounded(out, outSize, ReadOrAddDefault(h, key) ? m_scratch : def);
+}
+
+bool YConfig::ReadOrAddDefault(YConfigHandle h, const char* key)
+{
+    if (m_recordDefaults)
         WriteDefault(h, key);
-    }
-    if (ReadKey(h, key) == 0) {
-        StrCopyBounded(out, outSize, m_scratch);
-    } else {
-        StrCopyBounded(out, outSize, def);
-        SetScratch(def);
-        WriteKey(h, key);
-    }
+    const std::string def = m_scratch;
+    if (ReadKey(h, key) == 0)
+        return true;
+    SetScratch(def.c_str());
+    WriteKey(h, key);
+    return false;
 }
 
 const char* YConfig::ReadValueRot(YConfigHandle h, const char* key, const char* def)
@@ -330,14 +333,9 @@ int32_t YConfig::ReadIntAt(YConfigHandle h, const char* key, int32_t def)
 {
     if (!h)
         return def;
-    if (m_recordDefaults) {
-        std::snprintf(m_scratch, sizeof m_scratch, "%d", def);
-        WriteDefault(h, key);
-    }
-    if (ReadKey(h, key) != 0) {
-        WriteIntAt(h, key, def);
+    std::snprintf(m_scratch, sizeof m_scratch, "%d", def);
+    if (!ReadOrAddDefault(h, key))
         return def;
-    }
     const char* p = m_scratch;
     int32_t v;
     return ScanInt(p, v) ? v : def;
@@ -353,14 +351,9 @@ float YConfig::ReadFloatAt(YConfigHandle h, const char* key, float def)
 {
     if (!h)
         return def;
-    if (m_recordDefaults) {
-        FormatFloat(def);
-        WriteDefault(h, key);
-    }
-    if (ReadKey(h, key) != 0) {
-        WriteFloatAt(h, key, def);
+    FormatFloat(def);
+    if (!ReadOrAddDefault(h, key))
         return def;
-    }
     const char* p = m_scratch;
     float v;
     if (!ScanFloat(p, v))

@@ -130,6 +130,10 @@ public:
     void GetVec3At(const char* s1, const char* s2, const char* key, float dx, float dy, float dz, float* out);
 
     // At-handle layer.
+    /// With the default's text in the scratch text: records it (when
+    /// defaults are recorded) and reads the key into the scratch text; true
+    /// when it has a value, else the key gets the default and false.
+    bool ReadOrAddDefault(YConfigHandle h, const char* key);
     void ReadValue(YConfigHandle h, const char* key, char* out, size_t outSize, const char* def);
     const char* ReadValueRot(YConfigHandle h, const char* key, const char* def);
     char* ReadValueDup(YConfigHandle h, const char* key, const char* def);

@@ -164,6 +164,10 @@ public:
     /// one) and closes the file; a failed write keeps the old file.
     void WriteDatabaseTables();
     /// Reads block into dest when it holds exactly expected bytes.
+    /// Reads one mip level's block into dest (bytes long) by its kind; JPEG
+    /// blocks only with jpegFormat, the plain level's bytes per pixel. A
+    /// level that cannot be read is cleared to black. 1 when it was read.
+    int ReadLevelBlock(uint8_t* dest, int block, size_t bytes, int width, int height, int jpegFormat);
     int ReadRawBlock(uint8_t* dest, int block, size_t expected);
     /// Inflates block into exactly expected bytes at dest.
     int InflateBlock(uint8_t* dest, int block, size_t expected);

@@ -193,36 +193,13 @@ int YTextureManager::LoadFromDatabase(int batchIndex, int frame, YTextureRequest
     uint8_t* out = m_pixels.get();
     size_t pos = 0;
     for (int level = skip; level < levels; ++level) {
-        if (!compressed) {
-            const size_t bytes = size_t(format) * size_t(w) * size_t(h);
-            const int block = static_cast<int>(e.firstBlock) + level;
-            if (pos + bytes > m_pixelBytes)
-                break;
-            int ok = 0;
-            switch (m_dbBlocks[static_cast<size_t>(block)].kind) {
-            case ytx::kBlockRaw: ok = ReadRawBlock(out + pos, block, bytes); break;
-            case ytx::kBlockZlib: ok = InflateBlock(out + pos, block, bytes); break;
-            case ytx::kBlockJpeg: ok = DecodeJpegBlock(out + pos, block, w, h, format); break;
-            default: break;
-            }
-            if (!ok)
-                std::memset(out + pos, 0, bytes);
-            pos += bytes;
-        } else {
-            const size_t bytes = CompressedLevelBytes(w, h, format);
-            const int block = static_cast<int>(e.firstBlock) + levels + level;
-            if (pos + bytes > m_pixelBytes)
-                break;
-            int ok = 0;
-            switch (m_dbBlocks[static_cast<size_t>(block)].kind) {
-            case ytx::kBlockRaw: ok = ReadRawBlock(out + pos, block, bytes); break;
-            case ytx::kBlockZlib: ok = InflateBlock(out + pos, block, bytes); break;
-            default: break;
-            }
-            if (!ok)
-                std::memset(out + pos, 0, bytes);
-            pos += bytes;
-        }
+        // Plain levels come first in the entry's blocks, compressed ones after.
+        const size_t bytes = compressed ? CompressedLevelBytes(w, h, format) : size_t(format) * size_t(w) * size_t(h);
+        const int block = static_cast<int>(e.firstBlock) + (compressed ? levels : 0) + level;
+        if (pos + bytes > m_pixelBytes)
+            break;
+        ReadLevelBlock(out + pos, block, bytes, w, h, compressed ? 0 : format);
+        pos += bytes;
         if ((w == 1 && h == 1) || (r->flags & YTextureRequest::kTopLevelOnly))
             break;
         HalveSize(1, &w, &h);
@@ -232,4 +209,18 @@ int YTextureManager::LoadFromDatabase(int batchIndex, int frame, YTextureRequest
     info->format = format;
     info->compressed = compressed ? 1 : 0;
     return 1;
+}
+
+int YTextureManager::ReadLevelBlock(uint8_t* dest, int block, size_t bytes, int width, int height, int jpegFormat)
+{
+    int ok = 0;
+    switch (m_dbBlocks[static_cast<size_t>(block)].kind) {
+    case ytx::kBlockRaw: ok = ReadRawBlock(dest, block, bytes); break;
+    case ytx::kBlockZlib: ok = InflateBlock(dest, block, bytes); break;
+    case ytx::kBlockJpeg: ok = jpegFormat ? DecodeJpegBlock(dest, block, width, height, jpegFormat) : 0; break;
+    default: break;
+    }
+    if (!ok)
+        std::memset(dest, 0, bytes);  // a level that cannot be read is black
+    return ok;
 }

@@ -325,6 +325,9 @@ protected:
                                         int height) override;
 
 private:
+    /// Unlocks the compiled arrays (when they exist), switches the vertex,
+    /// colour and unit-0 coordinate arrays off and forgets them in the cache.
+    void ReleaseLockedArrays();
     struct TextureRecord {
         uint32_t name = 0;
         uint32_t flags = 0;  ///< 0: free

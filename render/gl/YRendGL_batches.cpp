@@ -686,15 +686,7 @@ void YRendGL::DrawArrayA(int skip)
                 if (m_caps.hasCompiledVertexArrays)
                     m_gl.glLockArraysEXT(0, n);
                 DrawArrayRange(m_gl, m_caps, GL_TRIANGLE_STRIP, 0, n);
-                if (m_caps.hasCompiledVertexArrays)
-                    m_gl.glUnlockArraysEXT();
-                m_gl.glDisableClientState(GL_VERTEX_ARRAY);
-                m_gl.glDisableClientState(GL_COLOR_ARRAY);
-                m_gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-                // The arrays were switched off behind the cache.
-                m_arrays.vertices = nullptr;
-                m_arrays.colors = nullptr;
-                m_arrays.coords[0] = nullptr;
+                ReleaseLockedArrays();
             } else {
                 m_gl.glBegin(GL_TRIANGLE_STRIP);
                 for (int k = 0; k < n; ++k) {
@@ -761,14 +753,20 @@ void YRendGL::DrawArrayB(int skip)
         first += count;
     }
     if (arrays) {
-        if (m_caps.hasCompiledVertexArrays)
-            m_gl.glUnlockArraysEXT();
-        m_gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        m_gl.glDisableClientState(GL_COLOR_ARRAY);
-        m_gl.glDisableClientState(GL_VERTEX_ARRAY);
-        m_arrays.vertices = nullptr;
-        m_arrays.colors = nullptr;
-        m_arrays.coords[0] = nullptr;
+        ReleaseLockedArrays();
     }
     m_arrays.constKnown = false;
+}
+
+void YRendGL::ReleaseLockedArrays()
+{
+    if (m_caps.hasCompiledVertexArrays)
+        m_gl.glUnlockArraysEXT();
+    m_gl.glDisableClientState(GL_VERTEX_ARRAY);
+    m_gl.glDisableClientState(GL_COLOR_ARRAY);
+    m_gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // The arrays were switched off behind the cache.
+    m_arrays.vertices = nullptr;
+    m_arrays.colors = nullptr;
+    m_arrays.coords[0] = nullptr;
 }
