@@ -29,6 +29,17 @@ struct YFloatKey {
     const char* help;
 };
 
+/// A key of a subsection ("section\subsection").
+struct YIntKey2 {
+    const char* section;
+    const char* subsection;
+    const char* key;
+    int32_t def;
+    int32_t min;
+    int32_t max;
+    const char* help;
+};
+
 struct YStringKey {
     const char* section;
     const char* key;
@@ -40,6 +51,7 @@ struct YStringKey {
 inline int32_t Read(YConfig& c, const YIntKey& k) { return c.GetInt(k.section, k.key, k.def); }
 inline float Read(YConfig& c, const YFloatKey& k) { return c.GetFloat(k.section, k.key, k.def); }
 inline const char* Read(YConfig& c, const YStringKey& k) { return c.GetString(k.section, k.key, k.def); }
+inline int32_t Read(YConfig& c, const YIntKey2& k) { return c.GetInt2(k.section, k.subsection, k.key, k.def); }
 
 inline void Write(YConfig& c, const YIntKey& k, int32_t v) { c.SetInt(k.section, k.key, v); }
 inline void Write(YConfig& c, const YFloatKey& k, float v) { c.SetFloat(k.section, k.key, v); }

@@ -27,9 +27,9 @@ void ZeroState(plat::JoyState* s)
 constexpr float kScaleSteps[5] = {0.5f, 0.75f, 1.0f, 1.3333334f, 2.0f};
 constexpr float kStrengths[5] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
 
-int ConfigInt2(const char* s1, const char* s2, const char* key, int def)
+int ConfigInt(const YIntKey2& k)
 {
-    return yc ? yc->config.GetInt2(s1, s2, key, def) : def;
+    return yc ? Read(yc->config, k) : k.def;
 }
 
 }  // namespace
@@ -197,8 +197,8 @@ int YInput::SetupDevice(int index)
     d->force.Release();
     if (type == kBackendModern && (d->caps.flags & plat::kDidcForceFeedback))
         d->force.Create(*dev, host->AppClock());
-    forceStrength = StrengthOfType(ConfigInt2("joy", "wheel", "ffType", 4));
-    steeringSensitivity = static_cast<float>(std::clamp(ConfigInt2("joy", "wheel", "sens", 0), 0, 20)) * 0.05f;
+    forceStrength = StrengthOfType(ConfigInt(inputkeys::kWheelForceType));
+    steeringSensitivity = static_cast<float>(std::clamp(ConfigInt(inputkeys::kWheelSensitivity), 0, 20)) * 0.05f;
     return 1;
 }
 
