@@ -276,16 +276,23 @@ TEST_F(AppTest, NodePoolAndUpdateLists)
 
 TEST_F(AppTest, LapCountAndMusicFade)
 {
+    // Elimination: local players + min(limit, AI players) - 1 when above 1,
+    // the limit 2 for game type 1 and 3 otherwise; else the lap count or 3.
+    struct Case { int32_t local; int32_t gameType; float elimination, ai, laps; int expected; } cases[] = {
+        {2, 0, 1, 5, 7, 4}, {2, 1, 1, 5, 7, 3}, {2, 2, 1, 5, 7, 4}, {1, 1, 1, 5, 7, 2},
+        {2, 1, 1, 1, 7, 2}, {1, 1, 1, 1, 7, 7}, {1, 0, 1, 0, 0, 3}, {2, 1, 0, 5, 7, 7},
+        {2, 1, 0, 5, 0, 3}, {2, 1, 0, 5, -2, 3}};
     YMissionDesc& m = app->currentMission;
-    m.elimination = 1;
-    m.numAiPlayers = 5;
-    app->roster.gameType = 0;
-    EXPECT_EQ(app->GetLapCount(), 3);  // 1 local + 3 - 1
-    m.numAiPlayers = 0;
-    m.lapCount = 0;
-    EXPECT_EQ(app->GetLapCount(), 3);
-    m.lapCount = 7;
-    EXPECT_EQ(app->GetLapCount(), 7);
+    for (const Case& c : cases) {
+        app->roster.localPlayerCount = c.local;
+        app->roster.gameType = c.gameType;
+        m.elimination = c.elimination;
+        m.numAiPlayers = c.ai;
+        m.lapCount = c.laps;
+        EXPECT_EQ(app->GetLapCount(), c.expected)
+            << c.local << " local, game type " << c.gameType << ", elimination " << c.elimination << ", "
+            << c.ai << " AI, " << c.laps << " laps";
+    }
 
     app->lastInputTime = 0;
     struct Step { float clock; float fade; } steps[] = {{29, 1}, {31, 0.75f}, {33, 0.25f}, {34, 0}, {40, 0}};
@@ -301,17 +308,35 @@ TEST_F(AppTest, LapCountAndMusicFade)
 
 TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
 {
-    yc->config.SetString2("car", "zeta", "k", "1");
-    yc->config.SetString2("car", "Alpha", "k", "1");
-    yc->config.SetString2("car", "mid", "k", "1");
-    yc->config.SetString2("car", "SND", "k", "1");
-    app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-    ASSERT_EQ(app->cars.Count(), 3);
-    EXPECT_STREQ(app->cars.At(0)->name, "Alpha");
-    app->cars.current = 2;  // "zeta"
-    yc->config.SetString2("car", "beta", "k", "1");
-    app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-    EXPECT_EQ(app->cars.FindByName("ZETA"), 3);
+    for (const char* name : {"zeta", "Alpha", "mid", "SND", "beta", "Mu", "text"})
+        yc->config.SetString2("car", name, "k", "1");
+    // The entries in the order the configuration hands them out.
+    std::vector<std::string> read;
+    YConfigChildIter it;
+    const char* name = nullptr;
+    ASSERT_TRUE(yc->config.FirstChild(&it, yc->config.OpenSection("car", 0)));
+    while (yc->config.NextChild(&it, &name))
+        if (std::string(name) != "SND" && std::string(name) != "text")
+            read.push_back(name);
+    ASSERT_EQ(read.size(), 5u);
+    const std::vector<std::string> sorted{"Alpha", "Mu", "beta", "mid", "zeta"};  // with case
+    ASSERT_NE(read, sorted);  // the sort moves entries, so the index alone does not keep one
+
+    // The current index picks the entry of the read order; the sort keeps
+    // that entry current wherever it lands.
+    struct Case { int32_t current; int readIndex; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                                            {9, 4}, {-2, 0}};
+    for (const Case& c : cases) {
+        app->cars.current = c.current;
+        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        ASSERT_EQ(app->cars.Count(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(app->cars.At(i)->name, sorted[static_cast<size_t>(i)]) << i;
+        ASSERT_GE(app->cars.current, 0);
+        ASSERT_LT(app->cars.current, 5);
+        EXPECT_EQ(app->cars.At(app->cars.current)->name, read[static_cast<size_t>(c.readIndex)]) << c.current;
+    }
+    EXPECT_EQ(app->cars.FindByName("ZETA"), 4);
     EXPECT_EQ(app->cars.FindByName("none"), -1);
 }
 
