@@ -212,15 +212,38 @@ TEST_F(AppTest, BaseStateHandler)
     EXPECT_STREQ(s.plane->name, "PLANE_MM_OPTIONS");
     EXPECT_EQ(Drain(app->events), (std::vector<uint32_t>{106, 109}));
 
-    // 3192 for another plane only clears the focus.
+    // A focused field takes Enter as character 13 and loses the focus.
+    class Field : public YWidget {
+    public:
+        void OnChar(uint32_t c) override { chars.push_back(c); }
+        std::vector<uint32_t> chars;
+    } field;
+    YEvent enter{};
+    enter.id = kEventEnter;
+    s.focus = &field;
+    EXPECT_EQ(s.OnEvent(enter), 1);
+    EXPECT_EQ(field.chars, std::vector<uint32_t>{13});
+    EXPECT_EQ(s.focus, nullptr);
+    EXPECT_EQ(Drain(app->events), std::vector<uint32_t>{109});
+
+    // 3192 for another plane only clears the focus: the next Enter is the
+    // plane's, not the field's.
+    s.focus = &field;
     YEvent closed{};
     closed.id = 3192;
     closed.wParam = 3;
-    s.OnEvent(closed);
-    EXPECT_NE(s.plane, nullptr);
+    EXPECT_EQ(s.OnEvent(closed), 0);
+    ASSERT_NE(s.plane, nullptr);
+    EXPECT_EQ(s.plane->id, 14);
+    EXPECT_EQ(s.focus, nullptr);
+    s.OnEvent(enter);
+    EXPECT_EQ(field.chars, std::vector<uint32_t>{13});
+    // 3192 for the current plane deletes it and clears the focus too.
+    s.focus = &field;
     closed.wParam = 14;
-    s.OnEvent(closed);
+    EXPECT_EQ(s.OnEvent(closed), 0);
     EXPECT_EQ(s.plane, nullptr);
+    EXPECT_EQ(s.focus, nullptr);
 
     // Alt+F4 with "splashEndCount" 0 ends the program at once.
     yc->config.SetInt("menu", "splashEndCount", 0);
