@@ -52,17 +52,32 @@ std::vector<uint32_t> Drain(YEventQueue& q)
 
 TEST_F(AppTest, StartUpRefusals)
 {
-    {
-        TempDir empty;
-        EXPECT_EQ(Run(empty.Path()), 0);  // "No .yi"
+    // Each refusal shows its own box, and the only one: a catalogue holding
+    // only "text" and "snd" (any case) is empty. The demo's snapshot goes,
+    // which would bring the demo entries back.
+    struct Case { const char* file; const char* content; const char* message; } cases[] = {
+        {nullptr, nullptr, "message box \"Exit\": No .yi [OK]"},
+        {"level.yi", "#YI v1.0\n[level\\text]\n\"a\"=\"b\"\n[level\\Snd]\n\"a\"=\"b\"\n",
+         "message box \"Exit\": To small amount of levels [OK]"},
+        {"car.yi", "#YI v1.0\n[car\\TEXT]\n\"a\"=\"b\"\n", "message box \"Exit\": Too small amount of cars [OK]"},
+        {"mission.yi", "#YI v1.0\n[mission\\text]\n\"a\"=\"b\"\n[mission\\snd]\n\"a\"=\"b\"\n",
+         "message box \"Exit\": Too small amount of missions [OK]"},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        if (c.file) {
+            ASSERT_TRUE(WriteDemoData(d.Path()));
+            std::remove(d.File("config.yb").c_str());
+            d.Write(c.file, c.content);
+        }
+        TearDown();  // a fresh root and application object for each start
+        SetUp();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(d.Path()), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(err.find("message box"), err.rfind("message box")) << err;
     }
-    TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
-    // A mission catalogue holding only "text" and "snd" is empty (without
-    // the demo's snapshot, which would bring the demo missions back).
-    std::remove(d.File("config.yb").c_str());
-    d.Write("mission.yi", "#YI v1.0\n[mission\\text]\n\"a\"=\"b\"\n[mission\\snd]\n\"a\"=\"b\"\n");
-    EXPECT_EQ(Run(d.Path()), 0);
     EXPECT_EQ(app->missions.Count(), 0);
     EXPECT_GT(app->cars.Count(), 0);
 }
