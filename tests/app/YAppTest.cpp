@@ -99,6 +99,13 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
+    // The window system is process-wide and outlives an application object
+    // (the entry function shuts it down after the run): earlier tests leave
+    // it up on the headless driver, which cannot start OpenGL. Start it
+    // afresh on X11, and leave it down on the driver the tests run with.
+    const char* was = std::getenv("SDL_VIDEODRIVER");
+    const std::string driver = was ? was : "";
+    plat::ShutdownWindowSystem();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
@@ -132,6 +139,11 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
     EXPECT_TRUE(d.Exists("config.yb"));
     delete yc;
     yc = nullptr;
+    plat::ShutdownWindowSystem();
+    if (was)
+        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(AppTest, WithoutOpenGLTheDisplayStartGivesUp)
