@@ -103,10 +103,26 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
     // (the entry function shuts it down after the run): earlier tests leave
     // it up on the headless driver, which cannot start OpenGL. Start it
     // afresh on X11, and leave it down on the driver the tests run with.
-    const char* was = std::getenv("SDL_VIDEODRIVER");
-    const std::string driver = was ? was : "";
-    plat::ShutdownWindowSystem();
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    class OnX11 {
+    public:
+        OnX11() : m_had(std::getenv("SDL_VIDEODRIVER") != nullptr), m_was(m_had ? std::getenv("SDL_VIDEODRIVER") : "")
+        {
+            plat::ShutdownWindowSystem();
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        }
+        ~OnX11()
+        {
+            plat::ShutdownWindowSystem();
+            if (m_had)
+                setenv("SDL_VIDEODRIVER", m_was.c_str(), 1);
+            else
+                unsetenv("SDL_VIDEODRIVER");
+        }
+
+    private:
+        bool m_had;
+        std::string m_was;
+    } onX11;
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
     yc = new YClass;
@@ -139,11 +155,6 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
     EXPECT_TRUE(d.Exists("config.yb"));
     delete yc;
     yc = nullptr;
-    plat::ShutdownWindowSystem();
-    if (was)
-        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(AppTest, WithoutOpenGLTheDisplayStartGivesUp)
