@@ -34,7 +34,7 @@ public:
     }
     int Load() { return 1; }
     void UpdateMissionProgress() {}
-    int32_t GetLocalPlayerCount() const { return 1; }
+    int32_t GetLocalPlayerCount() const { return localPlayerCount; }
 
     char* directory = nullptr;
     int32_t gameType = 0;
@@ -42,6 +42,9 @@ public:
     int32_t detailLevel = 1;
     int32_t splitScreen = 0;
     int32_t splitLayout = 0;
+    // Stand-in only, until the roster counts the local players of its
+    // profiles: the count it answers, set directly.
+    int32_t localPlayerCount = 1;
 };
 
 class YGameParams {

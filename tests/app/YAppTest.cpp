@@ -52,17 +52,32 @@ std::vector<uint32_t> Drain(YEventQueue& q)
 
 TEST_F(AppTest, StartUpRefusals)
 {
-    {
-        TempDir empty;
-        EXPECT_EQ(Run(empty.Path()), 0);  // "No .yi"
+    // Each refusal shows its own box, and the only one: a catalogue holding
+    // only "text" and "snd" (any case) is empty. The demo's snapshot goes,
+    // which would bring the demo entries back.
+    struct Case { const char* file; const char* content; const char* message; } cases[] = {
+        {nullptr, nullptr, "message box \"Exit\": No .yi [OK]"},
+        {"level.yi", "#YI v1.0\n[level\\text]\n\"a\"=\"b\"\n[level\\Snd]\n\"a\"=\"b\"\n",
+         "message box \"Exit\": To small amount of levels [OK]"},
+        {"car.yi", "#YI v1.0\n[car\\TEXT]\n\"a\"=\"b\"\n", "message box \"Exit\": Too small amount of cars [OK]"},
+        {"mission.yi", "#YI v1.0\n[mission\\text]\n\"a\"=\"b\"\n[mission\\snd]\n\"a\"=\"b\"\n",
+         "message box \"Exit\": Too small amount of missions [OK]"},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        if (c.file) {
+            ASSERT_TRUE(WriteDemoData(d.Path()));
+            std::remove(d.File("config.yb").c_str());
+            d.Write(c.file, c.content);
+        }
+        TearDown();  // a fresh root and application object for each start
+        SetUp();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(d.Path()), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(err.find("message box"), err.rfind("message box")) << err;
     }
-    TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
-    // A mission catalogue holding only "text" and "snd" is empty (without
-    // the demo's snapshot, which would bring the demo missions back).
-    std::remove(d.File("config.yb").c_str());
-    d.Write("mission.yi", "#YI v1.0\n[mission\\text]\n\"a\"=\"b\"\n[mission\\snd]\n\"a\"=\"b\"\n");
-    EXPECT_EQ(Run(d.Path()), 0);
     EXPECT_EQ(app->missions.Count(), 0);
     EXPECT_GT(app->cars.Count(), 0);
 }
@@ -84,7 +99,30 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    // The window system is process-wide and outlives an application object
+    // (the entry function shuts it down after the run): earlier tests leave
+    // it up on the headless driver, which cannot start OpenGL. Start it
+    // afresh on X11, and leave it down on the driver the tests run with.
+    class OnX11 {
+    public:
+        OnX11() : m_had(std::getenv("SDL_VIDEODRIVER") != nullptr), m_was(m_had ? std::getenv("SDL_VIDEODRIVER") : "")
+        {
+            plat::ShutdownWindowSystem();
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        }
+        ~OnX11()
+        {
+            plat::ShutdownWindowSystem();
+            if (m_had)
+                setenv("SDL_VIDEODRIVER", m_was.c_str(), 1);
+            else
+                unsetenv("SDL_VIDEODRIVER");
+        }
+
+    private:
+        bool m_had;
+        std::string m_was;
+    } onX11;
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
     yc = new YClass;
@@ -212,15 +250,38 @@ TEST_F(AppTest, BaseStateHandler)
     EXPECT_STREQ(s.plane->name, "PLANE_MM_OPTIONS");
     EXPECT_EQ(Drain(app->events), (std::vector<uint32_t>{106, 109}));
 
-    // 3192 for another plane only clears the focus.
+    // A focused field takes Enter as character 13 and loses the focus.
+    class Field : public YWidget {
+    public:
+        void OnChar(uint32_t c) override { chars.push_back(c); }
+        std::vector<uint32_t> chars;
+    } field;
+    YEvent enter{};
+    enter.id = kEventEnter;
+    s.focus = &field;
+    EXPECT_EQ(s.OnEvent(enter), 1);
+    EXPECT_EQ(field.chars, std::vector<uint32_t>{13});
+    EXPECT_EQ(s.focus, nullptr);
+    EXPECT_EQ(Drain(app->events), std::vector<uint32_t>{109});
+
+    // 3192 for another plane only clears the focus: the next Enter is the
+    // plane's, not the field's.
+    s.focus = &field;
     YEvent closed{};
     closed.id = 3192;
     closed.wParam = 3;
-    s.OnEvent(closed);
-    EXPECT_NE(s.plane, nullptr);
+    EXPECT_EQ(s.OnEvent(closed), 0);
+    ASSERT_NE(s.plane, nullptr);
+    EXPECT_EQ(s.plane->id, 14);
+    EXPECT_EQ(s.focus, nullptr);
+    s.OnEvent(enter);
+    EXPECT_EQ(field.chars, std::vector<uint32_t>{13});
+    // 3192 for the current plane deletes it and clears the focus too.
+    s.focus = &field;
     closed.wParam = 14;
-    s.OnEvent(closed);
+    EXPECT_EQ(s.OnEvent(closed), 0);
     EXPECT_EQ(s.plane, nullptr);
+    EXPECT_EQ(s.focus, nullptr);
 
     // Alt+F4 with "splashEndCount" 0 ends the program at once.
     yc->config.SetInt("menu", "splashEndCount", 0);
@@ -276,16 +337,23 @@ TEST_F(AppTest, NodePoolAndUpdateLists)
 
 TEST_F(AppTest, LapCountAndMusicFade)
 {
+    // Elimination: local players + min(limit, AI players) - 1 when above 1,
+    // the limit 2 for game type 1 and 3 otherwise; else the lap count or 3.
+    struct Case { int32_t local; int32_t gameType; float elimination, ai, laps; int expected; } cases[] = {
+        {2, 0, 1, 5, 7, 4}, {2, 1, 1, 5, 7, 3}, {2, 2, 1, 5, 7, 4}, {1, 1, 1, 5, 7, 2},
+        {2, 1, 1, 1, 7, 2}, {1, 1, 1, 1, 7, 7}, {1, 0, 1, 0, 0, 3}, {2, 1, 0, 5, 7, 7},
+        {2, 1, 0, 5, 0, 3}, {2, 1, 0, 5, -2, 3}};
     YMissionDesc& m = app->currentMission;
-    m.elimination = 1;
-    m.numAiPlayers = 5;
-    app->roster.gameType = 0;
-    EXPECT_EQ(app->GetLapCount(), 3);  // 1 local + 3 - 1
-    m.numAiPlayers = 0;
-    m.lapCount = 0;
-    EXPECT_EQ(app->GetLapCount(), 3);
-    m.lapCount = 7;
-    EXPECT_EQ(app->GetLapCount(), 7);
+    for (const Case& c : cases) {
+        app->roster.localPlayerCount = c.local;
+        app->roster.gameType = c.gameType;
+        m.elimination = c.elimination;
+        m.numAiPlayers = c.ai;
+        m.lapCount = c.laps;
+        EXPECT_EQ(app->GetLapCount(), c.expected)
+            << c.local << " local, game type " << c.gameType << ", elimination " << c.elimination << ", "
+            << c.ai << " AI, " << c.laps << " laps";
+    }
 
     app->lastInputTime = 0;
     struct Step { float clock; float fade; } steps[] = {{29, 1}, {31, 0.75f}, {33, 0.25f}, {34, 0}, {40, 0}};
@@ -301,17 +369,35 @@ TEST_F(AppTest, LapCountAndMusicFade)
 
 TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
 {
-    yc->config.SetString2("car", "zeta", "k", "1");
-    yc->config.SetString2("car", "Alpha", "k", "1");
-    yc->config.SetString2("car", "mid", "k", "1");
-    yc->config.SetString2("car", "SND", "k", "1");
-    app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-    ASSERT_EQ(app->cars.Count(), 3);
-    EXPECT_STREQ(app->cars.At(0)->name, "Alpha");
-    app->cars.current = 2;  // "zeta"
-    yc->config.SetString2("car", "beta", "k", "1");
-    app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-    EXPECT_EQ(app->cars.FindByName("ZETA"), 3);
+    for (const char* name : {"zeta", "Alpha", "mid", "SND", "beta", "Mu", "text"})
+        yc->config.SetString2("car", name, "k", "1");
+    // The entries in the order the configuration hands them out.
+    std::vector<std::string> read;
+    YConfigChildIter it;
+    const char* name = nullptr;
+    ASSERT_TRUE(yc->config.FirstChild(&it, yc->config.OpenSection("car", 0)));
+    while (yc->config.NextChild(&it, &name))
+        if (std::string(name) != "SND" && std::string(name) != "text")
+            read.push_back(name);
+    ASSERT_EQ(read.size(), 5u);
+    const std::vector<std::string> sorted{"Alpha", "Mu", "beta", "mid", "zeta"};  // with case
+    ASSERT_NE(read, sorted);  // the sort moves entries, so the index alone does not keep one
+
+    // The current index picks the entry of the read order; the sort keeps
+    // that entry current wherever it lands.
+    struct Case { int32_t current; int readIndex; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                                            {9, 4}, {-2, 0}};
+    for (const Case& c : cases) {
+        app->cars.current = c.current;
+        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        ASSERT_EQ(app->cars.Count(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(app->cars.At(i)->name, sorted[static_cast<size_t>(i)]) << i;
+        ASSERT_GE(app->cars.current, 0);
+        ASSERT_LT(app->cars.current, 5);
+        EXPECT_EQ(app->cars.At(app->cars.current)->name, read[static_cast<size_t>(c.readIndex)]) << c.current;
+    }
+    EXPECT_EQ(app->cars.FindByName("ZETA"), 4);
     EXPECT_EQ(app->cars.FindByName("none"), -1);
 }
 
