@@ -79,6 +79,7 @@ int32_t YCanvas::CloseBanks()
         bank->FreeTables();
     }
     PtrArrayFree(m_banks);
+    SetTarget(nullptr);  // clip depth 0, the pool reset, transform depth 1
     return 1;
 }
 

@@ -74,7 +74,7 @@ TEST(YCanvasSets, TheBlockKeepsItsTablesAndTheImagesDecodedToTheBankDepth)
         {16, 16, 27, {0x00, 0xF8}},           // copied as stored
         {15, 15, 27, {0x00, 0x7C}},           // 0xF800 -> 0x7C00
         {24, 24, 29, {0x00, 0x00, 0xF8}},     // blue, green, red
-        {32, 24, 31, {0x00, 0x00, 0xF8, 0xFF}},
+        {32, 24, 29, {0x00, 0x00, 0xF8}},     // a 32-bit MetaSet decodes at 24 bits
     };
     for (const auto& c : cases) {
         OneBank b(TinyAtDepth(c.depth));
@@ -95,7 +95,7 @@ TEST(YCanvasSets, TheBlockKeepsItsTablesAndTheImagesDecodedToTheBankDepth)
         EXPECT_EQ(GetLe16(img + 14), 7);
         EXPECT_EQ(GetLe16(img + 16), 9);
         EXPECT_EQ(s.block.size(), 18 + c.size) << c.depth;
-        for (int i = 0; i < (c.depth == 32 ? 4 : c.depth == 24 ? 3 : 2); ++i)
+        for (int i = 0; i < (c.depth >= 24 ? 3 : 2); ++i)
             EXPECT_EQ(img[20 + i], c.firstPixel[i]) << c.depth << " byte " << i;
     }
 }
