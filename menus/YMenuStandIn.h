@@ -11,6 +11,7 @@
 
 #include "core/YAppState.h"
 #include "core/YStr.h"
+#include "menus/YMenuFrame.h"
 
 class YApp;
 
@@ -95,6 +96,8 @@ public:
     int Enter() override;
     int Run() override;
     int Render() override;
+
+    YMenuFrame frame;
 };
 
 // ---------------------------------------------------------------------------
@@ -132,6 +135,11 @@ inline YMenuState::YMenuState(YApp* a) : YAppState(a)
 
 inline int YMenuState::Enter()
 {
+    resources.AddSet(3101);
+    resources.AddFont(320, 1);
+    resources.AddFont(321, 0);
+    if (!resources.LoadAll())
+        return 0;
     app->sound.SetGroupVolume(3, 0.0f);
     app->music.OpenTrack(201, 0, 0);
     app->music.UpdateVolume();
@@ -146,13 +154,14 @@ inline int YMenuState::OnFrameEvent(const YEvent& e)
     return YAppState::OnFrameEvent(e);
 }
 
-// No screens yet: a cleared frame.
+// No screens yet: the main menu's frame.
 inline int YMenuState::Render()
 {
     YRend* r = app->currentRenderer;
     if (!r || !r->IsStarted() || !r->BeginFrame())
         return 1;
     r->Begin2D(1);
+    frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "Select Mode", 0xFFFFFF, 3);
     r->Finish(0);
     r->EndFrame();
     if (r->ScreenshotPending())
