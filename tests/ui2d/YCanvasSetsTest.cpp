@@ -245,7 +245,7 @@ struct DemoBanks {
 TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes)
 {
     DemoBanks demo;
-    const int32_t pairs[][3] = {{3100, 2200, 32}, {3101, 2201, 16}, {3102, 2202, 15}};
+    const int32_t pairs[][3] = {{3100, 2200, 24}, {3101, 2201, 16}, {3102, 2202, 15}};
     for (const auto& p : pairs) {
         YCanvas canvas(nullptr);
         ASSERT_EQ(canvas.OpenGraphicsBank(p[0], demo.Menu().c_str(), 1), 1) << p[0];
@@ -259,7 +259,7 @@ TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes
                 const int kind = GetLe16(img + 4) & 0x1F;
                 // 24- and 16-bit colour images take the bank's depth; palette,
                 // mask and 5:5:5 images stay as stored.
-                const int colour = p[2] == 32 ? 24 : p[2];
+                const int colour = p[2];
                 ASSERT_TRUE(kind == colour || kind == 8 || kind == 9 || kind == 15) << set << " kind " << kind;
             }
         }
@@ -279,7 +279,7 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
     const YSetRecord& menu = bank->setTable[size_t(index)];
     EXPECT_EQ(canvas.FindSetBank(3101)->setTable[0].firstPixmap, menu.firstPixmap);
     EXPECT_EQ(menu.firstPixmap, 3100);
-    EXPECT_LE(menu.firstAnim, 3150);
+    EXPECT_EQ(menu.firstAnim, 3146);  // frames 3100-3145, animations 3146-3150
     EXPECT_EQ(menu.endPixmap, 3151);
     ASSERT_EQ(canvas.LoadSet(3101, 0, 1), 1);
     // The pointer is an animation of three frames (normal, held, over a widget).
@@ -295,7 +295,7 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
     }
 
     // Fonts 320-322: their glyphs are Pixmaps of their glyph Sets.
-    const int32_t firstGlyph[3] = {3200, 3300, 3400};
+    const int32_t firstGlyph[3] = {3200, 3500, 3800};
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(canvas.LoadFont(320 + i, 1, 0), 1);
         const YFontRecord* f = canvas.FontRecord(320 + i);
