@@ -88,11 +88,11 @@ TEST(YCanvasText, DrawnGlyphsSitAtTheMeasuredPlacesInOneBatch)
     EXPECT_EQ(slots[1], 8);
     EXPECT_EQ(t.rend.calls[1].args[0], 12);  // 4 vertices for each of 3 characters
     // Glyphs are drawn in the font colour; after the text the colour is white.
-    for (const CanvasCall& c : t.rend.Slot(12))
-        if (&c != &t.rend.Slot(12).back()) {
-            EXPECT_EQ(uint32_t(c.args[0]), 0xFF00FF00u);
-        }
-    EXPECT_EQ(uint32_t(t.rend.Slot(12).back().args[0]), 0xFFFFFFFFu);
+    const std::vector<CanvasCall> colours = t.rend.Slot(12);
+    ASSERT_GE(colours.size(), 2u);
+    for (size_t i = 0; i + 1 < colours.size(); ++i)
+        EXPECT_EQ(uint32_t(colours[i].args[0]), 0xFF00FF00u);
+    EXPECT_EQ(uint32_t(colours.back().args[0]), 0xFFFFFFFFu);
     EXPECT_EQ(slots[slots.size() - 2], 7);
     // Outside mode 2 only the pen moves.
     t.canvas.SetMode(YCanvas::kModeSoftware);
