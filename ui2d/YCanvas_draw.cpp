@@ -3,7 +3,10 @@
 // In draw mode 2 every primitive is clipped to the top transform level's
 // clip polygon in its own coordinates and handed to the renderer, which
 // applies the transform. Integer lines and fills name pixels: pixel (x, y)
-// covers x..x+1, y..y+1, so a line through a row of pixels runs at y + 0.5.
+// covers x..x+1, y..y+1. A row of pixels x..x2-1 is drawn as the line from
+// x + 1/4 to x2 + 1/4 through the row's centres: its ends lie inside the
+// first pixel and the one after the last, away from the edges and centres
+// where rasterisers differ, and the last point of a line is not drawn.
 // In draw mode 1 lines and fills are written into 32-bit target pixels.
 
 #include "ui2d/YCanvas.h"
@@ -12,6 +15,13 @@
 
 #include "core/YBankFormat.h"
 #include "ui2d/YMatrix4x4.h"
+
+namespace {
+
+/// Where a pixel-naming line starts inside its first pixel.
+constexpr float kLineInset = 0.25f;
+
+}  // namespace
 
 
 // ---- Pixmaps -------------------------------------------------------------------
@@ -170,7 +180,7 @@ int32_t YCanvas::DrawHLine(int32_t x, int32_t y, int32_t x2)
         return DrawHLineSoft(x, y, x2, m_colour32);
     if (x2 <= x)
         return 1;
-    return DrawLineF(float(x), float(y) + 0.5f, float(x2), float(y) + 0.5f, m_colour32);
+    return DrawLineF(float(x) + kLineInset, float(y) + 0.5f, float(x2) + kLineInset, float(y) + 0.5f, m_colour32);
 }
 
 int32_t YCanvas::DrawVLine(int32_t x, int32_t y, int32_t y2)
@@ -181,7 +191,7 @@ int32_t YCanvas::DrawVLine(int32_t x, int32_t y, int32_t y2)
         return DrawVLineSoft(x, y, y2, m_colour32);
     if (y2 <= y)
         return 1;
-    return DrawLineF(float(x) + 0.5f, float(y), float(x) + 0.5f, float(y2), m_colour32);
+    return DrawLineF(float(x) + 0.5f, float(y) + kLineInset, float(x) + 0.5f, float(y2) + kLineInset, m_colour32);
 }
 
 int32_t YCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -211,11 +221,11 @@ int32_t YCanvas::DrawRectOutlineColor(int32_t x0, int32_t y0, int32_t x1, int32_
     }
     if (x1 <= x0 || y1 <= y0)
         return 1;
-    const float l = float(x0), t = float(y0), r = float(x1), b = float(y1);
-    DrawLineF(l, t + 0.5f, r, t + 0.5f, colour);
-    DrawLineF(l + 0.5f, t, l + 0.5f, b, colour);
-    DrawLineF(l, b - 0.5f, r, b - 0.5f, colour);
-    DrawLineF(r - 0.5f, t, r - 0.5f, b, colour);
+    const float l = float(x0), t = float(y0), r = float(x1), b = float(y1), in = kLineInset;
+    DrawLineF(l + in, t + 0.5f, r + in, t + 0.5f, colour);
+    DrawLineF(l + 0.5f, t + in, l + 0.5f, b + in, colour);
+    DrawLineF(l + in, b - 0.5f, r + in, b - 0.5f, colour);
+    DrawLineF(r - 0.5f, t + in, r - 0.5f, b + in, colour);
     return 1;
 }
 

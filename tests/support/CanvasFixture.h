@@ -49,13 +49,14 @@ struct CanvasFixture {
     YSurfaceDesc target;
     int32_t opened = 0;
 
-    /// Opens a bank whose Set 1 is solid (frames from Pixmap 100 on) and
-    /// whose Set 2 holds the blocky font's glyphs.
-    explicit CanvasFixture(const BankSet& solid, int maxSide = 256, int32_t depth = 24)
+    /// Opens a bank whose Set 1 is the given one and whose Set 2 holds the
+    /// blocky font's glyphs; draws through `renderer` when one is given,
+    /// else through the recording renderer.
+    explicit CanvasFixture(const BankSet& solid, int maxSide = 256, int32_t depth = 24, YRendNull* renderer = nullptr)
     {
         rend.maxSide = maxSide;
         canvas.SetMessageBox([](const char*, const char*) {});
-        canvas.SetRenderer(&rend);
+        canvas.SetRenderer(renderer ? renderer : &rend);
         canvas.SetMode(YCanvas::kModeRenderer);
         GraphicsBankWriter w;
         w.metaSetBase = 0;

@@ -232,7 +232,7 @@ TEST(YCanvasDraw, FillsAndLinesNamePixels)
     f.canvas.DrawHLine(10, 5, 20);
     auto lines = f.rend.Slot(9);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].args, (std::vector<double>{10, 5.5, 20, 5.5, double(0x102030)}));
+    EXPECT_EQ(lines[0].args, (std::vector<double>{10.25, 5.5, 20.25, 5.5, double(0x102030)}));
 
     // Mode 1 writes 32-bit pixels: columns 10 to 19 of row 5.
     std::vector<uint32_t> pixels(64 * 16, 0);
