@@ -351,7 +351,13 @@ public:
 
 private:
     bool Report(uint32_t done, uint32_t total);
-    void ReleaseSetContents(YLoadedSet& set);
+    void ReleaseSetContents(YGraphicsBank& bank, YLoadedSet& set);
+    /// Palette n of that bank (palette numbers may repeat across banks).
+    static YPaletteRecord* BankPalette(YGraphicsBank& bank, int32_t n);
+    int32_t LoadBankPalette(YGraphicsBank& bank, int32_t n);
+    void ReleaseBankPalette(YGraphicsBank& bank, int32_t n);
+    /// The palette of a glyph image, in its Set's bank.
+    YPaletteRecord* GlyphPalette(int32_t pixmap, const uint8_t* image) const;
     bool DecodeSetBlock(YGraphicsBank& bank, const YSetRecord& rec, YLoadedSet& set,
                         const std::vector<uint8_t>& stored);
 
@@ -398,6 +404,7 @@ private:
     int32_t m_useTransform = 1;
     int32_t m_transformSent = 0;
     std::vector<float> m_clipIn, m_clipOut;  ///< work buffers of primitive clipping
+    std::vector<float> m_polyIn, m_polyPos, m_polyUv;
 
     // Text-state records: pages of 16, a free list and the stack.
     std::vector<std::unique_ptr<YTextState[]>> m_textPages;

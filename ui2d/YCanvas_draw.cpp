@@ -114,27 +114,30 @@ int32_t YCanvas::DrawTexturedRect(int32_t texture, float x0, float y0, float x1,
 
 int32_t YCanvas::DrawTexturedPolygon(int32_t texture, int32_t count, const float* positions, const float* texcoords)
 {
-    std::vector<float> in(size_t(count) * 4);
+    if (count < 1)
+        return 0;
+    m_polyIn.resize(size_t(count) * 4);
     for (int32_t i = 0; i < count; ++i) {
-        in[4 * size_t(i)] = positions[2 * i];
-        in[4 * size_t(i) + 1] = positions[2 * i + 1];
-        in[4 * size_t(i) + 2] = texcoords[2 * i];
-        in[4 * size_t(i) + 3] = texcoords[2 * i + 1];
+        m_polyIn[4 * size_t(i)] = positions[2 * i];
+        m_polyIn[4 * size_t(i) + 1] = positions[2 * i + 1];
+        m_polyIn[4 * size_t(i) + 2] = texcoords[2 * i];
+        m_polyIn[4 * size_t(i) + 3] = texcoords[2 * i + 1];
     }
-    const int32_t n = ClipToTop(in.data(), count, 4);
+    const int32_t n = ClipToTop(m_polyIn.data(), count, 4);
     if (n < 3)
         return 0;
-    std::vector<float> pos(size_t(n) * 2), uv(size_t(n) * 2);
+    m_polyPos.resize(size_t(n) * 2);
+    m_polyUv.resize(size_t(n) * 2);
     for (int32_t i = 0; i < n; ++i) {
-        pos[2 * size_t(i)] = m_clipOut[4 * size_t(i)];
-        pos[2 * size_t(i) + 1] = m_clipOut[4 * size_t(i) + 1];
-        uv[2 * size_t(i)] = m_clipOut[4 * size_t(i) + 2];
-        uv[2 * size_t(i) + 1] = m_clipOut[4 * size_t(i) + 3];
+        m_polyPos[2 * size_t(i)] = m_clipOut[4 * size_t(i)];
+        m_polyPos[2 * size_t(i) + 1] = m_clipOut[4 * size_t(i) + 1];
+        m_polyUv[2 * size_t(i)] = m_clipOut[4 * size_t(i) + 2];
+        m_polyUv[2 * size_t(i) + 1] = m_clipOut[4 * size_t(i) + 3];
     }
     if (m_mode == kModeRenderer)
         SendTransform();
     m_renderer->SetColorPacked(ColorFloatsToBytes(Top().colour));
-    m_renderer->DrawTexturedPolygon2D(texture, n, pos.data(), uv.data());
+    m_renderer->DrawTexturedPolygon2D(texture, n, m_polyPos.data(), m_polyUv.data());
     return 1;
 }
 
@@ -270,10 +273,10 @@ int32_t YCanvas::FillQuadF(float left, float top, float right, float bottom, int
     const int32_t n = ClipToTop(quad, 4, 2);
     if (n < 3)
         return 1;
-    std::vector<float> pos(m_clipOut.begin(), m_clipOut.begin() + 2 * n);
+    m_polyPos.assign(m_clipOut.begin(), m_clipOut.begin() + 2 * n);
     const uint32_t c = (colour & 0x00FFFFFFu) | 0xFF000000u;
     SendTransform();
-    m_renderer->DrawPolygon2D(n, polygonMode, pos.data(), &c);
+    m_renderer->DrawPolygon2D(n, polygonMode, m_polyPos.data(), &c);
     return 1;
 }
 

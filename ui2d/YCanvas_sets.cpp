@@ -57,7 +57,7 @@ int32_t YCanvas::LoadSet(int32_t n, int32_t setCount, int32_t countValue)
     }
     if (set.refCount != 0) {
         // Loading a loaded Set again replaces what it had.
-        ReleaseSetContents(set);
+        ReleaseSetContents(*bank, set);
         set.refCount = 0;
     }
 
@@ -67,7 +67,7 @@ int32_t YCanvas::LoadSet(int32_t n, int32_t setCount, int32_t countValue)
     if (rec.storedSize && ReadWithProgress(stored.data(), rec.storedSize, 1, bank->file) != 1)
         return 0;
     if (!DecodeSetBlock(*bank, rec, set, stored) || (m_mode == kModeRenderer && !CreateSetTextures(*bank, set))) {
-        ReleaseSetContents(set);
+        ReleaseSetContents(*bank, set);
         return 0;
     }
     if (setCount != 0)
@@ -163,17 +163,18 @@ bool YCanvas::DecodeSetBlock(YGraphicsBank& bank, const YSetRecord& rec, YLoaded
 
     set.paletteRefs.clear();
     for (uint8_t* image : set.images) {
+        // Only a palette of the Set's own bank is taken.
         const uint16_t palette = GetLe16(image + kPixmapOffPalette);
-        if (palette && LoadPalette(palette))
+        if (palette && LoadBankPalette(bank, palette))
             set.paletteRefs.push_back(palette);
     }
     return true;
 }
 
-void YCanvas::ReleaseSetContents(YLoadedSet& set)
+void YCanvas::ReleaseSetContents(YGraphicsBank& bank, YLoadedSet& set)
 {
     for (int32_t palette : set.paletteRefs)
-        ReleasePalette(palette);
+        ReleaseBankPalette(bank, palette);
     set.paletteRefs.clear();
     for (int32_t t : set.textures)
         FreeTexture(t);
@@ -189,7 +190,7 @@ int32_t YCanvas::ReleaseSet(int32_t n)
     if (set.refCount == 0)
         return 0;
     if (--set.refCount == 0)
-        ReleaseSetContents(set);
+        ReleaseSetContents(*bank, set);
     return 1;
 }
 
@@ -484,10 +485,25 @@ YPaletteRecord* YCanvas::Palette(int32_t n) const
 int32_t YCanvas::LoadPalette(int32_t n)
 {
     YGraphicsBank* bank = FindPalette(n);
-    if (!bank)
+    return bank ? LoadBankPalette(*bank, n) : 0;
+}
+
+YPaletteRecord* YCanvas::BankPalette(YGraphicsBank& bank, int32_t n)
+{
+    if (!bank.HoldsPalette(n))
+        return nullptr;
+    const int64_t index = int64_t(n) - bank.header.firstPalette;
+    return index >= 0 && index < int64_t(bank.palettes.size()) ? &bank.palettes[size_t(index)] : nullptr;
+}
+
+int32_t YCanvas::LoadBankPalette(YGraphicsBank& bankRef, int32_t n)
+{
+    YGraphicsBank* bank = &bankRef;
+    YPaletteRecord* record = BankPalette(bankRef, n);
+    if (!record)
         return 0;
     const int64_t index = int64_t(n) - bank->header.firstPalette;
-    YPaletteRecord& pal = bank->palettes[size_t(index)];
+    YPaletteRecord& pal = *record;
     if (pal.refCount != 0) {
         if (pal.refCount == kMaxRefCount)
             return 0;
@@ -507,7 +523,13 @@ int32_t YCanvas::LoadPalette(int32_t n)
 
 void YCanvas::ReleasePalette(int32_t n)
 {
-    YPaletteRecord* pal = Palette(n);
+    if (YGraphicsBank* bank = FindPalette(n))
+        ReleaseBankPalette(*bank, n);
+}
+
+void YCanvas::ReleaseBankPalette(YGraphicsBank& bank, int32_t n)
+{
+    YPaletteRecord* pal = BankPalette(bank, n);
     if (!pal || pal->refCount == 0)
         return;
     if (--pal->refCount == 0)

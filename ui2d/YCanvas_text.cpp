@@ -89,7 +89,7 @@ int32_t YCanvas::SetFontColor(const uint8_t* colour, int32_t font)
     if (!GetFrameImages(rec->firstPixmap + 1, &frame, &image, nullptr) || !image)
         return 0;
     if ((GetLe16(image + kPixmapOffFlags) & kPixmapFormatBits) == kPixmapIndexed)
-        if (YPaletteRecord* pal = Palette(GetLe16(image + kPixmapOffPalette)))
+        if (YPaletteRecord* pal = GlyphPalette(rec->firstPixmap + 1, image))
             std::memcpy(pal->tint, colour, 3);
     return 1;
 }
@@ -116,8 +116,14 @@ void YCanvas::GetFontColor(uint8_t* out, int32_t font) const
     const uint8_t* image = nullptr;
     if (GetFrameImages(rec->firstPixmap + 1, &frame, &image, nullptr) && image &&
         (GetLe16(image + kPixmapOffFlags) & kPixmapFormatBits) == kPixmapIndexed)
-        if (const YPaletteRecord* pal = Palette(GetLe16(image + kPixmapOffPalette)))
+        if (const YPaletteRecord* pal = GlyphPalette(rec->firstPixmap + 1, image))
             std::memcpy(out, pal->tint, 3);
+}
+
+YPaletteRecord* YCanvas::GlyphPalette(int32_t pixmap, const uint8_t* image) const
+{
+    YGraphicsBank* bank = FindPixmap(pixmap, nullptr);
+    return bank ? BankPalette(*bank, GetLe16(image + kPixmapOffPalette)) : nullptr;
 }
 
 int32_t YCanvas::SetFontSpacing(float spacing, int32_t font)

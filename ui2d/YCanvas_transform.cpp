@@ -148,10 +148,15 @@ int32_t YCanvas::ClipToTop(const float* points, int32_t n, int32_t stride)
     const float* clip = ClipPolygon(&m);
     if (m < 3 || n < 1)
         return 0;
-    const size_t cap = size_t(n + m + 1) * size_t(stride);
-    m_clipIn.resize(cap);
-    m_clipOut.resize(cap);
-    std::copy(points, points + size_t(n) * size_t(stride), m_clipOut.begin());
+    const size_t st = size_t(stride);
+    // A convex polygon gains at most one vertex per clip edge; the buffers
+    // grow when a caller's polygon is not convex.
+    const size_t cap = size_t(n + m + 1) * st;
+    if (m_clipIn.size() < cap)
+        m_clipIn.resize(cap);
+    if (m_clipOut.size() < cap)
+        m_clipOut.resize(cap);
+    std::copy(points, points + size_t(n) * st, m_clipOut.begin());
     int32_t count = n;
     for (int32_t j = 0; j < m; ++j) {
         const float* P = clip + 2 * ((j + m - 1) % m);
@@ -159,18 +164,19 @@ int32_t YCanvas::ClipToTop(const float* points, int32_t n, int32_t stride)
         const float nx = P[1] - Q[1], ny = Q[0] - P[0];
         const float d = nx * P[0] + ny * P[1] + 0.01f;
         m_clipIn.swap(m_clipOut);
+        if (m_clipOut.size() < size_t(2 * count + 1) * st)
+            m_clipOut.resize(size_t(2 * count + 1) * st);
         int32_t out = 0;
         for (int32_t i = 0; i < count; ++i) {
-            const float* S = &m_clipIn[size_t((i + count - 1) % count) * size_t(stride)];
-            const float* E = &m_clipIn[size_t(i) * size_t(stride)];
+            const float* S = &m_clipIn[size_t((i + count - 1) % count) * st];
+            const float* E = &m_clipIn[size_t(i) * st];
             const float vS = nx * S[0] + ny * S[1] - d;
             const float vE = nx * E[0] + ny * E[1] - d;
-            if (vS <= 0.0f) {
-                std::copy(S, S + stride, &m_clipOut[size_t(out++) * size_t(stride)]);
-            }
+            if (vS <= 0.0f)
+                std::copy(S, S + stride, &m_clipOut[size_t(out++) * st]);
             if (vS * vE < 0.0f) {
                 const float t = vS / (vS - vE);
-                float* o = &m_clipOut[size_t(out++) * size_t(stride)];
+                float* o = &m_clipOut[size_t(out++) * st];
                 for (int32_t k = 0; k < stride; ++k)
                     o[k] = S[k] + (E[k] - S[k]) * t;
             }

@@ -41,7 +41,7 @@ struct CanvasFixture {
     static constexpr int32_t kSolidSet = 1;
     static constexpr int32_t kFontSet = 2;
     static constexpr int32_t kFont = 11;
-    static constexpr int32_t kFontPixmap = 500;
+    static constexpr int32_t kFontPixmap = 5000;
 
     TempDir dir;
     RecordingCanvasRend rend;

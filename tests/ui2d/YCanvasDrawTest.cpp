@@ -256,3 +256,35 @@ TEST(YCanvasDraw, FillsAndLinesNamePixels)
     EXPECT_EQ(f.canvas.FillRect(0, 0, 4, 4), 0);
     EXPECT_EQ(pixels[0], 0u);
 }
+
+TEST(YCanvasDraw, TheNullRendererGivesHandleZeroAndDrawsNothing)
+{
+    CanvasFixture f(SolidSet(100, {{20, 10, kRed}, {64, 64, kGreen}}));
+    f.canvas.SetRenderer(nullptr);
+    ASSERT_EQ(f.canvas.LoadSet(1, 0, 1), 1);
+    const YLoadedSet& set = *f.canvas.LoadedSet(1);
+    ASSERT_GE(set.pageCount, 1);  // packed for a 16-pixel device
+    for (int32_t handle : set.textures)
+        EXPECT_EQ(handle, 0);
+    EXPECT_EQ(f.canvas.DrawPixmapAt(101, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(f.rend.calls.empty());
+}
+
+TEST(YCanvasDraw, ASetBeyondThePackersLimitsIsRefusedWhole)
+{
+    std::vector<SolidFrame> frames(2001, SolidFrame{1, 1, kRed});
+    CanvasFixture f(SolidSet(100, frames));
+    ASSERT_EQ(f.opened, 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(f.canvas.LoadSet(1, 0, 1), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    const YLoadedSet& set = *f.canvas.LoadedSet(1);
+    EXPECT_EQ(set.refCount, 0);
+    EXPECT_TRUE(set.block.empty());
+    EXPECT_TRUE(set.pieces.empty());
+    EXPECT_TRUE(f.rend.Slot(1).empty());
+    EXPECT_EQ(f.canvas.DrawPixmapAt(100, 0, 0, 0, 0), 1);  // a Set without pieces draws nothing
+    EXPECT_TRUE(f.rend.Slot(5).empty());
+}

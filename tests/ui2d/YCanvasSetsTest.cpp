@@ -304,6 +304,31 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
         EXPECT_GT(f->advance['A'], 0);
         EXPECT_EQ(canvas.FindPixmap(f->firstPixmap + f->glyphIndex['~'], &index), bank);
     }
+    // Every printable Windows-1250 byte has a glyph; the five undefined
+    // bytes and the control codes advance 0; glyph 0 is blank and glyph 1
+    // real; the space is a clear glyph.
+    const int32_t heights[3] = {18, 28, 22};
+    for (int i = 0; i < 3; ++i) {
+        const YFontRecord* f = canvas.FontRecord(320 + i);
+        EXPECT_EQ(f->height, heights[i]);
+        for (int c = 0; c < 256; ++c) {
+            const bool undefined = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 ||
+                                   c == 0x98;
+            EXPECT_EQ(f->advance[c] == 0, undefined) << "font " << 320 + i << " byte " << c;
+        }
+        EXPECT_GT(f->advance[0xE8], f->advance['.']);  // proportional: c with caron against the full stop
+        uint8_t header[24];
+        ASSERT_EQ(canvas.GetPixmapHeader(header, 0, f->firstPixmap, 0), 1);
+        EXPECT_EQ(GetLe16(header + 10) * GetLe16(header + 12), 1);
+        ASSERT_EQ(canvas.GetPixmapHeader(header, 0, f->firstPixmap + 1, 0), 1);
+        EXPECT_GT(GetLe16(header + 10), 1);
+        EXPECT_EQ(GetLe16(header + 4) & 0x1F, 8);  // palette images
+        const int32_t space = f->firstPixmap + f->glyphIndex[' '];
+        ASSERT_EQ(canvas.GetPixmapHeader(header, 0, space, 0), 1);
+        uint32_t alpha = 1;
+        ASSERT_EQ(canvas.GetPixelAlpha(space, 0, 1, 1, &alpha), 1);
+        EXPECT_EQ(alpha, 0u);
+    }
 }
 
 }  // namespace
