@@ -5,6 +5,17 @@
 // the sound-effect and music banks whose samples and tracks the sound
 // manager and the music streamer read through it.
 //
+// Drawing. In draw mode 2 everything goes through the renderer's 2D
+// interface (YRendNull's slots; the built-in null renderer until one is
+// set): a Set loaded in mode 2 is packed into texture pages (YSetPacker),
+// pixmaps and glyphs are drawn as textured pieces of those pages, every
+// primitive is clipped to the top transform level's clip polygon in its
+// own coordinates and the renderer applies the level's matrix. In mode 1
+// lines and fills are written into the target's 32-bit pixels and nothing
+// else is drawn; in mode 3 nothing is. A target (YSurfaceDesc, owned by
+// the caller) is set before each 2D pass. The canvas needs nothing of the
+// application: the pointer it is built with is only kept.
+//
 // Global numbers name everything a bank holds. Each open graphics bank owns
 // ranges of MetaSet, Set, palette, Pixmap and font numbers, and a bank whose
 // ranges share a number with an open bank is refused (palettes may share).
