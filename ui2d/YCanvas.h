@@ -169,6 +169,8 @@ public:
     /// A line in coordinates, clipped, in the colour's red, green and blue.
     int32_t DrawLineF(float x1, float y1, float x2, float y2, uint32_t colour);
     int32_t DrawRectOutline(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    /// rect = {x0, y0, x1, y1}.
+    int32_t DrawRectOutline(const int32_t* rect) { return DrawRectOutline(rect[0], rect[1], rect[2], rect[3]); }
     int32_t DrawRectOutlineColor(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t ignored);
     int32_t DrawSlantedOutline(const int32_t* rect, int32_t inclusive, int32_t ignored, int32_t slant,
                                uint32_t colour, int32_t ignored2);

@@ -288,3 +288,47 @@ TEST(YCanvasDraw, ASetBeyondThePackersLimitsIsRefusedWhole)
     EXPECT_EQ(f.canvas.DrawPixmapAt(100, 0, 0, 0, 0), 1);  // a Set without pieces draws nothing
     EXPECT_TRUE(f.rend.Slot(5).empty());
 }
+
+TEST(YCanvasDraw, TurnedAndCutPiecesSampleTheImageWhereTheyAreDrawn)
+{
+    // Pixel (x, y) of each frame is red x, green y: every drawn point must
+    // sample the texel of the image pixel under it.
+    BankSet s;
+    s.firstPixmap = 100;
+    const int sizes[][2] = {{7, 30}, {40, 9}, {100, 70}};
+    for (const auto& wh : sizes) {
+        PixmapImage img(wh[0], wh[1]);
+        for (int y = 0; y < wh[1]; ++y)
+            for (int x = 0; x < wh[0]; ++x)
+                img.At(x, y) = 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8;
+        s.frames.push_back({EncodePixmap(img, PixmapEncoding::Bgr24), {}});
+    }
+    CanvasFixture f(s, 64);
+    ASSERT_EQ(f.canvas.LoadSet(1, 0, 1), 1);
+    bool sawRotated = false;
+    for (int k = 0; k < 3; ++k) {
+        f.rend.calls.clear();
+        ASSERT_EQ(f.canvas.DrawPixmapAt(100 + k, 200, 100, 0, 0), 1);
+        int64_t covered = 0;
+        for (const CanvasCall& c : f.rend.Slot(5)) {
+            ASSERT_EQ(c.points.size(), 8u);  // unclipped quads
+            const float x0 = c.points[0], y0 = c.points[1], x1 = c.points[6], y1 = c.points[3];
+            const float u0 = c.uvs[0], v0 = c.uvs[1];
+            const float dux = (c.uvs[6] - u0) / (x1 - x0), dvx = (c.uvs[7] - v0) / (x1 - x0);
+            const float duy = (c.uvs[2] - u0) / (y1 - y0), dvy = (c.uvs[3] - v0) / (y1 - y0);
+            sawRotated = sawRotated || dvx != 0.0f;
+            const RecordedTexture& t = f.rend.textures.at(c.texture);
+            for (float py = y0 + 0.5f; py < y1; py += 1.0f)
+                for (float px = x0 + 0.5f; px < x1; px += 1.0f) {
+                    const float u = u0 + (px - x0) * dux + (py - y0) * duy;
+                    const float v = v0 + (px - x0) * dvx + (py - y0) * dvy;
+                    const uint32_t texel = t.At(int(u * float(t.width)), int(v * float(t.height)));
+                    const uint32_t want = 0xFF000000u | uint32_t(px - 200) << 16 | uint32_t(py - 100) << 8;
+                    ASSERT_EQ(texel, want) << "frame " << k << " at " << px << ", " << py;
+                    ++covered;
+                }
+        }
+        EXPECT_EQ(covered, sizes[k][0] * sizes[k][1]) << k;
+    }
+    EXPECT_TRUE(sawRotated);
+}
