@@ -1,7 +1,9 @@
 // The data banks: any bytes opened as a graphics bank (each of its first
-// MetaSets, every Set and font loaded at that MetaSet's depth), as a
-// sound-effect bank (every sample read) and as a music bank (every track
-// read).
+// MetaSets, every Set and font loaded at that MetaSet's depth; in draw mode
+// 2 on a recording renderer whose largest texture side is 256, then 2048,
+// so that the packer runs, every Pixmap number drawn and all 256 codes of
+// every font), as a sound-effect bank (every sample read) and as a music
+// bank (every track read).
 #include <cstdint>
 #include <climits>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "core/YStr.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/RecordingCanvasRend.h"
 #include "ui2d/YCanvas.h"
 
 namespace {
@@ -17,10 +20,47 @@ namespace {
 constexpr int32_t kMaxItems = 64;
 constexpr uint32_t kMaxRead = 1 << 20;
 
+/// Every Pixmap number of the bank (bounded) and every code of each font.
+void DrawAll(YCanvas& canvas)
+{
+    const YGraphicsBankHeader& h = canvas.GraphicsBank(0)->header;
+    YSurfaceDesc target;
+    target.width = 800;
+    target.height = 600;
+    target.pitch = 3200;
+    target.clipX1 = 800;
+    target.clipY1 = 600;
+    canvas.SetTarget(&target);
+    canvas.PushClipRect(10, 10, 300, 200, 1);
+    for (int32_t i = 0; i < h.pixmapCount && i < 4 * kMaxItems; ++i) {
+        const int32_t n = int32_t(int64_t(h.firstPixmap) + i);
+        canvas.DrawPixmapAt(n, 5, 5, i % 3 - 1, 0);
+        uint32_t value = 0;
+        canvas.GetPixelAlpha(n, 0, i % 7, i % 5, &value);
+    }
+    char all[257];
+    for (int c = 0; c < 256; ++c)
+        all[c] = char(c == 0 ? 1 : c);
+    all[256] = '\0';
+    for (int32_t i = 0; i < h.fontCount && i < kMaxItems; ++i) {
+        const int32_t font = int32_t(int64_t(h.fontBase) + 1 + i);
+        if (!canvas.LoadFont(font, 1, 0) || !canvas.SelectFont(font))
+            continue;
+        canvas.DrawText(all, 0, 0, -1);
+        int32_t w = 0, ht = 0;
+        canvas.MeasureTextN(all, &w, &ht, -1);
+        canvas.ReleaseFont(font, 0);
+    }
+    canvas.PopClipRect();
+    canvas.SetTarget(nullptr);
+}
+
 void Graphics(const char* path)
 {
+    RecordingCanvasRend rend;
     YCanvas canvas(nullptr);
     canvas.SetMessageBox([](const char*, const char*) {});
+    canvas.SetRenderer(&rend);
     YGraphicsBank probe;
     probe.fileName = StrDup(path);
     if (!probe.OpenFile() || !probe.ReadHeader())
@@ -50,6 +90,17 @@ void Graphics(const char* path)
         }
         int32_t index = 0;
         canvas.FindPixmap(h.firstPixmap, &index);
+        if (k == 2)
+            for (int side : {256, 2048}) {
+                rend.maxSide = side;
+                rend.calls.clear();
+                rend.textures.clear();
+                for (int32_t i = 0; i < h.setCount && i < kMaxItems; ++i)
+                    canvas.LoadSet(int32_t(int64_t(h.setBase) + 1 + i), 0, 1);
+                DrawAll(canvas);
+                for (int32_t i = 0; i < h.setCount && i < kMaxItems; ++i)
+                    canvas.ReleaseSet(int32_t(int64_t(h.setBase) + 1 + i));
+            }
     }
 }
 

@@ -4,8 +4,11 @@
 // valid JPEG record (colour, colour with an alpha run layer, alpha mask) with
 // the remaining bytes written over it at the offset that the next two bytes
 // give. Each record is decoded as it is, with its size field set to its
-// length (so that the deeper checks are reached), and in place.
+// length (so that the deeper checks are reached), and in place; each
+// decoded record is expanded to 32-bit pixels and read by the hit-test
+// pixel reader, as the canvas does.
 #include "core/YPixmap.h"
+#include "ui2d/YPixmapExpand.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,6 +163,24 @@ std::vector<uint8_t> MakeRecord(const uint8_t* data, size_t size)
     return r;
 }
 
+/// The decoded record at the start of out, expanded and read pixel by pixel.
+void Expand(const std::vector<uint8_t>& out)
+{
+    const uint32_t w = uint32_t(out[10] | out[11] << 8), h = uint32_t(out[12] | out[13] << 8);
+    if (uint64_t(w) * h > (1u << 20))
+        return;
+    std::vector<uint8_t> pixels(size_t(w) * h * 4 + 1);
+    std::vector<uint8_t> palette(768, 7);
+    int32_t width = 0, height = 0, premultiplied = 0;
+    ExpandPixmap32(pixels.data(), out.data(), nullptr, palette.data(), &width, &height, &premultiplied);
+    ExpandPixmap32(pixels.data(), out.data(), out.data(), nullptr, &width, &height, &premultiplied);
+    uint32_t value = 0;
+    for (uint32_t y = 0; y < h && y < 16; ++y)
+        for (uint32_t x = 0; x < w && x < 16; ++x)
+            ReadPixmapPixel(out.data(), int32_t(x), int32_t(y), &value);
+    ReadPixmapPixel(out.data(), int32_t(w) - 1, int32_t(h) - 1, &value);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -176,9 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int target : kTargets) {
         // Whatever decodes is a record the canvas can read at that depth.
-        if (DecodePixmap(record.data(), record.size(), out.data(), out.size(), target) &&
-            !CheckPixmap(out.data(), out.size(), target))
-            __builtin_trap();
+        if (DecodePixmap(record.data(), record.size(), out.data(), out.size(), target)) {
+            if (!CheckPixmap(out.data(), out.size(), target))
+                __builtin_trap();
+            Expand(out);
+        }
         DecodePixmap(fitted.data(), fitted.size(), out.data(), out.size(), target);
         std::vector<uint8_t> inPlace(fitted.size() + 4096);
         std::copy(fitted.begin(), fitted.end(), inPlace.begin());

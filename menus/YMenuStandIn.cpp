@@ -34,6 +34,11 @@ YMenuState::YMenuState(YApp* a) : YAppState(a)
 
 int YMenuState::Enter()
 {
+    resources.AddSet(3101);
+    resources.AddFont(320, 1);
+    resources.AddFont(321, 0);
+    if (!resources.LoadAll())
+        return 0;
     InitPointer();
     app->ApplySoundSettings(1);
     app->sound.LoadSoundSet(YSound::kMenuSet, 0);
@@ -56,13 +61,14 @@ int YMenuState::OnFrameEvent(const YEvent& e)
     return YAppState::OnFrameEvent(e);
 }
 
-// No screens yet: a cleared frame.
+// No screens yet: the main menu's frame.
 int YMenuState::Render()
 {
     YRend* r = app->currentRenderer;
     if (!r || !r->IsStarted() || !r->BeginFrame())
         return 1;
     r->Begin2D(1);
+    frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "Select Mode", 0xFFFFFF, 3);
     r->Finish(0);
     r->EndFrame();
     if (r->ScreenshotPending())

@@ -11,6 +11,7 @@
 
 #include "app/YAppState.h"
 #include "core/YStr.h"
+#include "menus/YMenuFrame.h"
 
 class YApp;
 
@@ -96,4 +97,6 @@ public:
     int Enter() override;
     int Run() override;
     int Render() override;
+
+    YMenuFrame frame;
 };

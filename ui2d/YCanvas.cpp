@@ -12,6 +12,38 @@ YCanvas::YCanvas(YCanvasHost* host) : m_host(host)
         *list = kBankListGrowth;
     m_banks.owns = m_waveBanks.owns = m_musicBanks.owns = 1;
     SetMessageBox({});
+    InitState();
+}
+
+void YCanvas::InitState()
+{
+    m_colour[0] = m_colour[1] = m_colour[2] = 255;
+    m_colour32 = 0xFFFFFFFFu;
+    SetTarget(nullptr);
+    SetGlobalAlpha(255);
+    InitPixelTables();
+}
+
+void YCanvas::SetColor(uint32_t rgb)
+{
+    m_colour[0] = uint8_t(rgb);
+    m_colour[1] = uint8_t(rgb >> 8);
+    m_colour[2] = uint8_t(rgb >> 16);
+    m_colour32 = (rgb & 0x00FFFFFFu) | 0xFF000000u;
+}
+
+int32_t DigitArray::SetNumber(int64_t n)
+{
+    Clear();
+    for (int i = 0; i < kDigits && n > 0; ++i, n /= 10)
+        digits[i] = int32_t(n % 10);
+    return 0;
+}
+
+void DigitArray::Clear()
+{
+    for (int32_t& d : digits)
+        d = 0;
 }
 
 YCanvas::~YCanvas()

@@ -35,7 +35,7 @@ int32_t YCanvas::OpenGraphicsBank(int32_t m, const char* fileName, int32_t prelo
     if (preloadPalettes) {
         const YGraphicsBankHeader& h = bank->header;
         for (int64_t p = h.firstPalette; p < int64_t(h.firstPalette) + h.paletteCount; ++p)
-            LoadPalette(static_cast<int32_t>(p));
+            LoadBankPalette(*bank, static_cast<int32_t>(p));
     }
     return 1;
 }
@@ -80,6 +80,7 @@ int32_t YCanvas::CloseBanks()
         bank->FreeTables();
     }
     PtrArrayFree(m_banks);
+    SetTarget(nullptr);  // clip depth 0, the pool reset, transform depth 1
     return 1;
 }
 

@@ -2,11 +2,14 @@
 
 #include "ui2d/YCanvas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "core/YLog.h"
 #include "core/YPixmap.h"
+#include "ui2d/YPixmapExpand.h"
+#include "ui2d/YSetPacker.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ int32_t YCanvas::LoadSet(int32_t n, int32_t setCount, int32_t countValue)
     }
     if (set.refCount != 0) {
         // Loading a loaded Set again replaces what it had.
-        ReleaseSetContents(set);
+        ReleaseSetContents(*bank, set);
         set.refCount = 0;
     }
 
@@ -64,7 +67,7 @@ int32_t YCanvas::LoadSet(int32_t n, int32_t setCount, int32_t countValue)
     if (rec.storedSize && ReadWithProgress(stored.data(), rec.storedSize, 1, bank->file) != 1)
         return 0;
     if (!DecodeSetBlock(*bank, rec, set, stored) || (m_mode == kModeRenderer && !CreateSetTextures(*bank, set))) {
-        ReleaseSetContents(set);
+        ReleaseSetContents(*bank, set);
         return 0;
     }
     if (setCount != 0)
@@ -86,6 +89,15 @@ bool YCanvas::DecodeSetBlock(YGraphicsBank& bank, const YSetRecord& rec, YLoaded
         return refuse("decoded block too large");
     const size_t storedSize = stored.size();
     const uint8_t* s = stored.data();
+    // A 32-bit MetaSet is decoded at 24 bits: its pixels are labelled kind
+    // 24, which the canvas reads as three bytes.
+    const int depth = bank.metaSet.pixelDepth == 32 ? 24 : int(bank.metaSet.pixelDepth);
+    if (rec.frameCount < 0 || rec.animCount < 0 || rec.imageCount < 0)
+        return refuse("negative counts");
+    if (!(rec.firstPixmap <= rec.firstAnim && rec.firstAnim <= rec.endPixmap) ||
+        int64_t(rec.firstAnim) - rec.firstPixmap > rec.frameCount ||
+        int64_t(rec.endPixmap) - rec.firstAnim > rec.animCount)
+        return refuse("Pixmap numbers do not match the frames and animations");
 
     // Frame table and animation records stay at the start of the block.
     const uint64_t frameBytes = uint64_t(YSetBlockLayout::kFrameEntrySize) * uint64_t(rec.frameCount);
@@ -128,7 +140,7 @@ bool YCanvas::DecodeSetBlock(YGraphicsBank& bank, const YSetRecord& rec, YLoaded
         if (size < YSetBlockLayout::kMinPixmapRecord || size > storedSize - pos)
             return refuse("image size does not fit the block");
         const size_t capacity = size_t(budget) - write;
-        if (!DecodePixmap(s + pos, size, block.get() + write, capacity, int(bank.metaSet.pixelDepth)))
+        if (!DecodePixmap(s + pos, size, block.get() + write, capacity, depth))
             return refuse("image cannot be decoded");
         const uint32_t decoded = GetLe32(block.get() + write);
         if (decoded < kPixmapHeaderSize || decoded > capacity)
@@ -151,17 +163,18 @@ bool YCanvas::DecodeSetBlock(YGraphicsBank& bank, const YSetRecord& rec, YLoaded
 
     set.paletteRefs.clear();
     for (uint8_t* image : set.images) {
+        // Only a palette of the Set's own bank is taken.
         const uint16_t palette = GetLe16(image + kPixmapOffPalette);
-        if (palette && LoadPalette(palette))
+        if (palette && LoadBankPalette(bank, palette))
             set.paletteRefs.push_back(palette);
     }
     return true;
 }
 
-void YCanvas::ReleaseSetContents(YLoadedSet& set)
+void YCanvas::ReleaseSetContents(YGraphicsBank& bank, YLoadedSet& set)
 {
     for (int32_t palette : set.paletteRefs)
-        ReleasePalette(palette);
+        ReleaseBankPalette(bank, palette);
     set.paletteRefs.clear();
     for (int32_t t : set.textures)
         FreeTexture(t);
@@ -177,23 +190,287 @@ int32_t YCanvas::ReleaseSet(int32_t n)
     if (set.refCount == 0)
         return 0;
     if (--set.refCount == 0)
-        ReleaseSetContents(set);
+        ReleaseSetContents(*bank, set);
     return 1;
-}
-
-bool YCanvas::CreateSetTextures(YGraphicsBank& bank, YLoadedSet& set)
-{
-    // Stand-in: the texture packer and the renderer's texture creation come
-    // with the renderer interface; the decoded images stay in the block.
-    (void)bank;
-    (void)set;
-    return true;
 }
 
 void YCanvas::FreeTexture(int32_t handle)
 {
-    // Stand-in for the renderer's texture release; no Set has pages yet.
-    (void)handle;
+    if (handle != kNoTexture)  // a page whose texture was never made
+        m_renderer->FreeTexture(handle);
+}
+
+int32_t YCanvas::ExpandFrame(uint8_t* target, YGraphicsBank& bank, YLoadedSet& set, int32_t frameIndex,
+                             int32_t* width, int32_t* height, int32_t* premultiplied)
+{
+    const uint8_t* entry = set.frameTable + YSetBlockLayout::kFrameEntrySize * size_t(frameIndex);
+    const uint32_t colour = GetLe16(entry + 2), alpha = GetLe16(entry + 4);
+    if (colour == 0 || colour > set.images.size())
+        return 0;
+    const uint8_t* image = set.images[colour - 1];
+    const uint8_t* alphaImage = alpha && alpha <= set.images.size() ? set.images[alpha - 1] : nullptr;
+    // The palette must be one of the Set's own bank.
+    const int64_t index = int64_t(GetLe16(image + kPixmapOffPalette)) - bank.header.firstPalette;
+    const uint8_t* palette = nullptr;
+    if (GetLe16(image + kPixmapOffPalette) != 0 && index >= 0 && index < int64_t(bank.palettes.size()) &&
+        bank.palettes[size_t(index)].colours.size() == 768)
+        palette = bank.palettes[size_t(index)].colours.data();
+    return ExpandPixmap32(target, image, alphaImage, palette, width, height, premultiplied);
+}
+
+bool YCanvas::CreateSetTextures(YGraphicsBank& bank, YLoadedSet& set)
+{
+    const int32_t frameCount = int32_t(set.frameTable ? (set.firstAnim - set.frameTable) / 6 : 0);
+    auto refuse = [&](const char* what) {
+        YLog("canvas", "%s: %s", bank.fileName ? bank.fileName : "", what);
+        return false;
+    };
+    YSetPacker packer;
+    uint64_t framePixels = 0;
+    for (int32_t f = 0; f < frameCount; ++f) {
+        const uint32_t colour = GetLe16(set.frameTable + YSetBlockLayout::kFrameEntrySize * size_t(f) + 2);
+        if (colour == 0)
+            continue;
+        if (colour > uint32_t(frameCount) || colour > set.images.size())
+            return refuse("a frame's colour image is not among the frames' images");
+        const uint8_t* image = set.images[colour - 1];
+        const uint32_t w = GetLe16(image + kPixmapOffWidth), h = GetLe16(image + kPixmapOffHeight);
+        framePixels = std::max<uint64_t>(framePixels, uint64_t(w) * h);
+        packer.AddFrame(int32_t(colour - 1), int32_t(w), int32_t(h));
+    }
+    if (!packer.Pack(m_renderer->GetMaxTextureSize()))
+        return refuse("the Set needs more items, rectangles or pages than the packer has");
+    const auto& pages = packer.Pages();
+    uint64_t pagePixels = 0;
+    for (const auto& p : pages)
+        pagePixels += uint64_t(p.width) * uint64_t(p.height);
+    if (pagePixels * 4 > kMaxSetBlockBytes || framePixels * 4 > kMaxSetBlockBytes)
+        return refuse("the Set's texture pages are too large");
+
+    // Piece records: each frame's first piece at its key, the others after
+    // the frames, chained behind the first.
+    set.pieces.assign(size_t(frameCount), YPiece{0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0});
+    std::vector<int32_t> last(size_t(frameCount), -1);
+    std::vector<int32_t> formats(pages.size(), 3);
+    for (const YSetPacker::Item& it : packer.Pieces()) {
+        const auto& page = pages[size_t(it.page)];
+        YPiece p;
+        p.x0 = it.x0;
+        p.y0 = it.y0;
+        p.x1 = it.x1;
+        p.y1 = it.y1;
+        p.tx0 = float(it.px) / float(page.width);
+        p.ty0 = float(it.py) / float(page.height);
+        p.tx1 = float(it.px + it.PageWidth()) / float(page.width);
+        p.ty1 = float(it.py + it.PageHeight()) / float(page.height);
+        p.page = it.page;
+        p.next = -1;
+        p.rotated = it.rotated;
+        int32_t index = it.key;
+        if (set.pieces[size_t(it.key)].page >= 0) {
+            index = int32_t(set.pieces.size());
+            set.pieces.push_back(p);
+            set.pieces[size_t(last[size_t(it.key)])].next = index;
+        } else {
+            set.pieces[size_t(it.key)] = p;
+        }
+        last[size_t(it.key)] = index;
+        const uint32_t kind = GetLe16(set.images[size_t(it.key)] + kPixmapOffFlags) & kPixmapFormatBits;
+        if (kind > 3)
+            formats[size_t(it.page)] = 4;
+    }
+
+    // Page pixels: each frame expanded, un-premultiplied and copied piece by
+    // piece, every piece's border repeated one pixel outwards.
+    std::vector<std::vector<uint32_t>> pixels(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i)
+        pixels[i].assign(size_t(pages[i].width) * size_t(pages[i].height), 0);
+    std::vector<uint8_t> frame;
+    for (int32_t f = 0; f < frameCount; ++f) {
+        const uint32_t colour = GetLe16(set.frameTable + YSetBlockLayout::kFrameEntrySize * size_t(f) + 2);
+        if (colour == 0 || set.pieces[colour - 1].page < 0 || last[colour - 1] < 0)
+            continue;
+        const uint8_t* image = set.images[colour - 1];
+        const size_t w = GetLe16(image + kPixmapOffWidth), h = GetLe16(image + kPixmapOffHeight);
+        frame.assign(w * h * 4, 0);
+        int32_t fw = 0, fh = 0, premultiplied = 0;
+        if (!ExpandFrame(frame.data(), bank, set, f, &fw, &fh, &premultiplied))
+            continue;  // the frame stays clear
+        if (premultiplied)
+            for (size_t i = 0; i < w * h; ++i) {
+                uint8_t* px = &frame[4 * i];
+                const uint32_t factor = px[3] ? 65280u / px[3] : 65536u;
+                for (int c = 0; c < 3; ++c)
+                    px[c] = uint8_t(std::min<uint32_t>(255u, (px[c] * factor) >> 8));
+            }
+        for (int32_t k = int32_t(colour - 1); k >= 0; k = set.pieces[size_t(k)].next) {
+            const YPiece& p = set.pieces[size_t(k)];
+            const auto& page = pages[size_t(p.page)];
+            std::vector<uint32_t>& dst = pixels[size_t(p.page)];
+            const int32_t W = page.width, H = page.height;
+            const int32_t px = int32_t(p.tx0 * float(W) + 0.5f), py = int32_t(p.ty0 * float(H) + 0.5f);
+            const int32_t pw = p.rotated ? p.y1 - p.y0 : p.x1 - p.x0, ph = p.rotated ? p.x1 - p.x0 : p.y1 - p.y0;
+            for (int32_t v = p.y0; v < p.y1; ++v)
+                for (int32_t u = p.x0; u < p.x1; ++u) {
+                    uint32_t value;
+                    std::memcpy(&value, &frame[(size_t(v) * w + size_t(u)) * 4], 4);
+                    const int32_t dx = p.rotated ? px + (v - p.y0) : px + (u - p.x0);
+                    const int32_t dy = p.rotated ? py + (u - p.x0) : py + (v - p.y0);
+                    dst[size_t(dy) * size_t(W) + size_t(dx)] = value;
+                }
+            auto at = [&](int32_t x, int32_t y) -> uint32_t& { return dst[size_t(y) * size_t(W) + size_t(x)]; };
+            for (int32_t x = px; x < px + pw; ++x) {
+                if (py > 0)
+                    at(x, py - 1) = at(x, py);
+                if (py + ph < H - 1)
+                    at(x, py + ph) = at(x, py + ph - 1);
+            }
+            for (int32_t y = py; y < py + ph; ++y) {
+                if (px > 0)
+                    at(px - 1, y) = at(px, y);
+                if (px + pw < W - 1)
+                    at(px + pw, y) = at(px + pw - 1, y);
+            }
+        }
+    }
+
+    // Upload, each page in a buffer with room for its mip chain.
+    set.textures.clear();
+    std::vector<uint8_t> upload;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const int32_t W = pages[i].width, H = pages[i].height;
+        size_t chain = 0;
+        for (int32_t w = W, h = H;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+            chain += size_t(w) * size_t(h);
+            if (w == 1 && h == 1)
+                break;
+        }
+        upload.assign(chain * 4, 0);
+        const size_t n = size_t(W) * size_t(H);
+        if (formats[i] == 3) {
+            for (size_t k = 0; k < n; ++k) {
+                const uint32_t v = pixels[i][k];
+                upload[3 * k] = uint8_t(v);
+                upload[3 * k + 1] = uint8_t(v >> 8);
+                upload[3 * k + 2] = uint8_t(v >> 16);
+            }
+        } else {
+            std::memcpy(upload.data(), pixels[i].data(), n * 4);
+        }
+        pixels[i] = {};
+        set.textures.push_back(m_renderer->CreateCanvasTexture(upload.data(), W, H, 1, formats[i]));
+    }
+    set.pageCount = int32_t(pages.size());
+    return true;
+}
+
+YLoadedSet* YCanvas::PixmapSet(int32_t n, const YSetRecord** rec) const
+{
+    int32_t index = -1;
+    YGraphicsBank* bank = FindPixmap(n, &index);
+    if (!bank || index < 0 || size_t(index) >= bank->sets.size())
+        return nullptr;
+    if (rec)
+        *rec = &bank->setTable[size_t(index)];
+    return &bank->sets[size_t(index)];
+}
+
+int32_t YCanvas::GetFrameImages(int32_t n, int32_t* frame, const uint8_t** colourImage,
+                                const uint8_t** alphaImage) const
+{
+    const YSetRecord* rec = nullptr;
+    const YLoadedSet* set = PixmapSet(n, &rec);
+    if (!set || set->refCount == 0 || !set->frameTable)
+        return 0;
+    const int64_t frames = (set->firstAnim - set->frameTable) / int64_t(YSetBlockLayout::kFrameEntrySize);
+    int64_t frameIndex;
+    if (n >= rec->firstAnim) {
+        const int64_t a = int64_t(n) - rec->firstAnim;
+        if (a >= int64_t(set->anims.size()))
+            return 0;
+        const uint8_t* anim = set->anims[size_t(a)];
+        const int32_t count = int32_t(GetLe16(anim + 8));
+        if (count == 0)
+            return 0;
+        int32_t f = *frame;
+        if (f == -1 || f >= count - 1)
+            f = count - 1;
+        else if (f < 0)
+            f = 0;
+        *frame = f;
+        frameIndex = GetLe16(anim + YSetBlockLayout::kAnimHeaderSize + 2 * size_t(f));
+    } else {
+        frameIndex = int64_t(n) - rec->firstPixmap;
+    }
+    if (frameIndex < 0 || frameIndex >= frames)
+        return 0;
+    const uint8_t* e = set->frameTable + YSetBlockLayout::kFrameEntrySize * size_t(frameIndex);
+    const uint32_t c = GetLe16(e + 2), al = GetLe16(e + 4);
+    if (colourImage)
+        *colourImage = c && c <= set->images.size() ? set->images[c - 1] : nullptr;
+    if (alphaImage)
+        *alphaImage = al && al <= set->images.size() ? set->images[al - 1] : nullptr;
+    return 1;
+}
+
+int32_t YCanvas::GetPixmapHeader(uint8_t* out24, int32_t which, int32_t n, int32_t frame) const
+{
+    const uint8_t *colour = nullptr, *alpha = nullptr;
+    if ((which != 0 && which != 1) || !GetFrameImages(n, &frame, &colour, &alpha))
+        return 0;
+    const uint8_t* image = which == 0 ? colour : alpha;
+    if (!image)
+        return 0;
+    const uint32_t size = GetLe32(image);
+    std::memset(out24, 0, 24);
+    std::memcpy(out24, image, size < 24 ? size : 24);
+    return 1;
+}
+
+int32_t YCanvas::GetPixmapFrameCount(int32_t n) const
+{
+    int32_t frame = 1000000;
+    if (!GetFrameImages(n, &frame, nullptr, nullptr))
+        return -1;
+    return frame + 1;
+}
+
+void YCanvas::GetPixmapFrameRect(int32_t* rect, int32_t* size, int32_t which, int32_t n, int32_t frame) const
+{
+    uint8_t h[24];
+    if (!GetPixmapHeader(h, which, n, frame))
+        return;
+    size[0] = int32_t(GetLe16(h + kPixmapOffWidth));
+    size[1] = int32_t(GetLe16(h + kPixmapOffHeight));
+    rect[2] = rect[0] + size[0];
+    rect[3] = rect[1] + size[1];
+}
+
+void YCanvas::GetPixmapPosition(int32_t n, int32_t* x, int32_t* y, int32_t frame) const
+{
+    uint8_t h[24];
+    if (!GetPixmapHeader(h, 0, n, frame))
+        return;
+    *x = int32_t(GetLe16(h + kPixmapOffX));
+    *y = int32_t(GetLe16(h + kPixmapOffY));
+}
+
+int32_t YCanvas::PixmapQueryStub(int32_t, int32_t* value, int32_t) const
+{
+    *value = 0;
+    return 0;
+}
+
+int32_t YCanvas::GetPixelAlpha(int32_t n, int32_t frame, int32_t x, int32_t y, uint32_t* value) const
+{
+    const uint8_t* colour = nullptr;
+    if (!GetFrameImages(n, &frame, &colour, nullptr))
+        return 0;
+    if (!colour) {
+        *value = 0;
+        return 1;
+    }
+    return ReadPixmapPixel(colour, x, y, value);
 }
 
 // ---- Palettes ----------------------------------------------------------------
@@ -209,10 +486,25 @@ YPaletteRecord* YCanvas::Palette(int32_t n) const
 int32_t YCanvas::LoadPalette(int32_t n)
 {
     YGraphicsBank* bank = FindPalette(n);
-    if (!bank)
+    return bank ? LoadBankPalette(*bank, n) : 0;
+}
+
+YPaletteRecord* YCanvas::BankPalette(YGraphicsBank& bank, int32_t n)
+{
+    if (!bank.HoldsPalette(n))
+        return nullptr;
+    const int64_t index = int64_t(n) - bank.header.firstPalette;
+    return index >= 0 && index < int64_t(bank.palettes.size()) ? &bank.palettes[size_t(index)] : nullptr;
+}
+
+int32_t YCanvas::LoadBankPalette(YGraphicsBank& bankRef, int32_t n)
+{
+    YGraphicsBank* bank = &bankRef;
+    YPaletteRecord* record = BankPalette(bankRef, n);
+    if (!record)
         return 0;
     const int64_t index = int64_t(n) - bank->header.firstPalette;
-    YPaletteRecord& pal = bank->palettes[size_t(index)];
+    YPaletteRecord& pal = *record;
     if (pal.refCount != 0) {
         if (pal.refCount == kMaxRefCount)
             return 0;
@@ -232,7 +524,13 @@ int32_t YCanvas::LoadPalette(int32_t n)
 
 void YCanvas::ReleasePalette(int32_t n)
 {
-    YPaletteRecord* pal = Palette(n);
+    if (YGraphicsBank* bank = FindPalette(n))
+        ReleaseBankPalette(*bank, n);
+}
+
+void YCanvas::ReleaseBankPalette(YGraphicsBank& bank, int32_t n)
+{
+    YPaletteRecord* pal = BankPalette(bank, n);
     if (!pal || pal->refCount == 0)
         return;
     if (--pal->refCount == 0)

@@ -74,7 +74,7 @@ TEST(YCanvasSets, TheBlockKeepsItsTablesAndTheImagesDecodedToTheBankDepth)
         {16, 16, 27, {0x00, 0xF8}},           // copied as stored
         {15, 15, 27, {0x00, 0x7C}},           // 0xF800 -> 0x7C00
         {24, 24, 29, {0x00, 0x00, 0xF8}},     // blue, green, red
-        {32, 24, 31, {0x00, 0x00, 0xF8, 0xFF}},
+        {32, 24, 29, {0x00, 0x00, 0xF8}},     // a 32-bit MetaSet decodes at 24 bits
     };
     for (const auto& c : cases) {
         OneBank b(TinyAtDepth(c.depth));
@@ -95,7 +95,7 @@ TEST(YCanvasSets, TheBlockKeepsItsTablesAndTheImagesDecodedToTheBankDepth)
         EXPECT_EQ(GetLe16(img + 14), 7);
         EXPECT_EQ(GetLe16(img + 16), 9);
         EXPECT_EQ(s.block.size(), 18 + c.size) << c.depth;
-        for (int i = 0; i < (c.depth == 32 ? 4 : c.depth == 24 ? 3 : 2); ++i)
+        for (int i = 0; i < (c.depth >= 24 ? 3 : 2); ++i)
             EXPECT_EQ(img[20 + i], c.firstPixel[i]) << c.depth << " byte " << i;
     }
 }
@@ -245,7 +245,7 @@ struct DemoBanks {
 TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes)
 {
     DemoBanks demo;
-    const int32_t pairs[][3] = {{3100, 2200, 32}, {3101, 2201, 16}, {3102, 2202, 15}};
+    const int32_t pairs[][3] = {{3100, 2200, 24}, {3101, 2201, 16}, {3102, 2202, 15}};
     for (const auto& p : pairs) {
         YCanvas canvas(nullptr);
         ASSERT_EQ(canvas.OpenGraphicsBank(p[0], demo.Menu().c_str(), 1), 1) << p[0];
@@ -259,7 +259,7 @@ TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes
                 const int kind = GetLe16(img + 4) & 0x1F;
                 // 24- and 16-bit colour images take the bank's depth; palette,
                 // mask and 5:5:5 images stay as stored.
-                const int colour = p[2] == 32 ? 24 : p[2];
+                const int colour = p[2];
                 ASSERT_TRUE(kind == colour || kind == 8 || kind == 9 || kind == 15) << set << " kind " << kind;
             }
         }
@@ -279,7 +279,7 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
     const YSetRecord& menu = bank->setTable[size_t(index)];
     EXPECT_EQ(canvas.FindSetBank(3101)->setTable[0].firstPixmap, menu.firstPixmap);
     EXPECT_EQ(menu.firstPixmap, 3100);
-    EXPECT_LE(menu.firstAnim, 3150);
+    EXPECT_EQ(menu.firstAnim, 3146);  // frames 3100-3145, animations 3146-3150
     EXPECT_EQ(menu.endPixmap, 3151);
     ASSERT_EQ(canvas.LoadSet(3101, 0, 1), 1);
     // The pointer is an animation of three frames (normal, held, over a widget).
@@ -295,7 +295,7 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
     }
 
     // Fonts 320-322: their glyphs are Pixmaps of their glyph Sets.
-    const int32_t firstGlyph[3] = {3200, 3300, 3400};
+    const int32_t firstGlyph[3] = {3200, 3500, 3800};
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(canvas.LoadFont(320 + i, 1, 0), 1);
         const YFontRecord* f = canvas.FontRecord(320 + i);
@@ -303,6 +303,31 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
         EXPECT_GT(f->height, 0);
         EXPECT_GT(f->advance['A'], 0);
         EXPECT_EQ(canvas.FindPixmap(f->firstPixmap + f->glyphIndex['~'], &index), bank);
+    }
+    // Every printable Windows-1250 byte has a glyph; the five undefined
+    // bytes and the control codes advance 0; glyph 0 is blank and glyph 1
+    // real; the space is a clear glyph.
+    const int32_t heights[3] = {18, 28, 22};
+    for (int i = 0; i < 3; ++i) {
+        const YFontRecord* f = canvas.FontRecord(320 + i);
+        EXPECT_EQ(f->height, heights[i]);
+        for (int c = 0; c < 256; ++c) {
+            const bool undefined = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 ||
+                                   c == 0x98;
+            EXPECT_EQ(f->advance[c] == 0, undefined) << "font " << 320 + i << " byte " << c;
+        }
+        EXPECT_GT(f->advance[0xE8], f->advance['.']);  // proportional: c with caron against the full stop
+        uint8_t header[24];
+        ASSERT_EQ(canvas.GetPixmapHeader(header, 0, f->firstPixmap, 0), 1);
+        EXPECT_EQ(GetLe16(header + 10) * GetLe16(header + 12), 1);
+        ASSERT_EQ(canvas.GetPixmapHeader(header, 0, f->firstPixmap + 1, 0), 1);
+        EXPECT_GT(GetLe16(header + 10), 1);
+        EXPECT_EQ(GetLe16(header + 4) & 0x1F, 8);  // palette images
+        const int32_t space = f->firstPixmap + f->glyphIndex[' '];
+        ASSERT_EQ(canvas.GetPixmapHeader(header, 0, space, 0), 1);
+        uint32_t alpha = 1;
+        ASSERT_EQ(canvas.GetPixelAlpha(space, 0, 1, 1, &alpha), 1);
+        EXPECT_EQ(alpha, 0u);
     }
 }
 

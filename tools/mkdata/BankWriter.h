@@ -17,14 +17,17 @@
 // Each writes one bank into dataDir (created when missing) and answers true
 // on success.
 
-/// "sv_menu.bmb": MetaSets 3100 (32 bits), 3101 (16 bits) and 3102 (15
-/// bits), the latter two sharing 3100's Set table; Set 3101 (menu art,
-/// Pixmaps 3100-3150, 3150 the mouse pointer), Sets 3102-3125 (level
-/// pictures, Pixmaps 3151-3174), Sets 3126-3128 (glyphs of fonts 320-322);
-/// palettes 1 and 2; fonts 320, 321, 322.
+/// "sv_menu.bmb": MetaSets 3100 (24 bits), 3101 (16 bits) and 3102 (15
+/// bits), the latter two sharing 3100's Set table; Set 3101 (menu and HUD
+/// art: frames 3100-3145, animations 3146-3150, 3150 the mouse pointer),
+/// Sets 3102-3125 (level pictures, Pixmaps 3151-3174), Sets 3126-3128
+/// (glyphs of fonts 320-322, Pixmaps from 3200, 3500 and 3800); palette 1
+/// (colours), 2 (grey, menu art) and 3-5 (each font's own grey palette);
+/// fonts 320 (texts, 18-pixel lines), 321 (titles, 28) and 322 (message
+/// bar, 22) over every printable Windows-1250 byte.
 bool WriteMenuBank(const std::string& dataDir);
-/// "sv_splash.bmb": MetaSets 2200 (32 bits), 2201 (16), 2202 (15); Sets
-/// 2201 and 2202, one splash picture each (Pixmaps 2201, 2202).
+/// "sv_splash.bmb": MetaSets 2200 (24 bits), 2201 (16), 2202 (15); Set
+/// 2201 holds Pixmap 2200 and Set 2202 Pixmap 2201, one splash picture each.
 bool WriteSplashBank(const std::string& dataDir);
 /// "sv_effects.wmw": samples 100-339 (8- and 16-bit PCM, synthesised); sound
 /// set 100 (race, ids 100-299) and 101 (menu, ids 300-339, 318 the click).

@@ -14,6 +14,7 @@
 #include "tools/mkdata/BankArt.h"
 #include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/PixmapEncode.h"
+#include "tools/mkdata/VectorFont.h"
 
 namespace {
 
@@ -22,14 +23,12 @@ constexpr float kPi = 3.14159265f;
 // The demo's number ranges.
 constexpr int32_t kMenuMetaSetBase = 3099;  // MetaSets 3100 (32), 3101 (16), 3102 (15)
 constexpr int32_t kMenuSetBase = 3100;      // Set 3101 menu art, 3102-3125 pictures, 3126-3128 glyphs
-constexpr int32_t kMenuArtPixmap = 3100;    // Pixmaps 3100-3125 frames, 3126-3150 animations
+constexpr int32_t kMenuArtPixmap = 3100;    // Pixmaps 3100-3145 frames, 3146-3150 animations
 constexpr int32_t kPicturePixmap = 3151;    // picture k is Pixmap 3151 + k of Set 3102 + k
 constexpr int kPictureCount = 24;
 constexpr int32_t kFontBase = 319;          // fonts 320, 321, 322
-constexpr int32_t kGlyphSets[3] = {3126, 3127, 3128};
-constexpr int32_t kGlyphPixmaps[3] = {3200, 3300, 3400};
 constexpr uint16_t kColourPalette = 1;
-constexpr uint16_t kGreyPalette = 2;
+constexpr uint16_t kGreyPalette = 2;        // palettes 3, 4 and 5: one grey palette per font
 
 constexpr int32_t kSplashMetaSetBase = 2199;  // MetaSets 2200, 2201, 2202
 constexpr int32_t kSplashSetBase = 2200;      // Sets 2201, 2202
@@ -89,7 +88,7 @@ std::vector<uint8_t> RawAlphaImage(const PixmapIndexed& img)
     return r;
 }
 
-enum class Style { Panel, Button, Bar, Marker, Arrow, Frame, Needle, Pointer, Picture, Shadow, Dial };
+enum class Style { Panel, Button, Bar, Marker, Arrow, Frame, Needle, Pointer, Picture, Shadow, Dial, Tile, Blip };
 
 struct ArtItem {
     int32_t number;
@@ -149,13 +148,28 @@ PixmapImage Paint(const ArtItem& a, int frame)
         FillRect(img, a.w / 2 - 1, 0, a.w / 2 + 2, a.h, lit);
         FillCircle(img, a.w / 2.0f, float(a.h) - a.w / 2.0f, a.w / 2.0f, Argb(255, 200, 200, 200));
         break;
-    case Style::Pointer:
-        for (int y = 0; y < a.h; ++y)
-            for (int x = 0; x <= y * 2 / 3 && x < a.w; ++x) {
-                const bool edge = x == 0 || x == y * 2 / 3 || y == a.h - 1;
-                Blend(img, x, y, edge ? Argb(255, 0, 0, 0) : lit);
+    case Style::Pointer:  // the tip at (3, 2)
+        for (int y = 0; y + 2 < a.h; ++y)
+            for (int x = 0; x <= y * 2 / 3 && x + 3 < a.w; ++x) {
+                const bool edge = x == 0 || x == y * 2 / 3 || y + 3 == a.h;
+                Blend(img, x + 3, y + 2, edge ? Argb(255, 0, 0, 0) : lit);
             }
         break;
+    case Style::Tile:  // flat, with a lighter top and left edge
+        FillRect(img, 0, 0, a.w, a.h, Argb(255, int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)));
+        FillRect(img, 0, 0, a.w, 1, Argb(255, 200, 200, 200));
+        FillRect(img, 0, 0, 1, a.h, Argb(255, 200, 200, 200));
+        break;
+    case Style::Blip: {  // one shape and colour per frame
+        static const uint32_t kBlipColours[6] = {0xFF30FF30, 0xFFFFFF30, 0xFF30C0FF, 0xFFFF3030, 0xFFFF8000,
+                                                 0xFFC040FF};
+        const uint32_t bc = kBlipColours[frame % 6];
+        if (frame % 2)
+            FillRect(img, 2, 2, a.w - 2, a.h - 2, bc);
+        else
+            FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 1.0f, bc);
+        break;
+    }
     case Style::Shadow:
         FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 2.0f, Argb(90, 0, 0, 0));
         FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 3.0f, Argb(200, 0, 0, 0));
@@ -206,47 +220,47 @@ BankFrame EncodeFrame(const ArtItem& a, int frame)
 
 using PE = PixmapEncoding;
 
-// Set 3101. Numbers below 3126 are single frames, from 3126 on animations
+// Set 3101. Numbers below 3146 are single frames, from 3146 on animations
 // whose frames are the widget's states.
 const ArtItem kMenuArt[] = {
-    {3100, 16, 20, Style::Panel, 0x406080, "", PE::Rgb565, 1},
-    {3101, 16, 20, Style::Panel, 0x406080, "", PE::Rgb555, 1},
-    {3102, 16, 20, Style::Panel, 0x406080, "", PE::Bgr24, 1},
+    {3100, 50, 60, Style::Tile, 0x285078, "", PE::Rgb565, 1},   // background, bottom row
+    {3101, 50, 60, Style::Tile, 0x1C3048, "", PE::Bgr24, 1},    // background, middle rows
+    {3102, 50, 60, Style::Tile, 0x5A3C1E, "", PE::Rgb555, 1},   // background, top row
     {3103, 200, 32, Style::Button, 0x3050A0, "", PE::Bgr24Runs, 1},
     {3104, 140, 28, Style::Button, 0x305070, "", PE::Rgb565Runs, 1},
-    {3105, 800, 600, Style::Picture, 0x2040A0, "SCRAPVOLT", PE::Jpeg, 1},
-    {3106, 200, 24, Style::Panel, 0x303040, "", PE::Rgb565Alpha, 1},
-    {3107, 16, 16, Style::Marker, 0x20C040, "", PE::Rgb555Alpha, 1},
-    {3108, 16, 16, Style::Marker, 0x404040, "", PE::Rgb555Runs, 1},
-    {3109, 16, 16, Style::Marker, 0x40FF60, "", PE::Bgr24Alpha, 1},
-    {3110, 16, 16, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},
-    {3111, 12, 12, Style::Marker, 0xFFC000, "", PE::Bgr24Runs, 1},
+    {3105, 728, 300, Style::Picture, 0x2040A0, "SCRAPVOLT", PE::Jpeg, 1},
+    {3106, 265, 44, Style::Panel, 0x303040, "", PE::Rgb565Alpha, 1},   // check box
+    {3107, 21, 21, Style::Marker, 0x20C040, "", PE::Rgb555Alpha, 1},   // checked
+    {3108, 21, 21, Style::Marker, 0x404040, "", PE::Rgb555Runs, 1},    // unchecked
+    {3109, 21, 21, Style::Marker, 0x40FF60, "", PE::Bgr24Alpha, 1},    // hover checked
+    {3110, 21, 21, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},   // hover unchecked
+    {3111, 12, 12, Style::Marker, 0xFFC000, "", PE::Bgr24Runs, 1},     // compass marks
     {3112, 12, 12, Style::Marker, 0xC04000, "", PE::Bgr24Runs, 1, 4},
     {3113, 208, 158, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},
     {3114, 8, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},
     {3115, 120, 10, Style::Bar, 0x20FF20, "", PE::Rgb565, 1},
-    {3116, 16, 48, Style::Needle, 0xFF4040, "", PE::Bgr24Runs, 1},
+    {3116, 156, 150, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},     // compass disc
     {3117, 180, 12, Style::Bar, 0xFFFF20, "", PE::Bgr24, 1},
     {3118, 330, 170, Style::Panel, 0x202830, "", PE::JpegAlpha, 1},
     {3119, 200, 40, Style::Frame, 0x909090, "", PE::Rgb555Runs, 1},
     {3120, 160, 10, Style::Bar, 0x2080FF, "", PE::Rgb555, 1},
-    {3121, 40, 40, Style::Marker, 0xA0A0A0, "", PE::Bgr24, 1, 1},
-    {3122, 120, 40, Style::Panel, 0x606060, "", PE::Bgr24, 1, 2},
+    {3121, 160, 25, Style::Panel, 0x505050, "", PE::Bgr24, 1, 1},      // stat bar
+    {3122, 120, 15, Style::Bar, 0x40C0FF, "", PE::Bgr24, 1, 2},        // stat bar fill
     {3123, 730, 300, Style::Panel, 0x203050, "", PE::Jpeg, 1},
-    {3124, 20, 60, Style::Panel, 0x506070, "", PE::Rgb565, 1},
-    {3125, 20, 60, Style::Panel, 0x506070, "", PE::Rgb565, 1},
-    {3126, 64, 32, Style::Marker, 0xFF8000, "", PE::Bgr24Runs, 4},
-    {3127, 401, 200, Style::Panel, 0x283848, "", PE::JpegAlpha, 1},
-    {3128, 400, 40, Style::Panel, 0x304050, "", PE::Rgb565Alpha, 1},
-    {3129, 400, 40, Style::Panel, 0x808080, "", PE::Bgr24, 1, 3},
-    {3130, 300, 40, Style::Panel, 0x405060, "", PE::Jpeg, 1},
-    {3131, 24, 24, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 3},
-    {3132, 24, 24, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 3},
-    {3133, 64, 64, Style::Shadow, 0x000000, "", PE::JpegMask, 1},
-    {3134, 64, 64, Style::Shadow, 0x000000, "", PE::MaskRuns, 1},
-    {3135, 100, 30, Style::Button, 0x604080, "", PE::Rgb555Alpha, 1},
-    {3136, 120, 40, Style::Button, 0x2060A0, "", PE::Bgr24Alpha, 2},
-    {3137, 300, 60, Style::Panel, 0x504030, "", PE::JpegAlpha, 1},
+    {3124, 38, 86, Style::Panel, 0x506070, "", PE::Rgb565, 1},         // header strip
+    {3125, 40, 86, Style::Panel, 0x607080, "", PE::Rgb565, 1},
+    {3126, 64, 32, Style::Marker, 0xFF8000, "", PE::Bgr24Runs, 1},
+    {3127, 406, 206, Style::Panel, 0x283848, "", PE::JpegAlpha, 1},    // message box
+    {3128, 263, 60, Style::Panel, 0x304050, "", PE::Rgb565Alpha, 1},   // option plates
+    {3129, 263, 60, Style::Panel, 0x808080, "", PE::Bgr24, 1, 3},
+    {3130, 212, 30, Style::Panel, 0x405060, "", PE::Jpeg, 1},          // option field
+    {3131, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},      // option arrows
+    {3132, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},
+    {3133, 64, 64, Style::Shadow, 0x000000, "", PE::JpegMask, 1},      // corner
+    {3134, 50, 12, Style::Panel, 0x405868, "", PE::MaskRuns, 1},       // side strip
+    {3135, 88, 12, Style::Panel, 0x506878, "", PE::Rgb555Alpha, 1},
+    {3136, 120, 40, Style::Button, 0x2060A0, "", PE::Bgr24Alpha, 1},   // main entry tile
+    {3137, 300, 60, Style::Panel, 0x504030, "", PE::JpegAlpha, 1},     // decoration
     {3138, 48, 48, Style::Marker, 0x20A0A0, "", PE::Rgb565Runs, 1},
     {3139, 48, 48, Style::Marker, 0xA020A0, "", PE::Rgb555Runs, 1},
     {3140, 48, 48, Style::Marker, 0xA0A020, "", PE::Bgr24Alpha, 1},
@@ -255,14 +269,14 @@ const ArtItem kMenuArt[] = {
     {3143, 32, 32, Style::Arrow, 0xFF3030, "", PE::Bgr24Runs, 1},
     {3144, 200, 110, Style::Picture, 0x806020, "", PE::Jpeg, 1},
     {3145, 200, 110, Style::Picture, 0x206080, "", PE::Jpeg, 1},
-    {3146, 56, 28, Style::Button, 0x208020, "OK", PE::Rgb565Runs, 3},
-    {3147, 56, 28, Style::Button, 0x802020, "CANCEL", PE::Rgb565Runs, 3},
-    {3148, 96, 96, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},
-    {3149, 20, 20, Style::Marker, 0x3080FF, "", PE::Bgr24Runs, 4},
-    {3150, 16, 20, Style::Pointer, 0xF0F0F0, "", PE::Bgr24Runs, 3},
+    {3146, 56, 28, Style::Button, 0x208020, "OK", PE::Rgb565Runs, 4},      // normal, toggled, hover, both
+    {3147, 56, 28, Style::Button, 0x802020, "CANCEL", PE::Rgb565Runs, 4},
+    {3148, 12, 12, Style::Blip, 0xFFFFFF, "", PE::Bgr24Runs, 6},           // car, checkpoint, item, turrets, station
+    {3149, 20, 20, Style::Marker, 0x3080FF, "", PE::Bgr24Runs, 6},         // one per game mode 0-5
+    {3150, 16, 22, Style::Pointer, 0xF0F0F0, "", PE::Bgr24Runs, 3},        // tip at (3, 2)
 };
 
-constexpr int32_t kFirstAnimation = 3126;
+constexpr int32_t kFirstAnimation = 3146;
 
 bool BuildMenuArt(BankSet& set)
 {
@@ -291,59 +305,73 @@ bool BuildMenuArt(BankSet& set)
 
 // ---- Fonts -----------------------------------------------------------------------
 
-/// One glyph of the built-in font at a scale, white, with a dark shadow one
-/// pixel down and right when shadow is set.
-PixmapImage GlyphImage(int c, int scale, bool shadow)
+/// A demo font: its line height in pixels comes from the grid's rows at
+/// the scale; its glyphs are drawn from the vector font.
+struct FontSpec {
+    const char* name;
+    float scale;      ///< pixels per grid unit
+    float halfWidth;  ///< stroke half-width in grid units
+    int32_t glyphSet;
+    int32_t firstPixmap;
+    uint16_t palette;  ///< the font's own grey palette
+};
+
+const FontSpec kFonts[3] = {
+    {"Text", 1.65f, 0.42f, 3126, 3200, 3},     // font 320, line 18 px
+    {"Title", 2.55f, 0.40f, 3127, 3500, 4},    // font 321, line 28 px
+    {"Message", 2.0f, 0.42f, 3128, 3800, 5},   // font 322, line 22 px
+};
+
+/// A glyph image: white, its coverage as alpha, a palette image with alpha
+/// runs on the font's grey palette (index 255 is white).
+std::vector<uint8_t> EncodeGlyph(const PixmapImage& img, uint16_t palette)
 {
-    const int pad = shadow ? 1 : 0;
-    PixmapImage img(art::kGlyphWidth * scale + pad, art::kGlyphHeight * scale + pad);
-    char text[2] = {char(c), '\0'};
-    if (shadow)
-        art::DrawText(img, 1, 1, text, scale, art::Argb(170, 0, 0, 0));
-    art::DrawText(img, 0, 0, text, scale, art::Argb(255, 255, 255, 255));
-    return img;
+    PixmapIndexed ix;
+    ix.width = img.width;
+    ix.height = img.height;
+    for (uint32_t p : img.pixels) {
+        ix.indices.push_back(255);
+        ix.alpha.push_back(uint8_t(p >> 24));
+    }
+    return EncodePixmapIndexed(ix, PixmapIndexedEncoding::AlphaRuns, {palette});
 }
 
-enum class GlyphForm { Bgr24Runs, Rgb565Alpha, IndexedAlphaRuns };
-
-/// The glyph Set of a font: frame 0 the blank glyph of the space, frames 1
-/// to 94 characters 33 to 126.
-BankSet BuildGlyphSet(int32_t firstPixmap, int scale, bool shadow, GlyphForm form)
+/// The glyph Set and record of a font: frame 0 blank, then one frame per
+/// printable byte in code order (so frame 1 is '!'), the space and the
+/// no-break space sharing a clear frame; bytes without a glyph advance 0.
+void BuildFont(const FontSpec& spec, BankSet* set, YFontRecord* font)
 {
-    BankSet set;
-    set.firstPixmap = firstPixmap;
-    for (int c = art::kFirstGlyph; c <= art::kLastGlyph; ++c) {
-        const PixmapImage img = c == ' ' ? PixmapImage(1, 1) : GlyphImage(c, scale, shadow);
-        BankFrame f;
-        switch (form) {
-        case GlyphForm::Bgr24Runs:
-            f.colour = Encode(img, PE::Bgr24Runs);
-            break;
-        case GlyphForm::Rgb565Alpha:
-            f.colour = Encode(img, PE::Rgb565Alpha);
-            break;
-        case GlyphForm::IndexedAlphaRuns: {
-            PixmapIndexed ix = ToIndexed(img);
-            f.colour = EncodePixmapIndexed(ix, PixmapIndexedEncoding::AlphaRuns, {kGreyPalette});
-            break;
+    set->firstPixmap = spec.firstPixmap;
+    set->frames.push_back({EncodeGlyph(PixmapImage(1, 1), spec.palette), {}});
+    *font = YFontRecord{};
+    font->height = int32_t(std::lround(vfont::kRows * spec.scale));
+    font->glyphSetMinus1 = spec.glyphSet - 1;
+    std::snprintf(font->name, sizeof font->name, "%s", spec.name);
+    int spaceFrame = -1;
+    float spaceWidth = 0.0f;
+    for (int b = 0x21; b <= 0xFF; ++b) {
+        std::vector<vfont::Stroke> strokes;
+        float width = 0.0f;
+        if (!vfont::Glyph(uint8_t(b), &strokes, &width))
+            continue;
+        if (strokes.empty()) {  // the no-break space
+            spaceWidth = width;
+            continue;
         }
-        }
-        set.frames.push_back(f);
+        const PixmapImage img = vfont::Render(strokes, width, spec.scale, spec.halfWidth);
+        font->glyphIndex[b] = uint8_t(set->frames.size());
+        font->advance[b] = uint8_t(std::lround(width * spec.scale));
+        set->frames.push_back({EncodeGlyph(img, spec.palette), {}});
     }
-    return set;
-}
-
-YFontRecord BuildFont(int scale, bool shadow, int32_t glyphSet, const char* name)
-{
-    YFontRecord f;
-    f.height = art::kGlyphHeight * scale + 2 + (shadow ? 1 : 0);
-    f.glyphSetMinus1 = glyphSet - 1;
-    for (int c = art::kFirstGlyph; c <= art::kLastGlyph; ++c) {
-        f.advance[c] = uint8_t(c == ' ' ? 4 * scale : (art::kGlyphWidth + 1) * scale);
-        f.glyphIndex[c] = uint8_t(c - art::kFirstGlyph);
+    std::vector<vfont::Stroke> none;
+    vfont::Glyph(' ', &none, &spaceWidth);
+    spaceFrame = int(set->frames.size());
+    PixmapImage clear(int(std::lround(spaceWidth * spec.scale)), font->height);
+    set->frames.push_back({EncodeGlyph(clear, spec.palette), {}});
+    for (int b : {0x20, 0xA0}) {
+        font->glyphIndex[b] = uint8_t(spaceFrame);
+        font->advance[b] = uint8_t(std::lround(spaceWidth * spec.scale));
     }
-    std::snprintf(f.name, sizeof f.name, "%s", name);
-    return f;
 }
 
 std::array<uint8_t, 768> ColourPalette()
@@ -491,13 +519,11 @@ bool WriteMenuBank(const std::string& dataDir)
 {
     GraphicsBankWriter w;
     w.metaSetBase = kMenuMetaSetBase;
-    w.metaSets = {{3100, 32, 0}, {3101, 16, 3100}, {3102, 15, 3100}};
+    w.metaSets = {{3100, 24, 0}, {3101, 16, 3100}, {3102, 15, 3100}};
     w.setBase = kMenuSetBase;
     w.firstPalette = kColourPalette;
-    w.palettes = {ColourPalette(), GreyPalette()};
+    w.palettes = {ColourPalette(), GreyPalette(), GreyPalette(), GreyPalette(), GreyPalette()};
     w.fontBase = kFontBase;
-    w.fonts = {BuildFont(2, true, kGlyphSets[0], "Main"), BuildFont(1, false, kGlyphSets[1], "Small"),
-               BuildFont(2, false, kGlyphSets[2], "Message")};
     w.skipWords = 2;  // a small block the readers skip
 
     BankSet menu;
@@ -514,9 +540,13 @@ bool WriteMenuBank(const std::string& dataDir)
         pic.frames.push_back(EncodeFrame(item, 0));
         w.sets.push_back(std::move(pic));
     }
-    w.sets.push_back(BuildGlyphSet(kGlyphPixmaps[0], 2, true, GlyphForm::Bgr24Runs));
-    w.sets.push_back(BuildGlyphSet(kGlyphPixmaps[1], 1, false, GlyphForm::Rgb565Alpha));
-    w.sets.push_back(BuildGlyphSet(kGlyphPixmaps[2], 2, false, GlyphForm::IndexedAlphaRuns));
+    for (const FontSpec& spec : kFonts) {
+        BankSet glyphs;
+        YFontRecord font;
+        BuildFont(spec, &glyphs, &font);
+        w.sets.push_back(std::move(glyphs));
+        w.fonts.push_back(font);
+    }
     if (!w.Write(BankPath(dataDir, "sv_menu.bmb"))) {
         YLog("mkdata", "cannot write sv_menu.bmb");
         return false;
@@ -528,7 +558,7 @@ bool WriteSplashBank(const std::string& dataDir)
 {
     GraphicsBankWriter w;
     w.metaSetBase = kSplashMetaSetBase;
-    w.metaSets = {{2200, 32, 0}, {2201, 16, 2200}, {2202, 15, 2200}};
+    w.metaSets = {{2200, 24, 0}, {2201, 16, 2200}, {2202, 15, 2200}};
     w.setBase = kSplashSetBase;
     const char* titles[2] = {"GET READY", "SCRAPVOLT"};  // 2202 is shown first
     for (int i = 0; i < 2; ++i) {
@@ -539,7 +569,7 @@ bool WriteSplashBank(const std::string& dataDir)
                             art::Argb(90, 255, 255, 255));
         art::DrawTextCentred(img, titles[i], 10, art::Argb(255, 255, 255, 255));
         BankSet set;
-        set.firstPixmap = kSplashSetBase + 1 + i;
+        set.firstPixmap = kSplashSetBase + i;  // Set 2201 holds Pixmap 2200, Set 2202 Pixmap 2201
         set.frames.push_back({Encode(img, PE::Jpeg), {}});
         w.sets.push_back(std::move(set));
     }

@@ -1,0 +1,155 @@
+// The menu frame: its scale, its tile rows, and the real menu loop on the
+// demo data, whose F3 screenshot shows the tiles, the title and "DEMO".
+
+#include "menus/YMenuFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "app/YApp.h"
+#include "core/YClass.h"
+#include "app/YEntry.h"
+#include "platform/PlatWindow.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace {
+
+/// A 32-bit bottom-up BMP as the screenshot writes it; pixel (x, y) from
+/// the top left as red, green, blue.
+struct Bmp {
+    int width = 0, height = 0;
+    std::vector<uint8_t> data;
+    bool Load(const std::string& path)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        uint8_t h[54];
+        if (std::fread(h, 1, 54, f) != 54) {
+            std::fclose(f);
+            return false;
+        }
+        width = int(h[18] | h[19] << 8 | h[20] << 16);
+        height = int(h[22] | h[23] << 8 | h[24] << 16);
+        data.resize(size_t(width) * size_t(height) * 4);
+        const bool ok = std::fread(data.data(), 1, data.size(), f) == data.size();
+        std::fclose(f);
+        return ok;
+    }
+    std::vector<int> Rgb(int x, int y) const
+    {
+        const uint8_t* p = &data[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+        return {p[2], p[1], p[0]};
+    }
+};
+
+::testing::AssertionResult Near(const std::vector<int>& got, uint32_t rgb, int tolerance = 12)
+{
+    const int want[3] = {int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(got[size_t(i)] - want[i]) > tolerance)
+            return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2]
+                                                 << "), want " << std::hex << rgb;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(YMenuFrame, ScaleFillsTheDisplayOrItsLeftOrTopHalf)
+{
+    const struct {
+        int w, h;
+        float sx, sy;
+    } cases[] = {
+        {800, 600, 1.0f, 1.0f},
+        {1024, 768, 1.28f, 1.28f},
+        {2560, 600, 1.6f, 1.0f},   // more than twice as wide: the left half
+        {600, 800, 0.75f, 0.6667f},  // narrower than high: the top half
+    };
+    for (const auto& c : cases) {
+        float sx = 0, sy = 0;
+        YMenuFrame::Scale(c.w, c.h, &sx, &sy);
+        EXPECT_NEAR(sx, c.sx, 1e-3) << c.w << "x" << c.h;
+        EXPECT_NEAR(sy, c.sy, 1e-3) << c.w << "x" << c.h;
+    }
+}
+
+// The whole menu loop through OpenGL on the demo data; it needs an X display.
+TEST(YMenuFrame, TheMenuLoopShowsTheTilesTheTitleAndDemo)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+    yc = new YClass;
+    YApp* app = new YApp;
+    std::atomic<bool> stop{false};
+    std::thread driver([&] {
+        plat::WindowHandle w = nullptr;
+        while (!stop && !(w = plat::FindWindow("Scrapvolt")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 10 && !stop; ++i) {  // a few frames, then F3
+            plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        plat::PostWindowMessage(w, plat::kWmCommand, 40005 | (1 << 16), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        while (!stop) {
+            if ((w = plat::FindWindow("Scrapvolt"))) {
+                plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
+                plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
+    EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
+    stop = true;
+    driver.join();
+    app->rendGL.Shutdown();
+    delete app;
+    yc->config.SaveAndClear();
+    delete yc;
+    yc = nullptr;
+
+    Bmp shot;
+    ASSERT_TRUE(shot.Load(d.File("screens/screen0000.bmp")));
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    // Tile centres: the top row 3102, the middle rows 3101, the bottom row 3100.
+    EXPECT_TRUE(Near(shot.Rgb(325, 30), 0x5A3C1E));
+    EXPECT_TRUE(Near(shot.Rgb(325, 330), 0x1C3048));
+    EXPECT_TRUE(Near(shot.Rgb(325, 570), 0x285078));
+    // A tile's lighter left edge at x = 50 k.
+    EXPECT_TRUE(Near(shot.Rgb(350, 330), 0xC8C8C8));
+    // "DEMO": bright pixels start right of x = 700 and below y = 10.
+    int minX = 800, minY = 600, maxX = -1, maxY = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 640; x < 800; ++x)
+            if (shot.Rgb(x, y)[0] > 230 && shot.Rgb(x, y)[1] > 230 && shot.Rgb(x, y)[2] > 230) {
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_GE(minX, 700);
+    EXPECT_LE(minX, 703);
+    EXPECT_GE(minY, 10);
+    EXPECT_LE(maxY, 10 + 18);
+    EXPECT_GT(maxX, 730);
+    // The title in font 321 at (22, 118): bright pixels there.
+    int titlePixels = 0;
+    for (int y = 118; y < 150; ++y)
+        for (int x = 22; x < 200; ++x)
+            titlePixels += shot.Rgb(x, y)[0] > 230 && shot.Rgb(x, y)[2] > 230;
+    EXPECT_GT(titlePixels, 100);
+}
