@@ -17,6 +17,7 @@
 #include "platform/PlatKeys.h"
 #include "platform/PlatSound.h"
 #include "platform/PlatWindow.h"
+#include "tests/app/AppRunKit.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
@@ -99,50 +100,16 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    // The window system is process-wide and outlives an application object
-    // (the entry function shuts it down after the run): earlier tests leave
-    // it up on the headless driver, which cannot start OpenGL. Start it
-    // afresh on X11, and leave it down on the driver the tests run with.
-    class OnX11 {
-    public:
-        OnX11() : m_had(std::getenv("SDL_VIDEODRIVER") != nullptr), m_was(m_had ? std::getenv("SDL_VIDEODRIVER") : "")
-        {
-            plat::ShutdownWindowSystem();
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-        }
-        ~OnX11()
-        {
-            plat::ShutdownWindowSystem();
-            if (m_had)
-                setenv("SDL_VIDEODRIVER", m_was.c_str(), 1);
-            else
-                unsetenv("SDL_VIDEODRIVER");
-        }
-
-    private:
-        bool m_had;
-        std::string m_was;
-    } onX11;
+    WindowSystemOnX11 onX11;
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
     yc = new YClass;
     YApp* app = new YApp;
-    std::atomic<bool> stop{false};
-    // Other windows on the same display can take the focus, and an inactive
-    // window's pump keeps waiting: activate, then close, until the run ends.
-    std::thread closer([&] {
-        while (!stop) {
-            if (plat::WindowHandle w = plat::FindWindow("Scrapvolt")) {
-                plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
-                plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
     SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
-    EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
-    stop = true;
-    closer.join();
+    {
+        WindowCloser closer;
+        EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
+    }
     EXPECT_EQ(app->modeRequest.Get(), 1);
     EXPECT_EQ(app->control.done, 1);
     EXPECT_EQ(app->currentRenderer, nullptr);  // the display was stopped again

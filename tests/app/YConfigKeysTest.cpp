@@ -14,6 +14,7 @@
 #include "app/YEntry.h"
 #include "core/YClass.h"
 #include "platform/PlatWindow.h"
+#include "tests/app/AppRunKit.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 
@@ -60,24 +61,15 @@ TEST(ConfigKeys, TheDemoWritesOnlyKeysTheProgramReadsWithOneDefaultEach)
     // the renderer's keys), recording defaults.
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    WindowSystemOnX11 onX11;
     yc = new YClass;
     yc->config.SetRecordDefaults(1);
     YApp* app = new YApp;
-    std::atomic<bool> stop{false};
-    std::thread closer([&] {
-        while (!stop) {
-            if (plat::WindowHandle w = plat::FindWindow("Scrapvolt")) {
-                plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
-                plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
     SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
-    EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
-    stop = true;
-    closer.join();
+    {
+        WindowCloser closer;
+        EXPECT_EQ(app->InitAndRun(nullptr, nullptr, "", 5), 1);
+    }
     app->rendGL.Shutdown();
     delete app;
     LoaderToStart(yc->config);  // what the entry function reads at exit
