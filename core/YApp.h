@@ -97,7 +97,6 @@ public:
 
     YSceneNode* AllocNode(int flag);
     void FreeNode(YSceneNode** node);
-    int GrowNodePool();
     void SetUpdateCategory(YUpdateLink* obj, int category);
 
     // Window (the window procedure and the pump).
@@ -164,16 +163,8 @@ public:
     YAiManager ai;
     YEffectsManager effects;
 
-    // Scene-node pool.
-    struct NodePage {
-        YSceneNode nodes[kNodesPerPage];
-    };
-    NodePage** nodePages = nullptr;
-    int32_t nodePageCount = 0;
-    int32_t nodeSlots = 0;     ///< slots handed out
-    int32_t nodeCapacity = 0;  ///< slots in the pages
-    YSceneNode* nodeFree = nullptr;
-    int32_t nodeFreeCount = 0;
+    // Scene-node pool; its nodes leave the node registry when freed.
+    YNodePool nodePool{nullptr, &nodeRegistry};
 
     YUpdateList updateLists[kUpdateCategories];
     int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 10
@@ -229,5 +220,4 @@ private:
     int StartPlainWindow();
     int StopPlainWindow();
     void ReadColors();
-    void FreeNodePool();
 };

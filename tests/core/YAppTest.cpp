@@ -250,8 +250,8 @@ TEST_F(AppTest, NodePoolAndUpdateLists)
     EXPECT_EQ(app->AllocNode(1), keep);
     for (int i = 0; i < 300; ++i)
         app->AllocNode(0);
-    EXPECT_EQ(app->nodePageCount, 2);
-    EXPECT_EQ(app->nodeCapacity, 512);
+    EXPECT_EQ(app->nodePool.PageCount(), 2);
+    EXPECT_EQ(app->nodePool.Capacity(), 512);
 
     YUpdateLink x, y, z;
     app->SetUpdateCategory(&x, 3);
