@@ -106,20 +106,22 @@ struct YColorFactors {
     float level = 1.0f, red = 1.0f, green = 1.0f, blue = 1.0f;
 };
 
-/// Kind 3: colour factors and a texture (sparks, beams). Also answers kind 4.
-class YTextureAttachment : public YNodeAttachment {
-public:
-    int32_t Kind() const override { return kAttachTexture; }
-    bool IsKind(int32_t kind) const override { return kind == kAttachColor || YNodeAttachment::IsKind(kind); }
-    YColorFactors color;
-    int32_t texture = -1;
-};
-
 /// Kind 4: colour factors written by effects.
 class YColorAttachment : public YNodeAttachment {
 public:
     int32_t Kind() const override { return kAttachColor; }
     YColorFactors color;
+};
+
+/// Kind 3: colour factors and a texture (sparks, beams); also answers kind 4.
+class YTextureAttachment : public YColorAttachment {
+public:
+    int32_t Kind() const override { return kAttachTexture; }
+    bool IsKind(int32_t kind) const override
+    {
+        return kind == kAttachAny || kind == kAttachTexture || kind == kAttachColor;
+    }
+    int32_t texture = -1;
 };
 
 /// Kind 5: a light object's link to the light manager.
