@@ -482,17 +482,7 @@ void YSceneNode::UpdateDistanceSwitch(const float cameraPosition[3], float inver
         float t = (dist - (e.node ? e.node->radius : 0.0f)) * inverseZoom;
         if (t < 0.0f)
             t = 0.0f;
-        float w;
-        if (t < e.fadeInStart)
-            w = 0.0f;
-        else if (t < e.fullFrom)
-            w = (t - e.fadeInStart) * 1.1f / (e.fullFrom - e.fadeInStart);
-        else if (t < e.fullUntil)
-            w = 1.1f;
-        else if (t < e.fadeOutEnd)
-            w = (1.0f - (t - e.fullUntil) / (e.fadeOutEnd - e.fullUntil)) * 1.1f;
-        else
-            w = 0.0f;
+        const float w = YSwitchAttachment::DistanceWeight(e, t);
         e.weight = w;
         if (w > 0.0f && e.node)
             e.node->SetOpacity(std::min(w, 1.0f) * opacity);

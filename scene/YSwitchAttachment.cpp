@@ -37,3 +37,16 @@ void YSwitchAttachment::SetEntry(YSceneNode* switchNode, int32_t index, YSceneNo
         node->parent = switchNode;
     }
 }
+
+float YSwitchAttachment::DistanceWeight(const YSwitchEntry& e, float t)
+{
+    if (t < e.fadeInStart)
+        return 0.0f;
+    if (t < e.fullFrom)
+        return (t - e.fadeInStart) * 1.1f / (e.fullFrom - e.fadeInStart);
+    if (t < e.fullUntil)
+        return 1.1f;
+    if (t < e.fadeOutEnd)
+        return (1.0f - (t - e.fullUntil) / (e.fadeOutEnd - e.fullUntil)) * 1.1f;
+    return 0.0f;
+}

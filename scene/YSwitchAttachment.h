@@ -49,6 +49,9 @@ public:
     YSwitchEntry& Entry(int32_t i) { return m_entries[static_cast<size_t>(i)]; }
     const YSwitchEntry& Entry(int32_t i) const { return m_entries[static_cast<size_t>(i)]; }
     int32_t Capacity() const { return m_capacity; }
+    /// Distance switching: the weight of an entry at scaled distance t
+    /// (0 .. 1.1, fading in and out over the entry's ranges).
+    static float DistanceWeight(const YSwitchEntry& e, float t);
 
     uint8_t currentIndex = 0;
 
