@@ -219,10 +219,11 @@ int YMeshObject::LoadChunk(YFileStream& s, uint64_t limit)
 
     const uint64_t descs = uint64_t(materialCount) * setCount;
     materials.clear();
-    materialHandles.assign(static_cast<size_t>(descs), 0);
+    materialHandles.clear();
     if (materialCount) {
         if (!Take(s, left, buf, descs * kMaterialBytes))
             return Fail("materials beyond the record");
+        materialHandles.assign(static_cast<size_t>(descs), 0);
         YByteReader r(buf.data(), buf.size());
         materials.resize(static_cast<size_t>(descs));
         for (YMaterialDesc& d : materials)
