@@ -145,3 +145,30 @@ TEST_F(MarkerTest, BoxesAndClones)
     EXPECT_TRUE(sun.IsA(39));
     EXPECT_TRUE(sun.IsA(10));
 }
+
+TEST_F(MarkerTest, SharedVolumesBecomeOnePerInstance)
+{
+    ObjectFileWriter w;
+    ObjectVisual v;
+    v.classId = kClassVolumeNode;
+    v.classData = VolumeChunk(1, 1, 1, 0);
+    const uint32_t vol = w.AddVisual(v);
+    ObjectNode root;
+    root.name = "shelters";
+    root.visual = vol;
+    w.AddNode(root);
+    ObjectNode child = root;
+    child.name = "second";
+    child.parent = 0;
+    w.AddNode(child);
+    YSceneNode* n = Read(w.Build());
+    ASSERT_NE(n, nullptr);
+    YObject* shared = n->visual;
+    EXPECT_EQ(shared->refCount, 2);
+    n->MakeVisualsUnique();
+    EXPECT_NE(n->visual, n->firstChild->visual);
+    EXPECT_EQ(n->visual->refCount, 1);
+    EXPECT_EQ(n->firstChild->visual->refCount, 1);
+    EXPECT_TRUE(n->visual->IsA(32));
+    EXPECT_FLOAT_EQ(static_cast<YVolumeNode*>(n->visual)->size[0], 1.0f);
+}
