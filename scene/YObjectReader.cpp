@@ -449,7 +449,7 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
                 sw->SetEntry(n, 0, nullptr, 0.0f, 100000.0f, 0.0f, p.ranges ? 100000.0f : 10000.0f);
             } else {
                 const SwitchItem& last = p.items.back();
-                const float from = p.ranges ? last.values[1] : last.values[1];
+                const float from = last.values[1];  // far, or full until
                 sw->SetEntry(n, count, nullptr, from, 100000.0f, from, 100000.0f);
             }
             n->UpdateRootSubtreeFlags();

@@ -1,5 +1,7 @@
 #include "scene/mesh/YClipVolume.h"
 
+#include "scene/YFlareElement.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,4 +68,16 @@ TEST(ClipVolumeTest, PackColorBytes)
     EXPECT_EQ(out[1], 128);
     EXPECT_EQ(out[2], 255);
     EXPECT_EQ(out[3], 255);
+}
+
+TEST(FlareElementTest, SetStoresPremultipliedColourAndStrength)
+{
+    YFlareElement e;
+    e.texture = 9;
+    SetFlareElement(e, "flare_ring", 0.5f, 2.0f, 0.2f, 0.8f, 0.4f, 0.5f);
+    SetFlareElement(e, "flare_disc", 0.5f, 2.0f, 0.2f, 0.8f, 0.4f, 0.5f);
+    EXPECT_STREQ(e.name, "flare_disc");
+    EXPECT_FLOAT_EQ(e.color[1], 0.4f);
+    EXPECT_FLOAT_EQ(e.strength, 0.8f);
+    EXPECT_EQ(e.texture, 0);
 }
