@@ -518,3 +518,47 @@ TEST_F(ReaderTest, DistanceSwitchOfTheSign)
     EXPECT_EQ(sw->Entry(0).weight, 1.0f);
     EXPECT_EQ(sw->Entry(1).node->opacity, 0.0f);
 }
+
+TEST_F(ReaderTest, DemoCollisionFacesAreUnitCounterClockwiseAndTagged)
+{
+    // Terrain material of every collision mesh of the loop, and whether its
+    // faces look up (ground) or sideways toward the loop (walls).
+    const std::map<std::string, uint8_t> material = {
+        {"grass", 3}, {"track", 6}, {"kerbs", 7}, {"gravel", 2}, {"walls", 1}};
+    for (const std::string& name : DemoObjectNames()) {
+        YSceneNode* root = Read(BuildDemoObject(name));
+        ASSERT_NE(root, nullptr);
+        std::function<void(YSceneNode*)> walk = [&](YSceneNode* n) {
+            for (YSceneNode* c = n->firstChild; c; c = c->nextSibling)
+                walk(c);
+            YMeshObject* m = MeshOf(n);
+            if (!m || !m->IsCollisionGeometry())
+                return;
+            EXPECT_LE(m->TreeDepth(), 40) << n->name;
+            for (uint32_t f = 0; f < m->faceCount; ++f) {
+                const float* nrm = &m->faceNormals[3 * f];
+                const float* a = &m->positions[3 * size_t(m->faceVertices[3 * f])];
+                const float* b = &m->positions[3 * size_t(m->faceVertices[3 * f + 1])];
+                const float* c = &m->positions[3 * size_t(m->faceVertices[3 * f + 2])];
+                const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+                const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+                const float x[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                    e1[0] * e2[1] - e1[1] * e2[0]};
+                EXPECT_NEAR(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2], 1.0f, 1e-4f);
+                EXPECT_GT(x[0] * nrm[0] + x[1] * nrm[1] + x[2] * nrm[2], 0.0f) << n->name << " face " << f;
+                if (name == "loop_ground") {
+                    EXPECT_EQ(m->faceFlags[f] & 0x1F, material.at(n->name)) << n->name;
+                    const std::string part = n->name;
+                    if (part == "walls") {
+                        // Inward: toward the centre of the curve the wall stands on.
+                        const float cx = a[0] > 0 ? 60.0f : -60.0f;
+                        EXPECT_GT((cx - a[0]) * nrm[0] + (0 - a[1]) * nrm[1], 0.0f);
+                    } else {
+                        EXPECT_GT(nrm[2], 0.5f) << part;
+                    }
+                }
+            }
+        };
+        walk(root);
+    }
+}
