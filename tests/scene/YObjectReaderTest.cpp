@@ -562,3 +562,30 @@ TEST_F(ReaderTest, DemoCollisionFacesAreUnitCounterClockwiseAndTagged)
         walk(root);
     }
 }
+
+namespace {
+int g_markersGone = 0;
+class CountedMarker : public YObject {
+public:
+    using YObject::YObject;
+    ~CountedMarker() override { ++g_markersGone; }
+    int32_t ClassId() const override { return kClassDataMarker; }
+    bool IsA(int32_t id) const override { return id == kClassDataMarker || YObject::IsA(id); }
+};
+}  // namespace
+
+TEST_F(ReaderTest, VisualsNoNodeTakesAreDeleted)
+{
+    host.classes.Register(kClassDataMarker, [](YSceneHost* h) { return new CountedMarker(h); });
+    g_markersGone = 0;
+    HandNode root;
+    root.visual = 1;
+    YSceneNode* n = Read(File({{{11, {}}}, {{11, {}}}}, {root}));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(g_markersGone, 1);  // visual 0 had no node
+    // A failed file deletes every visual it made.
+    HandNode bad;
+    bad.visual = 5;
+    EXPECT_EQ(Read(File({{{11, {}}}, {{11, {}}}}, {bad})), nullptr);
+    EXPECT_EQ(g_markersGone, 3);
+}

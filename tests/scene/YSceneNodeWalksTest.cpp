@@ -157,3 +157,89 @@ TEST_F(WalkTest, RayBundleMissesAFarBox)
     n->HitBySphere(q);
     EXPECT_EQ(probe->hits, 1);
 }
+
+namespace {
+struct RecordingSink : YCollisionSink {
+    void CollideBodies(YContactSide& a, YContactSide& b, bool tree) override
+    {
+        pairs.push_back({a.node, b.node});
+        trees += tree;
+    }
+    void CollideWithStaticNodes(YContactSide& r) override { statics.push_back(r.node); }
+    std::vector<std::pair<YSceneNode*, YSceneNode*>> pairs;
+    std::vector<YSceneNode*> statics;
+    int trees = 0;
+};
+}  // namespace
+
+TEST_F(WalkTest, CollisionWalksFollowTheSubtreeFlags)
+{
+    body->radius = 5;
+    gun->radius = 1;
+    gun->flags |= YSceneNode::kCollision;
+    root->MarkCollisionSubtree();
+    RecordingSink sink;
+    YContactSide record;
+    root->CollectCollisionNodes(record, sink);
+    ASSERT_EQ(sink.statics.size(), 1u);
+    EXPECT_EQ(sink.statics[0], gun);
+
+    // Another tree: one collision node near the gun, one far away.
+    YSceneNode* other = Node();
+    other->radius = 100;
+    YSceneNode* nearNode = pool.Alloc(false);
+    YSceneNode* farNode = pool.Alloc(false);
+    other->AttachChild(nearNode, false);
+    other->AttachChild(farNode, false);
+    nearNode->radius = farNode->radius = 0.5f;
+    YMatrix34 m = nearNode->local;
+    m.m[9] = 1.5f;
+    m.m[10] = 2;
+    nearNode->SetTransform(m);
+    m.m[9] = 50;
+    farNode->SetTransform(m);
+    nearNode->flags |= YSceneNode::kCollision;
+    farNode->flags |= YSceneNode::kCollision;
+    other->MarkCollisionSubtree();
+    YContactSide first, second;
+    second.mode = 1;
+    root->CollideSubtree(first, second, other, sink);
+    ASSERT_EQ(sink.pairs.size(), 1u);
+    EXPECT_EQ(sink.pairs[0].first, gun);
+    EXPECT_EQ(sink.pairs[0].second, nearNode);
+    EXPECT_EQ(sink.trees, 1);
+}
+
+TEST_F(WalkTest, VolumeQuerySkipsHiddenAndFarNodes)
+{
+    struct Probe : YObject {
+        using YObject::YObject;
+        bool QueryVolume(const YVolumeQuery&, void*, YSceneNode*) override
+        {
+            ++visits;
+            return true;
+        }
+        int visits = 0;
+    };
+    auto* probe = new Probe(&host);
+    YSceneNode* n = Node();
+    n->SetVisual(probe);
+    n->radius = 1;
+    n->flags |= YSceneNode::kBoxValid;
+    YVolumeQuery v{};
+    for (int a = 0; a < 3; ++a) {
+        v.axes[a].dir[a] = 1;
+        v.axes[a].lower = -2;
+        v.axes[a].upper = 2;
+    }
+    EXPECT_TRUE(n->QueryVolume(v, nullptr, false));
+    EXPECT_EQ(probe->visits, 1);
+    v.axes[0].lower = 5;  // the sphere lies wholly below
+    v.axes[0].upper = 9;
+    n->QueryVolume(v, nullptr, false);
+    EXPECT_EQ(probe->visits, 1);
+    v.axes[0].lower = -2;
+    n->flags |= YSceneNode::kHidden;
+    n->QueryVolume(v, nullptr, false);
+    EXPECT_EQ(probe->visits, 1);
+}
