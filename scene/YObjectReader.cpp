@@ -20,6 +20,9 @@ namespace {
 
 using namespace objfile;
 
+// The walks over a node tree recurse: deeper trees are refused.
+constexpr uint32_t kMaxTreeDepth = 256;
+
 // Classes of later work: a chunk of one of them without a registered class
 // becomes a plain object, with a logged line.
 bool IsLaterClass(uint32_t type)
@@ -393,19 +396,21 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
                 children[size_t(nodes[i].rec.parent)].push_back(i);
         }
         std::vector<uint8_t> seen(N, 0);
-        std::vector<uint32_t> todo{0};
+        std::vector<std::pair<uint32_t, uint32_t>> todo{{0, 1}};  // record, depth
         uint32_t reached = 0;
         while (!todo.empty()) {
-            const uint32_t i = todo.back();
+            const auto [i, depth] = todo.back();
             todo.pop_back();
             if (seen[i])
                 return Fail("node records form a cycle");
+            if (depth > kMaxTreeDepth)
+                return Fail("node tree deeper than " + std::to_string(kMaxTreeDepth));
             seen[i] = 1;
             ++reached;
             for (uint32_t c : children[i])
-                todo.push_back(c);
+                todo.push_back({c, depth + 1});
             for (const SwitchItem& item : nodes[i].items)
-                todo.push_back(item.record);
+                todo.push_back({item.record, depth + 1});
         }
         if (reached != N)
             return Fail("switch entries not reached from the root");

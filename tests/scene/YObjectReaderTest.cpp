@@ -589,3 +589,13 @@ TEST_F(ReaderTest, VisualsNoNodeTakesAreDeleted)
     EXPECT_EQ(Read(File({{{11, {}}}, {{11, {}}}}, {bad})), nullptr);
     EXPECT_EQ(g_markersGone, 3);
 }
+
+TEST_F(ReaderTest, TreesDeeperThan256AreRefused)
+{
+    for (int depth : {256, 257}) {
+        std::vector<HandNode> chain(static_cast<size_t>(depth));
+        for (int i = 1; i < depth; ++i)
+            chain[size_t(i)].parent = i - 1;
+        EXPECT_EQ(Read(File({{{0, {}}}}, chain)) != nullptr, depth == 256) << depth;
+    }
+}
