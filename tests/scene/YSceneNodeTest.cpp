@@ -1,5 +1,7 @@
 #include "scene/YSceneNode.h"
 
+#include <cmath>
+
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodeOwner.h"
 #include "scene/YObject.h"
@@ -229,4 +231,52 @@ TEST_F(SceneNodeTest, CloneKeepsTheGridFlagOff)
     owned.push_back(copy);
     EXPECT_EQ(copy->flags & YSceneNode::kInGrid, 0u);
     EXPECT_NE(copy->flags & YSceneNode::kCollision, 0u);
+}
+
+TEST_F(SceneNodeTest, BoundsInOwnSpaceAndUpward)
+{
+    YSceneNode* root = Node();
+    YSceneNode* child = pool.Alloc(false);
+    root->AttachChild(child, false);
+    auto* visual = new YObject(&host);
+    const float pts[6] = {-1, -1, -1, 1, 1, 1};
+    visual->SetBoundsFromPoints(pts, 2);
+    child->SetVisual(visual);
+    child->SetTransform(Translation(10, 0, 0));
+    YBox b;
+    root->ComputeBoundingSphere(b);
+    EXPECT_FLOAT_EQ(b.min[0], 9.0f);
+    EXPECT_FLOAT_EQ(b.max[0], 11.0f);
+    EXPECT_NEAR(root->radius, std::sqrt(11.0f * 11.0f + 2.0f), 1e-4f);
+    // A shadow caster reaches at least the clip range (-2, 15).
+    root->flags |= YSceneNode::kShadowCaster;
+    host.raceRunning = true;
+    root->ComputeBoundingSphere(b);
+    EXPECT_FLOAT_EQ(root->radius, 15.0f);
+
+    root->UpdateBoundsUpward();
+    EXPECT_NE(root->flags & YSceneNode::kBoxValid, 0u);
+    EXPECT_FLOAT_EQ(root->box[0], 10.0f);
+    child->SetTransform(Translation(20, 0, 0));
+    child->UpdateBoundsUpward();
+    EXPECT_FLOAT_EQ(root->box[0], 20.0f);
+}
+
+TEST_F(SceneNodeTest, CameraFacingBoxesWithKeptScaleBecomeCircles)
+{
+    YSceneNode* n = Node();
+    auto* visual = new YObject(&host);
+    const float pts[6] = {-3, -1, 0, 3, 1, 2};
+    visual->SetBoundsFromPoints(pts, 2);
+    n->SetVisual(visual);
+    n->flags |= YSceneNode::kCameraFacing | YSceneNode::kKeepScale;
+    n->RecomputeBox();
+    EXPECT_NE(n->flags & YSceneNode::kBoxValid, 0u);
+    EXPECT_NEAR(n->box[3], std::sqrt(10.0f), 1e-5f);
+    EXPECT_NEAR(n->box[4], std::sqrt(10.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(n->box[5], 1.0f);
+    n->flags &= ~YSceneNode::kKeepScale;  // camera-facing alone: the sphere's cube
+    n->RecomputeBox();
+    EXPECT_EQ(n->flags & YSceneNode::kBoxValid, 0u);
+    EXPECT_FLOAT_EQ(n->box[5], n->radius);
 }
