@@ -416,8 +416,11 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
             return Fail("switch entries not reached from the root");
     }
 
-    // Pass 1: the nodes.
+    // Pass 1: the nodes. Children are appended in record order (what
+    // AttachChild without keep world does); the template's world matrices
+    // are left for the instances, and the subtree flags are made once below.
     std::vector<YSceneNode*> made(N, nullptr);
+    std::vector<YSceneNode*> lastChild(N, nullptr);
     for (uint32_t i = 0; i < N; ++i) {
         const NodeRecord& rec = nodes[i].rec;
         const bool isSwitch = (rec.flags & (kDistanceSwitch | kRangeSwitch)) != 0;
@@ -427,8 +430,15 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
         n->SetVisual(visuals[rec.visual]);
         n->radius = rec.radius;
         n->SetName(rec.name);
-        if (rec.parent >= 0)
-            made[size_t(rec.parent)]->AttachChild(n, false);
+        if (rec.parent >= 0) {
+            const size_t p = size_t(rec.parent);
+            n->parent = made[p];
+            if (lastChild[p])
+                lastChild[p]->nextSibling = n;
+            else
+                made[p]->firstChild = n;
+            lastChild[p] = n;
+        }
         std::copy(rec.matrix, rec.matrix + 12, n->local.m);
         made[i] = n;
     }
@@ -457,7 +467,6 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
                 const float from = last.values[1];  // far, or full until
                 sw->SetEntry(n, count, nullptr, from, 100000.0f, from, 100000.0f);
             }
-            n->UpdateRootSubtreeFlags();
         }
         if (p.rec.flags & kCameraFacing)
             n->flags |= YSceneNode::kCameraFacing;
@@ -486,6 +495,7 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
         }
     }
     entry.root = made[0];
+    entry.root->UpdateSubtreeFlags();
     entry.root->AddBeamLights();
     return 1;
 }
