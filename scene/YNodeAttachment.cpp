@@ -1,5 +1,7 @@
 #include "scene/YNodeAttachment.h"
 
+#include <algorithm>
+
 void DeleteAttachmentList(YNodeAttachment* head)
 {
     while (head) {

@@ -8,7 +8,6 @@
 // answers its copy followed by the clone of the rest; a kind that is not
 // copied answers the clone of the rest; the switch answers null.
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "scene/YSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

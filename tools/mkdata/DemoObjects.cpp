@@ -1,4 +1,5 @@
 // The demo objects: the two level grounds, the props and the demo car.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
