@@ -10,6 +10,7 @@
 #include "core/YClass.h"
 #include "core/YCommandLine.h"
 #include "app/YEntry.h"
+#include "fx/YFxClasses.h"
 #include "core/YLog.h"
 #include "core/YProfiler.h"
 #include "platform/PlatMessageBox.h"
@@ -85,6 +86,8 @@ YApp::YApp()
     renderers[0] = &rendGL;
     renderers[1] = &rendDX;
     music.SetSound(&sound);
+    nodePool.SetHost(this);
+    RegisterFxClasses(objectClasses, &volumes);
     for (int i = 0; i < 4; ++i)
         colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};
 
@@ -108,7 +111,6 @@ YApp::~YApp()
         FreeOwnedString(&gameNames[i]);
         FreeOwnedString(&gameDescs[i]);
     }
-    FreeNodePool();
     effects.ReleasePools();
     control.Close();
 }
@@ -424,61 +426,15 @@ void YApp::PumpNetwork()
 // ---------------------------------------------------------------------------
 // Scene-node pool
 
-int YApp::GrowNodePool()
-{
-    int slot = nodeSlots++;
-    if (nodeSlots > nodeCapacity) {
-        NodePage** table = new NodePage*[static_cast<size_t>(nodePageCount) + 1];
-        if (nodePages)
-            std::copy(nodePages, nodePages + nodePageCount, table);
-        delete[] nodePages;
-        nodePages = table;
-        nodePages[nodePageCount++] = new NodePage();
-        nodeCapacity += kNodesPerPage;
-    }
-    return slot;
-}
-
 YSceneNode* YApp::AllocNode(int flag)
 {
-    YSceneNode* node;
-    if (nodeFree) {
-        node = nodeFree;
-        nodeFree = node->freeLink;
-        node->freeLink = nullptr;
-        --nodeFreeCount;
-    } else {
-        int slot = GrowNodePool();
-        node = &nodePages[slot >> 8]->nodes[slot & 255];
-    }
-    node->Init(this, flag);
-    return node;
+    return nodePool.Alloc(flag != 0);
 }
 
 void YApp::FreeNode(YSceneNode** node)
 {
-    if (!node || !*node)
-        return;
-    YSceneNode* n = *node;
-    n->Release();
-    n->freeLink = nodeFree;
-    n->poolWords[0] = n->poolWords[1] = 0;
-    nodeFree = n;
-    ++nodeFreeCount;
-    *node = nullptr;
-}
-
-void YApp::FreeNodePool()
-{
-    for (int p = nodePageCount - 1; p >= 0; --p) {
-        for (YSceneNode& n : nodePages[p]->nodes)
-            std::free(n.ownedBuffer);
-        delete nodePages[p];
-    }
-    delete[] nodePages;
-    nodePages = nullptr;
-    nodePageCount = nodeSlots = nodeCapacity = nodeFreeCount = 0;
-    nodeFree = nullptr;
+    if (node)
+        nodePool.Free(*node);
 }
 
 // ---------------------------------------------------------------------------

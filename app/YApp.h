@@ -27,6 +27,7 @@
 #include "audio/YSound.h"
 #include "audio/YSoundHost.h"
 #include "fx/YFxStandIn.h"
+#include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
 #include "net/YNetStandIn.h"
@@ -38,6 +39,8 @@
 #include "render/gl/YRendGL.h"
 #include "render/YTextureHost.h"
 #include "render/YTextureManager.h"
+#include "scene/YObjectClassRegistry.h"
+#include "scene/YSceneHost.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
 
@@ -80,7 +83,8 @@ class YApp : public YAppBase,
              public YRendHost,
              public YTextureHost,
              public YInputHost,
-             public YSoundHost {
+             public YSoundHost,
+             public YSceneHost {
 public:
     static constexpr int kNodesPerPage = 256;
     static constexpr int kUpdateCategories = 11;
@@ -107,7 +111,6 @@ public:
 
     YSceneNode* AllocNode(int flag);
     void FreeNode(YSceneNode** node);
-    int GrowNodePool();
     void SetUpdateCategory(YUpdateLink* obj, int category);
 
     // Window (the window procedure and the pump).
@@ -160,6 +163,19 @@ public:
     const YDataFiles* DataFiles() override { return &dataFiles; }
     YSoundBanks* SoundBanks() override { return &canvas; }
 
+    // What the scene graph, the object files and the effects ask
+    // (YAppScene.cpp).
+    const YRendSettings& RendSettings() override;
+    YTextureManager* Textures() override { return &textures; }
+    bool LightBeamsEnabled() override;
+    void LightDirection(float out[3]) override;
+    YCellGrid* NodeGrid() override { return nullptr; }
+    YRecordList* NodeList(bool) override { return nullptr; }
+    void ReserveVertexScratch(uint32_t) override {}
+    void ShowMessage(const char* text, const char* caption) override;
+    const YObjectClassRegistry* ObjectClasses() override { return &objectClasses; }
+    void RemoveFromRaceWorld(YNodeOwner*) override {}
+
     /// Makes the catalogue descriptors of class Desc for this application.
     template <class Desc>
     YCatalog::DescMaker DescMakerOf()
@@ -181,6 +197,8 @@ public:
     YDirScanner dirScanner;
     YWeather weather;
     YNodeRegistry nodeRegistry;
+    YObjectClassRegistry objectClasses;  ///< the classes object files may name
+    YVolumeList volumes;                 ///< the volume markers the object files bring
     YRendGL rendGL;
     YRendDX rendDX;
     YShadowManager shadows;
@@ -199,16 +217,8 @@ public:
     YAiManager ai;
     YEffectsManager effects;
 
-    // Scene-node pool.
-    struct NodePage {
-        YSceneNode nodes[kNodesPerPage];
-    };
-    NodePage** nodePages = nullptr;
-    int32_t nodePageCount = 0;
-    int32_t nodeSlots = 0;     ///< slots handed out
-    int32_t nodeCapacity = 0;  ///< slots in the pages
-    YSceneNode* nodeFree = nullptr;
-    int32_t nodeFreeCount = 0;
+    // Scene-node pool; its nodes leave the node registry when freed.
+    YNodePool nodePool{nullptr, &nodeRegistry};
 
     YUpdateList updateLists[kUpdateCategories];
     int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 10
@@ -265,5 +275,4 @@ private:
     int StartPlainWindow();
     int StopPlainWindow();
     void ReadColors();
-    void FreeNodePool();
 };

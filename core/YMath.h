@@ -58,6 +58,8 @@ struct YScaledValue {
     float lastSoundTime = 0.0f;  ///< application clock of the last collision sound
     uint16_t voiceSample = 0;    ///< voice of that sound: sample id, 0xFFFF none
     uint16_t voiceInstance = 0;  ///< its instance, 0xFFFF none
+    YSceneNode* node = nullptr;  ///< scene node whose switches follow the value, or none
+    float value = 0.0f;          ///< what the node's switches get, times 100 (ApplyToNode in scene/)
 
     /// Scale 1.0 and no voice; the other fields unchanged.
     void Init();

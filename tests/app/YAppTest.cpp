@@ -3,24 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/YAppState.h"
+#include "app/YEntry.h"
 #include "core/YClass.h"
 #include "core/YProfiler.h"
-#include "app/YEntry.h"
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatSound.h"
 #include "platform/PlatWindow.h"
+#include "scene/YObjectReader.h"
+#include "scene/YSceneNode.h"
 #include "tests/app/AppRunKit.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/ObjectWriter.h"
 
 namespace {
 
@@ -283,8 +286,8 @@ TEST_F(AppTest, NodePoolAndUpdateLists)
     EXPECT_EQ(app->AllocNode(1), keep);
     for (int i = 0; i < 300; ++i)
         app->AllocNode(0);
-    EXPECT_EQ(app->nodePageCount, 2);
-    EXPECT_EQ(app->nodeCapacity, 512);
+    EXPECT_EQ(app->nodePool.PageCount(), 2);
+    EXPECT_EQ(app->nodePool.Capacity(), 512);
 
     YUpdateLink x, y, z;
     app->SetUpdateCategory(&x, 3);
@@ -508,4 +511,20 @@ TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
     EXPECT_EQ(app->modeRequest.Get(), 1);
     EXPECT_EQ(app->control.done, 1);
     EXPECT_EQ(app->currentRace, nullptr);
+}
+
+// The application hosts the scene: its node pool and the object classes it
+// registered read every demo object with no class left to a plain object.
+TEST_F(AppTest, TheApplicationReadsTheDemoObjectsThroughItsRegistry)
+{
+    YObjectReader reader(app, app->nodePool, app->ObjectClasses());
+    for (const std::string& name : DemoObjectNames()) {
+        const std::vector<uint8_t> bytes = BuildDemoObject(name);
+        YObjectFileEntry entry;
+        entry.name = name;
+        YSceneNode* root = reader.ReadBytes(bytes.data(), bytes.size(), entry);
+        ASSERT_NE(root, nullptr) << name << ": " << reader.Error();
+        EXPECT_EQ(reader.FallbackCount(), 0) << name;
+        app->FreeNode(&root);
+    }
 }

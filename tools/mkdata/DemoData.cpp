@@ -5,6 +5,7 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/DemoConfig.h"
+#include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
 bool WriteDemoData(const std::string& dir)
@@ -26,6 +27,7 @@ bool WriteDemoData(const std::string& dir)
         {"data/sv_effects.wmw", WriteEffectsBank, &data},
         {"data/sv_tracks_demo.dmd", WriteMusicBank, &data},
         {"text/db.ytx", WriteDemoTextures, &dir},
+        {"obj/*.y", WriteDemoObjects, &dir},
     };
     for (const Step& s : steps) {
         if (!s.write(*s.where)) {

@@ -1,0 +1,44 @@
+// The object-file reader: any bytes read as an object file with every class
+// this build registers; a template that loads is cloned, walked and freed.
+#include <cstdint>
+
+#include "fx/YFxClasses.h"
+#include "fx/YMarkerObjects.h"
+#include "scene/YNodePool.h"
+#include "scene/YNodeRegistry.h"
+#include "scene/YObjectReader.h"
+#include "scene/YPlainSceneHost.h"
+#include "scene/YSceneNode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    YPlainSceneHost host;
+    YVolumeList volumes;
+    RegisterFxClasses(host.classes, &volumes);
+    host.settings.floatColor = size & 1;
+    host.settings.textureUnits = (size & 2) ? 1 : 2;
+    YNodeRegistry registry;
+    YNodePool pool(&host, &registry);
+    YObjectReader reader(&host, pool, &host.classes);
+    YObjectFileEntry entry;
+    entry.name = "fuzz";
+    YSceneNode* root = reader.ReadBytes(data, size, entry);
+    if (!root)
+        return pool.LiveCount() == 0 ? 0 : (__builtin_trap(), 0);
+    YSceneNode* copy = root->CloneTree();
+    copy->MakeVisualsUnique();
+    copy->UpdateWorldMatrix(nullptr);
+    copy->RecomputeSubtreeBoxes();
+    copy->AddToWorld(nullptr, nullptr, false);
+    copy->MarkMeshCollision();
+    copy->MarkCollisionSubtree();
+    copy->SetSwitchValue(50.0f);
+    copy->InitVisuals();
+    YBox box;
+    copy->ComputeBoundingSphere(box);
+    pool.Free(copy);
+    pool.Free(root);
+    if (pool.LiveCount() != 0)
+        __builtin_trap();
+    return 0;
+}

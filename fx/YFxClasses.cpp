@@ -1,0 +1,22 @@
+#include "fx/YFxClasses.h"
+
+#include "fx/YEffect.h"
+#include "fx/YMarkerObjects.h"
+#include "scene/YObjectClassRegistry.h"
+
+void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
+{
+    registry.Register(kClassDataMarker, [](YSceneHost* h) { return new YDataMarker(h); });
+    registry.Register(kClassParamObject, [](YSceneHost* h) { return new YParamObject(h); });
+    registry.Register(kClassValueObject, [](YSceneHost* h) { return new YValueObject(h); });
+    registry.Register(
+        kClassVolumeNode, [volumes](YSceneHost* h) { return new YVolumeNode(h, volumes); },
+        [](YObject& v, YSceneNode&, const YMatrix34& placement) {
+            static_cast<YVolumeNode&>(v).Register(placement);
+        });
+    registry.Register(kClassFlickerEffect, [](YSceneHost* h) { return new YFlickerEffect(h); });
+    registry.Register(kClassImagePanel, [](YSceneHost* h) { return new YImagePanel(h); });
+    registry.SetAnimationHook([](YObject& effect, const YEffectWave& block) {
+        static_cast<YEffect&>(effect).flicker = block;
+    });
+}

@@ -1,0 +1,192 @@
+#include "scene/YCellGrid.h"
+
+#include <cmath>
+
+#include "core/YLog.h"
+#include "scene/YSceneNode.h"
+
+YCellGrid::YCellGrid()
+{
+    for (Entry*& b : m_buckets)
+        b = nullptr;
+}
+
+void YCellGrid::Setup(const float origin[3], const float cellSize[3], const int32_t counts[3])
+{
+    for (int a = 0; a < 3; ++a) {
+        m_origin[a] = origin[a];
+        m_invCell[a] = cellSize[a] != 0.0f ? 1.0f / cellSize[a] : 0.0f;
+        m_counts[a] = counts[a];
+    }
+}
+
+bool YCellGrid::CellOf(const float p[3], int32_t out[3]) const
+{
+    for (int a = 0; a < 3; ++a) {
+        const float c = (p[a] - m_origin[a]) * m_invCell[a];
+        if (!std::isfinite(c))
+            return false;
+        const float limit = static_cast<float>(kCellLimit);
+        out[a] = c > limit ? kCellLimit : c < -limit ? -kCellLimit : static_cast<int32_t>(c);
+    }
+    return true;
+}
+
+int32_t YCellGrid::Bucket(int32_t x, int32_t y, int32_t z) const
+{
+    const uint32_t nx = static_cast<uint32_t>(m_counts[0]);
+    const uint32_t ny = static_cast<uint32_t>(m_counts[1]);
+    const uint32_t h = ((static_cast<uint32_t>(z) * ny + static_cast<uint32_t>(y)) * nx + static_cast<uint32_t>(x)) *
+                           1021u - 317u;
+    return static_cast<int32_t>(h & 0x1FFFu);
+}
+
+bool YCellGrid::RangeOf(const float c[3], const float h[3], int32_t lo[3], int32_t hi[3]) const
+{
+    const float a[3] = {c[0] - h[0], c[1] - h[1], c[2] - h[2]};
+    const float b[3] = {c[0] + h[0], c[1] + h[1], c[2] + h[2]};
+    return CellOf(a, lo) && CellOf(b, hi);
+}
+
+YCellGrid::Entry* YCellGrid::NewEntry()
+{
+    if (m_freeEntries) {
+        Entry* e = m_freeEntries;
+        m_freeEntries = e->next;
+        --m_freeEntryCount;
+        return e;
+    }
+    const int32_t i = m_entryCount++;
+    if (i >= static_cast<int32_t>(m_entryPages.size()) * kPageSize)
+        m_entryPages.emplace_back(new Entry[kPageSize]);
+    return &m_entryPages[static_cast<size_t>(i / kPageSize)][i % kPageSize];
+}
+
+YCellGrid::Record* YCellGrid::NewRecord()
+{
+    Record* r;
+    if (m_freeRecords) {
+        r = m_freeRecords;
+        m_freeRecords = r->nextFree;
+        --m_freeRecordCount;
+    } else {
+        const int32_t i = m_recordCount++;
+        if (i >= static_cast<int32_t>(m_recordPages.size()) * kPageSize)
+            m_recordPages.emplace_back(new Record[kPageSize]);
+        r = &m_recordPages[static_cast<size_t>(i / kPageSize)][i % kPageSize];
+    }
+    return r;
+}
+
+void YCellGrid::Insert(YSceneNode* node)
+{
+    int32_t lo[3], hi[3];
+    bool ok;
+    if (node->flags & YSceneNode::kBoxValid) {
+        ok = RangeOf(node->box, node->box + 3, lo, hi);
+    } else {
+        const float h[3] = {node->radius, node->radius, node->radius};
+        ok = RangeOf(node->WorldPosition(), h, lo, hi);
+    }
+    if (!ok) {
+        YLog("grid", "%s: bounds not finite; not entered", node->name ? node->name : "???");
+        return;
+    }
+    InsertRange(node, lo, hi);
+}
+
+bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3])
+{
+    int64_t cells = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (hi[a] < lo[a])
+            return false;
+        cells *= int64_t(hi[a]) - lo[a] + 1;
+        if (cells > kMaxRangeCells) {
+            YLog("grid", "a range of more than %lld cells is not entered", static_cast<long long>(kMaxRangeCells));
+            return false;
+        }
+    }
+    Record* r = NewRecord();
+    r->thing = thing;
+    r->visitedNext = nullptr;
+    r->nextFree = nullptr;
+    r->visited = 0;
+    for (int32_t z = lo[2]; z <= hi[2]; ++z)
+        for (int32_t y = lo[1]; y <= hi[1]; ++y)
+            for (int32_t x = lo[0]; x <= hi[0]; ++x) {
+                Entry* e = NewEntry();
+                Entry*& head = m_buckets[Bucket(x, y, z)];
+                e->record = r;
+                e->next = head;
+                head = e;
+            }
+    return true;
+}
+
+int YCellGrid::RemoveRange(void* thing, const int32_t lo[3], const int32_t hi[3])
+{
+    int64_t cells = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (hi[a] < lo[a])
+            return 0;
+        cells *= int64_t(hi[a]) - lo[a] + 1;
+        if (cells > kMaxRangeCells)
+            return 0;
+    }
+    Record* found = nullptr;
+    for (int32_t z = lo[2]; z <= hi[2]; ++z)
+        for (int32_t y = lo[1]; y <= hi[1]; ++y)
+            for (int32_t x = lo[0]; x <= hi[0]; ++x) {
+                for (Entry** link = &m_buckets[Bucket(x, y, z)]; *link; link = &(*link)->next) {
+                    Entry* e = *link;
+                    if (e->record->thing == thing) {
+                        *link = e->next;
+                        found = e->record;
+                        e->record = nullptr;
+                        e->next = m_freeEntries;
+                        m_freeEntries = e;
+                        ++m_freeEntryCount;
+                        break;
+                    }
+                }
+            }
+    if (!found)
+        return 0;
+    found->thing = nullptr;
+    found->nextFree = m_freeRecords;
+    m_freeRecords = found;
+    ++m_freeRecordCount;
+    return 1;
+}
+
+void YCellGrid::Move(YSceneNode* node, const float oldPosition[3], const float newPosition[3])
+{
+    const float h[3] = {node->radius, node->radius, node->radius};
+    int32_t oldLo[3], oldHi[3], newLo[3], newHi[3];
+    const bool oldOk = RangeOf(oldPosition, h, oldLo, oldHi);
+    const bool newOk = RangeOf(newPosition, h, newLo, newHi);
+    if (oldOk && newOk) {
+        bool same = true;
+        for (int a = 0; a < 3; ++a)
+            same = same && oldLo[a] == newLo[a] && oldHi[a] == newHi[a];
+        if (same)
+            return;
+    }
+    if (oldOk)
+        RemoveRange(node, oldLo, oldHi);
+    if (newOk)
+        InsertRange(node, newLo, newHi);
+    else
+        YLog("grid", "%s: position not finite; left out of the grid", node->name ? node->name : "???");
+}
+
+void YCellGrid::Reset()
+{
+    for (Entry*& b : m_buckets)
+        b = nullptr;
+    m_entryCount = m_recordCount = 0;
+    m_freeEntries = nullptr;
+    m_freeRecords = nullptr;
+    m_freeEntryCount = m_freeRecordCount = 0;
+}

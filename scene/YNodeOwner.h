@@ -1,0 +1,25 @@
+#pragma once
+// YNodeOwner: the side of a game entity (car, projectile, body) that its
+// scene nodes call. The entity classes above the scene implement it.
+
+#include <cstdint>
+
+class YSceneNode;
+struct YMatrix34;
+
+class YNodeOwner {
+public:
+    /// The entity takes the node; null tells it that its node is gone.
+    virtual void AttachNode(YSceneNode* node) = 0;
+    /// A new local matrix was set on the entity's node.
+    virtual void SetPoseMatrix(const YMatrix34& m) = 0;
+    /// Entity family test by entity type id (4 a car, 2 a rigid body).
+    virtual bool IsKindOf(int32_t type) const = 0;
+    /// The entity's flags word (bit 0x40: left out of static collision).
+    virtual uint32_t EntityFlags() const = 0;
+    /// A car's "SHADOW_CLIP_MIN" and "SHADOW_CLIP_MAX"; false for others.
+    virtual bool ShadowClip(float* min, float* max) const = 0;
+
+protected:
+    ~YNodeOwner() = default;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// YObjectClassRegistry: the scene-object classes that layers above the scene
+// add (effects, markers, later the race's items and portals). The
+// object-file reader asks it for every class chunk it does not build
+// itself; AddToWorld asks it how a visual enters the level's structures;
+// the reader hands the animation block of an effect chunk through it.
+// Filled once at start-up; read only afterwards.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/YMath.h"
+
+class YObject;
+class YSceneHost;
+class YSceneNode;
+struct YMatrix34;
+
+class YObjectClassRegistry {
+public:
+    using CreateFn = std::function<YObject*(YSceneHost*)>;
+    using EnterWorldFn = std::function<void(YObject&, YSceneNode&, const YMatrix34&)>;
+    using AnimationFn = std::function<void(YObject&, const YEffectWave&)>;
+
+    /// Adds or replaces the class of an id; enterWorld may be empty.
+    void Register(int32_t classId, CreateFn create, EnterWorldFn enterWorld = {});
+    /// How an effect takes the animation block of its object-file record.
+    void SetAnimationHook(AnimationFn fn) { m_animation = std::move(fn); }
+
+    bool Has(int32_t classId) const { return Find(classId) != nullptr; }
+    /// A new object of the class, or null when the id has no class here.
+    YObject* Create(int32_t classId, YSceneHost* host) const;
+    /// The class's entry into the level's structures (nothing for most).
+    void EnterWorld(YObject& visual, YSceneNode& node, const YMatrix34& placement) const;
+    /// Copies the block into an effect (an object with IsA 39).
+    void SetAnimation(YObject& effect, const YEffectWave& block) const;
+
+private:
+    struct Entry {
+        int32_t id;
+        CreateFn create;
+        EnterWorldFn enterWorld;
+    };
+    const Entry* Find(int32_t id) const;
+
+    std::vector<Entry> m_entries;
+    AnimationFn m_animation;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// YPlainSceneHost: a scene host without an application: fixed settings, no
+// textures, no level, no race. The inspection tools, the fuzz target, the
+// benchmarks and the tests read object files through it.
+
+#include "render/YRendTypes.h"
+#include "scene/YObjectClassRegistry.h"
+#include "scene/YSceneHost.h"
+
+class YPlainSceneHost : public YSceneHost {
+public:
+    YPlainSceneHost()
+    {
+        settings.textureUnits = 2;
+        settings.autoMicroScale = 0.5f;
+    }
+    virtual ~YPlainSceneHost() = default;
+
+    float AppClock() override { return clock; }
+    const YRendSettings& RendSettings() override { return settings; }
+    YTextureManager* Textures() override { return nullptr; }
+    bool LightBeamsEnabled() override { return lightBeams; }
+    void LightDirection(float out[3]) override
+    {
+        out[0] = lightDir[0];
+        out[1] = lightDir[1];
+        out[2] = lightDir[2];
+    }
+    bool IsRaceRunning() override { return raceRunning; }
+    YCellGrid* NodeGrid() override { return grid; }
+    YRecordList* NodeList(bool) override { return nullptr; }
+    void ReserveVertexScratch(uint32_t n) override { scratchVertices = n > scratchVertices ? n : scratchVertices; }
+    void ShowMessage(const char*, const char*) override { ++messages; }
+    const YObjectClassRegistry* ObjectClasses() override { return &classes; }
+    void RemoveFromRaceWorld(YNodeOwner*) override {}
+
+    YRendSettings settings{};
+    YObjectClassRegistry classes;
+    YCellGrid* grid = nullptr;
+    float clock = 0.0f;
+    bool lightBeams = true;
+    bool raceRunning = false;
+    float lightDir[3] = {0.0f, 0.0f, 1.0f};
+    uint32_t scratchVertices = 0;
+    int messages = 0;
+};

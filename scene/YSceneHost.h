@@ -1,0 +1,46 @@
+#pragma once
+// YSceneHost: what the scene graph, the object files and the effects ask of
+// the application. The application object implements it; tests implement
+// it with plain values. Main thread only.
+
+#include <cstdint>
+
+class YCellGrid;
+class YNodeOwner;
+class YObjectClassRegistry;
+class YRecordList;
+class YTextureManager;
+struct YRendSettings;
+
+class YSceneHost {
+public:
+    /// Application clock, seconds (effects' flicker).
+    virtual float AppClock() = 0;
+    /// The current renderer's settings (float colours, texture units,
+    /// generated second-coordinate scale).
+    virtual const YRendSettings& RendSettings() = 0;
+    /// The texture manager, or null where no textures are loaded.
+    virtual YTextureManager* Textures() = 0;
+    /// The level environment's "LIGHT_BEAMS" value is not 0.
+    virtual bool LightBeamsEnabled() = 0;
+    /// The level environment's light direction at load time (meshes'
+    /// generated second coordinates).
+    virtual void LightDirection(float out[3]) = 0;
+    /// A race state exists (bounding spheres of shadow casters).
+    virtual bool IsRaceRunning() = 0;
+    /// The level's node grid, or null while there is no level.
+    virtual YCellGrid* NodeGrid() = 0;
+    /// The level's visible (hidden false) or hidden node list, or null.
+    virtual YRecordList* NodeList(bool hidden) = 0;
+    /// Makes the level's vertex scratch hold n vertices.
+    virtual void ReserveVertexScratch(uint32_t n) = 0;
+    /// A modal message box with an OK button.
+    virtual void ShowMessage(const char* text, const char* caption) = 0;
+    /// The classes that layers above the scene registered, or null.
+    virtual const YObjectClassRegistry* ObjectClasses() = 0;
+    /// Takes an entity out of the race world.
+    virtual void RemoveFromRaceWorld(YNodeOwner* owner) = 0;
+
+protected:
+    ~YSceneHost() = default;
+};

@@ -1,0 +1,570 @@
+// The demo objects: the two level grounds, the props and the demo car.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "platform/PlatFile.h"
+#include "scene/YObject.h"
+#include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/TextureWriter.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Terrain materials of the collision faces.
+constexpr uint8_t kTerrainConcrete = 1;
+constexpr uint8_t kTerrainGravel = 2;
+constexpr uint8_t kTerrainGrass = 3;
+constexpr uint8_t kTerrainAsphalt = 6;
+constexpr uint8_t kTerrainKerb = 7;
+constexpr uint8_t kTerrainMetal = 8;
+constexpr uint8_t kTerrainWood = 9;
+
+// Builds one mesh of one material.
+struct MeshBuilder {
+    MeshSource m;
+
+    explicit MeshBuilder(const char* texture, uint8_t terrain = 0)
+    {
+        m.materialCount = 1;
+        m.setCount = 1;
+        m.materials.push_back(MakeMaterial(texture));
+        MeshSource::Group g;
+        g.terrain = terrain;
+        g.prims.push_back({meshfile::kTriangleList, {}});
+        m.groups.push_back(g);
+    }
+    uint16_t Vertex(float x, float y, float z, float nx, float ny, float nz, float u, float v)
+    {
+        m.positions.insert(m.positions.end(), {x, y, z});
+        const float l = std::sqrt(nx * nx + ny * ny + nz * nz);
+        m.normals.insert(m.normals.end(), {nx / l, ny / l, nz / l});
+        m.uv.insert(m.uv.end(), {u, v});
+        return static_cast<uint16_t>(m.positions.size() / 3 - 1);
+    }
+    void Tri(uint16_t a, uint16_t b, uint16_t c)
+    {
+        auto& ix = m.groups.back().prims.back().indices;
+        ix.insert(ix.end(), {a, b, c});
+    }
+    /// A quad a, b, c, d counter-clockwise seen from its front.
+    void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
+    {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+    /// A further group with its own material (same set layout).
+    void NewGroup(const char* texture, uint8_t terrain)
+    {
+        m.materials.push_back(MakeMaterial(texture));
+        ++m.materialCount;
+        MeshSource::Group g;
+        g.material = static_cast<uint16_t>(m.materialCount - 1);
+        g.terrain = terrain;
+        g.prims.push_back({meshfile::kTriangleList, {}});
+        m.groups.push_back(g);
+    }
+    /// An axis box from (x0, y0, z0) to (x1, y1, z1), faces outward.
+    void Box(float x0, float y0, float z0, float x1, float y1, float z1)
+    {
+        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        struct Side {
+            int c[4];
+            float n[3];
+        } sides[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}}, {{0, 1, 5, 4}, {0, -1, 0}},
+                      {{2, 3, 7, 6}, {0, 1, 0}},  {{1, 2, 6, 5}, {1, 0, 0}}, {{3, 0, 4, 7}, {-1, 0, 0}}};
+        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const Side& s : sides) {
+            uint16_t v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = Vertex(p[s.c[i]][0], p[s.c[i]][1], p[s.c[i]][2], s.n[0], s.n[1], s.n[2], uvs[i][0], uvs[i][1]);
+            Quad(v[0], v[1], v[2], v[3]);
+        }
+    }
+    /// A closed prism of n sides about the axis (0 x, 2 z) through c.
+    void Cylinder(int axis, const float c[3], float r, float len, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+            auto at = [&](float a, float t, float out[3], float nrm[3]) {
+                const float u = std::cos(a), v = std::sin(a);
+                if (axis == 0) {
+                    out[0] = c[0] + t;
+                    out[1] = c[1] + r * u;
+                    out[2] = c[2] + r * v;
+                    nrm[0] = 0;
+                    nrm[1] = u;
+                    nrm[2] = v;
+                } else {
+                    out[0] = c[0] + r * u;
+                    out[1] = c[1] + r * v;
+                    out[2] = c[2] + t;
+                    nrm[0] = u;
+                    nrm[1] = v;
+                    nrm[2] = 0;
+                }
+            };
+            float p[4][3], nr[4][3];
+            const float lo = axis == 0 ? -len / 2 : 0.0f, hi = axis == 0 ? len / 2 : len;
+            at(a0, lo, p[0], nr[0]);
+            at(a1, lo, p[1], nr[1]);
+            at(a1, hi, p[2], nr[2]);
+            at(a0, hi, p[3], nr[3]);
+            uint16_t v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = Vertex(p[k][0], p[k][1], p[k][2], nr[k][0], nr[k][1], nr[k][2], float(i) / n, k >= 2);
+            // Outward: for the z axis the order a0-lo, a1-lo, a1-hi, a0-hi is
+            // counter-clockwise from outside; the x axis turns the other way.
+            if (axis == 2)
+                Quad(v[0], v[1], v[2], v[3]);
+            else
+                Quad(v[0], v[3], v[2], v[1]);
+        }
+    }
+    float Radius() const
+    {
+        float r = 0;
+        for (size_t i = 0; i < m.positions.size(); i += 3)
+            r = std::max(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
+                                      m.positions[i + 2] * m.positions[i + 2]));
+        return r;
+    }
+};
+
+ObjectVisual MeshVisual(const MeshSource& m, bool solid, uint32_t paramFlags = 0)
+{
+    ObjectVisual v;
+    v.classId = kClassMesh;
+    MeshSource copy = m;
+    copy.collision = solid;
+    v.classData = BuildMeshRecord(copy);
+    v.hasParams = solid;
+    v.params.flags = paramFlags;
+    return v;
+}
+
+ObjectVisual PlainVisual()
+{
+    ObjectVisual v;
+    v.classId = kClassObject;
+    return v;
+}
+
+ObjectNode Node(const std::string& name, uint32_t visual, int32_t parent, float radius, float x = 0, float y = 0,
+                float z = 0)
+{
+    ObjectNode n;
+    n.name = name;
+    n.visual = visual;
+    n.parent = parent;
+    n.radius = radius;
+    n.matrix[9] = x;
+    n.matrix[10] = y;
+    n.matrix[11] = z;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+float Hill(float x, float y)
+{
+    return 3.0f * std::sin(x / 40.0f) * std::cos(y / 35.0f);
+}
+
+constexpr float kLoopRadius = 50.0f;
+constexpr float kLoopHalfStraight = 60.0f;
+
+// Centre line of the stadium loop, counter-clockwise: point, unit tangent,
+// and whether s lies on a curve.
+bool LoopAt(float s, float p[2], float t[2])
+{
+    const float straight = 2 * kLoopHalfStraight, curve = kPi * kLoopRadius;
+    const float L = 2 * straight + 2 * curve;
+    s = std::fmod(s, L);
+    if (s < straight) {
+        p[0] = -kLoopHalfStraight + s;
+        p[1] = -kLoopRadius;
+        t[0] = 1;
+        t[1] = 0;
+        return false;
+    }
+    s -= straight;
+    if (s < curve) {
+        const float a = -kPi / 2 + s / kLoopRadius;
+        p[0] = kLoopHalfStraight + kLoopRadius * std::cos(a);
+        p[1] = kLoopRadius * std::sin(a);
+        t[0] = -std::sin(a);
+        t[1] = std::cos(a);
+        return true;
+    }
+    s -= curve;
+    if (s < straight) {
+        p[0] = kLoopHalfStraight - s;
+        p[1] = kLoopRadius;
+        t[0] = -1;
+        t[1] = 0;
+        return false;
+    }
+    s -= straight;
+    const float a = kPi / 2 + s / kLoopRadius;
+    p[0] = -kLoopHalfStraight + kLoopRadius * std::cos(a);
+    p[1] = kLoopRadius * std::sin(a);
+    t[0] = -std::sin(a);
+    t[1] = std::cos(a);
+    return true;
+}
+
+float LoopLength()
+{
+    return 4 * kLoopHalfStraight + 2 * kPi * kLoopRadius;
+}
+
+// A ribbon along the loop between offsets d0 < d1 (positive inward),
+// raised by lift; only on the curves when curvesOnly.
+void Ribbon(MeshBuilder& b, float d0, float d1, float lift, bool curvesOnly, float uScale)
+{
+    const int samples = 112;
+    const float step = LoopLength() / samples;
+    for (int i = 0; i < samples; ++i) {
+        float p0[2], t0[2], p1[2], t1[2];
+        const bool c0 = LoopAt(i * step, p0, t0);
+        const bool c1 = LoopAt((i + 1) * step - 0.001f, p1, t1);
+        if (curvesOnly && !(c0 && c1))
+            continue;
+        auto vert = [&](const float* p, const float* t, float d, float v) {
+            const float x = p[0] - t[1] * d, y = p[1] + t[0] * d;
+            return b.Vertex(x, y, Hill(x, y) + lift, 0, 0, 1, (d - d0) / uScale, v);
+        };
+        const uint16_t a = vert(p0, t0, d0, i * 0.5f), bb = vert(p1, t1, d0, (i + 1) * 0.5f);
+        const uint16_t c = vert(p1, t1, d1, (i + 1) * 0.5f), d = vert(p0, t0, d1, i * 0.5f);
+        b.Quad(a, bb, c, d);
+    }
+}
+
+// Walls on the curves at offset d, facing inward.
+void CurveWalls(MeshBuilder& b, float d, float height)
+{
+    const int samples = 112;
+    const float step = LoopLength() / samples;
+    for (int i = 0; i < samples; ++i) {
+        float p0[2], t0[2], p1[2], t1[2];
+        if (!LoopAt(i * step, p0, t0) || !LoopAt((i + 1) * step - 0.001f, p1, t1))
+            continue;
+        const float x0 = p0[0] - t0[1] * d, y0 = p0[1] + t0[0] * d;
+        const float x1 = p1[0] - t1[1] * d, y1 = p1[1] + t1[0] * d;
+        const float nx = -t0[1], ny = t0[0];
+        const float z0 = Hill(x0, y0) - 0.5f, z1 = Hill(x1, y1) - 0.5f;
+        const uint16_t a = b.Vertex(x0, y0, z0, nx, ny, 0, 0, 0);
+        const uint16_t bb = b.Vertex(x1, y1, z1, nx, ny, 0, 1, 0);
+        const uint16_t c = b.Vertex(x1, y1, z1 + height, nx, ny, 0, 1, 1);
+        const uint16_t dd = b.Vertex(x0, y0, z0 + height, nx, ny, 0, 0, 1);
+        b.Quad(a, dd, c, bb);
+    }
+}
+
+std::vector<uint8_t> LoopGround()
+{
+    ObjectFileWriter w;
+    const int32_t root = w.AddNode(Node("loop_ground", w.AddVisual(PlainVisual()), -1, 0));
+
+    MeshBuilder grass("grass", kTerrainGrass);
+    const float gx = 130, gy = 120, cell = 10;
+    const int nx = int(2 * gx / cell), ny = int(2 * gy / cell);
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const float x = -gx + i * cell, y = -gy + j * cell;
+            grass.Vertex(x, y, Hill(x, y) - 0.15f, 0, 0, 1, i * 0.5f, j * 0.5f);
+        }
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const auto v = [&](int a, int b) { return static_cast<uint16_t>(b * (nx + 1) + a); };
+            grass.Quad(v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1));
+        }
+    MeshBuilder track("asphalt", kTerrainAsphalt);
+    Ribbon(track, -6, 6, 0.05f, false, 12);
+    MeshBuilder kerbs("kerb", kTerrainKerb);
+    Ribbon(kerbs, 6, 7, 0.07f, false, 1);
+    Ribbon(kerbs, -7, -6, 0.07f, false, 1);
+    MeshBuilder gravel("gravel", kTerrainGravel);
+    Ribbon(gravel, -15, -7, 0.03f, true, 8);
+    MeshBuilder walls("concrete", kTerrainConcrete);
+    CurveWalls(walls, -15.5f, 2.5f);
+
+    const struct {
+        const char* name;
+        MeshBuilder* b;
+    } parts[] = {{"grass", &grass}, {"track", &track}, {"kerbs", &kerbs}, {"gravel", &gravel}, {"walls", &walls}};
+    for (const auto& p : parts)
+        w.AddNode(Node(p.name, w.AddVisual(MeshVisual(p.b->m, true)), root, p.b->Radius()));
+    return w.Build();
+}
+
+std::vector<uint8_t> ArenaGround()
+{
+    ObjectFileWriter w;
+    const int32_t root = w.AddNode(Node("arena_ground", w.AddVisual(PlainVisual()), -1, 0));
+    MeshBuilder floor("asphalt", kTerrainAsphalt);
+    const int rings = 8, segs = 24;
+    auto bowl = [](float r) { return r <= 50 ? 0.0f : (r - 50) * (r - 50) / 60.0f; };
+    for (int k = 0; k <= rings; ++k)
+        for (int s = 0; s < segs; ++s) {
+            const float r = 10.0f * k, a = 2 * kPi * s / segs;
+            floor.Vertex(r * std::cos(a), r * std::sin(a), bowl(r), 0, 0, 1, r * std::cos(a) / 10, r * std::sin(a) / 10);
+        }
+    for (int k = 0; k < rings; ++k)
+        for (int s = 0; s < segs; ++s) {
+            const auto v = [&](int kk, int ss) { return static_cast<uint16_t>(kk * segs + (ss % segs)); };
+            if (k == 0)
+                floor.Tri(v(0, 0), v(1, s), v(1, s + 1));
+            else
+                floor.Quad(v(k, s), v(k + 1, s), v(k + 1, s + 1), v(k, s + 1));
+        }
+    MeshBuilder wall("concrete", kTerrainConcrete);
+    for (int s = 0; s < segs; ++s) {
+        const float a0 = 2 * kPi * s / segs, a1 = 2 * kPi * (s + 1) / segs, r = 80, z = bowl(r) - 0.5f;
+        const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+        const uint16_t a = wall.Vertex(r * c0, r * s0, z, -c0, -s0, 0, 0, 0);
+        const uint16_t b = wall.Vertex(r * c1, r * s1, z, -c1, -s1, 0, 1, 0);
+        const uint16_t c = wall.Vertex(r * c1, r * s1, z + 4, -c1, -s1, 0, 1, 1);
+        const uint16_t d = wall.Vertex(r * c0, r * s0, z + 4, -c0, -s0, 0, 0, 1);
+        wall.Quad(a, d, c, b);
+    }
+    w.AddNode(Node("floor", w.AddVisual(MeshVisual(floor.m, true)), root, floor.Radius()));
+    w.AddNode(Node("wall", w.AddVisual(MeshVisual(wall.m, true)), root, wall.Radius()));
+    return w.Build();
+}
+
+// ---------------------------------------------------------------------------
+// Props
+
+std::vector<uint8_t> SolidProp(const char* name, MeshBuilder& b, uint32_t paramFlags)
+{
+    ObjectFileWriter w;
+    w.AddNode(Node(name, w.AddVisual(MeshVisual(b.m, true, paramFlags)), -1, b.Radius()));
+    return w.Build();
+}
+
+std::vector<uint8_t> Barrier()
+{
+    MeshBuilder b("concrete", kTerrainConcrete);
+    b.Box(-2, -0.3f, 0, 2, 0.3f, 1.0f);
+    return SolidProp("barrier", b, 0);
+}
+
+std::vector<uint8_t> TyreStack()
+{
+    MeshBuilder b("car_tyre", kTerrainConcrete);
+    const float c[3] = {0, 0, 0};
+    b.Cylinder(2, c, 0.6f, 1.2f, 10);
+    return SolidProp("tyre_stack", b, 0);
+}
+
+std::vector<uint8_t> Tower()
+{
+    MeshBuilder b("metal", kTerrainMetal);
+    b.Box(-1.5f, -1.5f, 0, 1.5f, 1.5f, 12);
+    return SolidProp("tower", b, 0);
+}
+
+std::vector<uint8_t> Crate()
+{
+    MeshBuilder b("wood", kTerrainWood);
+    b.Box(-0.6f, -0.6f, 0, 0.6f, 0.6f, 1.2f);
+    return SolidProp("crate", b, YBodyParams::kFlagBody);
+}
+
+std::vector<uint8_t> Tree()
+{
+    MeshBuilder b("tree");
+    for (int k = 0; k < 2; ++k) {
+        const float dx = k ? 0 : 2, dy = k ? 2 : 0, nx = k ? 1 : 0, ny = k ? 0 : -1;
+        const uint16_t a = b.Vertex(-dx, -dy, 0, nx, ny, 0, 0, 0);
+        const uint16_t c = b.Vertex(dx, dy, 0, nx, ny, 0, 1, 0);
+        const uint16_t d = b.Vertex(dx, dy, 6, nx, ny, 0, 1, 1);
+        const uint16_t e = b.Vertex(-dx, -dy, 6, nx, ny, 0, 0, 1);
+        b.Quad(a, c, d, e);
+    }
+    ObjectFileWriter w;
+    ObjectNode n = Node("tree", w.AddVisual(MeshVisual(b.m, false)), -1, b.Radius());
+    n.flags = objfile::kCameraFacing | objfile::kKeepScale;
+    w.AddNode(n);
+    return w.Build();
+}
+
+std::vector<uint8_t> Sign()
+{
+    ObjectFileWriter w;
+    ObjectNode root = Node("sign", w.AddVisual(PlainVisual()), -1, 3);
+    root.distanceSwitch = true;
+    root.items = {{1, {0, 50, 0, 0}}, {2, {50, 200, 0, 0}}};
+    w.AddNode(root);
+    MeshBuilder nearLook("metal");
+    nearLook.Box(-0.1f, -0.1f, 0, 0.1f, 0.1f, 2.0f);
+    nearLook.NewGroup("kerb", 0);
+    nearLook.Box(-1.0f, -0.05f, 2.0f, 1.0f, 0.05f, 3.0f);
+    MeshBuilder farLook("kerb");
+    farLook.Box(-1.0f, -0.05f, 0.0f, 1.0f, 0.05f, 3.0f);
+    w.AddNode(Node("near_look", w.AddVisual(MeshVisual(nearLook.m, false)), -1, nearLook.Radius()));
+    w.AddNode(Node("far_look", w.AddVisual(MeshVisual(farLook.m, false)), -1, farLook.Radius()));
+    return w.Build();
+}
+
+// ---------------------------------------------------------------------------
+// The demo car: X lateral, Y forward, Z up.
+
+std::vector<uint8_t> DemoCar()
+{
+    ObjectFileWriter w;
+    const int32_t root = w.AddNode(Node("democar", w.AddVisual(PlainVisual()), -1, 3));
+
+    MeshBuilder body("car_red", kTerrainMetal);
+    body.Box(-0.9f, -2.0f, 0.3f, 0.9f, 2.0f, 0.9f);
+    body.NewGroup("car_glass", kTerrainMetal);
+    body.Box(-0.75f, -0.9f, 0.9f, 0.75f, 0.8f, 1.4f);
+    // Two material sets: red and blue paint, the same glass.
+    body.m.setCount = 2;
+    body.m.materials = {MakeMaterial("car_red"), MakeMaterial("car_glass"), MakeMaterial("car_blue"),
+                        MakeMaterial("car_glass")};
+    const int32_t bodyNode = w.AddNode(Node("body", w.AddVisual(MeshVisual(body.m, true, 0)), root, body.Radius()));
+
+    MeshBuilder wheel("car_tyre");
+    const float c[3] = {0, 0, 0};
+    wheel.Cylinder(0, c, 0.35f, 0.3f, 12);
+    const uint32_t wheelVisual = w.AddVisual(MeshVisual(wheel.m, false));
+    const struct {
+        const char* name;
+        float x, y;
+    } wheels[] = {{"LF", -0.85f, 1.3f}, {"RF", 0.85f, 1.3f}, {"LB", -0.85f, -1.3f}, {"RB", 0.85f, -1.3f}};
+    for (const auto& wh : wheels)
+        w.AddNode(Node(wh.name, wheelVisual, root, wheel.Radius(), wh.x, wh.y, 0.35f));
+
+    const uint32_t plain = w.AddVisual(PlainVisual());
+    const struct {
+        const char* name;
+        float x, y, z;
+    } helpers[] = {{"F", 0, 2.1f, 0.5f},          {"B", 0, -2.1f, 0.5f},        {"LGUN", -0.5f, 1.2f, 1.0f},
+                   {"RGUN", 0.5f, 1.2f, 1.0f},    {"LROCKET", -0.7f, 0, 1.0f},  {"RROCKET", 0.7f, 0, 1.0f},
+                   {"BACK", 0, -2.0f, 0.8f},      {"PIPE_A", -0.4f, -2.05f, 0.4f}, {"PIPE_B", 0.4f, -2.05f, 0.4f},
+                   {"RIBBON_A", -0.8f, -2.0f, 0.6f}, {"RIBBON_B", 0.8f, -2.0f, 0.6f}};
+    for (const auto& h : helpers)
+        w.AddNode(Node(h.name, plain, root, 0, h.x, h.y, h.z));
+
+    MeshBuilder gun("metal");
+    const float gc[3] = {0, 0, 0};
+    gun.Cylinder(0, gc, 0.06f, 0.6f, 6);
+    // The barrel along Y: the node turns the prism's X axis onto Y.
+    const uint32_t gunVisual = w.AddVisual(MeshVisual(gun.m, false));
+    for (float x : {-0.5f, 0.5f}) {
+        ObjectNode g = Node(x < 0 ? "gun_left" : "gun_right", gunVisual, bodyNode, gun.Radius(), x, 1.2f, 1.0f);
+        const float rot[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+        std::copy(rot, rot + 9, g.matrix);
+        w.AddNode(g);
+    }
+    MeshBuilder lamp("car_glass");
+    lamp.Box(-0.15f, -0.02f, -0.08f, 0.15f, 0.02f, 0.08f);
+    const uint32_t lampVisual = w.AddVisual(MeshVisual(lamp.m, false));
+    w.AddNode(Node("headlight_left", lampVisual, bodyNode, lamp.Radius(), -0.6f, 2.01f, 0.7f));
+    w.AddNode(Node("headlight_right", lampVisual, bodyNode, lamp.Radius(), 0.6f, 2.01f, 0.7f));
+    return w.Build();
+}
+
+const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
+{
+    static const std::map<std::string, std::function<std::vector<uint8_t>()>> builders = {
+        {"loop_ground", LoopGround}, {"arena_ground", ArenaGround}, {"barrier", Barrier},
+        {"tyre_stack", TyreStack},   {"tower", Tower},              {"crate", Crate},
+        {"tree", Tree},              {"sign", Sign},                {"democar", DemoCar},
+    };
+    return builders;
+}
+
+}  // namespace
+
+const std::vector<std::string>& DemoObjectNames()
+{
+    static const std::vector<std::string> names = {"loop_ground", "arena_ground", "barrier", "tyre_stack", "tower",
+                                                   "crate",       "tree",         "sign",    "democar"};
+    return names;
+}
+
+std::vector<uint8_t> BuildDemoObject(const std::string& name)
+{
+    const auto& b = Builders();
+    const auto it = b.find(name);
+    return it == b.end() ? std::vector<uint8_t>() : it->second();
+}
+
+bool WriteDemoObjects(const std::string& dir)
+{
+    const std::string obj = dir + "/obj";
+    plat::MakeDir(obj);
+    for (const std::string& name : DemoObjectNames()) {
+        const std::vector<uint8_t> bytes = BuildDemoObject(name);
+        const std::string path = obj + "/" + name + ".y";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (std::fclose(f) != 0 || !ok)
+            return false;
+    }
+    return true;
+}
+
+const std::vector<std::string>& DemoMaterialNames()
+{
+    static const std::vector<std::string> names = {"asphalt",  "kerb",    "grass",    "gravel",
+                                                   "concrete", "metal",   "wood",     "tree",
+                                                   "car_red",  "car_blue", "car_tyre", "car_glass"};
+    return names;
+}
+
+void AddMaterialTextures(TextureDbWriter& db)
+{
+    // Small procedural images: a base colour per material with a pattern.
+    struct Look {
+        uint8_t b, g, r;
+        int pattern;  // 0 noise, 1 stripes, 2 planks, 3 foliage
+    };
+    static const std::map<std::string, Look> looks = {
+        {"asphalt", {60, 60, 64, 0}},  {"kerb", {40, 40, 200, 1}},    {"grass", {40, 140, 60, 0}},
+        {"gravel", {120, 150, 170, 0}}, {"concrete", {150, 155, 160, 0}}, {"metal", {170, 165, 160, 1}},
+        {"wood", {60, 110, 150, 2}},   {"tree", {30, 110, 40, 3}},     {"car_red", {30, 30, 200, 0}},
+        {"car_blue", {200, 60, 30, 0}}, {"car_tyre", {25, 25, 25, 1}},  {"car_glass", {90, 70, 50, 0}},
+    };
+    for (const std::string& name : DemoMaterialNames()) {
+        const Look& l = looks.at(name);
+        TextureDbSource t;
+        t.name = name;
+        t.width = t.height = 64;
+        t.format = 3;
+        t.kind = TextureBlockKind::Zlib;
+        t.pixels.resize(64 * 64 * 3);
+        uint32_t seed = 0x1234u;
+        for (char ch : name)
+            seed = seed * 31 + static_cast<uint8_t>(ch);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                seed = seed * 214013u + 2531011u;
+                const int noise = int((seed >> 16) & 31) - 16;
+                int shade = noise;
+                if (l.pattern == 1)
+                    shade += ((x / 8) % 2) ? 40 : -20;
+                else if (l.pattern == 2)
+                    shade += ((y / 16) % 2) ? 25 : -10;
+                else if (l.pattern == 3)
+                    shade += ((x - 32) * (x - 32) + (y - 24) * (y - 24) < 500) ? 30 : -30;
+                const uint8_t base[3] = {l.b, l.g, l.r};
+                for (int c = 0; c < 3; ++c)
+                    t.pixels[size_t((y * 64 + x) * 3 + c)] =
+                        static_cast<uint8_t>(std::max(0, std::min(255, int(base[c]) + shade)));
+            }
+        db.Add(std::move(t));
+    }
+}
