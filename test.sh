@@ -8,15 +8,22 @@ configure_build "$ROOT/build" -DSCRAPVOLT_WERROR=ON
 
 # Fuzz targets need clang's libFuzzer: a build of their own.
 CC=clang CXX=clang++ configure_build "$ROOT/build-fuzz" -DSCRAPVOLT_FUZZ=ON
+# The bounded runs share one time budget, however many targets there are.
+targets=()
 for f in "$ROOT"/build-fuzz/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+    [ -x "$f" ] && targets+=("$f")
+done
+budget="${SCRAPVOLT_FUZZ_BUDGET:-180}"
+per=$(( budget / (${#targets[@]} > 0 ? ${#targets[@]} : 1) ))
+[ "$per" -ge 5 ] || per=5
+for f in "${targets[@]}"; do
     name="$(basename "$f")"
     corpus="$ROOT/build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     echo "fuzz: $name"
     seeds=()
     [ -d "$ROOT/fuzz/seeds/$name" ] && seeds=("$ROOT/fuzz/seeds/$name")
-    "$f" -runs="${SCRAPVOLT_FUZZ_RUNS:-20000}" -max_total_time="${SCRAPVOLT_FUZZ_SECONDS:-30}" \
+    "$f" -runs="${SCRAPVOLT_FUZZ_RUNS:-20000}" -max_total_time="${SCRAPVOLT_FUZZ_SECONDS:-$per}" \
         -max_len=4096 -seed=1 "$corpus" \
         "${seeds[@]}" >"$ROOT/build-fuzz/$name.log" 2>&1 || {
         tail -n 40 "$ROOT/build-fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
