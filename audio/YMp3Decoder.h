@@ -30,6 +30,7 @@
 #include "audio/YMp3Synth.h"
 
 #include <cstdint>
+#include <vector>
 
 /// Reads the first header of source (seeking it to 0 first when it can
 /// seek) without consuming it. layer 1-3, version code 0 MPEG-1, 1 MPEG-2,
@@ -70,7 +71,25 @@ public:
         int32_t mode = 0;     ///< mode code, 0 = one channel
         int32_t padding = 0;
         int32_t bitrate = 0;  ///< bits per second
+        int64_t offset = 0;   ///< of the first frame in the source
     };
+    /// One frame of a seekable stream: where it starts and its length.
+    struct FrameEntry {
+        uint32_t offset;
+        uint16_t length;
+    };
+    static constexpr int32_t kMaxLeadingJunk = 1 << 20;  ///< searched for the first frame
+
+    /// Steps 3-8 of the first-header check on four header bytes.
+    static bool ParseHeaderBytes(const uint8_t* bytes, FirstHeader* header);
+    /// On a seekable source: finds the first frame (behind ID3v2 tags and
+    /// junk: the first valid header that the next frame's header confirms,
+    /// and behind the encoder's Xing, Info or VBRI information frame, which
+    /// is metadata), averages the bitrate over eight frames and, with
+    /// frames, lists every frame: each header behind the last frame, or
+    /// after damage the next confirmed one. The source is left at the
+    /// first frame. False when no frame is found or the source cannot seek.
+    static bool FindFrames(YAudioSource* source, FirstHeader* first, std::vector<FrameEntry>* frames);
     /// ParseStreamHeader with every field; consumed (4 bytes) receives the
     /// header bytes that a source unable to step back has given up, and
     /// consumedCount their number.
@@ -161,8 +180,14 @@ private:
         bool lsf;            ///< MPEG-2 or MPEG 2.5 syntax
     };
 
-    // Steps 3-8 of the first-header check on four header bytes.
-    static bool ParseHeaderBytes(const uint8_t* bytes, FirstHeader* header);
+    // The header fields behind the sync; false for a frame of another
+    // kind or without a usable bitrate.
+    bool ReadHeaderFields(Header* h);
+    // The header of the next frame of the index.
+    bool ReadIndexedHeader();
+    // Back-up frames for a seek to frame f of the index: enough frames
+    // before the two decoded ones to hold the largest main_data_begin.
+    int32_t IndexedBackup(int32_t f) const;
     // Clears every field but the synthesis set-up, as opening does.
     void ResetState();
     // Layout of the frame whose header was read last.
@@ -194,6 +219,13 @@ private:
     int32_t m_bitCount = 0;    ///< bytes of the window that hold data
     int32_t m_bitPos = 0;      ///< next bit, from the window's first byte
     bool m_sourceEnded = false;  ///< a read of the source gave nothing
+    int64_t m_windowStart = 0;   ///< source offset of the window's first byte
+
+    // Frames of a seekable stream (FindFrames); the next one to read.
+    std::vector<FrameEntry> m_index;
+    bool m_indexed = false;
+    int32_t m_nextFrame = 0;
+    int32_t m_nominalBackup = 0;  ///< back-up frames of the nominal frame length
 
     YMp3Synth m_synth;
 
