@@ -23,7 +23,7 @@ const double kIsoLimited = 32768.0 / 2048.0 / std::sqrt(12.0);
 // RMS of the compliance sweep: a sine at 0.1 of full scale.
 const double kIsoSweepRms = 0.1 / std::sqrt(2.0) * 32768.0;
 
-enum class Change { None, Intensity, Mixed };
+enum class Change { None, Intensity, IntensityAll, Mixed };
 
 struct Case {
     const char* name;
@@ -70,6 +70,12 @@ const Case kCases[] = {
     {"intensity_44k_128", Shape::NoiseLeftToneRight, 44100, 2, {128, JOINT_STEREO}, 9.5, Change::Intensity},
     {"intensity_32k_96_mid_side", Shape::SharedNoiseSideTone, 32000, 2, {96, JOINT_STEREO, false, 4, false, true},
      9.5, Change::Intensity},
+    // MPEG-2 and MPEG 2.5 intensity stereo (its own scale-factor
+    // partitions and ratios), on long blocks and on short blocks.
+    {"intensity_mpeg2_22k_64", Shape::NoiseLeftToneRight, 22050, 2, {64, JOINT_STEREO}, 9.5, Change::Intensity},
+    {"intensity_mpeg25_11k_32", Shape::NoiseLeftToneRight, 11025, 2, {32, JOINT_STEREO}, 7.0, Change::Intensity},
+    {"intensity_short_mpeg2_24k_48", Shape::BurstsLeftToneRight, 24000, 2, {48, JOINT_STEREO}, 4.5, Change::IntensityAll},
+    {"intensity_short_mpeg25_12k_32", Shape::BurstsLeftToneRight, 12000, 2, {32, JOINT_STEREO}, 7.0, Change::IntensityAll},
     // Mixed blocks: short blocks whose first scale-factor partition is
     // empty read the same bits as mixed blocks.
     {"mixed_44k_64", Shape::Transients, 44100, 2, {64, JOINT_STEREO}, 2.5, Change::Mixed},
@@ -81,11 +87,14 @@ const Case kCases[] = {
 };
 
 // Sets the intensity bit of every joint-stereo frame of long blocks (the
-// reference treats short-block intensity bands differently where the right
-// channel's top band is not empty); answers the frames changed.
-int AddIntensity(std::vector<uint8_t>& mp3)
+// reference treats MPEG-1 short-block intensity bands differently where
+// the right channel's top band is not empty), or with shortToo of every
+// joint-stereo frame; answers the frames changed (and in shortFrames those
+// of them with short blocks).
+int AddIntensity(std::vector<uint8_t>& mp3, bool shortToo, int* shortFrames)
 {
     int changed = 0;
+    *shortFrames = 0;
     for (size_t off : FrameOffsets(mp3)) {
         if ((mp3[off + 3] >> 6) != 1)
             continue;
@@ -96,7 +105,8 @@ int AddIntensity(std::vector<uint8_t>& mp3)
                 size_t ws = GranuleBits(mp3, off, gr, ch) + 12 + 9 + 8 + (lsf ? 9 : 4);
                 shortBlocks = shortBlocks || (GetBitsAt(mp3, ws, 1) && GetBitsAt(mp3, ws + 1, 2) == 2);
             }
-        if (!shortBlocks) {
+        if (shortToo || !shortBlocks) {
+            *shortFrames += shortBlocks ? 1 : 0;
             mp3[off + 3] |= 0x10;
             ++changed;
         }
@@ -154,8 +164,13 @@ TEST_P(Mp3Reference, MatchesTheReferenceDecoder)
     ASSERT_FALSE(mp3.empty());
     if (c.change != Change::None) {
         Decoded plain = DecodeOurs(mp3);
-        int changed = c.change == Change::Intensity ? AddIntensity(mp3) : MakeMixed(mp3);
+        int shortFrames = 0;
+        int changed = c.change == Change::Mixed ? MakeMixed(mp3)
+                                                : AddIntensity(mp3, c.change == Change::IntensityAll, &shortFrames);
         ASSERT_GT(changed, 5);
+        if (c.change == Change::IntensityAll) {
+            EXPECT_GT(shortFrames, 5) << "no short blocks with intensity stereo";
+        }
         // The change matters: the stream decodes differently now.
         EXPECT_GT(Compare(DecodeOurs(mp3).samples, plain.samples).rms, 20.0);
     }
