@@ -151,6 +151,10 @@ public:
     /// lut (may be null) is the tree's first-eight-steps table.
     int32_t HuffmanDecode(const int32_t* tree, const uint32_t* lut = nullptr);
 
+    /// The synthesis's window sums (tests and benchmarks; Init picks the
+    /// fastest kernel).
+    void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
+
     const Header& GetHeader() const { return m_header; }
     int32_t GetBytesPerFrame() const { return m_bytesPerFrame; }
     int32_t GetTotalFrames() const { return m_totalFrames; }

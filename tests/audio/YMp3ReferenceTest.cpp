@@ -233,3 +233,72 @@ TEST(Mp3Reference, MonoStreamDuplicatedOnBothChannels)
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t Fnv1a(const void* data, size_t size, uint64_t h = 14695981039346656037ull)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+struct Pinned {
+    const char* name;
+    Shape shape;
+    int rate;
+    int channels;
+    Encoding enc;
+    uint64_t coded;    ///< hash of the encoder's stream (another encoder version: skipped)
+    uint64_t decoded;  ///< hash of our 16-bit output
+};
+
+// Our decode of a stream, as 16-bit samples, with a kernel.
+std::vector<int16_t> DecodeWith(const std::vector<uint8_t>& mp3, YMp3Kernel kernel)
+{
+    MemAudioSource src(mp3);
+    YMp3Decoder dec;
+    int32_t rate = 0, stereo = 0;
+    if (!dec.Init(&src, &rate, &stereo, 0, 0))
+        return {};
+    dec.SetSynthKernel(kernel);
+    std::vector<int16_t> pcm(static_cast<size_t>(dec.GetSize()) / 2);
+    pcm.resize(static_cast<size_t>(std::max(dec.Read(pcm.data(), dec.GetSize()), 0)) / 2);
+    return pcm;
+}
+
+}  // namespace
+
+// The output of two fixtures is pinned: a faster path must not move it by
+// more than 1 LSB per sample (today: not at all), and every window-sum
+// kernel this processor runs gives the plain path's samples.
+TEST(Mp3Reference, OutputIsPinnedAndEqualOnEveryKernel)
+{
+    const Pinned pinned[] = {
+        {"iso_44k_stereo", Shape::IsoSweep, 44100, 2, {192, STEREO}, 0xfc15f428bd522607ull, 0xfb1d6d32858b1b1dull},
+        {"mpeg2_transients_24k_32_mono", Shape::Transients, 24000, 1, {32, MONO}, 0x5090e1a76db4f79cull,
+         0x295e9e72eba5ebc7ull},
+    };
+    for (const Pinned& c : pinned) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> mp3 = Encode(MakeSignal(c.shape, c.rate, c.channels, 2.0), c.enc);
+        const uint64_t coded = Fnv1a(mp3.data(), mp3.size());
+        const std::vector<int16_t> plain = DecodeWith(mp3, YMp3Kernel::Plain);
+        ASSERT_GT(plain.size(), 0u);
+        const uint64_t decoded = Fnv1a(plain.data(), plain.size() * 2);
+        if (coded == c.coded) {
+            EXPECT_EQ(decoded, c.decoded);
+        }
+        for (YMp3Kernel k : {YMp3Kernel::Sse2, YMp3Kernel::Avx2}) {
+            if (!YMp3KernelAvailable(k))
+                continue;
+            const std::vector<int16_t> fast = DecodeWith(mp3, k);
+            ASSERT_EQ(fast.size(), plain.size());
+            int worst = 0;
+            for (size_t i = 0; i < fast.size(); ++i)
+                worst = std::max(worst, std::abs(fast[i] - plain[i]));
+            EXPECT_EQ(worst, 0) << "kernel " << static_cast<int>(k);
+        }
+    }
+}
