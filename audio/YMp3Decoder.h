@@ -42,6 +42,15 @@
 bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, int32_t* rate,
                        int32_t* mode, int32_t* bitrate);
 
+/// Seconds spent in each stage of the layer III decoding, added up while
+/// a decoder has this set (benchmarks).
+struct YMp3StageTimes {
+    double huffman = 0.0;     ///< scale factors and the Huffman-coded spectrum
+    double requantise = 0.0;  ///< requantisation and joint stereo
+    double hybrid = 0.0;      ///< reordering, alias reduction, IMDCT, overlap-add
+    double synthesis = 0.0;   ///< the polyphase synthesis
+};
+
 class YMp3Decoder : public YAudioSource {
 public:
     static constexpr int32_t kBitBufferBytes = 16384;   ///< bit reader window
@@ -154,6 +163,8 @@ public:
     /// The synthesis's window sums (tests and benchmarks; Init picks the
     /// fastest kernel).
     void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
+    /// Adds the time of each stage to times from now on (null: no timing).
+    void SetStageTimes(YMp3StageTimes* times) { m_stageTimes = times; }
 
     const Header& GetHeader() const { return m_header; }
     int32_t GetBytesPerFrame() const { return m_bytesPerFrame; }
@@ -258,6 +269,7 @@ private:
     int32_t m_outputRate = 0;
     int32_t m_averageBitrate = 0;
     int32_t m_mutedFrames = 0;
+    YMp3StageTimes* m_stageTimes = nullptr;
 
     // Layer III state.
     int32_t m_resFill = 0;     ///< bytes of main data held

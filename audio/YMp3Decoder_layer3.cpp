@@ -6,6 +6,7 @@
 #include "audio/YMp3Tables.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -508,6 +509,28 @@ void YMp3Decoder::JointStereo(const GranuleInfo& right, int32_t* lines)
 
 namespace {
 
+// Adds the time since the last lap to a stage of times, when timing.
+class StageClock {
+public:
+    explicit StageClock(YMp3StageTimes* times) : m_times(times)
+    {
+        if (m_times)
+            m_last = std::chrono::steady_clock::now();
+    }
+    void Lap(double YMp3StageTimes::*stage)
+    {
+        if (!m_times)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        m_times->*stage += std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+    }
+
+private:
+    YMp3StageTimes* m_times;
+    std::chrono::steady_clock::time_point m_last;
+};
+
 // 36-point IMDCT of 18 lines through an 18-point DCT-IV c:
 // x = c[9..17], -c[17..0], -c[0..8]; then windowed.
 void Imdct36(const float* in, const float* window, const YMp3Tables& t, float* z)
@@ -667,6 +690,8 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
 
     const bool intensity = m_header.mode == 1 && (m_header.modeExt & 1) != 0;
     const bool joint = m_header.mode == 1 && m_header.modeExt != 0 && nch == 2;
+    // Stage timing for the benchmark: a clock read between stages.
+    StageClock clock(m_stageTimes);
     for (int32_t gr = 0; gr < granules; ++gr) {
         int32_t lines[2] = {0, 0};
         GranuleInfo silent;
@@ -683,18 +708,23 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
                 ReadScaleFactorsMpeg1(gi, ch, gr, si.scfsi[ch]);
             lines[ch] = DecodeSpectrum(gi, ch, end);
             m_resBitPos = end;
+            clock.Lap(&YMp3StageTimes::huffman);
             Requantise(gi, ch, lines[ch]);
+            clock.Lap(&YMp3StageTimes::requantise);
         }
         if (joint && !muted)
             JointStereo(si.gr[gr][1], lines);
+        clock.Lap(&YMp3StageTimes::requantise);
         for (int32_t ch = 0; ch < nch; ++ch)
             Hybrid(muted ? silent : si.gr[gr][ch], ch, lines[ch]);
         // A one-channel frame of a two-channel stream plays on both.
         if (nch == 1 && m_streamChannels == 2)
             for (int32_t ts = 0; ts < 18; ++ts)
                 std::memcpy(m_subband[ts][1], m_subband[ts][0], sizeof m_subband[ts][0]);
+        clock.Lap(&YMp3StageTimes::hybrid);
         for (int32_t ts = 0; ts < 18; ++ts)
             m_synth.Run(m_subband[ts][0]);
+        clock.Lap(&YMp3StageTimes::synthesis);
     }
     return true;
 }
