@@ -66,6 +66,38 @@ inline uint32_t Peek32(const uint8_t* p, int32_t bitPos)
     return v << (bitPos & 7);
 }
 
+// 64 bits from bitPos on, most significant first: at least 57 of them are
+// the reservoir's (the reservoir has 8 spare bytes behind its padding).
+inline uint64_t Peek64(const uint8_t* p, int32_t bitPos)
+{
+    uint64_t v;
+    std::memcpy(&v, p + (bitPos >> 3), sizeof v);
+    return __builtin_bswap64(v) << (bitPos & 7);
+}
+
+// One code of a flat tree from the bits of w (most significant first):
+// the first eight steps from the table, the rest bit by bit. used receives
+// the code's length.
+inline int32_t DecodeCode(uint64_t w, const int32_t* tree, const uint32_t* lut, int32_t* used)
+{
+    const uint32_t first = lut[w >> 56];
+    if (first & YMp3Tables::kLutLeaf) {
+        *used = static_cast<int32_t>((first >> 16) & 0xFF);
+        return static_cast<int32_t>(first & 0xFFFF);
+    }
+    int32_t i = static_cast<int32_t>(first);
+    int32_t n = 8;
+    w <<= 8;
+    int32_t e;
+    while ((e = tree[i]) < 0) {
+        i = (w >> 63) ? i - e : i + 1;
+        w <<= 1;
+        ++n;
+    }
+    *used = n;
+    return e;
+}
+
 }  // namespace
 
 uint32_t YMp3Decoder::ReservoirBits(int32_t n)
@@ -337,40 +369,68 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 xr[i] = 0.0f;
             continue;
         }
+        // One 64-bit window per pair: the longest code (19 bits), two
+        // times 13 linbits and two signs fit in its 57 sure bits.
+        int32_t pos = m_resBitPos;
         while (i < limit) {
-            const int32_t v = HuffmanDecode(tree, lut);
+            pos = std::min(pos, kMaxReservoirBit);
+            uint64_t w = Peek64(m_reservoir, pos);
+            int32_t used = 0;
+            const int32_t v = DecodeCode(w, tree, lut, &used);
+            w <<= used;
             int32_t x = v >> 4;
             int32_t y = v & 15;
             float fx = 0.0f;
             float fy = 0.0f;
             if (x) {
-                if (x == 15 && linbits)
-                    x += static_cast<int32_t>(ReservoirBits(linbits));
-                fx = ReservoirBits(1) ? -t.pow43[x] : t.pow43[x];
+                if (x == 15 && linbits) {
+                    x += static_cast<int32_t>(w >> (64 - linbits));
+                    w <<= linbits;
+                    used += linbits;
+                }
+                fx = (w >> 63) ? -t.pow43[x] : t.pow43[x];
+                w <<= 1;
+                ++used;
             }
             if (y) {
-                if (y == 15 && linbits)
-                    y += static_cast<int32_t>(ReservoirBits(linbits));
-                fy = ReservoirBits(1) ? -t.pow43[y] : t.pow43[y];
+                if (y == 15 && linbits) {
+                    y += static_cast<int32_t>(w >> (64 - linbits));
+                    w <<= linbits;
+                    used += linbits;
+                }
+                fy = (w >> 63) ? -t.pow43[y] : t.pow43[y];
+                ++used;
             }
+            pos += used;
             xr[i] = fx;
             xr[i + 1] = fy;
             i += 2;
         }
+        m_resBitPos = pos;
     }
 
+    // Quadruples: a code of at most 6 bits and four signs, one window each.
     const int32_t* tree = t.count1Tree[gi.count1Table];
     const uint32_t* lut = t.lut[32 + gi.count1Table];
-    while (i < 576 && m_resBitPos < end) {
-        const int32_t v = HuffmanDecode(tree, lut);
+    int32_t pos = m_resBitPos;
+    while (i < 576 && pos < end) {
+        pos = std::min(pos, kMaxReservoirBit);
+        uint64_t w = Peek64(m_reservoir, pos);
+        int32_t used = 0;
+        const int32_t v = DecodeCode(w, tree, lut, &used);
+        w <<= used;
         float q[4];
         for (int32_t k = 0; k < 4; ++k) {
             q[k] = 0.0f;
-            if (v & (8 >> k))
-                q[k] = ReservoirBits(1) ? -1.0f : 1.0f;
+            if (v & (8 >> k)) {
+                q[k] = (w >> 63) ? -1.0f : 1.0f;
+                w <<= 1;
+                ++used;
+            }
         }
+        pos += used;
         // A quadruple that ends past the granule's bits is dropped.
-        if (m_resBitPos > end)
+        if (pos > end)
             break;
         xr[i] = q[0];
         xr[i + 1] = q[1];
@@ -378,6 +438,7 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
         xr[i + 3] = q[3];
         i += 4;
     }
+    m_resBitPos = pos;
     i = std::min(i, 576);
     std::fill(xr + i, xr + 576, 0.0f);
     return i;
