@@ -54,14 +54,44 @@ const SynthTables& Tables()
 // The even outputs are the half-size transform of the folded sums, the odd
 // ones the neighbour sums of the half-size transform of the scaled
 // differences. fac[0] holds the factors of size N, fac[1] of N / 2, ...
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline Float4 Reverse4(Float4 v)
+{
+    typedef int Int4 __attribute__((vector_size(16)));
+    return __builtin_shuffle(v, Int4{3, 2, 1, 0});
+}
+
 template <int N>
 __attribute__((always_inline)) inline void Dct2(const float* in, float* out, const float* const* fac)
 {
     float a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
     const float* f = fac[0];
-    for (int i = 0; i < N / 2; ++i) {
-        a[i] = in[i] + in[N - 1 - i];
-        b[i] = (in[i] - in[N - 1 - i]) * f[i];
+    if constexpr (N >= 8) {
+        // Four folds at a time; the same operations as one at a time.
+        for (int i = 0; i < N / 2; i += 4) {
+            const Float4 lo = Load4(in + i);
+            const Float4 hi = Reverse4(Load4(in + N - 4 - i));
+            Store4(a + i, lo + hi);
+            Store4(b + i, (lo - hi) * Load4(f + i));
+        }
+    } else {
+        for (int i = 0; i < N / 2; ++i) {
+            a[i] = in[i] + in[N - 1 - i];
+            b[i] = (in[i] - in[N - 1 - i]) * f[i];
+        }
     }
     Dct2<N / 2>(a, ta, fac + 1);
     Dct2<N / 2>(b, tb, fac + 1);
