@@ -163,6 +163,9 @@ public:
     /// The synthesis's window sums (tests and benchmarks; Init picks the
     /// fastest kernel).
     void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
+    /// With reference set the 36-point IMDCT is the DCT-IV's matrix
+    /// product instead of the fast factorisation (tests).
+    void SetReferenceTransforms(bool reference) { m_referenceTransforms = reference; }
     /// Adds the time of each stage to times from now on (null: no timing).
     void SetStageTimes(YMp3StageTimes* times) { m_stageTimes = times; }
 
@@ -270,6 +273,7 @@ private:
     int32_t m_averageBitrate = 0;
     int32_t m_mutedFrames = 0;
     YMp3StageTimes* m_stageTimes = nullptr;
+    bool m_referenceTransforms = false;
 
     // Layer III state.
     int32_t m_resFill = 0;     ///< bytes of main data held

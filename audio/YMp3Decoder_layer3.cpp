@@ -592,9 +592,94 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-// 36-point IMDCT of 18 lines through an 18-point DCT-IV c:
+// Factors of the fast 18-point DCT-IV.
+struct FastImdctTables {
+    float twiddle[18];  ///< 2 cos((2k + 1) pi / 72)
+    float half[9];      ///< 0.5 / cos((2i + 1) pi / 36)
+    float cos9[9][4];   ///< cos(m (2i + 1) pi / 18), m = 1-8, i = 0-3
+
+    FastImdctTables()
+    {
+        const double pi = 3.14159265358979323846;
+        for (int32_t k = 0; k < 18; ++k)
+            twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 72.0));
+        for (int32_t i = 0; i < 9; ++i)
+            half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 36.0));
+        for (int32_t m = 0; m < 9; ++m)
+            for (int32_t i = 0; i < 4; ++i)
+                cos9[m][i] = static_cast<float>(std::cos(m * (2 * i + 1) * pi / 18.0));
+    }
+};
+
+const FastImdctTables& FastTables()
+{
+    static const FastImdctTables tables;
+    return tables;
+}
+
+// 9-point DCT-II, X[m] = sum of y[i] cos(m (2i + 1) pi / 18), through the
+// symmetry of the pairs i and 8 - i around the middle line.
+inline void Dct2Of9(const float* y, float* x, const FastImdctTables& f)
+{
+    const float s0 = y[0] + y[8], s1 = y[1] + y[7], s2 = y[2] + y[6], s3 = y[3] + y[5];
+    const float d0 = y[0] - y[8], d1 = y[1] - y[7], d2 = y[2] - y[6], d3 = y[3] - y[5];
+    const float mid = y[4];
+    x[0] = s0 + s1 + s2 + s3 + mid;
+    for (int32_t m = 2; m < 9; m += 2) {
+        const float* c = f.cos9[m];
+        const float centre = (m & 2) ? -mid : mid;
+        x[m] = s0 * c[0] + s1 * c[1] + s2 * c[2] + s3 * c[3] + centre;
+    }
+    for (int32_t m = 1; m < 9; m += 2) {
+        const float* c = f.cos9[m];
+        x[m] = d0 * c[0] + d1 * c[1] + d2 * c[2] + d3 * c[3];
+    }
+}
+
+// 18-point DCT-IV, c[m] = sum of in[k] cos((2m + 1)(2k + 1) pi / 72): the
+// lines scaled by 2 cos((2k + 1) pi / 72) make a DCT-II U with
+// U[m] = c[m] + c[m - 1] (U[0] = 2 c[0]); the DCT-II is halved into two
+// 9-point ones, of the folded sums and of the scaled differences.
+inline void FastDct4Of18(const float* in, float* c)
+{
+    const FastImdctTables& f = FastTables();
+    float a[9], b[9], ta[9], tb[9];
+    for (int32_t i = 0; i < 9; ++i) {
+        const float lo = in[i] * f.twiddle[i];
+        const float hi = in[17 - i] * f.twiddle[17 - i];
+        a[i] = lo + hi;
+        b[i] = (lo - hi) * f.half[i];
+    }
+    Dct2Of9(a, ta, f);
+    Dct2Of9(b, tb, f);
+    float u[18];
+    for (int32_t k = 0; k < 9; ++k)
+        u[2 * k] = ta[k];
+    for (int32_t k = 0; k < 8; ++k)
+        u[2 * k + 1] = tb[k] + tb[k + 1];
+    u[17] = tb[8];
+    c[0] = 0.5f * u[0];
+    for (int32_t m = 1; m < 18; ++m)
+        c[m] = u[m] - c[m - 1];
+}
+
+// 36-point IMDCT of 18 lines through the fast 18-point DCT-IV c:
 // x = c[9..17], -c[17..0], -c[0..8]; then windowed.
-void Imdct36(const float* in, const float* window, const YMp3Tables& t, float* z)
+void Imdct36(const float* in, const float* window, float* z)
+{
+    float c[18];
+    FastDct4Of18(in, c);
+    for (int32_t i = 0; i < 9; ++i)
+        z[i] = c[i + 9] * window[i];
+    for (int32_t i = 9; i < 27; ++i)
+        z[i] = -c[26 - i] * window[i];
+    for (int32_t i = 27; i < 36; ++i)
+        z[i] = -c[i - 27] * window[i];
+}
+
+// The same by the DCT-IV's matrix: the reference the fast form is checked
+// against.
+void Imdct36Matrix(const float* in, const float* window, const YMp3Tables& t, float* z)
 {
     float c[20] = {};
     for (int32_t k = 0; k < 18; ++k) {
@@ -704,8 +789,10 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
             std::fill(z, z + 36, 0.0f);
         else if (type == 2)
             Imdct12x3(xr + 18 * sb, t, z);
+        else if (m_referenceTransforms)
+            Imdct36Matrix(xr + 18 * sb, t.window[type], t, z);
         else
-            Imdct36(xr + 18 * sb, t.window[type], t, z);
+            Imdct36(xr + 18 * sb, t.window[type], z);
 
         // Overlap-add: the first half plus the previous block's second half.
         float* ov = overlap + 18 * sb;

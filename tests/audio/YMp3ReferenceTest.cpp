@@ -254,8 +254,9 @@ struct Pinned {
     uint64_t decoded;  ///< hash of our 16-bit output
 };
 
-// Our decode of a stream, as 16-bit samples, with a kernel.
-std::vector<int16_t> DecodeWith(const std::vector<uint8_t>& mp3, YMp3Kernel kernel)
+// Our decode of a stream, as 16-bit samples, with a kernel and with the
+// fast or the reference transforms.
+std::vector<int16_t> DecodeWith(const std::vector<uint8_t>& mp3, YMp3Kernel kernel, bool reference)
 {
     MemAudioSource src(mp3);
     YMp3Decoder dec;
@@ -263,15 +264,26 @@ std::vector<int16_t> DecodeWith(const std::vector<uint8_t>& mp3, YMp3Kernel kern
     if (!dec.Init(&src, &rate, &stereo, 0, 0))
         return {};
     dec.SetSynthKernel(kernel);
+    dec.SetReferenceTransforms(reference);
     std::vector<int16_t> pcm(static_cast<size_t>(dec.GetSize()) / 2);
     pcm.resize(static_cast<size_t>(std::max(dec.Read(pcm.data(), dec.GetSize()), 0)) / 2);
     return pcm;
 }
 
+// The largest difference of two decodes, in 16-bit units.
+int WorstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
 }  // namespace
 
-// The output of two fixtures is pinned: a faster path must not move it by
-// more than 1 LSB per sample (today: not at all), and every window-sum
+// The output of two fixtures is pinned: the reference transforms and the
+// plain window sums give the samples they gave before the fast paths came;
+// the fast transforms move no sample by more than 1 LSB; every window-sum
 // kernel this processor runs gives the plain path's samples.
 TEST(Mp3Reference, OutputIsPinnedAndEqualOnEveryKernel)
 {
@@ -283,22 +295,21 @@ TEST(Mp3Reference, OutputIsPinnedAndEqualOnEveryKernel)
     for (const Pinned& c : pinned) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> mp3 = Encode(MakeSignal(c.shape, c.rate, c.channels, 2.0), c.enc);
-        const uint64_t coded = Fnv1a(mp3.data(), mp3.size());
-        const std::vector<int16_t> plain = DecodeWith(mp3, YMp3Kernel::Plain);
-        ASSERT_GT(plain.size(), 0u);
-        const uint64_t decoded = Fnv1a(plain.data(), plain.size() * 2);
-        if (coded == c.coded) {
-            EXPECT_EQ(decoded, c.decoded);
+        const std::vector<int16_t> reference = DecodeWith(mp3, YMp3Kernel::Plain, true);
+        ASSERT_GT(reference.size(), 0u);
+        // Another encoder version makes another stream: nothing to pin then.
+        if (Fnv1a(mp3.data(), mp3.size()) == c.coded) {
+            EXPECT_EQ(Fnv1a(reference.data(), reference.size() * 2), c.decoded);
         }
+        const std::vector<int16_t> plain = DecodeWith(mp3, YMp3Kernel::Plain, false);
+        ASSERT_EQ(plain.size(), reference.size());
+        EXPECT_LE(WorstDifference(plain, reference), 1);
         for (YMp3Kernel k : {YMp3Kernel::Sse2, YMp3Kernel::Avx2}) {
             if (!YMp3KernelAvailable(k))
                 continue;
-            const std::vector<int16_t> fast = DecodeWith(mp3, k);
+            const std::vector<int16_t> fast = DecodeWith(mp3, k, false);
             ASSERT_EQ(fast.size(), plain.size());
-            int worst = 0;
-            for (size_t i = 0; i < fast.size(); ++i)
-                worst = std::max(worst, std::abs(fast[i] - plain[i]));
-            EXPECT_EQ(worst, 0) << "kernel " << static_cast<int>(k);
+            EXPECT_EQ(WorstDifference(fast, plain), 0) << "kernel " << static_cast<int>(k);
         }
     }
 }
