@@ -70,8 +70,7 @@ inline void Store4(float* p, Float4 v)
 
 inline Float4 Reverse4(Float4 v)
 {
-    typedef int Int4 __attribute__((vector_size(16)));
-    return __builtin_shuffle(v, Int4{3, 2, 1, 0});
+    return Float4{v[3], v[2], v[1], v[0]};
 }
 
 template <int N>
