@@ -592,11 +592,16 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
+typedef float Float4 __attribute__((vector_size(16)));
+
 // Factors of the fast 18-point DCT-IV.
 struct FastImdctTables {
     float twiddle[18];  ///< 2 cos((2k + 1) pi / 72)
     float half[9];      ///< 0.5 / cos((2i + 1) pi / 36)
-    float cos9[9][4];   ///< cos(m (2i + 1) pi / 18), m = 1-8, i = 0-3
+    // cos(m (2i + 1) pi / 18) for the even m = 2, 4, 6, 8 and the odd
+    // m = 1, 3, 5, 7, one vector of the four m per i.
+    Float4 even[4];
+    Float4 odd[4];
 
     FastImdctTables()
     {
@@ -605,9 +610,11 @@ struct FastImdctTables {
             twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 72.0));
         for (int32_t i = 0; i < 9; ++i)
             half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 36.0));
-        for (int32_t m = 0; m < 9; ++m)
-            for (int32_t i = 0; i < 4; ++i)
-                cos9[m][i] = static_cast<float>(std::cos(m * (2 * i + 1) * pi / 18.0));
+        for (int32_t i = 0; i < 4; ++i)
+            for (int32_t q = 0; q < 4; ++q) {
+                even[i][q] = static_cast<float>(std::cos((2 * q + 2) * (2 * i + 1) * pi / 18.0));
+                odd[i][q] = static_cast<float>(std::cos((2 * q + 1) * (2 * i + 1) * pi / 18.0));
+            }
     }
 };
 
@@ -618,22 +625,19 @@ const FastImdctTables& FastTables()
 }
 
 // 9-point DCT-II, X[m] = sum of y[i] cos(m (2i + 1) pi / 18), through the
-// symmetry of the pairs i and 8 - i around the middle line.
-inline void Dct2Of9(const float* y, float* x, const FastImdctTables& f)
+// symmetry of the pairs i and 8 - i around the middle line: X[0] alone,
+// then X[2, 4, 6, 8] and X[1, 3, 5, 7] four at a time.
+inline void Dct2Of9(const float* y, float* x0, Float4* xEven, Float4* xOdd, const FastImdctTables& f)
 {
     const float s0 = y[0] + y[8], s1 = y[1] + y[7], s2 = y[2] + y[6], s3 = y[3] + y[5];
     const float d0 = y[0] - y[8], d1 = y[1] - y[7], d2 = y[2] - y[6], d3 = y[3] - y[5];
     const float mid = y[4];
-    x[0] = s0 + s1 + s2 + s3 + mid;
-    for (int32_t m = 2; m < 9; m += 2) {
-        const float* c = f.cos9[m];
-        const float centre = (m & 2) ? -mid : mid;
-        x[m] = s0 * c[0] + s1 * c[1] + s2 * c[2] + s3 * c[3] + centre;
-    }
-    for (int32_t m = 1; m < 9; m += 2) {
-        const float* c = f.cos9[m];
-        x[m] = d0 * c[0] + d1 * c[1] + d2 * c[2] + d3 * c[3];
-    }
+    *x0 = s0 + s1 + s2 + s3 + mid;
+    *xEven = Float4{s0, s0, s0, s0} * f.even[0] + Float4{s1, s1, s1, s1} * f.even[1] +
+             Float4{s2, s2, s2, s2} * f.even[2] + Float4{s3, s3, s3, s3} * f.even[3] +
+             Float4{-mid, mid, -mid, mid};
+    *xOdd = Float4{d0, d0, d0, d0} * f.odd[0] + Float4{d1, d1, d1, d1} * f.odd[1] +
+            Float4{d2, d2, d2, d2} * f.odd[2] + Float4{d3, d3, d3, d3} * f.odd[3];
 }
 
 // 18-point DCT-IV, c[m] = sum of in[k] cos((2m + 1)(2k + 1) pi / 72): the
@@ -643,24 +647,32 @@ inline void Dct2Of9(const float* y, float* x, const FastImdctTables& f)
 inline void FastDct4Of18(const float* in, float* c)
 {
     const FastImdctTables& f = FastTables();
-    float a[9], b[9], ta[9], tb[9];
+    float a[9], b[9];
     for (int32_t i = 0; i < 9; ++i) {
         const float lo = in[i] * f.twiddle[i];
         const float hi = in[17 - i] * f.twiddle[17 - i];
         a[i] = lo + hi;
         b[i] = (lo - hi) * f.half[i];
     }
-    Dct2Of9(a, ta, f);
-    Dct2Of9(b, tb, f);
+    float a0, b0;
+    Float4 aEven, aOdd, bEven, bOdd;
+    Dct2Of9(a, &a0, &aEven, &aOdd, f);
+    Dct2Of9(b, &b0, &bEven, &bOdd, f);
+    // tb[0..8] = b0, bOdd[0], bEven[0], bOdd[1], bEven[1], ...
+    const float tb[9] = {b0, bOdd[0], bEven[0], bOdd[1], bEven[1], bOdd[2], bEven[2], bOdd[3], bEven[3]};
+    const float ta[9] = {a0, aOdd[0], aEven[0], aOdd[1], aEven[1], aOdd[2], aEven[2], aOdd[3], aEven[3]};
     float u[18];
     for (int32_t k = 0; k < 9; ++k)
         u[2 * k] = ta[k];
     for (int32_t k = 0; k < 8; ++k)
         u[2 * k + 1] = tb[k] + tb[k + 1];
     u[17] = tb[8];
+    // c[m] = u[m] - c[m - 1], as two chains of half the length:
+    // c[m] = (u[m] - u[m - 1]) + c[m - 2].
     c[0] = 0.5f * u[0];
-    for (int32_t m = 1; m < 18; ++m)
-        c[m] = u[m] - c[m - 1];
+    c[1] = u[1] - c[0];
+    for (int32_t m = 2; m < 18; ++m)
+        c[m] = (u[m] - u[m - 1]) + c[m - 2];
 }
 
 // 36-point IMDCT of 18 lines through the fast 18-point DCT-IV c:
