@@ -75,26 +75,32 @@ inline uint64_t Peek64(const uint8_t* p, int32_t bitPos)
     return __builtin_bswap64(v) << (bitPos & 7);
 }
 
-// One code of a flat tree from the bits of w (most significant first):
-// the first eight steps from the table, the rest bit by bit. used receives
-// the code's length.
-inline int32_t DecodeCode(uint64_t w, const int32_t* tree, const uint32_t* lut, int32_t* used)
+// One code of table n (0-31, 32 + count1 table) from the bits of w (most
+// significant first): most codes by one look-up, the longer ones by a
+// second, the rare rest bit by bit. used receives the code's length.
+inline int32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int32_t* tree, int32_t* used)
 {
-    const uint32_t first = lut[w >> 56];
+    const uint32_t top = static_cast<uint32_t>(w >> 56);
+    const uint32_t first = t.lut[n][top];
     if (first & YMp3Tables::kLutLeaf) {
         *used = static_cast<int32_t>((first >> 16) & 0xFF);
         return static_cast<int32_t>(first & 0xFFFF);
     }
-    int32_t i = static_cast<int32_t>(first);
-    int32_t n = 8;
-    w <<= 8;
+    const uint32_t second = t.lutSecond[size_t(t.lutNext[n][top]) * 256 + ((w >> 48) & 0xFF)];
+    if (second & YMp3Tables::kLutLeaf) {
+        *used = static_cast<int32_t>((second >> 16) & 0xFF);
+        return static_cast<int32_t>(second & 0xFFFF);
+    }
+    int32_t i = static_cast<int32_t>(second);
+    int32_t bits = 16;
+    w <<= 16;
     int32_t e;
     while ((e = tree[i]) < 0) {
         i = (w >> 63) ? i - e : i + 1;
         w <<= 1;
-        ++n;
+        ++bits;
     }
-    *used = n;
+    *used = bits;
     return e;
 }
 
@@ -361,7 +367,6 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
     for (int32_t r = 0; r < 3; ++r) {
         const int32_t limit = std::max(limits[r], i);
         const int32_t* tree = t.tree[gi.table[r]];
-        const uint32_t* lut = t.lut[gi.table[r]];
         const int32_t linbits = t.linbits[gi.table[r]];
         if (tree[0] >= 0) {
             // Tables without codes give zeros and read nothing.
@@ -376,7 +381,7 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
             pos = std::min(pos, kMaxReservoirBit);
             uint64_t w = Peek64(m_reservoir, pos);
             int32_t used = 0;
-            const int32_t v = DecodeCode(w, tree, lut, &used);
+            const int32_t v = DecodeCode(w, t, gi.table[r], tree, &used);
             w <<= used;
             int32_t x = v >> 4;
             int32_t y = v & 15;
@@ -411,13 +416,13 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
 
     // Quadruples: a code of at most 6 bits and four signs, one window each.
     const int32_t* tree = t.count1Tree[gi.count1Table];
-    const uint32_t* lut = t.lut[32 + gi.count1Table];
+    const int32_t count1 = 32 + gi.count1Table;
     int32_t pos = m_resBitPos;
     while (i < 576 && pos < end) {
         pos = std::min(pos, kMaxReservoirBit);
         uint64_t w = Peek64(m_reservoir, pos);
         int32_t used = 0;
-        const int32_t v = DecodeCode(w, tree, lut, &used);
+        const int32_t v = DecodeCode(w, t, count1, tree, &used);
         w <<= used;
         float q[4];
         for (int32_t k = 0; k < 4; ++k) {
