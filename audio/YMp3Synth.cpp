@@ -173,6 +173,29 @@ void YMp3Synth::Matrix(const float* s, int32_t channel)
     const int32_t p = m_ringPos;
     double* first = m_history[channel][p & 1][p];         // V[j]
     double* second = m_history[channel][(p & 1) ^ 1][p];  // V[n + j]
+    if (n == 32) {
+        // Full rate: four values at a time, converted to doubles exactly.
+        typedef double Double4 __attribute__((vector_size(32)));
+        auto put = [](double* to, Float4 v) {
+            const Double4 d = __builtin_convertvector(v, Double4);
+            std::memcpy(to, &d, sizeof d);
+        };
+        for (int32_t j = 0; j < 16; j += 4) {
+            put(first + j, Load4(y + 16 + j));
+            put(second + j, -Reverse4(Load4(y + 13 - j)));
+        }
+        first[16] = 0.0;
+        second[16] = -y[0];
+        for (int32_t j = 17; j < 29; j += 4) {
+            put(first + j, -Reverse4(Load4(y + 45 - j)));
+            put(second + j, -Load4(y + j - 16));
+        }
+        for (int32_t j = 29; j < 32; ++j) {
+            first[j] = -y[48 - j];
+            second[j] = -y[j - 16];
+        }
+        return;
+    }
     const int32_t h = n / 2;
     for (int32_t j = 0; j < h; ++j) {
         first[j] = y[h + j];
