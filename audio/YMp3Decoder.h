@@ -17,13 +17,22 @@
 // silence so that the stream keeps its timing), counts beyond their ranges
 // are cut, and a truncated last frame ends the stream.
 //
-// Seeking (seekable sources only) moves to an estimated frame offset and
-// consumes a few frames before it so that the reservoir, the overlap memory
-// and the synthesis history hold what a continuous decode would.
+// On a seekable source the first frame is found behind ID3v2 tags, junk
+// and the encoder's information frame, and every frame is listed once at
+// open (a resync through damage between frames): the length is the true
+// one, also for variable bit rates, and a seek goes to the exact frame,
+// consuming enough frames before it that the reservoir, the overlap memory
+// and the synthesis history hold what a continuous decode would. A source
+// that cannot seek is decoded from its first four bytes on, by the sync
+// search alone, with no length.
+//
+// The synthesis's window sums run on the fastest of a plain, an SSE2 and an
+// AVX2 path (YMp3SynthKernel.h), all giving the same samples.
 //
 // Files: YMp3Decoder.cpp (open, read, seek), YMp3Decoder_bits.cpp (bit
-// reader and frame headers), YMp3Decoder_layer3.cpp (frame decoding),
-// YMp3Decoder_setup.cpp (configuration and resynchronisation).
+// reader and frame headers), YMp3Decoder_index.cpp (first frame and frame
+// index), YMp3Decoder_layer3.cpp (frame decoding), YMp3Decoder_setup.cpp
+// (configuration and resynchronisation).
 // One decoder belongs to one thread at a time; the constant tables are shared.
 
 #include "audio/YAudioSource.h"
