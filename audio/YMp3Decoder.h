@@ -172,8 +172,8 @@ public:
     /// The synthesis's window sums (tests and benchmarks; Init picks the
     /// fastest kernel).
     void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
-    /// With reference set the 36-point IMDCT is the DCT-IV's matrix
-    /// product instead of the fast factorisation (tests).
+    /// With reference set the IMDCTs are the DCT-IV's matrix products
+    /// instead of the fast factorisations (tests).
     void SetReferenceTransforms(bool reference) { m_referenceTransforms = reference; }
     /// Adds the time of each stage to times from now on (null: no timing).
     void SetStageTimes(YMp3StageTimes* times) { m_stageTimes = times; }

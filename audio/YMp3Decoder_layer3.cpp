@@ -717,7 +717,62 @@ void Imdct36Matrix(const float* in, const float* window, const YMp3Tables& t, fl
 
 // Three 12-point IMDCTs of the interleaved windows, each through a 6-point
 // DCT-IV (x = c[3..5], -c[5..0], -c[0..2]), windowed and placed at 6, 12, 18.
+// 6-point DCT-IV, c[m] = sum of in[3k] cos((2m + 1)(2k + 1) pi / 24) (the
+// lines of one window, three apart), the way of the 18-point one: a scaled
+// DCT-II halved into two 3-point ones.
+inline void FastDct4Of6(const float* in, float* c)
+{
+    static const struct Factors {
+        float twiddle[6];  // 2 cos((2k + 1) pi / 24)
+        float half[3];     // 0.5 / cos((2i + 1) pi / 12)
+        float cos6;        // cos(pi / 6)
+        Factors()
+        {
+            const double pi = 3.14159265358979323846;
+            for (int32_t k = 0; k < 6; ++k)
+                twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 24.0));
+            for (int32_t i = 0; i < 3; ++i)
+                half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 12.0));
+            cos6 = static_cast<float>(std::cos(pi / 6.0));
+        }
+    } f;
+    float a[3], b[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const float lo = in[3 * i] * f.twiddle[i];
+        const float hi = in[3 * (5 - i)] * f.twiddle[5 - i];
+        a[i] = lo + hi;
+        b[i] = (lo - hi) * f.half[i];
+    }
+    // 3-point DCT-II: X0 = y0 + y1 + y2, X1 = (y0 - y2) cos(pi/6),
+    // X2 = (y0 + y2) / 2 - y1.
+    const float ta0 = a[0] + a[1] + a[2], ta1 = (a[0] - a[2]) * f.cos6, ta2 = 0.5f * (a[0] + a[2]) - a[1];
+    const float tb0 = b[0] + b[1] + b[2], tb1 = (b[0] - b[2]) * f.cos6, tb2 = 0.5f * (b[0] + b[2]) - b[1];
+    const float u[6] = {ta0, tb0 + tb1, ta1, tb1 + tb2, ta2, tb2};
+    c[0] = 0.5f * u[0];
+    for (int32_t m = 1; m < 6; ++m)
+        c[m] = u[m] - c[m - 1];
+}
+
+// Three 12-point IMDCTs through the fast 6-point DCT-IV.
 void Imdct12x3(const float* in, const YMp3Tables& t, float* z)
+{
+    std::fill(z, z + 36, 0.0f);
+    const float* window = t.window[2];
+    for (int32_t w = 0; w < 3; ++w) {
+        float c[6];
+        FastDct4Of6(in + w, c);
+        float* out = z + 6 + 6 * w;
+        for (int32_t i = 0; i < 3; ++i)
+            out[i] += c[i + 3] * window[i];
+        for (int32_t i = 3; i < 9; ++i)
+            out[i] += -c[8 - i] * window[i];
+        for (int32_t i = 9; i < 12; ++i)
+            out[i] += -c[i - 9] * window[i];
+    }
+}
+
+// The same by the DCT-IV's matrix: the reference.
+void Imdct12x3Matrix(const float* in, const YMp3Tables& t, float* z)
 {
     std::fill(z, z + 36, 0.0f);
     const float* window = t.window[2];
@@ -805,7 +860,7 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         if (sb >= active)
             std::fill(z, z + 36, 0.0f);
         else if (type == 2)
-            Imdct12x3(xr + 18 * sb, t, z);
+            m_referenceTransforms ? Imdct12x3Matrix(xr + 18 * sb, t, z) : Imdct12x3(xr + 18 * sb, t, z);
         else if (m_referenceTransforms)
             Imdct36Matrix(xr + 18 * sb, t.window[type], t, z);
         else
