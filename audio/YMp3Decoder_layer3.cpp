@@ -104,6 +104,37 @@ inline int32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int3
     return e;
 }
 
+// The lines of a count1 quadruple v (v w x y, most significant first) for
+// every next four bits: each value 1 takes the next bit as its sign.
+struct QuadLines {
+    float lines[4];
+    int32_t signBits;
+};
+struct QuadTable {
+    QuadLines of[16][16];
+    QuadTable()
+    {
+        for (int32_t v = 0; v < 16; ++v)
+            for (int32_t bits = 0; bits < 16; ++bits) {
+                QuadLines& q = of[v][bits];
+                q.signBits = 0;
+                for (int32_t k = 0; k < 4; ++k) {
+                    q.lines[k] = 0.0f;
+                    if (v & (8 >> k)) {
+                        q.lines[k] = ((bits << q.signBits) & 8) ? -1.0f : 1.0f;
+                        ++q.signBits;
+                    }
+                }
+            }
+    }
+};
+
+const QuadTable& Quads()
+{
+    static const QuadTable table;
+    return table;
+}
+
 }  // namespace
 
 uint32_t YMp3Decoder::ReservoirBits(int32_t n)
@@ -424,23 +455,14 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
         int32_t used = 0;
         const int32_t v = DecodeCode(w, t, count1, tree, &used);
         w <<= used;
-        float q[4];
-        for (int32_t k = 0; k < 4; ++k) {
-            q[k] = 0.0f;
-            if (v & (8 >> k)) {
-                q[k] = (w >> 63) ? -1.0f : 1.0f;
-                w <<= 1;
-                ++used;
-            }
-        }
+        // The four lines and their signs' bits from the next four bits.
+        const QuadLines& q = Quads().of[v & 15][w >> 60];
+        used += q.signBits;
         pos += used;
         // A quadruple that ends past the granule's bits is dropped.
         if (pos > end)
             break;
-        xr[i] = q[0];
-        xr[i + 1] = q[1];
-        xr[i + 2] = q[2];
-        xr[i + 3] = q[3];
+        std::memcpy(xr + i, q.lines, sizeof q.lines);
         i += 4;
     }
     m_resBitPos = pos;
