@@ -135,6 +135,44 @@ const QuadTable& Quads()
     return table;
 }
 
+// The lines of a big-value pair v = x 16 + y without escapes for every next
+// two bits: each value other than 0 takes the next bit as its sign.
+struct PairLines {
+    float x;
+    float y;
+    int32_t signBits;
+};
+struct PairTable {
+    PairLines of[256][4];
+    PairTable()
+    {
+        const YMp3Tables& t = YMp3Tables::Get();
+        for (int32_t v = 0; v < 256; ++v)
+            for (int32_t bits = 0; bits < 4; ++bits) {
+                PairLines& p = of[v][bits];
+                const int32_t x = v >> 4;
+                const int32_t y = v & 15;
+                p.signBits = 0;
+                p.x = 0.0f;
+                p.y = 0.0f;
+                if (x) {
+                    p.x = ((bits << p.signBits) & 2) ? -t.pow43[x] : t.pow43[x];
+                    ++p.signBits;
+                }
+                if (y) {
+                    p.y = ((bits << p.signBits) & 2) ? -t.pow43[y] : t.pow43[y];
+                    ++p.signBits;
+                }
+            }
+    }
+};
+
+const PairTable& Pairs()
+{
+    static const PairTable table;
+    return table;
+}
+
 }  // namespace
 
 uint32_t YMp3Decoder::ReservoirBits(int32_t n)
@@ -416,6 +454,15 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
             w <<= used;
             int32_t x = v >> 4;
             int32_t y = v & 15;
+            if ((!linbits || (x < 15 && y < 15)) && v < 256) {
+                // No escape: both lines and their signs from one look-up.
+                const PairLines& p = Pairs().of[v][w >> 62];
+                pos += used + p.signBits;
+                xr[i] = p.x;
+                xr[i + 1] = p.y;
+                i += 2;
+                continue;
+            }
             float fx = 0.0f;
             float fy = 0.0f;
             if (x) {
