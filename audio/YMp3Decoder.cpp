@@ -21,6 +21,12 @@ void YMp3Decoder::ResetState()
     m_bitCount = 0;
     m_bitPos = 0;
     m_sourceEnded = false;
+    m_windowStart = 0;
+    m_index.clear();
+    m_index.shrink_to_fit();
+    m_indexed = false;
+    m_nextFrame = 0;
+    m_nominalBackup = 0;
     m_header = Header{};
     m_streamLayer = 0;
     m_streamSfIndex = 0;
@@ -63,7 +69,11 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
     FirstHeader first;
     uint8_t consumed[4];
     int32_t consumedCount = 0;
-    if (!ParseFirstHeader(source, &first, consumed, &consumedCount))
+    // A seekable source gets the index of its frames: the true length and
+    // frame-exact seeks also for variable bit rates and damaged streams.
+    const bool seekable = source && (source->GetFlags() & kSeekable) != 0;
+    if (seekable ? !FindFrames(source, &first, &m_index)
+                 : !ParseFirstHeader(source, &first, consumed, &consumedCount))
         return false;
     m_streamLayer = first.layer;
     m_streamVersion = first.version;
@@ -71,8 +81,8 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
     m_streamChannels = first.mode == 0 ? 1 : 2;
     m_averageBitrate = first.bitrate;
 
-    const bool seekable = (source->GetFlags() & kSeekable) != 0;
     m_notSeekable = !seekable;
+    m_indexed = seekable && first.layer == 3;
 
     m_synth.Init(m_streamChannels, downsampling, outputChannels);
     if (!Configure(first.layer, first.bitrate, first.rate, first.mode)) {
@@ -81,6 +91,8 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
     }
 
     m_source = source;
+    m_nominalBackup = m_backupFrames;
+    m_windowStart = source->GetPosition();
     // Header bytes that the source could not give back start the window.
     std::memcpy(m_bitBuffer, consumed, consumedCount);
     m_bitCount = consumedCount;
@@ -94,7 +106,12 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
     m_delivered = m_bytesPerFrame;
     m_frameBufferValid = false;
 
-    if (seekable) {
+    if (m_indexed) {
+        const int64_t most = INT32_MAX / m_bytesPerFrame;
+        m_totalFrames = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(m_index.size()), most));
+        m_size = m_totalFrames * m_bytesPerFrame;
+        m_flags = kReadable | kSeekable;
+    } else if (seekable) {
         // The source size over the nominal frame length, rounded.
         double den = static_cast<double>(m_fracDen);
         double frameBytes = (static_cast<double>(m_wholeBytes) * den + m_fracNum) * m_slotSize;
@@ -172,6 +189,21 @@ int64_t YMp3Decoder::FrameOffset(int64_t n) const
            m_slotSize;
 }
 
+int32_t YMp3Decoder::IndexedBackup(int32_t f) const
+{
+    const int32_t most = m_streamVersion == 0 ? 511 : 255;
+    const int32_t side = m_streamVersion == 0 ? (m_streamChannels == 1 ? 17 : 32) : (m_streamChannels == 1 ? 9 : 17);
+    int32_t backup = 2;
+    int64_t held = 0;
+    while (held < most && f - backup - 1 >= 0) {
+        ++backup;
+        const int32_t k = f - backup;
+        if (k < static_cast<int32_t>(m_index.size()))
+            held += std::max(m_index[k].length - 4 - 2 - side, 0);
+    }
+    return std::max(backup, m_nominalBackup);
+}
+
 int32_t YMp3Decoder::Seek(int32_t position)
 {
     if (m_notSeekable || !m_source || m_bytesPerFrame <= 0)
@@ -190,10 +222,17 @@ int32_t YMp3Decoder::Seek(int32_t position)
     }
 
     m_frameCounter = f;
+    if (m_indexed)
+        m_backupFrames = IndexedBackup(f);
     const int32_t start = std::max(f - m_backupFrames, 0);
     const int32_t shortfall = std::max(m_backupFrames - f, 0);
-    int64_t offset = std::clamp<int64_t>(FrameOffset(start), 0, INT32_MAX);
+    int64_t offset = m_indexed ? (start < static_cast<int32_t>(m_index.size()) ? m_index[start].offset
+                                                                             : m_source->GetSize())
+                               : FrameOffset(start);
+    offset = std::clamp<int64_t>(offset, 0, INT32_MAX);
+    m_nextFrame = start;
     m_source->Seek(static_cast<int32_t>(offset));
+    m_windowStart = m_source->GetPosition();
     std::memset(m_bitBuffer, 0, sizeof m_bitBuffer);
     m_bitCount = 0;
     m_bitPos = 0;

@@ -17,19 +17,29 @@
 // silence so that the stream keeps its timing), counts beyond their ranges
 // are cut, and a truncated last frame ends the stream.
 //
-// Seeking (seekable sources only) moves to an estimated frame offset and
-// consumes a few frames before it so that the reservoir, the overlap memory
-// and the synthesis history hold what a continuous decode would.
+// On a seekable source the first frame is found behind ID3v2 tags, junk
+// and the encoder's information frame, and every frame is listed once at
+// open (a resync through damage between frames): the length is the true
+// one, also for variable bit rates, and a seek goes to the exact frame,
+// consuming enough frames before it that the reservoir, the overlap memory
+// and the synthesis history hold what a continuous decode would. A source
+// that cannot seek is decoded from its first four bytes on, by the sync
+// search alone, with no length.
+//
+// The synthesis's window sums run on the fastest of a plain, an SSE2 and an
+// AVX2 path (YMp3SynthKernel.h), all giving the same samples.
 //
 // Files: YMp3Decoder.cpp (open, read, seek), YMp3Decoder_bits.cpp (bit
-// reader and frame headers), YMp3Decoder_layer3.cpp (frame decoding),
-// YMp3Decoder_setup.cpp (configuration and resynchronisation).
+// reader and frame headers), YMp3Decoder_index.cpp (first frame and frame
+// index), YMp3Decoder_layer3.cpp (frame decoding), YMp3Decoder_setup.cpp
+// (configuration and resynchronisation).
 // One decoder belongs to one thread at a time; the constant tables are shared.
 
 #include "audio/YAudioSource.h"
 #include "audio/YMp3Synth.h"
 
 #include <cstdint>
+#include <vector>
 
 /// Reads the first header of source (seeking it to 0 first when it can
 /// seek) without consuming it. layer 1-3, version code 0 MPEG-1, 1 MPEG-2,
@@ -40,6 +50,15 @@
 /// a reserved version, layer or rate, and MPEG 2.5 other than layer III.
 bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, int32_t* rate,
                        int32_t* mode, int32_t* bitrate);
+
+/// Seconds spent in each stage of the layer III decoding, added up while
+/// a decoder has this set (benchmarks).
+struct YMp3StageTimes {
+    double huffman = 0.0;     ///< scale factors and the Huffman-coded spectrum
+    double requantise = 0.0;  ///< requantisation and joint stereo
+    double hybrid = 0.0;      ///< reordering, alias reduction, IMDCT, overlap-add
+    double synthesis = 0.0;   ///< the polyphase synthesis
+};
 
 class YMp3Decoder : public YAudioSource {
 public:
@@ -70,7 +89,25 @@ public:
         int32_t mode = 0;     ///< mode code, 0 = one channel
         int32_t padding = 0;
         int32_t bitrate = 0;  ///< bits per second
+        int64_t offset = 0;   ///< of the first frame in the source
     };
+    /// One frame of a seekable stream: where it starts and its length.
+    struct FrameEntry {
+        uint32_t offset;
+        uint16_t length;
+    };
+    static constexpr int32_t kMaxLeadingJunk = 1 << 20;  ///< searched for the first frame
+
+    /// Steps 3-8 of the first-header check on four header bytes.
+    static bool ParseHeaderBytes(const uint8_t* bytes, FirstHeader* header);
+    /// On a seekable source: finds the first frame (behind ID3v2 tags and
+    /// junk: the first valid header that the next frame's header confirms,
+    /// and behind the encoder's Xing, Info or VBRI information frame, which
+    /// is metadata), averages the bitrate over eight frames and, with
+    /// frames, lists every frame: each header behind the last frame, or
+    /// after damage the next confirmed one. The source is left at the
+    /// first frame. False when no frame is found or the source cannot seek.
+    static bool FindFrames(YAudioSource* source, FirstHeader* first, std::vector<FrameEntry>* frames);
     /// ParseStreamHeader with every field; consumed (4 bytes) receives the
     /// header bytes that a source unable to step back has given up, and
     /// consumedCount their number.
@@ -132,6 +169,15 @@ public:
     /// lut (may be null) is the tree's first-eight-steps table.
     int32_t HuffmanDecode(const int32_t* tree, const uint32_t* lut = nullptr);
 
+    /// The synthesis's window sums (tests and benchmarks; Init picks the
+    /// fastest kernel).
+    void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
+    /// With reference set the IMDCTs are the DCT-IV's matrix products
+    /// instead of the fast factorisations (tests).
+    void SetReferenceTransforms(bool reference) { m_referenceTransforms = reference; }
+    /// Adds the time of each stage to times from now on (null: no timing).
+    void SetStageTimes(YMp3StageTimes* times) { m_stageTimes = times; }
+
     const Header& GetHeader() const { return m_header; }
     int32_t GetBytesPerFrame() const { return m_bytesPerFrame; }
     int32_t GetTotalFrames() const { return m_totalFrames; }
@@ -161,8 +207,14 @@ private:
         bool lsf;            ///< MPEG-2 or MPEG 2.5 syntax
     };
 
-    // Steps 3-8 of the first-header check on four header bytes.
-    static bool ParseHeaderBytes(const uint8_t* bytes, FirstHeader* header);
+    // The header fields behind the sync; false for a frame of another
+    // kind or without a usable bitrate.
+    bool ReadHeaderFields(Header* h);
+    // The header of the next frame of the index.
+    bool ReadIndexedHeader();
+    // Back-up frames for a seek to frame f of the index: enough frames
+    // before the two decoded ones to hold the largest main_data_begin.
+    int32_t IndexedBackup(int32_t f) const;
     // Clears every field but the synthesis set-up, as opening does.
     void ResetState();
     // Layout of the frame whose header was read last.
@@ -194,6 +246,13 @@ private:
     int32_t m_bitCount = 0;    ///< bytes of the window that hold data
     int32_t m_bitPos = 0;      ///< next bit, from the window's first byte
     bool m_sourceEnded = false;  ///< a read of the source gave nothing
+    int64_t m_windowStart = 0;   ///< source offset of the window's first byte
+
+    // Frames of a seekable stream (FindFrames); the next one to read.
+    std::vector<FrameEntry> m_index;
+    bool m_indexed = false;
+    int32_t m_nextFrame = 0;
+    int32_t m_nominalBackup = 0;  ///< back-up frames of the nominal frame length
 
     YMp3Synth m_synth;
 
@@ -222,11 +281,13 @@ private:
     int32_t m_outputRate = 0;
     int32_t m_averageBitrate = 0;
     int32_t m_mutedFrames = 0;
+    YMp3StageTimes* m_stageTimes = nullptr;
+    bool m_referenceTransforms = false;
 
     // Layer III state.
     int32_t m_resFill = 0;     ///< bytes of main data held
     int32_t m_resBitPos = 0;   ///< next bit to read
-    uint8_t m_reservoir[kReservoirBytes + kReservoirPad];
+    uint8_t m_reservoir[kReservoirBytes + kReservoirPad + 8];  ///< 8 spare bytes for 64-bit reads
     float m_overlap[2][576];
     float m_subband[18][2][32];  ///< [time slot][channel][subband]
     int32_t m_isPos[576];        ///< intensity positions, 7 for none

@@ -51,9 +51,14 @@ bool YMp3Decoder::ParseFirstHeader(YAudioSource* source, FirstHeader* h, uint8_t
         *consumedCount = 0;
     if (!source)
         return false;
-    const bool seekable = (source->GetFlags() & kSeekable) != 0;
-    if (seekable)
+    // A seekable source is searched for its first frame; the source is
+    // left at 0.
+    if (source->GetFlags() & kSeekable) {
+        const bool found = FindFrames(source, h, nullptr);
         source->Seek(0);
+        return found;
+    }
+    // Only the first four bytes of a source that cannot seek are examined.
     uint8_t b[4];
     int32_t got = source->Read(b, 4);
     if (got > 0) {
@@ -67,33 +72,7 @@ bool YMp3Decoder::ParseFirstHeader(YAudioSource* source, FirstHeader* h, uint8_t
             *consumedCount = kept;
         }
     }
-    if (got < 4 || !ParseHeaderBytes(b, h))
-        return false;
-    if (!seekable || h->layer != 3)
-        return true;
-
-    // The average of the first eight frames' bitrates. A short read at the
-    // end of the data leaves the last header in place, so its values repeat.
-    int64_t sum = 0;
-    FirstHeader cur = *h;
-    for (int32_t k = 0; k < 8; ++k) {
-        sum += cur.bitrate;
-        if (k == 7)
-            break;
-        int32_t length = cur.bitrate * (cur.version == 0 ? 144 : 72) / cur.rate + cur.padding;
-        source->SeekRelative(length);
-        uint8_t next[4];
-        int32_t n = source->Read(next, 4);
-        if (n > 0)
-            source->SeekRelative(-n);
-        if (n == 4)
-            std::memcpy(b, next, 4);
-        if (!ParseHeaderBytes(b, &cur))
-            return false;
-    }
-    h->bitrate = static_cast<int32_t>(sum / 8);
-    source->Seek(0);
-    return true;
+    return got >= 4 && ParseHeaderBytes(b, h);
 }
 
 bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, int32_t* rate,
@@ -124,6 +103,7 @@ void YMp3Decoder::RefillBits()
     if (left > kRefillThreshold)
         return;
     std::memmove(m_bitBuffer, m_bitBuffer + consumed, left);
+    m_windowStart += consumed;
     m_bitCount = left;
     m_bitPos -= consumed * 8;
     // A source may hand out fewer bytes than asked; only a read that gives
@@ -192,33 +172,74 @@ bool YMp3Decoder::FindSync()
     }
 }
 
+bool YMp3Decoder::ReadHeaderFields(Header* h)
+{
+    h->version = kVersionFromField[GetBits(2)];
+    if (h->version != m_streamVersion)
+        return false;
+    h->layer = 4 - static_cast<int32_t>(GetBits(2));
+    if (h->layer != m_streamLayer)
+        return false;
+    h->protection = GetBits(1) == 0 ? 1 : 0;
+    h->bitrateIndex = static_cast<int32_t>(GetBits(4));
+    h->sfIndex = static_cast<int32_t>(GetBits(2));
+    if (h->sfIndex != m_streamSfIndex)
+        return false;
+    h->padding = static_cast<int32_t>(GetBits(1));
+    GetBits(1);  // private bit
+    h->mode = static_cast<int32_t>(GetBits(2));
+    h->modeExt = static_cast<int32_t>(GetBits(2));
+    GetBits(2);  // copyright, original
+    GetBits(2);  // emphasis
+    if (h->protection)
+        GetBits(16);  // the CRC is not checked
+    // Free format and index 15 give no frame length: not a frame to decode.
+    return h->bitrateIndex != 0 && h->bitrateIndex != 15;
+}
+
+bool YMp3Decoder::ReadIndexedHeader()
+{
+    if (m_nextFrame < 0 || m_nextFrame >= static_cast<int32_t>(m_index.size()))
+        return false;
+    const FrameEntry& e = m_index[m_nextFrame];
+    int64_t at = static_cast<int64_t>(e.offset) - m_windowStart;
+    if (at >= 0 && at < m_bitCount) {
+        m_bitPos = static_cast<int32_t>(at * 8);
+        RefillBits();
+        at = m_bitPos >> 3;
+    }
+    if (at < 0 || at + e.length > m_bitCount) {
+        // Not in the window: read from the frame on.
+        m_source->Seek(static_cast<int32_t>(e.offset));
+        m_windowStart = m_source->GetPosition();
+        m_bitCount = 0;
+        m_bitPos = 0;
+        RefillBits();
+        at = static_cast<int64_t>(e.offset) - m_windowStart;
+        if (at != 0)
+            return false;
+    }
+    const uint8_t* b = m_bitBuffer + at;
+    if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0)
+        return false;
+    m_bitPos = static_cast<int32_t>(at * 8 + 11);
+    Header h;
+    if (!ReadHeaderFields(&h))
+        return false;
+    ++m_nextFrame;
+    m_header = h;
+    return true;
+}
+
 bool YMp3Decoder::ReadFrameHeader()
 {
+    if (m_indexed)
+        return ReadIndexedHeader();
     for (;;) {
         if (!FindSync())
             return false;
         Header h;
-        h.version = kVersionFromField[GetBits(2)];
-        if (h.version != m_streamVersion)
-            continue;
-        h.layer = 4 - static_cast<int32_t>(GetBits(2));
-        if (h.layer != m_streamLayer)
-            continue;
-        h.protection = GetBits(1) == 0 ? 1 : 0;
-        h.bitrateIndex = static_cast<int32_t>(GetBits(4));
-        h.sfIndex = static_cast<int32_t>(GetBits(2));
-        if (h.sfIndex != m_streamSfIndex)
-            continue;
-        h.padding = static_cast<int32_t>(GetBits(1));
-        GetBits(1);  // private bit
-        h.mode = static_cast<int32_t>(GetBits(2));
-        h.modeExt = static_cast<int32_t>(GetBits(2));
-        GetBits(2);  // copyright, original
-        GetBits(2);  // emphasis
-        if (h.protection)
-            GetBits(16);  // the CRC is not checked
-        // Free format and index 15 give no frame length: not a frame to decode.
-        if (h.bitrateIndex == 0 || h.bitrateIndex == 15)
+        if (!ReadHeaderFields(&h))
             continue;
         m_header = h;
         // Keep the whole frame in the window.

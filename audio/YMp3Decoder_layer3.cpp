@@ -6,6 +6,7 @@
 #include "audio/YMp3Tables.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,113 @@ inline uint32_t Peek32(const uint8_t* p, int32_t bitPos)
     uint32_t v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
                  static_cast<uint32_t>(b[2]) << 8 | b[3];
     return v << (bitPos & 7);
+}
+
+// 64 bits from bitPos on, most significant first: at least 57 of them are
+// the reservoir's (the reservoir has 8 spare bytes behind its padding).
+inline uint64_t Peek64(const uint8_t* p, int32_t bitPos)
+{
+    uint64_t v;
+    std::memcpy(&v, p + (bitPos >> 3), sizeof v);
+    return __builtin_bswap64(v) << (bitPos & 7);
+}
+
+// One code of table n (0-31, 32 + count1 table) from the bits of w (most
+// significant first): most codes by one look-up, the longer ones by a
+// second, the rare rest bit by bit. used receives the code's length.
+inline int32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int32_t* tree, int32_t* used)
+{
+    const uint32_t top = static_cast<uint32_t>(w >> 56);
+    const uint32_t first = t.lut[n][top];
+    if (first & YMp3Tables::kLutLeaf) {
+        *used = static_cast<int32_t>((first >> 16) & 0xFF);
+        return static_cast<int32_t>(first & 0xFFFF);
+    }
+    const uint32_t second = t.lutSecond[size_t(t.lutNext[n][top]) * 256 + ((w >> 48) & 0xFF)];
+    if (second & YMp3Tables::kLutLeaf) {
+        *used = static_cast<int32_t>((second >> 16) & 0xFF);
+        return static_cast<int32_t>(second & 0xFFFF);
+    }
+    int32_t i = static_cast<int32_t>(second);
+    int32_t bits = 16;
+    w <<= 16;
+    int32_t e;
+    while ((e = tree[i]) < 0) {
+        i = (w >> 63) ? i - e : i + 1;
+        w <<= 1;
+        ++bits;
+    }
+    *used = bits;
+    return e;
+}
+
+// The lines of a count1 quadruple v (v w x y, most significant first) for
+// every next four bits: each value 1 takes the next bit as its sign.
+struct QuadLines {
+    float lines[4];
+    int32_t signBits;
+};
+struct QuadTable {
+    QuadLines of[16][16];
+    QuadTable()
+    {
+        for (int32_t v = 0; v < 16; ++v)
+            for (int32_t bits = 0; bits < 16; ++bits) {
+                QuadLines& q = of[v][bits];
+                q.signBits = 0;
+                for (int32_t k = 0; k < 4; ++k) {
+                    q.lines[k] = 0.0f;
+                    if (v & (8 >> k)) {
+                        q.lines[k] = ((bits << q.signBits) & 8) ? -1.0f : 1.0f;
+                        ++q.signBits;
+                    }
+                }
+            }
+    }
+};
+
+const QuadTable& Quads()
+{
+    static const QuadTable table;
+    return table;
+}
+
+// The lines of a big-value pair v = x 16 + y without escapes for every next
+// two bits: each value other than 0 takes the next bit as its sign.
+struct PairLines {
+    float x;
+    float y;
+    int32_t signBits;
+};
+struct PairTable {
+    PairLines of[256][4];
+    PairTable()
+    {
+        const YMp3Tables& t = YMp3Tables::Get();
+        for (int32_t v = 0; v < 256; ++v)
+            for (int32_t bits = 0; bits < 4; ++bits) {
+                PairLines& p = of[v][bits];
+                const int32_t x = v >> 4;
+                const int32_t y = v & 15;
+                p.signBits = 0;
+                p.x = 0.0f;
+                p.y = 0.0f;
+                if (x) {
+                    p.x = ((bits << p.signBits) & 2) ? -t.pow43[x] : t.pow43[x];
+                    ++p.signBits;
+                }
+                if (y) {
+                    p.y = ((bits << p.signBits) & 2) ? -t.pow43[y] : t.pow43[y];
+                    ++p.signBits;
+                }
+            }
+    }
+};
+
+const PairTable& Pairs()
+{
+    static const PairTable table;
+    return table;
 }
 
 }  // namespace
@@ -328,7 +436,6 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
     for (int32_t r = 0; r < 3; ++r) {
         const int32_t limit = std::max(limits[r], i);
         const int32_t* tree = t.tree[gi.table[r]];
-        const uint32_t* lut = t.lut[gi.table[r]];
         const int32_t linbits = t.linbits[gi.table[r]];
         if (tree[0] >= 0) {
             // Tables without codes give zeros and read nothing.
@@ -336,47 +443,76 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 xr[i] = 0.0f;
             continue;
         }
+        // One 64-bit window per pair: the longest code (19 bits), two
+        // times 13 linbits and two signs fit in its 57 sure bits.
+        int32_t pos = m_resBitPos;
         while (i < limit) {
-            const int32_t v = HuffmanDecode(tree, lut);
+            pos = std::min(pos, kMaxReservoirBit);
+            uint64_t w = Peek64(m_reservoir, pos);
+            int32_t used = 0;
+            const int32_t v = DecodeCode(w, t, gi.table[r], tree, &used);
+            w <<= used;
             int32_t x = v >> 4;
             int32_t y = v & 15;
+            if ((!linbits || (x < 15 && y < 15)) && v < 256) {
+                // No escape: both lines and their signs from one look-up.
+                const PairLines& p = Pairs().of[v][w >> 62];
+                pos += used + p.signBits;
+                xr[i] = p.x;
+                xr[i + 1] = p.y;
+                i += 2;
+                continue;
+            }
             float fx = 0.0f;
             float fy = 0.0f;
             if (x) {
-                if (x == 15 && linbits)
-                    x += static_cast<int32_t>(ReservoirBits(linbits));
-                fx = ReservoirBits(1) ? -t.pow43[x] : t.pow43[x];
+                if (x == 15 && linbits) {
+                    x += static_cast<int32_t>(w >> (64 - linbits));
+                    w <<= linbits;
+                    used += linbits;
+                }
+                fx = (w >> 63) ? -t.pow43[x] : t.pow43[x];
+                w <<= 1;
+                ++used;
             }
             if (y) {
-                if (y == 15 && linbits)
-                    y += static_cast<int32_t>(ReservoirBits(linbits));
-                fy = ReservoirBits(1) ? -t.pow43[y] : t.pow43[y];
+                if (y == 15 && linbits) {
+                    y += static_cast<int32_t>(w >> (64 - linbits));
+                    w <<= linbits;
+                    used += linbits;
+                }
+                fy = (w >> 63) ? -t.pow43[y] : t.pow43[y];
+                ++used;
             }
+            pos += used;
             xr[i] = fx;
             xr[i + 1] = fy;
             i += 2;
         }
+        m_resBitPos = pos;
     }
 
+    // Quadruples: a code of at most 6 bits and four signs, one window each.
     const int32_t* tree = t.count1Tree[gi.count1Table];
-    const uint32_t* lut = t.lut[32 + gi.count1Table];
-    while (i < 576 && m_resBitPos < end) {
-        const int32_t v = HuffmanDecode(tree, lut);
-        float q[4];
-        for (int32_t k = 0; k < 4; ++k) {
-            q[k] = 0.0f;
-            if (v & (8 >> k))
-                q[k] = ReservoirBits(1) ? -1.0f : 1.0f;
-        }
+    const int32_t count1 = 32 + gi.count1Table;
+    int32_t pos = m_resBitPos;
+    while (i < 576 && pos < end) {
+        pos = std::min(pos, kMaxReservoirBit);
+        uint64_t w = Peek64(m_reservoir, pos);
+        int32_t used = 0;
+        const int32_t v = DecodeCode(w, t, count1, tree, &used);
+        w <<= used;
+        // The four lines and their signs' bits from the next four bits.
+        const QuadLines& q = Quads().of[v & 15][w >> 60];
+        used += q.signBits;
+        pos += used;
         // A quadruple that ends past the granule's bits is dropped.
-        if (m_resBitPos > end)
+        if (pos > end)
             break;
-        xr[i] = q[0];
-        xr[i + 1] = q[1];
-        xr[i + 2] = q[2];
-        xr[i + 3] = q[3];
+        std::memcpy(xr + i, q.lines, sizeof q.lines);
         i += 4;
     }
+    m_resBitPos = pos;
     i = std::min(i, 576);
     std::fill(xr + i, xr + 576, 0.0f);
     return i;
@@ -508,9 +644,128 @@ void YMp3Decoder::JointStereo(const GranuleInfo& right, int32_t* lines)
 
 namespace {
 
-// 36-point IMDCT of 18 lines through an 18-point DCT-IV c:
+// Adds the time since the last lap to a stage of times, when timing.
+class StageClock {
+public:
+    explicit StageClock(YMp3StageTimes* times) : m_times(times)
+    {
+        if (m_times)
+            m_last = std::chrono::steady_clock::now();
+    }
+    void Lap(double YMp3StageTimes::*stage)
+    {
+        if (!m_times)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        m_times->*stage += std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+    }
+
+private:
+    YMp3StageTimes* m_times;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Factors of the fast 18-point DCT-IV.
+struct FastImdctTables {
+    float twiddle[18];  ///< 2 cos((2k + 1) pi / 72)
+    float half[9];      ///< 0.5 / cos((2i + 1) pi / 36)
+    // cos(m (2i + 1) pi / 18) for the even m = 2, 4, 6, 8 and the odd
+    // m = 1, 3, 5, 7, one vector of the four m per i.
+    Float4 even[4];
+    Float4 odd[4];
+
+    FastImdctTables()
+    {
+        const double pi = 3.14159265358979323846;
+        for (int32_t k = 0; k < 18; ++k)
+            twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 72.0));
+        for (int32_t i = 0; i < 9; ++i)
+            half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 36.0));
+        for (int32_t i = 0; i < 4; ++i)
+            for (int32_t q = 0; q < 4; ++q) {
+                even[i][q] = static_cast<float>(std::cos((2 * q + 2) * (2 * i + 1) * pi / 18.0));
+                odd[i][q] = static_cast<float>(std::cos((2 * q + 1) * (2 * i + 1) * pi / 18.0));
+            }
+    }
+};
+
+const FastImdctTables& FastTables()
+{
+    static const FastImdctTables tables;
+    return tables;
+}
+
+// 9-point DCT-II, X[m] = sum of y[i] cos(m (2i + 1) pi / 18), through the
+// symmetry of the pairs i and 8 - i around the middle line: X[0] alone,
+// then X[2, 4, 6, 8] and X[1, 3, 5, 7] four at a time.
+inline void Dct2Of9(const float* y, float* x0, Float4* xEven, Float4* xOdd, const FastImdctTables& f)
+{
+    const float s0 = y[0] + y[8], s1 = y[1] + y[7], s2 = y[2] + y[6], s3 = y[3] + y[5];
+    const float d0 = y[0] - y[8], d1 = y[1] - y[7], d2 = y[2] - y[6], d3 = y[3] - y[5];
+    const float mid = y[4];
+    *x0 = s0 + s1 + s2 + s3 + mid;
+    *xEven = Float4{s0, s0, s0, s0} * f.even[0] + Float4{s1, s1, s1, s1} * f.even[1] +
+             Float4{s2, s2, s2, s2} * f.even[2] + Float4{s3, s3, s3, s3} * f.even[3] +
+             Float4{-mid, mid, -mid, mid};
+    *xOdd = Float4{d0, d0, d0, d0} * f.odd[0] + Float4{d1, d1, d1, d1} * f.odd[1] +
+            Float4{d2, d2, d2, d2} * f.odd[2] + Float4{d3, d3, d3, d3} * f.odd[3];
+}
+
+// 18-point DCT-IV, c[m] = sum of in[k] cos((2m + 1)(2k + 1) pi / 72): the
+// lines scaled by 2 cos((2k + 1) pi / 72) make a DCT-II U with
+// U[m] = c[m] + c[m - 1] (U[0] = 2 c[0]); the DCT-II is halved into two
+// 9-point ones, of the folded sums and of the scaled differences.
+inline void FastDct4Of18(const float* in, float* c)
+{
+    const FastImdctTables& f = FastTables();
+    float a[9], b[9];
+    for (int32_t i = 0; i < 9; ++i) {
+        const float lo = in[i] * f.twiddle[i];
+        const float hi = in[17 - i] * f.twiddle[17 - i];
+        a[i] = lo + hi;
+        b[i] = (lo - hi) * f.half[i];
+    }
+    float a0, b0;
+    Float4 aEven, aOdd, bEven, bOdd;
+    Dct2Of9(a, &a0, &aEven, &aOdd, f);
+    Dct2Of9(b, &b0, &bEven, &bOdd, f);
+    // tb[0..8] = b0, bOdd[0], bEven[0], bOdd[1], bEven[1], ...
+    const float tb[9] = {b0, bOdd[0], bEven[0], bOdd[1], bEven[1], bOdd[2], bEven[2], bOdd[3], bEven[3]};
+    const float ta[9] = {a0, aOdd[0], aEven[0], aOdd[1], aEven[1], aOdd[2], aEven[2], aOdd[3], aEven[3]};
+    float u[18];
+    for (int32_t k = 0; k < 9; ++k)
+        u[2 * k] = ta[k];
+    for (int32_t k = 0; k < 8; ++k)
+        u[2 * k + 1] = tb[k] + tb[k + 1];
+    u[17] = tb[8];
+    // c[m] = u[m] - c[m - 1], as two chains of half the length:
+    // c[m] = (u[m] - u[m - 1]) + c[m - 2].
+    c[0] = 0.5f * u[0];
+    c[1] = u[1] - c[0];
+    for (int32_t m = 2; m < 18; ++m)
+        c[m] = (u[m] - u[m - 1]) + c[m - 2];
+}
+
+// 36-point IMDCT of 18 lines through the fast 18-point DCT-IV c:
 // x = c[9..17], -c[17..0], -c[0..8]; then windowed.
-void Imdct36(const float* in, const float* window, const YMp3Tables& t, float* z)
+void Imdct36(const float* in, const float* window, float* z)
+{
+    float c[18];
+    FastDct4Of18(in, c);
+    for (int32_t i = 0; i < 9; ++i)
+        z[i] = c[i + 9] * window[i];
+    for (int32_t i = 9; i < 27; ++i)
+        z[i] = -c[26 - i] * window[i];
+    for (int32_t i = 27; i < 36; ++i)
+        z[i] = -c[i - 27] * window[i];
+}
+
+// The same by the DCT-IV's matrix: the reference the fast form is checked
+// against.
+void Imdct36Matrix(const float* in, const float* window, const YMp3Tables& t, float* z)
 {
     float c[20] = {};
     for (int32_t k = 0; k < 18; ++k) {
@@ -531,7 +786,62 @@ void Imdct36(const float* in, const float* window, const YMp3Tables& t, float* z
 
 // Three 12-point IMDCTs of the interleaved windows, each through a 6-point
 // DCT-IV (x = c[3..5], -c[5..0], -c[0..2]), windowed and placed at 6, 12, 18.
+// 6-point DCT-IV, c[m] = sum of in[3k] cos((2m + 1)(2k + 1) pi / 24) (the
+// lines of one window, three apart), the way of the 18-point one: a scaled
+// DCT-II halved into two 3-point ones.
+inline void FastDct4Of6(const float* in, float* c)
+{
+    static const struct Factors {
+        float twiddle[6];  // 2 cos((2k + 1) pi / 24)
+        float half[3];     // 0.5 / cos((2i + 1) pi / 12)
+        float cos6;        // cos(pi / 6)
+        Factors()
+        {
+            const double pi = 3.14159265358979323846;
+            for (int32_t k = 0; k < 6; ++k)
+                twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 24.0));
+            for (int32_t i = 0; i < 3; ++i)
+                half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 12.0));
+            cos6 = static_cast<float>(std::cos(pi / 6.0));
+        }
+    } f;
+    float a[3], b[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const float lo = in[3 * i] * f.twiddle[i];
+        const float hi = in[3 * (5 - i)] * f.twiddle[5 - i];
+        a[i] = lo + hi;
+        b[i] = (lo - hi) * f.half[i];
+    }
+    // 3-point DCT-II: X0 = y0 + y1 + y2, X1 = (y0 - y2) cos(pi/6),
+    // X2 = (y0 + y2) / 2 - y1.
+    const float ta0 = a[0] + a[1] + a[2], ta1 = (a[0] - a[2]) * f.cos6, ta2 = 0.5f * (a[0] + a[2]) - a[1];
+    const float tb0 = b[0] + b[1] + b[2], tb1 = (b[0] - b[2]) * f.cos6, tb2 = 0.5f * (b[0] + b[2]) - b[1];
+    const float u[6] = {ta0, tb0 + tb1, ta1, tb1 + tb2, ta2, tb2};
+    c[0] = 0.5f * u[0];
+    for (int32_t m = 1; m < 6; ++m)
+        c[m] = u[m] - c[m - 1];
+}
+
+// Three 12-point IMDCTs through the fast 6-point DCT-IV.
 void Imdct12x3(const float* in, const YMp3Tables& t, float* z)
+{
+    std::fill(z, z + 36, 0.0f);
+    const float* window = t.window[2];
+    for (int32_t w = 0; w < 3; ++w) {
+        float c[6];
+        FastDct4Of6(in + w, c);
+        float* out = z + 6 + 6 * w;
+        for (int32_t i = 0; i < 3; ++i)
+            out[i] += c[i + 3] * window[i];
+        for (int32_t i = 3; i < 9; ++i)
+            out[i] += -c[8 - i] * window[i];
+        for (int32_t i = 9; i < 12; ++i)
+            out[i] += -c[i - 9] * window[i];
+    }
+}
+
+// The same by the DCT-IV's matrix: the reference.
+void Imdct12x3Matrix(const float* in, const YMp3Tables& t, float* z)
 {
     std::fill(z, z + 36, 0.0f);
     const float* window = t.window[2];
@@ -619,9 +929,11 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         if (sb >= active)
             std::fill(z, z + 36, 0.0f);
         else if (type == 2)
-            Imdct12x3(xr + 18 * sb, t, z);
+            m_referenceTransforms ? Imdct12x3Matrix(xr + 18 * sb, t, z) : Imdct12x3(xr + 18 * sb, t, z);
+        else if (m_referenceTransforms)
+            Imdct36Matrix(xr + 18 * sb, t.window[type], t, z);
         else
-            Imdct36(xr + 18 * sb, t.window[type], t, z);
+            Imdct36(xr + 18 * sb, t.window[type], z);
 
         // Overlap-add: the first half plus the previous block's second half.
         float* ov = overlap + 18 * sb;
@@ -667,6 +979,8 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
 
     const bool intensity = m_header.mode == 1 && (m_header.modeExt & 1) != 0;
     const bool joint = m_header.mode == 1 && m_header.modeExt != 0 && nch == 2;
+    // Stage timing for the benchmark: a clock read between stages.
+    StageClock clock(m_stageTimes);
     for (int32_t gr = 0; gr < granules; ++gr) {
         int32_t lines[2] = {0, 0};
         GranuleInfo silent;
@@ -683,18 +997,23 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
                 ReadScaleFactorsMpeg1(gi, ch, gr, si.scfsi[ch]);
             lines[ch] = DecodeSpectrum(gi, ch, end);
             m_resBitPos = end;
+            clock.Lap(&YMp3StageTimes::huffman);
             Requantise(gi, ch, lines[ch]);
+            clock.Lap(&YMp3StageTimes::requantise);
         }
         if (joint && !muted)
             JointStereo(si.gr[gr][1], lines);
+        clock.Lap(&YMp3StageTimes::requantise);
         for (int32_t ch = 0; ch < nch; ++ch)
             Hybrid(muted ? silent : si.gr[gr][ch], ch, lines[ch]);
         // A one-channel frame of a two-channel stream plays on both.
         if (nch == 1 && m_streamChannels == 2)
             for (int32_t ts = 0; ts < 18; ++ts)
                 std::memcpy(m_subband[ts][1], m_subband[ts][0], sizeof m_subband[ts][0]);
+        clock.Lap(&YMp3StageTimes::hybrid);
         for (int32_t ts = 0; ts < 18; ++ts)
             m_synth.Run(m_subband[ts][0]);
+        clock.Lap(&YMp3StageTimes::synthesis);
     }
     return true;
 }

@@ -20,18 +20,21 @@ float FloatFromBits(uint32_t bits)
 
 // The window and the factors of the fast matrixing, built once.
 struct SynthTables {
-    // window[t][j] = W(j + 32 t): the coefficient of output sample j for
-    // the vector t slots old. Half and quarter rate use columns 2j and 4j.
-    float window[16][32];
+    // window[s][t][j] = W(F (j + n t)) with F = 1 << s and n = 32 / F:
+    // the coefficient of output sample j for the vector t slots old at rate
+    // shift s. The coefficients are floats, kept as doubles for the sums.
+    double window[3][16][32];
     // 0.5 / cos((2m + 1) pi / 2N) for N = 32, 16, 8, 4, 2.
     float fac32[16], fac16[8], fac8[4], fac4[2], fac2[1];
     const float* fac[5];
 
     SynthTables()
     {
-        for (int32_t t = 0; t < 16; ++t)
-            for (int32_t j = 0; j < 32; ++j)
-                window[t][j] = static_cast<float>(YMp3Synth::WindowCoefficient(j + 32 * t));
+        for (int32_t shift = 0; shift < 3; ++shift)
+            for (int32_t t = 0; t < 16; ++t)
+                for (int32_t j = 0; j < 32; ++j)
+                    window[shift][t][j] =
+                        static_cast<float>(YMp3Synth::WindowCoefficient(((j << shift) + 32 * t) & 511));
         float* tables[5] = {fac32, fac16, fac8, fac4, fac2};
         for (int32_t level = 0, n = 32; level < 5; ++level, n /= 2) {
             for (int32_t m = 0; m < n / 2; ++m)
@@ -51,14 +54,43 @@ const SynthTables& Tables()
 // The even outputs are the half-size transform of the folded sums, the odd
 // ones the neighbour sums of the half-size transform of the scaled
 // differences. fac[0] holds the factors of size N, fac[1] of N / 2, ...
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline Float4 Reverse4(Float4 v)
+{
+    return Float4{v[3], v[2], v[1], v[0]};
+}
+
 template <int N>
-inline void Dct2(const float* in, float* out, const float* const* fac)
+__attribute__((always_inline)) inline void Dct2(const float* in, float* out, const float* const* fac)
 {
     float a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
     const float* f = fac[0];
-    for (int i = 0; i < N / 2; ++i) {
-        a[i] = in[i] + in[N - 1 - i];
-        b[i] = (in[i] - in[N - 1 - i]) * f[i];
+    if constexpr (N >= 8) {
+        // Four folds at a time; the same operations as one at a time.
+        for (int i = 0; i < N / 2; i += 4) {
+            const Float4 lo = Load4(in + i);
+            const Float4 hi = Reverse4(Load4(in + N - 4 - i));
+            Store4(a + i, lo + hi);
+            Store4(b + i, (lo - hi) * Load4(f + i));
+        }
+    } else {
+        for (int i = 0; i < N / 2; ++i) {
+            a[i] = in[i] + in[N - 1 - i];
+            b[i] = (in[i] - in[N - 1 - i]) * f[i];
+        }
     }
     Dct2<N / 2>(a, ta, fac + 1);
     Dct2<N / 2>(b, tb, fac + 1);
@@ -70,18 +102,9 @@ inline void Dct2(const float* in, float* out, const float* const* fac)
 }
 
 template <>
-inline void Dct2<1>(const float* in, float* out, const float* const*)
+__attribute__((always_inline)) inline void Dct2<1>(const float* in, float* out, const float* const*)
 {
     out[0] = in[0];
-}
-
-inline int16_t ToSample(double v)
-{
-    if (v >= 32767.0)
-        return 32767;
-    if (v <= -32768.0)
-        return -32768;
-    return static_cast<int16_t>(v);  // truncation toward zero
 }
 
 }  // namespace
@@ -123,6 +146,7 @@ void YMp3Synth::Init(int32_t inputChannels, int32_t rateShift, int32_t outputCha
     }
     m_synthChannels = (!m_mixDown && !m_duplicate && m_inputChannels == 2) ? 2 : 1;
     m_output = nullptr;
+    m_windowSums = YMp3WindowSumsOf(YMp3BestKernel());
     Reset(0);
 }
 
@@ -147,8 +171,31 @@ void YMp3Synth::Matrix(const float* s, int32_t channel)
     // The 2n values of the new vector are V[i] = y[n/2 + i] continued by
     // the symmetries y[2n - m] = -y[m], y[n] = 0 and y[m + 2n] = -y[m].
     const int32_t p = m_ringPos;
-    float* first = m_history[channel][p & 1][p];         // V[j]
-    float* second = m_history[channel][(p & 1) ^ 1][p];  // V[n + j]
+    double* first = m_history[channel][p & 1][p];         // V[j]
+    double* second = m_history[channel][(p & 1) ^ 1][p];  // V[n + j]
+    if (n == 32) {
+        // Full rate: four values at a time, converted to doubles exactly.
+        typedef double Double4 __attribute__((vector_size(32)));
+        auto put = [](double* to, Float4 v) {
+            const Double4 d = __builtin_convertvector(v, Double4);
+            std::memcpy(to, &d, sizeof d);
+        };
+        for (int32_t j = 0; j < 16; j += 4) {
+            put(first + j, Load4(y + 16 + j));
+            put(second + j, -Reverse4(Load4(y + 13 - j)));
+        }
+        first[16] = 0.0;
+        second[16] = -y[0];
+        for (int32_t j = 17; j < 29; j += 4) {
+            put(first + j, -Reverse4(Load4(y + 45 - j)));
+            put(second + j, -Load4(y + j - 16));
+        }
+        for (int32_t j = 29; j < 32; ++j) {
+            first[j] = -y[48 - j];
+            second[j] = -y[j - 16];
+        }
+        return;
+    }
     const int32_t h = n / 2;
     for (int32_t j = 0; j < h; ++j) {
         first[j] = y[h + j];
@@ -162,53 +209,10 @@ void YMp3Synth::Matrix(const float* s, int32_t channel)
     }
 }
 
-namespace {
-
-// Output samples j = 0 .. 32/F - 1 of one slot: the 16 vectors' values,
-// newest first, times the window at every F-th column. The terms are summed
-// in this order for every ring position alike, eight samples at a time in
-// separate accumulators.
-// Two doubles that the compiler keeps in one vector register.
-typedef double Double2 __attribute__((vector_size(16)));
-
-template <int F>
-void WindowSums(const float (*hist)[32], int32_t p, const float (*window)[32], int32_t* out)
+void YMp3Synth::Window(int32_t channel, int16_t* out) const
 {
-    constexpr int32_t n = 32 / F;
-    for (int32_t j0 = 0; j0 < n; j0 += 8) {
-        Double2 a0 = {0.0, 0.0}, a1 = a0, a2 = a0, a3 = a0;
-        for (int32_t age = 0; age < 16; ++age) {
-            const float* h = hist[(p + age) & 15] + j0;
-            const float* w = window[age] + F * j0;
-            a0 += Double2{h[0], h[1]} * Double2{w[0], w[F]};
-            a1 += Double2{h[2], h[3]} * Double2{w[2 * F], w[3 * F]};
-            a2 += Double2{h[4], h[5]} * Double2{w[4 * F], w[5 * F]};
-            a3 += Double2{h[6], h[7]} * Double2{w[6 * F], w[7 * F]};
-        }
-        int32_t* o = out + j0;
-        o[0] = ToSample(a0[0]);
-        o[1] = ToSample(a0[1]);
-        o[2] = ToSample(a1[0]);
-        o[3] = ToSample(a1[1]);
-        o[4] = ToSample(a2[0]);
-        o[5] = ToSample(a2[1]);
-        o[6] = ToSample(a3[0]);
-        o[7] = ToSample(a3[1]);
-    }
-}
-
-}  // namespace
-
-void YMp3Synth::Window(int32_t channel, int32_t* out) const
-{
-    const float(*window)[32] = Tables().window;
-    const float(*hist)[32] = m_history[channel][m_ringPos & 1];
-    if (m_rateShift == 0)
-        WindowSums<1>(hist, m_ringPos, window, out);
-    else if (m_rateShift == 1)
-        WindowSums<2>(hist, m_ringPos, window, out);
-    else
-        WindowSums<4>(hist, m_ringPos, window, out);
+    m_windowSums(m_history[channel][m_ringPos & 1], m_ringPos, Tables().window[m_rateShift], 32 >> m_rateShift,
+                 out);
 }
 
 void YMp3Synth::Run(const float* samples)
@@ -237,19 +241,19 @@ void YMp3Synth::Run(const float* samples)
     if (!m_output)
         return;
 
-    int32_t pcm[2][32];
+    int16_t pcm[2][32];
     for (int32_t c = 0; c < m_synthChannels; ++c)
         Window(c, pcm[c]);
-    int16_t out[64];
     if (m_outputChannels == 1) {
-        for (int32_t j = 0; j < n; ++j)
-            out[j] = static_cast<int16_t>(pcm[0][j]);
-    } else {
-        const int32_t second = m_duplicate ? 0 : 1;
-        for (int32_t j = 0; j < n; ++j) {
-            out[2 * j] = static_cast<int16_t>(pcm[0][j]);
-            out[2 * j + 1] = static_cast<int16_t>(pcm[second][j]);
-        }
+        std::memcpy(m_output, pcm[0], sizeof(int16_t) * n);
+        m_output += sizeof(int16_t) * n;
+        return;
+    }
+    int16_t out[64];
+    const int32_t second = m_duplicate ? 0 : 1;
+    for (int32_t j = 0; j < n; ++j) {
+        out[2 * j] = pcm[0][j];
+        out[2 * j + 1] = pcm[second][j];
     }
     const size_t bytes = sizeof(int16_t) * n * m_outputChannels;
     std::memcpy(m_output, out, bytes);

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "audio/YMp3SynthKernel.h"
+
 class YMp3Synth {
 public:
     /// Coefficient m (0-511) of the window in 16-bit units: 32768 times the
@@ -39,6 +41,10 @@ public:
     /// counted backwards from a fresh start.
     void Reset(int32_t ringPosition);
 
+    /// Uses the window sums of kernel (the plain path when this processor
+    /// cannot run it); Init picks the fastest one.
+    void SetKernel(YMp3Kernel kernel) { m_windowSums = YMp3WindowSumsOf(kernel); }
+
     int32_t GetOutputChannels() const { return m_outputChannels; }
     int32_t GetRateShift() const { return m_rateShift; }
     int32_t GetRingPosition() const { return m_ringPos; }
@@ -49,14 +55,16 @@ private:
     // Matrixing of one channel's lowest n subbands into its history.
     void Matrix(const float* subbands, int32_t channel);
     // Windowing of one channel: sample j of the slot into out[j].
-    void Window(int32_t channel, int32_t* out) const;
+    void Window(int32_t channel, int16_t* out) const;
 
     int32_t m_ringPos = 0;  ///< ring slot (0-15) of the newest vector
     /// history[channel][parity][slot][j]: for the ring slots of one parity
     /// the first half (j) of each vector, for the other the second half
     /// (n + j), so that parity = ring position & 1 gives for every output
     /// sample j the 16 values it needs, one per slot.
-    float m_history[2][2][16][32] = {};
+    /// The values are floats, kept as doubles for the window sums.
+    double m_history[2][2][16][32] = {};
+    YMp3WindowSums m_windowSums = nullptr;
     uint8_t* m_output = nullptr;  ///< next sample to write, or null
     bool m_mixDown = false;       ///< two inputs averaged before synthesis
     bool m_duplicate = false;     ///< every sample written to both outputs

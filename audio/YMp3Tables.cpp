@@ -156,6 +156,36 @@ YMp3Tables::YMp3Tables()
                                         : static_cast<uint32_t>(i);
         }
     }
+    // Second steps, one block of 256 per tree node reached after eight bits.
+    std::vector<std::pair<const int32_t*, int32_t>> blocks;
+    for (int32_t t = 0; t < 34; ++t) {
+        const int32_t* walk = t < 32 ? tree[t] : count1Tree[t - 32];
+        for (uint32_t bits = 0; bits < 256; ++bits) {
+            lutNext[t][bits] = kNoSecond;
+            if (lut[t][bits] & kLutLeaf)
+                continue;
+            const int32_t node = static_cast<int32_t>(lut[t][bits]);
+            size_t b = 0;
+            while (b < blocks.size() && !(blocks[b].first == walk && blocks[b].second == node))
+                ++b;
+            if (b == blocks.size()) {
+                blocks.push_back({walk, node});
+                for (uint32_t next = 0; next < 256; ++next) {
+                    int32_t i = node;
+                    int32_t used = 0;
+                    while (walk[i] < 0 && used < 8) {
+                        i = ((next << used) & 0x80) ? i - walk[i] : i + 1;
+                        ++used;
+                    }
+                    lutSecond.push_back(walk[i] >= 0 ? kLutLeaf | static_cast<uint32_t>(8 + used) << 16 |
+                                                           static_cast<uint32_t>(walk[i])
+                                                     : static_cast<uint32_t>(i));
+                }
+            }
+            assert(b < kNoSecond);
+            lutNext[t][bits] = static_cast<uint16_t>(b);
+        }
+    }
 
     for (int32_t i = 0; i <= kMaxValue; ++i)
         pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));

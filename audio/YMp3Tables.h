@@ -13,6 +13,7 @@
 // 44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000 Hz.
 
 #include <cstdint>
+#include <vector>
 
 /// The codes of one big-value Huffman table: dim × dim values, each packed
 /// as (code length << 24) | code bits, the first bit sent being the highest
@@ -68,6 +69,14 @@ struct YMp3Tables {
     /// count1 tables A and B.
     static constexpr uint32_t kLutLeaf = 0x80000000u;
     uint32_t lut[34][256];
+    /// The next eight steps for the codes longer than eight bits: for an
+    /// entry of lut that is no leaf, lutNext[table][bits] is the first of 256
+    /// entries of lutSecond (by the following eight bits) that are
+    /// kLutLeaf | total bits used << 16 | leaf value, or the tree entry
+    /// reached after sixteen bits. Trees shared by tables share them.
+    static constexpr uint16_t kNoSecond = 0xFFFF;
+    uint16_t lutNext[34][256];
+    std::vector<uint32_t> lutSecond;
 
     float pow43[kMaxValue + 1];  ///< |i|^(4/3)
     float scaleMul[65];          ///< 2^(-i/2)

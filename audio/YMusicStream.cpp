@@ -19,9 +19,90 @@ constexpr int32_t kMusicGroup = 3;
 
 }  // namespace
 
-/// What the worker tells about its end; shared so that it stays valid for
-/// a worker that was abandoned.
-struct YMusicStream::WorkerExit {
+/// Everything the worker touches, shared between the streamer and the
+/// worker so that it lives as long as either of them. The operations are
+/// the streamer's; the streamer forwards to them.
+class YMusicStream::Core : public std::enable_shared_from_this<YMusicStream::Core> {
+public:
+    explicit Core(YSoundHost* host) : m_host(host) {}
+    ~Core();
+
+    int32_t Start(int32_t loop, int32_t rate, int32_t channels);
+    void Stop();
+    int32_t StopPlayback();
+    int32_t OpenTrack(int32_t track, int32_t position, int32_t restart);
+    int32_t PlayTrack(int32_t track, int32_t endCode);
+    void Pause();
+    void UpdateVolume();
+    void ThreadLoop();
+    bool RunPass();
+    bool WaitWorkerEnded(int32_t ms);
+    int32_t MusicVolume(bool* silent) const;
+    // The streamer goes while the abandoned worker still runs: the worker
+    // ends at its next step without touching the owner's objects.
+    void Orphan();
+
+    struct WorkerExit;
+    using Lock = std::unique_lock<std::timed_mutex>;
+
+    // Takes the lock for a main-thread operation, waiting at most kLockWaitMs.
+    Lock TryLock(const char* what);
+    // The following expect the lock to be held (or no worker to exist).
+    int32_t OpenTrackLocked(int32_t track, int32_t position, int32_t restart);
+    void PauseLocked();
+    bool PassLocked();
+    void Refill();
+    void DecodeSegment(int32_t segment);
+    void MarkPlayedSegments(int32_t now, bool signalEnd);
+    void ForgetBufferedData();
+    bool ReadOrSilence(uint8_t* out, int32_t count);
+    int32_t PlayingSegment() const;
+    void ReleaseBuffer();
+    // Posts to the owner's queue unless the owner has gone; the caller
+    // holds the owner lock.
+    void PostEndCode(int32_t code);
+
+    // Fields in the order of the streamer's model.
+    int32_t m_loop = 1;
+    std::atomic<int32_t> m_streaming{0};
+    int32_t m_rate = 0;
+    int32_t m_stereo = 0;
+    plat::SoundBuffer* m_buffer = nullptr;  ///< owned reference
+    int32_t m_enabled = 0;
+    int32_t m_endCode = -1;
+    int32_t m_pausedTrack = 0;
+    int32_t m_pausedPosition = 0;
+    int32_t m_currentTrack = 0;
+    std::thread m_thread;
+    std::shared_ptr<WorkerExit> m_exit;  ///< shared with the worker, which outlives nothing else
+    bool m_endSignal = false;            ///< stop the buffer on the next pass
+    std::atomic<bool> m_quit{false};
+    int32_t m_cursorSegment = 0;
+    int32_t m_endSegment = -1;
+    int32_t m_filled[kMaxSegments] = {};
+    int32_t m_segmentCount = kSegmentCount;
+    int32_t m_bufferBytes = kBufferBytes;
+    int32_t m_segmentBytes = kSegmentBytes;
+    int32_t m_total = 0;
+    YMp3Stream m_stream;
+    YBankAudioSource* m_source = nullptr;  ///< owned
+    YSoundHost* m_host;
+    YSound* m_sound = nullptr;
+
+    int32_t m_bufferChannels = 1;  ///< channels of the buffer's format
+    std::timed_mutex m_lock;       ///< held by the worker for each pass
+    std::condition_variable_any m_wake;  ///< wakes the sleeping worker for quit
+    bool m_manualWorker = false;
+    std::atomic<bool> m_abandoned{false};
+    int32_t m_stopWaitMs = kStopWaitMs;
+    std::function<void()> m_refillHook;
+    std::mutex m_ownerLock;              ///< held by the worker while it reads the banks or posts
+    std::atomic<bool> m_orphaned{false}; ///< the streamer has gone
+
+};
+
+/// What the worker tells about its end.
+struct YMusicStream::Core::WorkerExit {
     std::mutex mutex;
     std::condition_variable cv;
     bool done = false;
@@ -33,24 +114,108 @@ int32_t MusicThreadProc(YMusicStream* stream)
     return 1;
 }
 
-YMusicStream::YMusicStream(YSoundHost* host) : m_host(host) {}
+YMusicStream::YMusicStream(YSoundHost* host) : m_core(std::make_shared<Core>(host)) {}
 
 YMusicStream::~YMusicStream()
 {
-    if (m_abandoned) {
-        // Only once the abandoned worker has ended may its objects go.
-        if (!WaitWorkerEnded(0))
+    if (m_core->m_abandoned) {
+        // The abandoned worker keeps the core; it frees it when it ends.
+        if (!m_core->WaitWorkerEnded(0)) {
+            m_core->Orphan();
             return;
-        m_abandoned = false;
-        m_exit.reset();
+        }
+        m_core->m_abandoned = false;
+        m_core->m_exit.reset();
     }
-    Stop();
+    m_core->Stop();
 }
+
+YMusicStream::Core::~Core()
+{
+    // An orphaned core's buffer went with its owner (Orphan).
+    if (!m_orphaned)
+        ReleaseBuffer();
+    m_stream.Close();
+    delete m_source;
+}
+
+void YMusicStream::Core::Orphan()
+{
+    std::unique_lock<std::mutex> owner(m_ownerLock, std::defer_lock);
+    // The worker holds the owner lock only while it reads or posts.
+    for (int32_t waited = 0; !owner.try_lock() && waited < m_stopWaitMs; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m_orphaned = true;
+    // The buffer goes now, while its device exists; a worker stuck inside
+    // a pass keeps it (and it is lost).
+    if (owner.owns_lock())
+        ReleaseBuffer();
+    else
+        YLog("music", "the abandoned music thread is still inside a pass");
+    m_quit = true;
+    m_wake.notify_all();
+}
+
+YMusicStream::Core::Lock YMusicStream::Core::TryLock(const char* what)
+{
+    Lock lock(m_lock, std::chrono::milliseconds(kLockWaitMs));
+    if (!lock.owns_lock())
+        YLog("music", "%s: the music thread is busy for more than %d ms", what, kLockWaitMs);
+    return lock;
+}
+
+void YMusicStream::Core::PostEndCode(int32_t code)
+{
+    // Called from a pass, which holds the owner lock.
+    if (m_orphaned)
+        return;
+    if (m_host)
+        m_host->Events()->Post(uint32_t(code), 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The streamer's operations go to the core.
+
+int32_t YMusicStream::Start(int32_t loop, int32_t rate, int32_t channels) { return m_core->Start(loop, rate, channels); }
+void YMusicStream::Stop() { m_core->Stop(); }
+int32_t YMusicStream::StopPlayback() { return m_core->StopPlayback(); }
+int32_t YMusicStream::OpenTrack(int32_t track, int32_t position, int32_t restart)
+{
+    return m_core->OpenTrack(track, position, restart);
+}
+int32_t YMusicStream::PlayTrack(int32_t track, int32_t endCode) { return m_core->PlayTrack(track, endCode); }
+void YMusicStream::Pause() { m_core->Pause(); }
+void YMusicStream::UpdateVolume() { m_core->UpdateVolume(); }
+void YMusicStream::ThreadLoop() { m_core->ThreadLoop(); }
+bool YMusicStream::RunPass() { return m_core->RunPass(); }
+bool YMusicStream::WaitWorkerEnded(int32_t ms) { return m_core->WaitWorkerEnded(ms); }
+int32_t YMusicStream::MusicVolume(bool* silent) const { return m_core->MusicVolume(silent); }
+void YMusicStream::SetSound(YSound* sound) { m_core->m_sound = sound; }
+void YMusicStream::SetManualWorker(bool manual) { m_core->m_manualWorker = manual; }
+void YMusicStream::SetStopWaitMs(int32_t ms) { m_core->m_stopWaitMs = ms; }
+void YMusicStream::SetRefillHook(std::function<void()> hook) { m_core->m_refillHook = std::move(hook); }
+int32_t YMusicStream::IsEnabled() const { return m_core->m_enabled; }
+int32_t YMusicStream::IsStreaming() const { return m_core->m_streaming; }
+bool YMusicStream::HasWorker() const { return m_core->m_thread.joinable(); }
+bool YMusicStream::IsAbandoned() const { return m_core->m_abandoned; }
+plat::SoundBuffer* YMusicStream::Buffer() const { return m_core->m_buffer; }
+int32_t YMusicStream::Loop() const { return m_core->m_loop; }
+int32_t YMusicStream::Rate() const { return m_core->m_rate; }
+int32_t YMusicStream::Stereo() const { return m_core->m_stereo; }
+int32_t YMusicStream::EndCode() const { return m_core->m_endCode; }
+int32_t YMusicStream::CurrentTrack() const { return m_core->m_currentTrack; }
+int32_t YMusicStream::PausedTrack() const { return m_core->m_pausedTrack; }
+int32_t YMusicStream::PausedPosition() const { return m_core->m_pausedPosition; }
+int32_t YMusicStream::CursorSegment() const { return m_core->m_cursorSegment; }
+int32_t YMusicStream::EndSegment() const { return m_core->m_endSegment; }
+bool YMusicStream::SegmentFilled(int32_t i) const { return i >= 0 && i < kSegmentCount && m_core->m_filled[i]; }
+int32_t YMusicStream::Total() const { return m_core->m_total; }
+int32_t YMusicStream::StreamPosition() { return m_core->m_stream.GetBytePosition(); }
 
 // ---------------------------------------------------------------------------
 // Start and stop
 
-int32_t YMusicStream::Start(int32_t loop, int32_t rate, int32_t channels)
+int32_t YMusicStream::Core::Start(int32_t loop, int32_t rate, int32_t channels)
 {
     if (m_abandoned)
         return 0;
@@ -101,8 +266,8 @@ int32_t YMusicStream::Start(int32_t loop, int32_t rate, int32_t channels)
     if (!m_manualWorker) {
         auto exit = std::make_shared<WorkerExit>();
         try {
-            m_thread = std::thread([this, exit] {
-                MusicThreadProc(this);
+            m_thread = std::thread([core = shared_from_this(), exit] {
+                core->ThreadLoop();
                 {
                     std::lock_guard<std::mutex> lock(exit->mutex);
                     exit->done = true;
@@ -121,7 +286,7 @@ int32_t YMusicStream::Start(int32_t loop, int32_t rate, int32_t channels)
     return 1;
 }
 
-void YMusicStream::Stop()
+void YMusicStream::Core::Stop()
 {
     if (m_abandoned)
         return;
@@ -146,7 +311,7 @@ void YMusicStream::Stop()
         m_thread.join();
         m_exit.reset();
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::timed_mutex> lock(m_lock);
     ReleaseBuffer();
     m_stream.Close();
     delete m_source;
@@ -156,7 +321,7 @@ void YMusicStream::Stop()
     ForgetBufferedData();
 }
 
-bool YMusicStream::WaitWorkerEnded(int32_t ms)
+bool YMusicStream::Core::WaitWorkerEnded(int32_t ms)
 {
     if (!m_exit)
         return true;
@@ -165,7 +330,7 @@ bool YMusicStream::WaitWorkerEnded(int32_t ms)
                                [this] { return m_exit->done; });
 }
 
-void YMusicStream::ReleaseBuffer()
+void YMusicStream::Core::ReleaseBuffer()
 {
     if (m_buffer) {
         m_buffer->Release();
@@ -173,22 +338,24 @@ void YMusicStream::ReleaseBuffer()
     }
 }
 
-void YMusicStream::ForgetBufferedData()
+void YMusicStream::Core::ForgetBufferedData()
 {
     std::fill(std::begin(m_filled), std::end(m_filled), 0);
     m_cursorSegment = 0;
     m_endSegment = -1;
 }
 
-int32_t YMusicStream::StopPlayback()
+int32_t YMusicStream::Core::StopPlayback()
 {
     if (m_abandoned || !m_enabled)
         return 1;
     if (!m_buffer)
         return 0;
-    std::lock_guard<std::mutex> lock(m_lock);
+    Lock lock = TryLock("stop playback");
     m_buffer->Stop();
     m_streaming = 0;
+    if (!lock.owns_lock())
+        return 1;  // the worker refills nothing while streaming is clear
     ForgetBufferedData();
     // Stopped music is not resumed by a later volume change.
     m_pausedTrack = 0;
@@ -199,27 +366,31 @@ int32_t YMusicStream::StopPlayback()
 // ---------------------------------------------------------------------------
 // Tracks
 
-int32_t YMusicStream::OpenTrack(int32_t track, int32_t position, int32_t restart)
+int32_t YMusicStream::Core::OpenTrack(int32_t track, int32_t position, int32_t restart)
 {
     if (track == 0)
         return 0;
     if (m_abandoned)
         return 1;
-    std::lock_guard<std::mutex> lock(m_lock);
+    Lock lock = TryLock("track change");
+    if (!lock.owns_lock())
+        return 0;
     return OpenTrackLocked(track, position, restart);
 }
 
-int32_t YMusicStream::PlayTrack(int32_t track, int32_t endCode)
+int32_t YMusicStream::Core::PlayTrack(int32_t track, int32_t endCode)
 {
     if (m_abandoned)
         return track != 0 ? 1 : 0;
-    std::lock_guard<std::mutex> lock(m_lock);
+    Lock lock = TryLock("track change");
+    if (!lock.owns_lock())
+        return 0;
     m_loop = 0;
     m_endCode = endCode;
     return OpenTrackLocked(track, 0, 1);
 }
 
-bool YMusicStream::ReadOrSilence(uint8_t* out, int32_t count)
+bool YMusicStream::Core::ReadOrSilence(uint8_t* out, int32_t count)
 {
     const int32_t got = std::max(m_stream.Read(out, count), 0);
     if (got < count)
@@ -227,7 +398,7 @@ bool YMusicStream::ReadOrSilence(uint8_t* out, int32_t count)
     return got >= count;
 }
 
-int32_t YMusicStream::OpenTrackLocked(int32_t track, int32_t position, int32_t restart)
+int32_t YMusicStream::Core::OpenTrackLocked(int32_t track, int32_t position, int32_t restart)
 {
     if (track == 0)
         return 0;
@@ -321,24 +492,33 @@ int32_t YMusicStream::OpenTrackLocked(int32_t track, int32_t position, int32_t r
 // ---------------------------------------------------------------------------
 // Volume and pause
 
-int32_t YMusicStream::MusicVolume(bool* silent) const
+int32_t YMusicStream::Core::MusicVolume(bool* silent) const
 {
     float group = m_sound ? m_sound->GetGroupVolume(kMusicGroup) : 1.0f;
     if (!(group > 0.0f))
         group = 0.0f;
     const float power = m_sound ? m_sound->Params().pow : 0.25f;
-    const double v = std::pow(double(group), double(power));
+    // A muted group stays silent whatever the power (0 to the power 0 is 1).
+    const double v = group > 0.0f ? std::pow(double(group), double(power)) : 0.0;
     if (silent)
         *silent = v == 0.0;
     const double volume = std::clamp((v - 1.0) * 10000.0, double(kVolumeFloor), 0.0);
     return int32_t(volume);
 }
 
-void YMusicStream::UpdateVolume()
+void YMusicStream::Core::UpdateVolume()
 {
     if (m_abandoned || !m_buffer)
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    Lock lock = TryLock("volume change");
+    if (!lock.owns_lock()) {
+        // The buffer takes its volume at once; pausing and resuming wait
+        // for the next change.
+        bool silent = false;
+        const int32_t volume = MusicVolume(&silent);
+        m_buffer->SetVolume(silent ? kVolumeFloor : volume);
+        return;
+    }
     uint32_t status = 0;
     if (!plat::SoundFailed(m_buffer->GetStatus(&status)) && status == plat::kDsbStatusBufferLost) {
         if (plat::SoundFailed(m_buffer->Restore()))
@@ -360,15 +540,19 @@ void YMusicStream::UpdateVolume()
     m_buffer->SetVolume(volume);
 }
 
-void YMusicStream::Pause()
+void YMusicStream::Core::Pause()
 {
     if (m_abandoned || !m_enabled || !m_buffer)
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    Lock lock = TryLock("pause");
+    if (!lock.owns_lock()) {
+        m_buffer->SetVolume(kVolumeFloor);
+        return;
+    }
     PauseLocked();
 }
 
-void YMusicStream::PauseLocked()
+void YMusicStream::Core::PauseLocked()
 {
     if (!m_enabled || !m_buffer)
         return;
@@ -397,21 +581,28 @@ void YMusicStream::PauseLocked()
 // ---------------------------------------------------------------------------
 // Worker
 
-void YMusicStream::ThreadLoop()
+void YMusicStream::Core::ThreadLoop()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    Lock lock(m_lock);
     while (PassLocked())
         m_wake.wait_for(lock, std::chrono::milliseconds(kPassMs), [this] { return m_quit.load(); });
 }
 
-bool YMusicStream::RunPass()
+bool YMusicStream::Core::RunPass()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::timed_mutex> lock(m_lock);
     return PassLocked();
 }
 
-bool YMusicStream::PassLocked()
+bool YMusicStream::Core::PassLocked()
 {
+    if (m_streaming && m_refillHook)
+        m_refillHook();
+    // The buffer, the banks and the queue are touched under the owner lock;
+    // an orphaned worker touches nothing of them and ends.
+    std::lock_guard<std::mutex> owner(m_ownerLock);
+    if (m_orphaned)
+        return false;
     if (m_endSignal) {
         if (m_buffer)
             m_buffer->Stop();
@@ -427,7 +618,7 @@ bool YMusicStream::PassLocked()
     return true;
 }
 
-int32_t YMusicStream::PlayingSegment() const
+int32_t YMusicStream::Core::PlayingSegment() const
 {
     uint32_t play = 0;
     if (!m_buffer || plat::SoundFailed(m_buffer->GetCurrentPosition(&play, nullptr)))
@@ -436,7 +627,7 @@ int32_t YMusicStream::PlayingSegment() const
     return segment < m_segmentCount ? int32_t(segment) : -1;
 }
 
-void YMusicStream::MarkPlayedSegments(int32_t now, bool signalEnd)
+void YMusicStream::Core::MarkPlayedSegments(int32_t now, bool signalEnd)
 {
     auto mark = [&](int32_t s) {
         m_filled[s] = 0;
@@ -456,10 +647,8 @@ void YMusicStream::MarkPlayedSegments(int32_t now, bool signalEnd)
     }
 }
 
-void YMusicStream::Refill()
+void YMusicStream::Core::Refill()
 {
-    if (m_refillHook)
-        m_refillHook();
     const int32_t now = PlayingSegment();
     if (now < 0)
         return;
@@ -479,7 +668,7 @@ void YMusicStream::Refill()
     m_cursorSegment = now;
 }
 
-void YMusicStream::DecodeSegment(int32_t segment)
+void YMusicStream::Core::DecodeSegment(int32_t segment)
 {
     const int32_t S = m_segmentBytes;
     uint8_t data[kSegmentBytes] = {};
@@ -514,8 +703,7 @@ void YMusicStream::DecodeSegment(int32_t segment)
              m_total);
     }
     if (left == 0 && m_endCode != -1) {
-        if (m_host)
-            m_host->Events()->Post(uint32_t(m_endCode), 0, 0);
+        PostEndCode(m_endCode);
         m_endCode = -1;
     }
 

@@ -23,17 +23,21 @@
 // volume above 0 reopens the track there.
 //
 // Threads. The main thread calls every public operation; the worker runs
-// ThreadLoop (RunPass, Refill, DecodeSegment). One mutex guards the
-// stream, the source, the segment flags and the track fields: the worker
-// holds it for each pass and sleeps without it, so a main-thread operation
-// that takes it waits until the worker is idle, and no main-thread change
-// overlaps a refill. Stop signals the worker without the mutex, waits up to
-// kStopWaitMs for it to end and joins it. A worker that does not end by
-// then is detached and abandoned: the music stays off for the rest of the
-// run and the objects the worker may still touch are left alone (there is
-// no safe way to end a thread from outside). The end code is posted from
-// the worker; the event queue takes its own lock, and the application
-// destroys this member (joining the worker) before its queue.
+// ThreadLoop (RunPass, Refill, DecodeSegment). Everything the worker
+// touches lives in a core shared between this object and the worker, so a
+// worker that outlives the streamer touches nothing that was freed. One
+// mutex of the core guards the stream, the source, the segment flags and
+// the track fields: the worker holds it for each pass and sleeps without
+// it, so no main-thread change overlaps a refill. A main-thread operation
+// waits at most kLockWaitMs for it: when a pass takes longer, a track
+// change is refused, a volume change sets the buffer's volume alone and
+// the playback stops without forgetting the data. Stop signals the worker,
+// waits up to kStopWaitMs for it to end and joins it. A worker that does
+// not end by then is detached and abandoned: the music stays off for the
+// rest of the run. When the streamer goes while an abandoned worker still
+// runs, the worker is told so; it keeps the core alive, ends at its next
+// step without reading the banks or posting, and frees the core. The end
+// code is posted from the worker; the event queue takes its own lock.
 
 #include <atomic>
 #include <condition_variable>
@@ -60,6 +64,7 @@ public:
     static constexpr int32_t kMaxSegments = 32;  ///< room of the segment flags
     static constexpr int32_t kPassMs = 15;       ///< worker sleep between passes
     static constexpr int32_t kStopWaitMs = 2000; ///< how long Stop waits for the worker
+    static constexpr int32_t kLockWaitMs = 500;  ///< how long other calls wait for a pass
     static constexpr int32_t kVolumeFloor = -9999;  ///< quietest buffer volume set
 
     /// host: the event queue and the music banks; not owned, may be null.
@@ -70,7 +75,7 @@ public:
     YMusicStream& operator=(const YMusicStream&) = delete;
 
     /// Links the sound manager whose device and volume groups are used.
-    void SetSound(YSound* sound) { m_sound = sound; }
+    void SetSound(YSound* sound);
 
     /// Creates the buffer (channels 1 or 2 of 16-bit PCM at rate) and the
     /// worker, stopping an earlier worker first. 0 (nothing made) when the
@@ -113,96 +118,45 @@ public:
 
     /// With manual set before Start, Start makes no thread: the caller runs
     /// the passes with RunPass.
-    void SetManualWorker(bool manual) { m_manualWorker = manual; }
+    void SetManualWorker(bool manual);
     /// How long Stop waits for the worker (kStopWaitMs unless changed).
-    void SetStopWaitMs(int32_t ms) { m_stopWaitMs = ms; }
+    void SetStopWaitMs(int32_t ms);
     /// Called on the worker at the start of each refill, with the lock held.
-    /// Set it before Start.
-    void SetRefillHook(std::function<void()> hook) { m_refillHook = std::move(hook); }
+    /// Set it before Start. The core keeps it until the worker has ended.
+    void SetRefillHook(std::function<void()> hook);
     /// Waits up to ms for a worker thread (also an abandoned one) to end;
     /// true when none runs.
     bool WaitWorkerEnded(int32_t ms);
 
     // ---- Inspection (main thread) --------------------------------------------
 
-    int32_t IsEnabled() const { return m_enabled; }
-    int32_t IsStreaming() const { return m_streaming; }
-    bool HasWorker() const { return m_thread.joinable(); }
-    bool IsAbandoned() const { return m_abandoned; }
-    plat::SoundBuffer* Buffer() const { return m_buffer; }
-    int32_t Loop() const { return m_loop; }
-    int32_t Rate() const { return m_rate; }
-    int32_t Stereo() const { return m_stereo; }
-    int32_t EndCode() const { return m_endCode; }
-    int32_t CurrentTrack() const { return m_currentTrack; }
-    int32_t PausedTrack() const { return m_pausedTrack; }
-    int32_t PausedPosition() const { return m_pausedPosition; }
-    int32_t CursorSegment() const { return m_cursorSegment; }
-    int32_t EndSegment() const { return m_endSegment; }
-    bool SegmentFilled(int32_t i) const { return i >= 0 && i < kSegmentCount && m_filled[i]; }
-    int32_t Total() const { return m_total; }
+    int32_t IsEnabled() const;
+    int32_t IsStreaming() const;
+    bool HasWorker() const;
+    bool IsAbandoned() const;
+    plat::SoundBuffer* Buffer() const;
+    int32_t Loop() const;
+    int32_t Rate() const;
+    int32_t Stereo() const;
+    int32_t EndCode() const;
+    int32_t CurrentTrack() const;
+    int32_t PausedTrack() const;
+    int32_t PausedPosition() const;
+    int32_t CursorSegment() const;
+    int32_t EndSegment() const;
+    bool SegmentFilled(int32_t i) const;
+    int32_t Total() const;
     /// The stream's position: decoded bytes of the track read so far. Only
     /// while no pass runs (a manual worker, or none).
-    int32_t StreamPosition() { return m_stream.GetBytePosition(); }
+    int32_t StreamPosition();
     /// The buffer volume the current music volume gives, hundredths of a
     /// decibel; *silent (may be null) receives whether the volume is 0.
     int32_t MusicVolume(bool* silent) const;
 
+    class Core;
+
 private:
-    struct WorkerExit;
-
-    // The following expect the lock to be held (or no worker to exist).
-    int32_t OpenTrackLocked(int32_t track, int32_t position, int32_t restart);
-    void PauseLocked();
-    bool PassLocked();
-    void Refill();
-    void DecodeSegment(int32_t segment);
-    // Marks empty the segments that the play cursor has left since the last
-    // refill, the cursor now being in segment now; with signalEnd, leaving
-    // the end segment raises the end signal.
-    void MarkPlayedSegments(int32_t now, bool signalEnd);
-    void ForgetBufferedData();
-    // Reads count bytes of the stream into out; the part not delivered
-    // becomes silence. True when everything arrived.
-    bool ReadOrSilence(uint8_t* out, int32_t count);
-    // The segment now playing, from the play cursor; -1 when unknown.
-    int32_t PlayingSegment() const;
-    void ReleaseBuffer();
-
-    // Fields in the order of the streamer's model.
-    int32_t m_loop = 1;
-    std::atomic<int32_t> m_streaming{0};
-    int32_t m_rate = 0;
-    int32_t m_stereo = 0;
-    plat::SoundBuffer* m_buffer = nullptr;  ///< owned reference
-    int32_t m_enabled = 0;
-    int32_t m_endCode = -1;
-    int32_t m_pausedTrack = 0;
-    int32_t m_pausedPosition = 0;
-    int32_t m_currentTrack = 0;
-    std::thread m_thread;
-    std::shared_ptr<WorkerExit> m_exit;  ///< shared with the worker, which outlives nothing else
-    bool m_endSignal = false;            ///< stop the buffer on the next pass
-    std::atomic<bool> m_quit{false};
-    int32_t m_cursorSegment = 0;
-    int32_t m_endSegment = -1;
-    int32_t m_filled[kMaxSegments] = {};
-    int32_t m_segmentCount = kSegmentCount;
-    int32_t m_bufferBytes = kBufferBytes;
-    int32_t m_segmentBytes = kSegmentBytes;
-    int32_t m_total = 0;
-    YMp3Stream m_stream;
-    YBankAudioSource* m_source = nullptr;  ///< owned
-    YSoundHost* m_host;
-    YSound* m_sound = nullptr;
-
-    int32_t m_bufferChannels = 1;  ///< channels of the buffer's format
-    std::mutex m_lock;             ///< held by the worker for each pass
-    std::condition_variable m_wake;  ///< wakes the sleeping worker for quit
-    bool m_manualWorker = false;
-    bool m_abandoned = false;
-    int32_t m_stopWaitMs = kStopWaitMs;
-    std::function<void()> m_refillHook;
+    std::shared_ptr<Core> m_core;  ///< shared with the worker
 };
 
 /// The worker thread's entry: runs stream->ThreadLoop(); answers 1.

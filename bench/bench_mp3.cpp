@@ -1,7 +1,11 @@
 // Speed of our MPEG audio layer III decoder against libmpg123 on the same
 // streams: 20 s of synthesised music encoded by libmp3lame. Both decode the
 // whole stream to 16-bit PCM in memory. The ratio benchmark times both in
-// the same run and reports ours / libmpg123 (below 1: ours is faster).
+// the same run and reports ours / libmpg123 (below 1: ours is faster) and
+// ours in times real time. The stage benchmark shows where our time goes
+// on one stream: Huffman decoding (with the scale factors), requantisation
+// and stereo, the hybrid filter bank (alias reduction, IMDCT, overlap) and
+// the synthesis, as shares of the decode.
 
 #include "tests/audio/Mp3TestKit.h"
 
@@ -24,20 +28,25 @@ const Stream kStreams[] = {
     {"44k_stereo_192", 44100, 2, {192, JOINT_STEREO}},
     {"44k_mono_96", 44100, 1, {96, MONO}},
     {"22k_stereo_64", 22050, 2, {64, JOINT_STEREO}},
+    {"48k_joint_320", 48000, 2, {320, JOINT_STEREO}},
+    {"16k_mono_32", 16000, 1, {32, MONO}},
 };
+constexpr int kStreamCount = static_cast<int>(sizeof kStreams / sizeof kStreams[0]);
+constexpr double kSeconds = 20.0;
 
 const std::vector<uint8_t>& Coded(int which)
 {
-    static std::vector<uint8_t> coded[3];
+    static std::vector<uint8_t> coded[kStreamCount];
     if (coded[which].empty()) {
         const Stream& s = kStreams[which];
-        coded[which] = Encode(MakeSignal(Shape::Music, s.rate, s.channels, 20.0), s.enc);
+        coded[which] = Encode(MakeSignal(Shape::Music, s.rate, s.channels, kSeconds), s.enc);
     }
     return coded[which];
 }
 
 // Decodes the whole stream with our decoder; answers the PCM bytes.
-int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm)
+int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm,
+                       YMp3StageTimes* stages = nullptr)
 {
     MemAudioSource src(bytes);
     YMp3Decoder dec;
@@ -45,6 +54,7 @@ int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& 
     int32_t stereo = 0;
     if (!dec.Init(&src, &rate, &stereo, 0, 0))
         return 0;
+    dec.SetStageTimes(stages);
     int64_t total = 0;
     for (;;) {
         int32_t n = dec.Read(pcm.data(), static_cast<int32_t>(pcm.size()));
@@ -65,6 +75,8 @@ int64_t DecodeWithMpg123(const std::vector<uint8_t>& bytes, std::vector<uint8_t>
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
     mpg123_format_none(mh);
+    for (const Stream& s : kStreams)
+        mpg123_format(mh, s.rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     for (long rate : {44100L, 22050L})
         mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     MemReader reader{&bytes, 0};
@@ -123,12 +135,34 @@ void BM_Ratio(benchmark::State& state)
         ref += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["ours_over_mpg123"] = ref > 0.0 ? ours / ref : 0.0;
-    state.counters["ours_x_realtime"] = ours > 0.0 ? 20.0 * state.iterations() / ours : 0.0;
+    state.counters["ours_x_realtime"] = ours > 0.0 ? kSeconds * state.iterations() / ours : 0.0;
+    state.SetLabel(kStreams[state.range(0)].name);
+}
+
+// Our decoder with each stage timed: the stages' shares of the decode time.
+void BM_Stages(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = Coded(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> pcm(1 << 16);
+    YMp3StageTimes t;
+    double total = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DecodeWithOurs(bytes, pcm, &t));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    auto share = [&](double s) { return total > 0.0 ? s / total : 0.0; };
+    state.counters["huffman"] = share(t.huffman);
+    state.counters["requantise_stereo"] = share(t.requantise);
+    state.counters["hybrid_imdct"] = share(t.hybrid);
+    state.counters["synthesis"] = share(t.synthesis);
+    state.counters["rest"] = share(total - t.huffman - t.requantise - t.hybrid - t.synthesis);
     state.SetLabel(kStreams[state.range(0)].name);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mpg123)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ratio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpg123)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stages)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -30,9 +30,11 @@ struct Signal {
 /// left and a low tone right, so that the right channel's upper bands are
 /// empty. SharedNoiseSideTone: the same noise on both channels and a low tone
 /// of opposite signs, so that the side channel's upper bands are empty.
+/// BurstsLeftToneRight: noise bursts left (short blocks) and a steady low
+/// tone right, so that the right channel's upper short bands are empty.
 enum class Shape {
     Sweep, Noise, Transients, Silence, FullScale, DifferentLR, Music, IsoSweep,
-    NoiseLeftToneRight, SharedNoiseSideTone
+    NoiseLeftToneRight, SharedNoiseSideTone, BurstsLeftToneRight
 };
 
 inline uint32_t NextRandom(uint32_t& state)
@@ -81,6 +83,13 @@ inline Signal MakeSignal(Shape shape, int rate, int channels, double seconds, ui
             l = 0.3f * RandomUnit(rnd);
             r = static_cast<float>(0.5 * std::sin(2.0 * pi * 220.0 * t));
             break;
+        case Shape::BurstsLeftToneRight: {
+            double within = std::fmod(t, 0.25);
+            double env = within < 0.08 ? std::exp(-within * 60.0) : 0.0;
+            l = static_cast<float>(0.8 * env * RandomUnit(rnd));
+            r = static_cast<float>(0.3 * std::sin(2.0 * pi * 220.0 * t));
+            break;
+        }
         case Shape::SharedNoiseSideTone: {
             float n = 0.3f * RandomUnit(rnd);
             float tone = static_cast<float>(0.3 * std::sin(2.0 * pi * 330.0 * t));

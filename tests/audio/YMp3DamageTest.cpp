@@ -207,3 +207,100 @@ TEST_F(Mp3Damage, ChannelCountChangesKeepTheTiming)
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes from a fixed pseudo-random sequence.
+Bytes Noise(size_t n, uint32_t seed)
+{
+    Bytes b(n);
+    for (uint8_t& x : b)
+        x = static_cast<uint8_t>(NextRandom(seed) >> 24);
+    return b;
+}
+
+// An ID3v2.4 tag of body bytes (its size syncsafe); the body holds a
+// header-like pattern that must not be taken for the first frame.
+Bytes Id3Tag(size_t body)
+{
+    Bytes t = {'I', 'D', '3', 4, 0, 0, uint8_t(body >> 21 & 127), uint8_t(body >> 14 & 127),
+               uint8_t(body >> 7 & 127), uint8_t(body & 127)};
+    Bytes b = Noise(body, 7);
+    const uint8_t fake[] = {0xFF, 0xFB, 0x90, 0x00};
+    std::copy(fake, fake + 4, b.begin() + 20);
+    t.insert(t.end(), b.begin(), b.end());
+    return t;
+}
+
+// The encoder's information frame: the first frame's header, zero side
+// information, then "Xing" (or "Info") with a frame count.
+Bytes InfoFrame(const Bytes& mp3, const char* tag)
+{
+    Bytes f(417 + ((mp3[2] >> 1) & 1), 0);
+    std::copy(mp3.begin(), mp3.begin() + 4, f.begin());
+    std::copy(tag, tag + 4, f.begin() + 4 + 32);
+    f[4 + 32 + 7] = 1;  // flags: frame count
+    return f;
+}
+
+}  // namespace
+
+// A decoder finds the first frame as others do: behind an ID3v2 tag, behind
+// junk, behind the encoder's information frame (metadata, not a frame of
+// silence), and through garbage between frames (a resync to the next run of
+// valid headers). The decode and the length are those of the clean stream.
+TEST_F(Mp3Damage, FirstFrameAndResyncAsDecodersFindThem)
+{
+    // Noise behind every third frame.
+    Bytes noisy;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const size_t end = k + 1 < frames.size() ? frames[k + 1] : mp3.size();
+        noisy.insert(noisy.end(), mp3.begin() + frames[k], mp3.begin() + end);
+        if (k % 3 == 2) {
+            Bytes n = Noise(40 + k, uint32_t(k));
+            noisy.insert(noisy.end(), n.begin(), n.end());
+        }
+    }
+    auto with = [&](std::initializer_list<Bytes> front) {
+        Bytes all;
+        for (const Bytes& p : front)
+            all.insert(all.end(), p.begin(), p.end());
+        all.insert(all.end(), mp3.begin(), mp3.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"id3v2", with({Id3Tag(3000)})},
+        {"junk", with({Noise(5000, 3)})},
+        {"id3v2 and junk", with({Id3Tag(200), Noise(700, 4)})},
+        {"xing", with({InfoFrame(mp3, "Xing")})},
+        {"id3v2 and info", with({Id3Tag(100), InfoFrame(mp3, "Info")})},
+        {"noise between frames", noisy},
+        {"trailing tag", [&] {
+             Bytes b = mp3;
+             Bytes tag(128, ' ');
+             std::copy("TAG", "TAG" + 3, tag.begin());
+             b.insert(b.end(), tag.begin(), tag.end());
+             return b;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemAudioSource src(c.bytes);
+        int32_t layer = 0, version = -1, rate = 0, mode = -1, bitrate = 0;
+        ASSERT_TRUE(ParseStreamHeader(&src, &layer, &version, &rate, &mode, &bitrate));
+        EXPECT_EQ(layer, 3);
+        EXPECT_EQ(rate, 44100);
+        EXPECT_EQ(bitrate, 128000);
+        EXPECT_EQ(src.Tell(), 0);
+        YMp3Decoder dec;
+        int32_t outRate = 0, stereo = 0;
+        ASSERT_TRUE(dec.Init(&src, &outRate, &stereo, 0, 0));
+        EXPECT_EQ(dec.GetSize(), int32_t(clean.pcm.size()));
+        const Decode d = DecodeBytes(c.bytes);
+        EXPECT_EQ(d.muted, 0);
+        EXPECT_TRUE(d.pcm == clean.pcm);
+    }
+}

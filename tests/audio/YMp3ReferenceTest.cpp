@@ -23,7 +23,7 @@ const double kIsoLimited = 32768.0 / 2048.0 / std::sqrt(12.0);
 // RMS of the compliance sweep: a sine at 0.1 of full scale.
 const double kIsoSweepRms = 0.1 / std::sqrt(2.0) * 32768.0;
 
-enum class Change { None, Intensity, Mixed };
+enum class Change { None, Intensity, IntensityAll, Mixed };
 
 struct Case {
     const char* name;
@@ -70,6 +70,12 @@ const Case kCases[] = {
     {"intensity_44k_128", Shape::NoiseLeftToneRight, 44100, 2, {128, JOINT_STEREO}, 9.5, Change::Intensity},
     {"intensity_32k_96_mid_side", Shape::SharedNoiseSideTone, 32000, 2, {96, JOINT_STEREO, false, 4, false, true},
      9.5, Change::Intensity},
+    // MPEG-2 and MPEG 2.5 intensity stereo (its own scale-factor
+    // partitions and ratios), on long blocks and on short blocks.
+    {"intensity_mpeg2_22k_64", Shape::NoiseLeftToneRight, 22050, 2, {64, JOINT_STEREO}, 9.5, Change::Intensity},
+    {"intensity_mpeg25_11k_32", Shape::NoiseLeftToneRight, 11025, 2, {32, JOINT_STEREO}, 7.0, Change::Intensity},
+    {"intensity_short_mpeg2_24k_48", Shape::BurstsLeftToneRight, 24000, 2, {48, JOINT_STEREO}, 4.5, Change::IntensityAll},
+    {"intensity_short_mpeg25_12k_32", Shape::BurstsLeftToneRight, 12000, 2, {32, JOINT_STEREO}, 7.0, Change::IntensityAll},
     // Mixed blocks: short blocks whose first scale-factor partition is
     // empty read the same bits as mixed blocks.
     {"mixed_44k_64", Shape::Transients, 44100, 2, {64, JOINT_STEREO}, 2.5, Change::Mixed},
@@ -81,11 +87,14 @@ const Case kCases[] = {
 };
 
 // Sets the intensity bit of every joint-stereo frame of long blocks (the
-// reference treats short-block intensity bands differently where the right
-// channel's top band is not empty); answers the frames changed.
-int AddIntensity(std::vector<uint8_t>& mp3)
+// reference treats MPEG-1 short-block intensity bands differently where
+// the right channel's top band is not empty), or with shortToo of every
+// joint-stereo frame; answers the frames changed (and in shortFrames those
+// of them with short blocks).
+int AddIntensity(std::vector<uint8_t>& mp3, bool shortToo, int* shortFrames)
 {
     int changed = 0;
+    *shortFrames = 0;
     for (size_t off : FrameOffsets(mp3)) {
         if ((mp3[off + 3] >> 6) != 1)
             continue;
@@ -96,7 +105,8 @@ int AddIntensity(std::vector<uint8_t>& mp3)
                 size_t ws = GranuleBits(mp3, off, gr, ch) + 12 + 9 + 8 + (lsf ? 9 : 4);
                 shortBlocks = shortBlocks || (GetBitsAt(mp3, ws, 1) && GetBitsAt(mp3, ws + 1, 2) == 2);
             }
-        if (!shortBlocks) {
+        if (shortToo || !shortBlocks) {
+            *shortFrames += shortBlocks ? 1 : 0;
             mp3[off + 3] |= 0x10;
             ++changed;
         }
@@ -154,8 +164,13 @@ TEST_P(Mp3Reference, MatchesTheReferenceDecoder)
     ASSERT_FALSE(mp3.empty());
     if (c.change != Change::None) {
         Decoded plain = DecodeOurs(mp3);
-        int changed = c.change == Change::Intensity ? AddIntensity(mp3) : MakeMixed(mp3);
+        int shortFrames = 0;
+        int changed = c.change == Change::Mixed ? MakeMixed(mp3)
+                                                : AddIntensity(mp3, c.change == Change::IntensityAll, &shortFrames);
         ASSERT_GT(changed, 5);
+        if (c.change == Change::IntensityAll) {
+            EXPECT_GT(shortFrames, 5) << "no short blocks with intensity stereo";
+        }
         // The change matters: the stream decodes differently now.
         EXPECT_GT(Compare(DecodeOurs(mp3).samples, plain.samples).rms, 20.0);
     }
@@ -218,3 +233,83 @@ TEST(Mp3Reference, MonoStreamDuplicatedOnBothChannels)
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t Fnv1a(const void* data, size_t size, uint64_t h = 14695981039346656037ull)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+struct Pinned {
+    const char* name;
+    Shape shape;
+    int rate;
+    int channels;
+    Encoding enc;
+    uint64_t coded;    ///< hash of the encoder's stream (another encoder version: skipped)
+    uint64_t decoded;  ///< hash of our 16-bit output
+};
+
+// Our decode of a stream, as 16-bit samples, with a kernel and with the
+// fast or the reference transforms.
+std::vector<int16_t> DecodeWith(const std::vector<uint8_t>& mp3, YMp3Kernel kernel, bool reference)
+{
+    MemAudioSource src(mp3);
+    YMp3Decoder dec;
+    int32_t rate = 0, stereo = 0;
+    if (!dec.Init(&src, &rate, &stereo, 0, 0))
+        return {};
+    dec.SetSynthKernel(kernel);
+    dec.SetReferenceTransforms(reference);
+    std::vector<int16_t> pcm(static_cast<size_t>(dec.GetSize()) / 2);
+    pcm.resize(static_cast<size_t>(std::max(dec.Read(pcm.data(), dec.GetSize()), 0)) / 2);
+    return pcm;
+}
+
+// The largest difference of two decodes, in 16-bit units.
+int WorstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
+}  // namespace
+
+// The output of two fixtures is pinned: the reference transforms and the
+// plain window sums give the samples they gave before the fast paths came;
+// the fast transforms move no sample by more than 1 LSB; every window-sum
+// kernel this processor runs gives the plain path's samples.
+TEST(Mp3Reference, OutputIsPinnedAndEqualOnEveryKernel)
+{
+    const Pinned pinned[] = {
+        {"iso_44k_stereo", Shape::IsoSweep, 44100, 2, {192, STEREO}, 0xfc15f428bd522607ull, 0xfb1d6d32858b1b1dull},
+        {"mpeg2_transients_24k_32_mono", Shape::Transients, 24000, 1, {32, MONO}, 0x5090e1a76db4f79cull,
+         0x295e9e72eba5ebc7ull},
+    };
+    for (const Pinned& c : pinned) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> mp3 = Encode(MakeSignal(c.shape, c.rate, c.channels, 2.0), c.enc);
+        const std::vector<int16_t> reference = DecodeWith(mp3, YMp3Kernel::Plain, true);
+        ASSERT_GT(reference.size(), 0u);
+        // Another encoder version makes another stream: nothing to pin then.
+        if (Fnv1a(mp3.data(), mp3.size()) == c.coded) {
+            EXPECT_EQ(Fnv1a(reference.data(), reference.size() * 2), c.decoded);
+        }
+        const std::vector<int16_t> plain = DecodeWith(mp3, YMp3Kernel::Plain, false);
+        ASSERT_EQ(plain.size(), reference.size());
+        EXPECT_LE(WorstDifference(plain, reference), 1);
+        for (YMp3Kernel k : {YMp3Kernel::Sse2, YMp3Kernel::Avx2}) {
+            if (!YMp3KernelAvailable(k))
+                continue;
+            const std::vector<int16_t> fast = DecodeWith(mp3, k, false);
+            ASSERT_EQ(fast.size(), plain.size());
+            EXPECT_EQ(WorstDifference(fast, plain), 0) << "kernel " << static_cast<int>(k);
+        }
+    }
+}

@@ -129,24 +129,34 @@ TEST(Mp3Seek, ClampedToTheLength)
     EXPECT_EQ(dec.Read(buf, sizeof buf), 0);
 }
 
-// A variable bit rate stream seeks to the estimated frame: the position is
-// reached and decoding goes on from there.
-TEST(Mp3Seek, VariableBitRateSeeksToTheEstimate)
+// A variable bit rate stream has its true length (every frame counted, not
+// the estimate from the average frame length) and seeks to the exact frame:
+// each seek lands where the continuous decode has the same bytes.
+TEST(Mp3Seek, VariableBitRateLengthAndLanding)
 {
-    Bytes mp3 = Encode(MakeSignal(Shape::Transients, 44100, 2, 3.0), {320, JOINT_STEREO, true, 2});
-    int32_t bpf = 0;
-    const Bytes pcm = Continuous(mp3, &bpf);
-    MemAudioSource src(mp3);
-    YMp3Decoder dec;
-    int32_t rate = 0, stereo = 0;
-    ASSERT_TRUE(dec.Init(&src, &rate, &stereo, 0, 0));
-    Bytes got(bpf);
-    for (int32_t f : {40, 5, 60, 0}) {
-        EXPECT_EQ(dec.Seek(f * bpf + 10), f * bpf + 10);
-        EXPECT_EQ(dec.Read(got.data(), bpf), bpf);
+    for (const Encoding& e : {Encoding{320, JOINT_STEREO, true, 2}, Encoding{160, JOINT_STEREO, true, 6}}) {
+        Bytes mp3 = Encode(MakeSignal(Shape::Transients, 44100, 2, 6.0), e);
+        int32_t bpf = 0;
+        const Bytes pcm = Continuous(mp3, &bpf);
+        const int32_t frames = static_cast<int32_t>(FrameOffsets(mp3).size());
+        ASSERT_GT(frames, 200);
+        EXPECT_EQ(static_cast<int32_t>(pcm.size()), frames * bpf);
+        MemAudioSource src(mp3);
+        YMp3Decoder dec;
+        int32_t rate = 0, stereo = 0;
+        ASSERT_TRUE(dec.Init(&src, &rate, &stereo, 0, 0));
+        EXPECT_EQ(dec.GetSize(), frames * bpf);
+        EXPECT_EQ(dec.GetTotalFrames(), frames);
+        Bytes got(bpf);
+        for (int32_t f : {150, 40, 5, frames - 1, 60, 1, 0, 200}) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            const int32_t p = f * bpf + 10;
+            ASSERT_EQ(dec.Seek(p), p);
+            const int32_t want = std::min(bpf, static_cast<int32_t>(pcm.size()) - p);
+            ASSERT_EQ(dec.Read(got.data(), want), want);
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + want, pcm.begin() + p));
+        }
     }
-    // Back at the start the decode is the continuous one.
-    EXPECT_TRUE(std::equal(got.begin(), got.end(), pcm.begin() + 10));
 }
 
 }  // namespace

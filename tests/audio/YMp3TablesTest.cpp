@@ -218,7 +218,8 @@ TEST(YMp3Tables, EveryHuffmanCodeIsCompletePrefixFreeAndDecodesToItsValue)
     }
 }
 
-// The eight-bit shortcut tables give what the tree walk gives.
+// The eight-bit shortcut tables and their second steps give what the
+// tree walk gives.
 TEST(YMp3Tables, LookupTablesAgreeWithTheTrees)
 {
     const YMp3Tables& t = YMp3Tables::Get();
@@ -237,6 +238,24 @@ TEST(YMp3Tables, LookupTablesAgreeWithTheTrees)
             } else {
                 ASSERT_FALSE(e & YMp3Tables::kLutLeaf) << n << " " << bits;
                 EXPECT_LT(tree[e], 0) << "a branch after eight bits";
+                // The second step, by the next eight bits.
+                const uint16_t block = t.lutNext[n][bits];
+                ASSERT_NE(block, YMp3Tables::kNoSecond);
+                for (int next = 0; next < 256; ++next) {
+                    std::string s2 = s;
+                    for (int i = 7; i >= 0; --i)
+                        s2 += ((next >> i) & 1) ? '1' : '0';
+                    auto [value2, used2] = Walk(tree, s2);
+                    const uint32_t e2 = t.lutSecond[size_t(block) * 256 + next];
+                    if (value2 >= 0) {
+                        ASSERT_TRUE(e2 & YMp3Tables::kLutLeaf) << n << " " << bits << " " << next;
+                        EXPECT_EQ(static_cast<int>(e2 & 0xFFFF), value2);
+                        EXPECT_EQ(static_cast<int>((e2 >> 16) & 0xFF), used2);
+                    } else {
+                        ASSERT_FALSE(e2 & YMp3Tables::kLutLeaf) << n << " " << bits << " " << next;
+                        EXPECT_LT(tree[e2], 0) << "a branch after sixteen bits";
+                    }
+                }
             }
         }
     }

@@ -319,3 +319,64 @@ TEST_F(MusicTest, StopPlaybackAndStop)
     ASSERT_EQ(Music().Start(1, 44100, 1), 1);
     EXPECT_EQ(Music().OpenTrack(200, 0, 1), 1);
 }
+
+// Muted music stays muted whatever SOUND_POW is: with the power 0 the
+// group's volume 0 still pauses the music instead of playing it at full
+// volume.
+TEST_F(MusicTest, MutedMusicIsSilentWhateverThePower)
+{
+    OpenBank(200, {Frames(20)});
+    StartMusic();
+    ASSERT_EQ(Music().OpenTrack(200, 0, 1), 1);
+    for (float power : {0.0f, 0.25f, 1.0f}) {
+        SCOPED_TRACE(power);
+        YSoundParams p;
+        p.pow = power;
+        Snd().SetParams(p);
+        Snd().SetGroupVolume(3, 0.0f);
+        bool silent = false;
+        EXPECT_EQ(Music().MusicVolume(&silent), YMusicStream::kVolumeFloor);
+        EXPECT_TRUE(silent);
+        Music().UpdateVolume();
+        EXPECT_FALSE(BufferPlaying());
+        EXPECT_EQ(Music().PausedTrack(), 200);
+        Snd().SetGroupVolume(3, 1.0f);
+        Music().UpdateVolume();
+        EXPECT_TRUE(BufferPlaying());
+    }
+    Snd().SetParams(YSoundParams());
+}
+
+// A track whose coded data ends before the length its size suggests (a
+// constant bit rate and a tag behind the frames) has its true length: a
+// looping one loops without a gap, a once-played one posts its end code.
+TEST_F(MusicTest, TrackShorterThanItsSizeSuggestsLoopsAndEnds)
+{
+    std::vector<uint8_t> track = Frames(20);
+    std::vector<uint8_t> tag(1500, ' ');
+    std::copy_n("APETAGEX", 8, tag.begin());
+    track.insert(track.end(), tag.begin(), tag.end());
+    OpenBank(200, {track});
+    StartMusic();
+    const std::vector<int16_t> ref = Decode(Frames(20));
+    ASSERT_EQ(ref.size(), 20u * 1152);
+
+    ASSERT_EQ(Music().OpenTrack(200, 0, 1), 1);
+    EXPECT_EQ(Music().Total(), 20 * musickit::kFramePcm);
+    const std::vector<int16_t> out = Stream(30);
+    std::vector<int16_t> want;
+    while (want.size() < out.size())
+        want.insert(want.end(), ref.begin(), ref.end());
+    want.resize(out.size());
+    EXPECT_TRUE(SamplesMatch(out, 0, want));
+    EXPECT_TRUE(Music().IsStreaming());
+
+    ASSERT_EQ(Music().PlayTrack(200, kEndCode), 1);
+    int passes = 0;
+    while (Music().IsStreaming() && passes < 40) {
+        Stream(1);
+        ++passes;
+    }
+    EXPECT_FALSE(Music().IsStreaming());
+    EXPECT_EQ(TakeEvents(kEndCode), 1);
+}

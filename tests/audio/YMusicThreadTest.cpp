@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -163,4 +165,70 @@ TEST_F(MusicThreadTest, HungWorkerIsAbandoned)
 
     gate.Release();
     EXPECT_TRUE(Music().WaitWorkerEnded(20000));
+}
+
+// A refill that takes long holds no main-thread call: a volume change sets
+// the buffer's volume at once and a track change is refused in bounded
+// time, both while the refill is still held.
+TEST_F(MusicThreadTest, MainThreadCallsDoNotWaitForAHeldRefill)
+{
+    OpenBank(200, {Frames(20), Frames(4)});
+    gate.hold = true;
+    StartThreaded();
+    ASSERT_EQ(Music().OpenTrack(200, 0, 1), 1);
+    ASSERT_TRUE(gate.WaitHolding());
+
+    Snd().SetGroupVolume(3, 0.0625f);
+    auto volume = std::async(std::launch::async, [&] { Music().UpdateVolume(); });
+    const bool volumeDone = volume.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    auto change = std::async(std::launch::async, [&] { return Music().OpenTrack(201, 0, 1); });
+    const bool changeDone = change.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    bool stillHeld = false;
+    {
+        std::lock_guard<std::mutex> lock(gate.m);
+        stillHeld = gate.holding;
+    }
+    gate.Release();
+    EXPECT_TRUE(volumeDone);
+    EXPECT_TRUE(changeDone);
+    EXPECT_TRUE(stillHeld);
+    int32_t v = 1;
+    Music().Buffer()->GetVolume(&v);
+    EXPECT_EQ(v, -5000);
+    EXPECT_EQ(change.get(), 0);
+}
+
+// A streamer that goes while its abandoned worker still runs leaves the
+// worker what it touches: the worker ends when it is released, without
+// touching the streamer or its owner, and frees what they shared.
+TEST_F(MusicThreadTest, WorkerThatOutlivesTheStreamerTouchesNothingFreed)
+{
+    OpenBank(200, {Frames(20)});
+    ASSERT_EQ(Start(0), 1);
+    Snd().SetGroupVolume(3, 1.0f);
+    auto held = std::make_shared<Gate>();
+    held->hold = true;
+    std::weak_ptr<Gate> watch = held;
+    auto music = std::make_unique<YMusicStream>(app);
+    music->SetSound(&Snd());
+    music->SetRefillHook([held] { held->Hook(); });
+    ASSERT_EQ(music->Start(1, 44100, 1), 1);
+    ASSERT_EQ(music->OpenTrack(200, 0, 1), 1);
+    ASSERT_TRUE(held->WaitHolding());
+    music->SetStopWaitMs(50);
+    music->Stop();
+    ASSERT_TRUE(music->IsAbandoned());
+    held.reset();
+    music.reset();
+    // The worker still holds what it shared with the streamer (the hook
+    // and its gate among it).
+    std::shared_ptr<Gate> alive = watch.lock();
+    ASSERT_TRUE(alive);
+    alive->Release();
+    alive.reset();
+    for (int i = 0; i < 20000 && !watch.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(watch.expired());
+    YEvent e;
+    EXPECT_FALSE(app->events.TakeById(e, kEndCode));
 }

@@ -1,0 +1,57 @@
+#include "audio/YMp3SynthKernel.h"
+
+namespace {
+
+inline int16_t ToSample(double v)
+{
+    if (v >= 32767.0 || !(v == v))  // a NaN becomes the bound, as in the vector paths
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    return static_cast<int16_t>(v);  // truncation toward zero
+}
+
+void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t n, int16_t* out)
+{
+    for (int32_t j = 0; j < n; ++j) {
+        double a = 0.0;
+        for (int32_t age = 0; age < 16; ++age)
+            a += hist[(p + age) & 15][j] * window[age][j];
+        out[j] = ToSample(a);
+    }
+}
+
+}  // namespace
+
+bool YMp3KernelAvailable(YMp3Kernel kernel)
+{
+    switch (kernel) {
+    case YMp3Kernel::Plain:
+        return true;
+    case YMp3Kernel::Sse2:
+        return YMp3WindowSumsSse2() != nullptr;
+    case YMp3Kernel::Avx2:
+#if defined(__x86_64__)
+        return YMp3WindowSumsAvx2() != nullptr && __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+YMp3Kernel YMp3BestKernel()
+{
+    if (YMp3KernelAvailable(YMp3Kernel::Avx2))
+        return YMp3Kernel::Avx2;
+    if (YMp3KernelAvailable(YMp3Kernel::Sse2))
+        return YMp3Kernel::Sse2;
+    return YMp3Kernel::Plain;
+}
+
+YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel)
+{
+    if (kernel != YMp3Kernel::Plain && YMp3KernelAvailable(kernel))
+        return kernel == YMp3Kernel::Avx2 ? YMp3WindowSumsAvx2() : YMp3WindowSumsSse2();
+    return PlainWindowSums;
+}

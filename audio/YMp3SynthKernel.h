@@ -1,0 +1,31 @@
+#pragma once
+// Window sums of the polyphase synthesis: one interface, a plain path and
+// one path per x86-64 instruction set (YMp3SynthKernel_sse2.cpp,
+// YMp3SynthKernel_avx2.cpp), chosen by a processor check when a synthesis
+// is set up.
+//
+// Every path forms each sum in double precision in the same order (age 0
+// to 15, newest vector first), and every product of two floats is exact in
+// double precision, so all paths give the same samples.
+
+#include <cstdint>
+
+/// Output samples j = 0 .. n - 1 (n = 32, 16 or 8) of one slot and channel:
+/// out[j] = the sum over age 0-15 of hist[(p + age) & 15][j] times
+/// window[age][j], truncated toward zero and clamped to 16 bits. hist and
+/// window are 16 rows of 32 doubles (only the first n used).
+using YMp3WindowSums = void (*)(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t n,
+                                int16_t* out);
+
+enum class YMp3Kernel { Plain, Sse2, Avx2 };
+
+/// Whether this processor runs the kernel.
+bool YMp3KernelAvailable(YMp3Kernel kernel);
+/// The fastest kernel this processor runs.
+YMp3Kernel YMp3BestKernel();
+/// The window sums of a kernel (the plain path for one that is not built).
+YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel);
+
+// The paths of the instruction sets (null where not built).
+YMp3WindowSums YMp3WindowSumsSse2();
+YMp3WindowSums YMp3WindowSumsAvx2();
