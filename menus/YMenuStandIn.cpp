@@ -32,6 +32,12 @@ YMenuState::YMenuState(YApp* a) : YAppState(a)
     app->soundPause = 1.0f;
 }
 
+YMenuState::~YMenuState()
+{
+    if (app->menuState == this)
+        app->menuState = nullptr;
+}
+
 int YMenuState::Enter()
 {
     resources.AddSet(3101);

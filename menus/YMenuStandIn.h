@@ -92,6 +92,8 @@ YMessageBoxPlane* ShowMessageBox(YApp* app, YPlane* parent, int big, int kind, c
 class YMenuState : public YAppState {
 public:
     explicit YMenuState(YApp* app);
+    /// The application forgets the state however its run ended.
+    ~YMenuState();
     int HandleCommand(int command) override { return OnMenuCommand(command); }
     int OnFrameEvent(const YEvent& e) override;
     int Enter() override;

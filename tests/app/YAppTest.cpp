@@ -21,6 +21,7 @@
 #include "scene/YSceneNode.h"
 #include "tests/app/AppRunKit.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/BankFixtures.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -527,4 +528,40 @@ TEST_F(AppTest, TheApplicationReadsTheDemoObjectsThroughItsRegistry)
         EXPECT_EQ(reader.FallbackCount(), 0) << name;
         app->FreeNode(&root);
     }
+}
+
+// A menu session whose resources cannot load answers 0: the top loop ends
+// there, without a window being closed.
+TEST_F(AppTest, AMenuThatCannotEnterEndsTheTopLoop)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+    // The menu bank keeps its MetaSet but holds none of the Sets and fonts
+    // the menu records.
+    TinyGraphicsNumbers n;
+    n.metaSetBase = 3099;
+    n.setBase = 5000;
+    n.firstPalette = 5100;
+    n.firstPixmap = 5200;
+    n.fontBase = 5300;
+    d.Write("data/sv_menu.bmb", TinyGraphicsBank(n));
+    app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
+    std::atomic<bool> ended{false};
+    std::atomic<bool> closed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!ended) {
+            closed = true;
+            if (plat::WindowHandle w = plat::FindWindow("Scrapvolt"))
+                plat::PostWindowMessage(w, plat::kWmClose, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    EXPECT_EQ(Run(d.Path()), 1);
+    ended = true;
+    watchdog.join();
+    EXPECT_FALSE(closed.load()) << "the top loop ran on";
+    EXPECT_EQ(app->control.done, 1);
+    EXPECT_EQ(app->menuState, nullptr);
 }
