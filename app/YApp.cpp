@@ -42,7 +42,7 @@ bool g_firstInputSeen = false;
 // ---------------------------------------------------------------------------
 // Base part
 
-YAppBase::YAppBase() : canvas(nullptr)
+YAppBase::YAppBase()
 {
     if (yc)
         yc->LinkApp(this);

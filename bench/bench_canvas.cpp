@@ -37,7 +37,7 @@ public:
 
 struct Scene {
     TempDir dir;
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
     YSurfaceDesc target;
     std::string lines[40];
     bool ok = false;

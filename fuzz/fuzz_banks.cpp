@@ -58,7 +58,7 @@ void DrawAll(YCanvas& canvas)
 void Graphics(const char* path)
 {
     RecordingCanvasRend rend;
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     canvas.SetMessageBox([](const char*, const char*) {});
     canvas.SetRenderer(&rend);
     YGraphicsBank probe;
@@ -106,7 +106,7 @@ void Graphics(const char* path)
 
 void Waves(const char* path)
 {
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     if (!canvas.OpenWaveBank(path))
         return;
     std::vector<uint8_t> buf;
@@ -130,7 +130,7 @@ void Waves(const char* path)
 
 void Music(const char* path)
 {
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     if (!canvas.OpenMusicBank(path))
         return;
     YMusicBank probe;

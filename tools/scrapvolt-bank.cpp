@@ -269,7 +269,7 @@ int InspectGraphics(const char* path, int32_t metaSet, const char* outDir)
         metaSet = int32_t(first);
     }
 
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     canvas.SetMessageBox([](const char* caption, const char* text) { std::fprintf(stderr, "%s: %s", caption, text); });
     if (!canvas.OpenGraphicsBank(metaSet, path, 0)) {
         std::fprintf(stderr, "%s: MetaSet %d cannot be opened\n", path, metaSet);

@@ -6,7 +6,7 @@
 #include "platform/PlatMessageBox.h"
 #include "ui2d/YLoadCallback.h"
 
-YCanvas::YCanvas(YCanvasHost* host) : m_host(host)
+YCanvas::YCanvas()
 {
     for (auto* list : {&m_banks.grow, &m_waveBanks.grow, &m_musicBanks.grow})
         *list = kBankListGrowth;

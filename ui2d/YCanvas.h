@@ -43,7 +43,6 @@
 #include "core/YPtrArray.h"
 #include "core/YWaveBank.h"
 
-class YCanvasHost;
 class YLoadCallback;
 
 class YCanvas : public YSoundBanks {
@@ -65,8 +64,7 @@ public:
     /// value) -> 0 to cancel.
     using ProgressFn = int32_t (*)(uint32_t total, uint32_t done, void* user);
 
-    /// host: the application services the canvas asks for; may be null.
-    explicit YCanvas(YCanvasHost* host);
+    YCanvas();
     ~YCanvas() override;
     YCanvas(const YCanvas&) = delete;
     YCanvas& operator=(const YCanvas&) = delete;
@@ -392,7 +390,6 @@ private:
     void PushTextState(int32_t font, const uint32_t* rgb, const float* spacing);
     int32_t DrawTextV(float x, float y, const char* format, va_list args);
 
-    YCanvasHost* m_host;
     YPtrArray<YGraphicsBank> m_banks;
     YPtrArray<YWaveBank> m_waveBanks;
     YPtrArray<YMusicBank> m_musicBanks;

@@ -81,7 +81,7 @@ struct SoundApp : YSoundHost {
     YSoundBanks* SoundBanks() override { return &canvas; }
 
     YEventQueue events;
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
     plat::WindowHandle window = nullptr;
     float clock = 0.0f;
     YDataFiles dataFiles;

@@ -29,7 +29,7 @@ protected:
     TempDir dir;
     std::string path;
     std::vector<uint8_t> track7;
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
 };
 
 }  // namespace

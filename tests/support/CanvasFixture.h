@@ -45,7 +45,7 @@ struct CanvasFixture {
 
     TempDir dir;
     RecordingCanvasRend rend;
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
     YSurfaceDesc target;
     int32_t opened = 0;
 

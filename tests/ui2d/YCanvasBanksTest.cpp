@@ -32,7 +32,7 @@ TinyGraphicsNumbers Numbers(int32_t metaSetBase, int32_t setBase, int32_t firstP
 
 // A canvas whose message boxes are recorded.
 struct Canvas {
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
     std::vector<std::pair<std::string, std::string>> boxes;
     Canvas()
     {
@@ -157,7 +157,7 @@ TEST(YCanvasWaveBanks, SetsFormatsAndSamplesComeFromTheOpenBank)
 {
     TempDir d;
     d.Write("tiny.wmw", TinyWaveBank());
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     EXPECT_EQ(canvas.OpenWaveBank(d.File("missing.wmw").c_str()), 0);
     ASSERT_EQ(canvas.OpenWaveBank(d.File("tiny.wmw").c_str()), 1);
     EXPECT_EQ(canvas.WaveBankCount(), 2);
@@ -197,7 +197,7 @@ TEST(YCanvasWaveBanks, TheDemoEffectsHoldTheMenuAndRaceSets)
 {
     TempDir d;
     ASSERT_TRUE(WriteEffectsBank(d.Path()));
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     ASSERT_EQ(canvas.OpenWaveBank(d.File("sv_effects.wmw").c_str()), 1);
     int32_t first = 0, end = 0;
     ASSERT_EQ(canvas.GetWaveEntry(100, &first, &end), 1);
@@ -245,7 +245,7 @@ TEST(YCanvasMusicBanks, TracksAreFoundInOpenBanksOnly)
     TempDir d;
     d.Write("tiny.dmd", TinyMusicBank());
     d.Write("bad.dmd", "magic  ");
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     EXPECT_EQ(canvas.OpenMusicBank(d.File("bad.dmd").c_str()), 0);
     ASSERT_EQ(canvas.OpenMusicBank(d.File("tiny.dmd").c_str()), 1);
     EXPECT_EQ(canvas.FindTrack(3), canvas.FindTrack(4));
@@ -283,7 +283,7 @@ TEST(YCanvasProgress, ChunkedReadsReportBeforeAndAfterEveryChunk)
     for (int i = 0; i < 2500; ++i)
         bytes.push_back(char(i * 7));
     d.Write("data", bytes);
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     Recorder rec;
     canvas.SetLoadProgress(&rec, 1000);
 

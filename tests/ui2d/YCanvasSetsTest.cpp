@@ -16,7 +16,7 @@ namespace {
 // A canvas with one bank open.
 struct OneBank {
     TempDir dir;
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
     int32_t opened = 0;
     explicit OneBank(const std::string& bytes, int32_t metaSet = 11, int32_t preload = 0)
     {
@@ -247,7 +247,7 @@ TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes
     DemoBanks demo;
     const int32_t pairs[][3] = {{3100, 2200, 24}, {3101, 2201, 16}, {3102, 2202, 15}};
     for (const auto& p : pairs) {
-        YCanvas canvas(nullptr);
+        YCanvas canvas;
         ASSERT_EQ(canvas.OpenGraphicsBank(p[0], demo.Menu().c_str(), 1), 1) << p[0];
         ASSERT_EQ(canvas.OpenGraphicsBank(p[1], demo.Splash().c_str(), 1), 1) << p[1];
         EXPECT_EQ(canvas.GraphicsBank(0)->metaSet.pixelDepth, uint32_t(p[2]));
@@ -271,7 +271,7 @@ TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes
 TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
 {
     DemoBanks demo;
-    YCanvas canvas(nullptr);
+    YCanvas canvas;
     ASSERT_EQ(canvas.OpenGraphicsBank(3100, demo.Menu().c_str(), 0), 1);
     int32_t index = -1;
     YGraphicsBank* bank = canvas.FindPixmap(3150, &index);
@@ -345,7 +345,7 @@ TEST(DemoBanks, TruncatedBanksAreRefused)
         const std::string whole = d.Read(name);
         for (size_t cut : {size_t(8), size_t(40), size_t(76), size_t(1000), whole.size() / 2, whole.size() - 1}) {
             d.Write("cut", whole.substr(0, cut));
-            YCanvas canvas(nullptr);
+            YCanvas canvas;
             canvas.SetMessageBox([](const char*, const char*) {});
             const std::string path = d.File("cut");
             const int32_t opened = name[3] == 'm' ? canvas.OpenGraphicsBank(3100, path.c_str(), 0)

@@ -159,7 +159,7 @@ TEST(YCanvasText, PushAndPopRestoreFontSpacingAndColour)
     EXPECT_EQ(unknown[0], 0);
     EXPECT_EQ(t.canvas.FindFontByName("bLoCkY"), CanvasFixture::kFont);
     EXPECT_EQ(t.canvas.FindFontByName("none"), 0);
-    YCanvas empty(nullptr);
+    YCanvas empty;
     EXPECT_EQ(empty.SetFontColorPacked(0xFFFFFF, 0), 0);  // no current font
 }
 

@@ -16,7 +16,7 @@ constexpr float kPi = 3.14159265f;
 
 struct Canvas {
     RecordingCanvasRend rend;
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
     YSurfaceDesc target;
     Canvas()
     {

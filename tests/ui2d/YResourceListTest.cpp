@@ -11,7 +11,7 @@ namespace {
 // A canvas with the tiny graphics bank open: Set 21, font 51 (glyphs in Set 21).
 struct TinyCanvas {
     TempDir dir;
-    YCanvas canvas{nullptr};
+    YCanvas canvas;
     TinyCanvas()
     {
         dir.Write("tiny.bmb", TinyGraphicsBank());
