@@ -40,7 +40,7 @@ struct YRayBundleQuery {
 /// The fields of a body's contact record that the collision walks use;
 /// the physics record starts with them.
 struct YContactSide {
-    int32_t mode = 0;             ///< 0: against level geometry (stack), else body against body (tree)
+    int32_t mode = 0;            ///< 0: against level geometry (stack), else body against body (tree)
     YSceneNode* node = nullptr;  ///< the node being tested
 };
 

@@ -1,12 +1,12 @@
 #include "scene/YView.h"
 
-#include <cmath>
-
 #include "render/YRend.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YViewOwner.h"
+
+#include <cmath>
 
 namespace {
 
@@ -19,7 +19,10 @@ void Cross(const float a[3], const float b[3], float out[3])
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 /// Scales v to unit length; a zero vector stays as it is.
 void Normalize(float v[3])
@@ -72,10 +75,22 @@ void AngleCosSin(int angle, float& c, float& s)
     const double r = (a & 0x3fff) * (2.0 * 3.14159265358979323846 / 65536.0);
     const float cr = static_cast<float>(std::cos(r)), sr = static_cast<float>(std::sin(r));
     switch (a >> 14) {
-    case 0: c = cr; s = sr; break;
-    case 1: c = -sr; s = cr; break;
-    case 2: c = -cr; s = -sr; break;
-    default: c = sr; s = -cr; break;
+        case 0:
+            c = cr;
+            s = sr;
+            break;
+        case 1:
+            c = -sr;
+            s = cr;
+            break;
+        case 2:
+            c = -cr;
+            s = -sr;
+            break;
+        default:
+            c = sr;
+            s = -cr;
+            break;
     }
 }
 
@@ -89,7 +104,7 @@ YMatrix34 RotationFromAngles(int a0, int a1, int a2)
     AngleCosSin(a2, c2, s2);
     YMatrix34 m{};
     SetRows(m, s1 * s0 * s2 + c2 * c1, s2 * c0, c1 * s0 * s2 - c2 * s1,  //
-            s1 * s0 * c2 - s2 * c1, c2 * c0, c1 * s0 * c2 + s2 * s1,    //
+            s1 * s0 * c2 - s2 * c1, c2 * c0, c1 * s0 * c2 + s2 * s1,     //
             s1 * c0, -s0, c1 * c0);
     return m;
 }
@@ -100,7 +115,7 @@ YMatrix34 AxisAngleRotation(const float axis[3], float theta)
     const float c = std::cos(theta), s = std::sin(theta), k = 1.0f - c;
     YMatrix34 m{};
     SetRows(m, x * x + (1 - x * x) * c, x * y * k + z * s, x * z * k - y * s,  //
-            x * y * k - z * s, y * y + (1 - y * y) * c, y * z * k + x * s,    //
+            x * y * k - z * s, y * y + (1 - y * y) * c, y * z * k + x * s,     //
             x * z * k + y * s, y * z * k - x * s, z * z + (1 - z * z) * c);
     return m;
 }
@@ -112,7 +127,10 @@ YView::YView(YSceneHost* h) : host(h)
     InitFlares();
 }
 
-YView::~YView() { SetOverlayNode(nullptr); }
+YView::~YView()
+{
+    SetOverlayNode(nullptr);
+}
 
 bool YView::SetFov(float degrees)
 {
@@ -122,7 +140,10 @@ bool YView::SetFov(float degrees)
     return true;
 }
 
-void YView::SetViewport(int left, int top, int right, int bottom) { viewport = {left, top, right, bottom}; }
+void YView::SetViewport(int left, int top, int right, int bottom)
+{
+    viewport = {left, top, right, bottom};
+}
 
 bool YView::SetPosition(float x, float y, float z)
 {
@@ -155,20 +176,20 @@ void YView::SetCameraMode(int mode)
     cameraMode = mode;
     weatherReset = 1;
     switch (mode) {
-    case 7:
-    case 14:
-        camera.SetIdentity();
-        camera.m[11] = mode == 7 ? 20.0f : 0.0f;
-        fov = 90.0f;
-        break;
-    case 0:
-        SetRows(camera, 1, 0, 0, 0, 0, 1, 0, -1, 0);
-        camera.m[9] = camera.m[10] = 0.0f;
-        camera.m[11] = 20.0f;
-        fov = 90.0f;
-        break;
-    default:
-        break;
+        case 7:
+        case 14:
+            camera.SetIdentity();
+            camera.m[11] = mode == 7 ? 20.0f : 0.0f;
+            fov = 90.0f;
+            break;
+        case 0:
+            SetRows(camera, 1, 0, 0, 0, 0, 1, 0, -1, 0);
+            camera.m[9] = camera.m[10] = 0.0f;
+            camera.m[11] = 20.0f;
+            fov = 90.0f;
+            break;
+        default:
+            break;
     }
 }
 
@@ -187,61 +208,62 @@ void YView::MoveCamera(float a, float b)
     const float* r2 = &camera.m[6];
     float* t = &m.m[9];
     switch (cameraMode) {
-    case 1: {
-        const float zAxis[3] = {0, 0, 1}, xAxis[3] = {1, 0, 0};
-        const YMatrix34 rz = AxisAngleRotation(zAxis, a * 0.01f);
-        const YMatrix34 rx = AxisAngleRotation(xAxis, b * 0.01f);
-        MultiplyRotation3(m, Transposed(rx), m);
-        MultiplyRotation3(m, m, Transposed(rz));
-        break;
-    }
-    case 3: {
-        float h[3] = {r0[0], r0[1], 0.0f};
-        float n[3] = {r2[0], r2[1], r2[2]};
-        Normalize(h);
-        Normalize(n);
-        for (int k = 0; k < 3; ++k)
-            t[k] += 2.0f * a * h[k] + 2.0f * b * n[k];
-        break;
-    }
-    case 4:
-        t[2] += 3.0f * b;
-        break;
-    case 5:
-    case 12:
-        f = fov * (100.0f + 0.1f * a) * 0.01f;
-        break;
-    case 19:
-        f = fov * (100.0f + a) * 0.01f;
-        break;
-    case 8:
-    case 15:
-    case 9:
-    case 16: {
-        const bool tilt = cameraMode == 8 || cameraMode == 15;
-        const YMatrix34 turn = tilt ? RotationFromAngles(static_cast<int>(-100.0f * b), static_cast<int>(-100.0f * a), 0)
-                                    : RotationFromAngles(0, 0, static_cast<int>(100.0f * a));
-        MultiplyRotation3(m, turn, camera);
-        break;
-    }
-    case 10:
-        for (int k = 0; k < 3; ++k)
-            t[k] = a * r0[k] + b * r2[k];
-        break;
-    case 11:
-        for (int k = 0; k < 3; ++k)
-            t[k] = b * r1[k];
-        break;
-    case 17:
-        for (int k = 0; k < 3; ++k)
-            t[k] = a * r0[k] - b * r1[k];
-        break;
-    case 18:
-        for (int k = 0; k < 3; ++k)
-            t[k] = b * r2[k];
-        break;
-    default:
-        return;
+        case 1: {
+            const float zAxis[3] = {0, 0, 1}, xAxis[3] = {1, 0, 0};
+            const YMatrix34 rz = AxisAngleRotation(zAxis, a * 0.01f);
+            const YMatrix34 rx = AxisAngleRotation(xAxis, b * 0.01f);
+            MultiplyRotation3(m, Transposed(rx), m);
+            MultiplyRotation3(m, m, Transposed(rz));
+            break;
+        }
+        case 3: {
+            float h[3] = {r0[0], r0[1], 0.0f};
+            float n[3] = {r2[0], r2[1], r2[2]};
+            Normalize(h);
+            Normalize(n);
+            for (int k = 0; k < 3; ++k)
+                t[k] += 2.0f * a * h[k] + 2.0f * b * n[k];
+            break;
+        }
+        case 4:
+            t[2] += 3.0f * b;
+            break;
+        case 5:
+        case 12:
+            f = fov * (100.0f + 0.1f * a) * 0.01f;
+            break;
+        case 19:
+            f = fov * (100.0f + a) * 0.01f;
+            break;
+        case 8:
+        case 15:
+        case 9:
+        case 16: {
+            const bool tilt = cameraMode == 8 || cameraMode == 15;
+            const YMatrix34 turn =
+                tilt ? RotationFromAngles(static_cast<int>(-100.0f * b), static_cast<int>(-100.0f * a), 0)
+                     : RotationFromAngles(0, 0, static_cast<int>(100.0f * a));
+            MultiplyRotation3(m, turn, camera);
+            break;
+        }
+        case 10:
+            for (int k = 0; k < 3; ++k)
+                t[k] = a * r0[k] + b * r2[k];
+            break;
+        case 11:
+            for (int k = 0; k < 3; ++k)
+                t[k] = b * r1[k];
+            break;
+        case 17:
+            for (int k = 0; k < 3; ++k)
+                t[k] = a * r0[k] - b * r1[k];
+            break;
+        case 18:
+            for (int k = 0; k < 3; ++k)
+                t[k] = b * r2[k];
+            break;
+        default:
+            return;
     }
     if (!Finite(m.m, 12) || !std::isfinite(f))
         return;
@@ -298,7 +320,8 @@ void YView::Update(float nearOffset, float farDistance, const YMatrix34* matrix)
     const float t = std::tan(fov * kPi / 360.0f);
     // A viewport without width would divide by zero: square pixels then.
     const int width = viewport.right - viewport.left;
-    const float tv = width != 0 ? t * static_cast<float>(viewport.bottom - viewport.top) / static_cast<float>(width) : t;
+    const float tv =
+        width != 0 ? t * static_cast<float>(viewport.bottom - viewport.top) / static_cast<float>(width) : t;
 
     float fwd[3], q[5][3];
     for (int k = 0; k < 3; ++k) {
@@ -382,15 +405,15 @@ void YView::PlaceOverlayNode()
         return;
     float anchor[3] = {0.0f, 160.0f, -1000.0f};
     switch (host ? host->SplitScreenLayout() : -1) {
-    case 0:
-        anchor[1] = 320.0f;
-        break;
-    case 1:
-        anchor[1] = 80.0f;
-        anchor[2] = -1200.0f;
-        break;
-    default:
-        break;
+        case 0:
+            anchor[1] = 320.0f;
+            break;
+        case 1:
+            anchor[1] = 80.0f;
+            anchor[2] = -1200.0f;
+            break;
+        default:
+            break;
     }
     float world[3];
     camera.TransformPoint(anchor, world);

@@ -6,11 +6,11 @@
 // (YRendView) is what the renderer reads: the camera matrix, the camera
 // position and clip planes 0 to 4.
 
-#include <cstdint>
-
 #include "core/YMatrix34.h"
 #include "render/YRendNull.h"
 #include "render/YRendTypes.h"
+
+#include <cstdint>
 
 class YSceneHost;
 class YSceneNode;

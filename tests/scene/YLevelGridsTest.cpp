@@ -1,15 +1,14 @@
-#include "scene/YLevelGrids.h"
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "core/YMath.h"
+#include "scene/YLevelGrids.h"
 #include "scene/YNodeOwner.h"
 #include "scene/YObject.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneQueries.h"
 #include "tests/scene/SceneTestKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -135,8 +134,8 @@ TEST_F(LevelGridsTest, ResetBoundsAndBadBoxes)
         float expected[6];
     } cases[] = {
         {{0, 0, 0, 100, 50, 10}, {0, 0, 0, 100, 50, 10}},
-        {{10, 0, 0, 5, 50, 10}, {-1000, -1000, -500, 1000, 1000, 500}},  // empty
-        {{nan, 0, 0, 5, 50, 10}, {-1000, -1000, -500, 1000, 1000, 500}}, // not finite
+        {{10, 0, 0, 5, 50, 10}, {-1000, -1000, -500, 1000, 1000, 500}},   // empty
+        {{nan, 0, 0, 5, 50, 10}, {-1000, -1000, -500, 1000, 1000, 500}},  // not finite
         {{0, 0, 0, INFINITY, 1, 1}, {-1000, -1000, -500, 1000, 1000, 500}},
         {{-3e9f, 0, 0, 3e9f, 1, 1}, {-1e6f, 0, 0, 1e6f, 1, 1}},  // clamped
     };

@@ -1,11 +1,10 @@
 #include "scene/YView.h"
-
-#include <cmath>
-#include <cstring>
-
 #include "scene/YViewOwner.h"
 #include "tests/render/RecordingRend.h"
 #include "tests/scene/SceneTestKit.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -24,9 +23,8 @@ public:
     }
     void DrawOverlay2D(const YRendRect* r, int color, int depth, int tex) override
     {
-        Record("DrawOverlay2D",
-               {double(r->left), double(r->top), double(r->right), double(r->bottom), double(color), double(depth),
-                double(tex)});
+        Record("DrawOverlay2D", {double(r->left), double(r->top), double(r->right), double(r->bottom), double(color),
+                                 double(depth), double(tex)});
     }
     void DrawScreenQuad(const YRendRect* r, int tex) override
     {
@@ -84,12 +82,9 @@ TEST_F(ViewTest, RotationFromAnglesRows)
         int a0, a1, a2;
         std::vector<float> rows;
     } cases[] = {
-        {0, 0, 16384, {0, 1, 0, -1, 0, 0, 0, 0, 1}},
-        {16384, 0, 0, {1, 0, 0, 0, 0, 1, 0, -1, 0}},
-        {0, 16384, 0, {0, 0, -1, 0, 1, 0, 1, 0, 0}},
-        {0, 0, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-        {-16384, 0, 0, {1, 0, 0, 0, 0, -1, 0, 1, 0}},
-        {0, 0, 32768 + 65536, {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
+        {0, 0, 16384, {0, 1, 0, -1, 0, 0, 0, 0, 1}},  {16384, 0, 0, {1, 0, 0, 0, 0, 1, 0, -1, 0}},
+        {0, 16384, 0, {0, 0, -1, 0, 1, 0, 1, 0, 0}},  {0, 0, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {-16384, 0, 0, {1, 0, 0, 0, 0, -1, 0, 1, 0}}, {0, 0, 32768 + 65536, {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         const YMatrix34 m = RotationFromAngles(c.a0, c.a1, c.a2);
@@ -191,14 +186,14 @@ TEST_F(ViewTest, SpheresInsideCrossingAndOutside)
         float c[3], r;
         int expected;
     } cases[] = {
-        {{10, 20, 10}, 1, 0},     // on the axis, 20 ahead
-        {{-10, 20, 10}, 1, 1},    // on the left plane
-        {{-90, 20, 10}, 1, 2},    // far to the left
-        {{30, 20, 10}, 1, 1},     // on the right plane
-        {{10, 20, 50}, 1, 2},     // behind
-        {{10, 20, -21}, 1, 1},    // on the far plane
-        {{10, 20, -30}, 1, 2},    // beyond it
-        {{10, 30, 10}, 0.5f, 1},  // on the top plane (half height 10 at 20)
+        {{10, 20, 10}, 1, 0},        // on the axis, 20 ahead
+        {{-10, 20, 10}, 1, 1},       // on the left plane
+        {{-90, 20, 10}, 1, 2},       // far to the left
+        {{30, 20, 10}, 1, 1},        // on the right plane
+        {{10, 20, 50}, 1, 2},        // behind
+        {{10, 20, -21}, 1, 1},       // on the far plane
+        {{10, 20, -30}, 1, 2},       // beyond it
+        {{10, 30, 10}, 0.5f, 1},     // on the top plane (half height 10 at 20)
         {{10, 20, 29.5f}, 0.1f, 0},  // nearer than the near plane: not tested
     };
     for (const auto& c : cases)
@@ -312,14 +307,13 @@ TEST_F(ViewTest, MoveCameraByMode)
         float pos[3];
         float fov;
     } cases[] = {
-        {3, down, {1, 6, 5}, 60},   {4, down, {1, 2, 6}, 60},   {5, down, {1, 2, 3}, 60.12f},
-        {12, down, {1, 2, 3}, 60.12f}, {19, down, {1, 2, 3}, 61.2f},
-        {8, product(tilt), {1, 2, 3}, 60},  {15, product(tilt), {1, 2, 3}, 60},
-        {9, product(roll), {1, 2, 3}, 60},  {16, product(roll), {1, 2, 3}, 60},
-        {10, down, {0, 2, 1}, 60},  {11, down, {-1, 0, 0}, 60}, {17, down, {1, 2, 0}, 60},
-        {18, down, {0, 0, 1}, 60},  {2, down, {1, 2, 3}, 60},   {6, down, {1, 2, 3}, 60},
-        {7, down, {1, 2, 3}, 60},   {13, down, {1, 2, 3}, 60},  {14, down, {1, 2, 3}, 60},
-        {20, down, {1, 2, 3}, 60},  {99, down, {1, 2, 3}, 60},
+        {3, down, {1, 6, 5}, 60},           {4, down, {1, 2, 6}, 60},          {5, down, {1, 2, 3}, 60.12f},
+        {12, down, {1, 2, 3}, 60.12f},      {19, down, {1, 2, 3}, 61.2f},      {8, product(tilt), {1, 2, 3}, 60},
+        {15, product(tilt), {1, 2, 3}, 60}, {9, product(roll), {1, 2, 3}, 60}, {16, product(roll), {1, 2, 3}, 60},
+        {10, down, {0, 2, 1}, 60},          {11, down, {-1, 0, 0}, 60},        {17, down, {1, 2, 0}, 60},
+        {18, down, {0, 0, 1}, 60},          {2, down, {1, 2, 3}, 60},          {6, down, {1, 2, 3}, 60},
+        {7, down, {1, 2, 3}, 60},           {13, down, {1, 2, 3}, 60},         {14, down, {1, 2, 3}, 60},
+        {20, down, {1, 2, 3}, 60},          {99, down, {1, 2, 3}, 60},
     };
     for (const auto& c : cases) {
         YView v(&host);
@@ -410,8 +404,13 @@ TEST_F(ViewTest, NearPlaneFollowsShallowDepthAndCars)
         std::vector<float> distances;  // cars along the view axis
         float nearPlane;
     } cases[] = {
-        {0, true, {5}, 0.2f},  {1, true, {5}, 1.0f},   {1, true, {100}, 2.0f}, {1, true, {1}, 0.2f},
-        {1, false, {5}, 0.2f}, {1, true, {}, 2.0f},     {1, true, {50, 5.5f, 4.9f}, 0.9f},
+        {0, true, {5}, 0.2f},
+        {1, true, {5}, 1.0f},
+        {1, true, {100}, 2.0f},
+        {1, true, {1}, 0.2f},
+        {1, false, {5}, 0.2f},
+        {1, true, {}, 2.0f},
+        {1, true, {50, 5.5f, 4.9f}, 0.9f},
     };
     for (const auto& c : cases) {
         host.settings.depth16 = c.depth16;
@@ -560,11 +559,9 @@ TEST_F(ViewTest, OverlayArrowPlacement)
         float dir[3];
         float pos[3];
     } cases[] = {
-        {-1, {0, 1, 0}, {1, 0, 0}, {-159, 2, -997}},   // an axis direction is replaced
-        {-1, {2, 2, 0}, {kS, kS, 0}, {-159, 2, -997}},
-        {0, {3, 4, 0}, {0.6f, 0.8f, 0}, {-319, 2, -997}},
-        {1, {0, 0, 0}, {1, 0, 0}, {-79, 2, -1197}},
-        {3, {1, 1, 0}, {kS, kS, 0}, {-159, 2, -997}},
+        {-1, {0, 1, 0}, {1, 0, 0}, {-159, 2, -997}},  // an axis direction is replaced
+        {-1, {2, 2, 0}, {kS, kS, 0}, {-159, 2, -997}}, {0, {3, 4, 0}, {0.6f, 0.8f, 0}, {-319, 2, -997}},
+        {1, {0, 0, 0}, {1, 0, 0}, {-79, 2, -1197}},    {3, {1, 1, 0}, {kS, kS, 0}, {-159, 2, -997}},
     };
     for (const auto& c : cases) {
         host.splitLayout = c.layout;
