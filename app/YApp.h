@@ -175,6 +175,9 @@ public:
     void ShowMessage(const char* text, const char* caption) override;
     const YObjectClassRegistry* ObjectClasses() override { return &objectClasses; }
     void RemoveFromRaceWorld(YNodeOwner*) override {}
+    int PlayerCarOrigins(float (*out)[3], int max) override;
+    int SplitScreenLayout() override;
+    float ArrowAngle() override;
 
     /// Makes the catalogue descriptors of class Desc for this application.
     template <class Desc>

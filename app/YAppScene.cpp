@@ -26,3 +26,11 @@ void YApp::ShowMessage(const char* text, const char* caption)
 {
     ShowBox(text, caption, plat::kMbOk);
 }
+
+// No race creates player views yet: no cars near the camera.
+int YApp::PlayerCarOrigins(float (*)[3], int) { return 0; }
+
+int YApp::SplitScreenLayout() { return roster.splitScreen ? roster.splitLayout : -1; }
+
+// The game parameters are still a stand-in: the arrow is not tilted.
+float YApp::ArrowAngle() { return 0.0f; }

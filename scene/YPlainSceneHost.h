@@ -33,6 +33,17 @@ public:
     void ShowMessage(const char*, const char*) override { ++messages; }
     const YObjectClassRegistry* ObjectClasses() override { return &classes; }
     void RemoveFromRaceWorld(YNodeOwner*) override {}
+    YRend* Renderer() override { return rend; }
+    int PlayerCarOrigins(float (*out)[3], int max) override
+    {
+        int n = 0;
+        for (; n < carCount && n < max && n < 8; ++n)
+            for (int k = 0; k < 3; ++k)
+                out[n][k] = cars[n][k];
+        return n;
+    }
+    int SplitScreenLayout() override { return splitLayout; }
+    float ArrowAngle() override { return arrowAngle; }
 
     YRendSettings settings{};
     YObjectClassRegistry classes;
@@ -43,4 +54,9 @@ public:
     float lightDir[3] = {0.0f, 0.0f, 1.0f};
     uint32_t scratchVertices = 0;
     int messages = 0;
+    YRend* rend = nullptr;
+    float cars[8][3] = {};
+    int carCount = 0;
+    int splitLayout = -1;
+    float arrowAngle = 0.0f;
 };

@@ -9,6 +9,7 @@ class YCellGrid;
 class YNodeOwner;
 class YObjectClassRegistry;
 class YRecordList;
+class YRend;
 class YTextureManager;
 struct YRendSettings;
 
@@ -40,6 +41,18 @@ public:
     virtual const YObjectClassRegistry* ObjectClasses() = 0;
     /// Takes an entity out of the race world.
     virtual void RemoveFromRaceWorld(YNodeOwner* owner) = 0;
+    /// The current renderer, or null before the display starts.
+    virtual YRend* Renderer() = 0;
+    /// World positions of the car nodes of the race's player views that
+    /// have both a view and a car (views' near plane); writes at most max
+    /// and answers the count.
+    virtual int PlayerCarOrigins(float (*out)[3], int max) = 0;
+    /// Split-screen layout (0 vertical, 1 horizontal, 2, 3), or -1 without
+    /// split screen.
+    virtual int SplitScreenLayout() = 0;
+    /// The "ARROW_ANGLE" game parameter: tilt of the overlay arrow about
+    /// the camera's x axis, radians.
+    virtual float ArrowAngle() = 0;
 
 protected:
     ~YSceneHost() = default;

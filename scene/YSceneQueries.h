@@ -17,18 +17,30 @@ struct YVolumeQuery {
     Axis axes[3];
 };
 
-/// The box around all wheel rays of a car and the car's node.
+/// One wheel ray: a segment, its hit word (0 no hit; bit 1 set: the hit
+/// belongs to an entity) and the node of the querying car.
+struct YWheelRay {
+    float start[3] = {};
+    float end[3] = {};
+    uint32_t hit = 0;
+    YSceneNode* carNode = nullptr;
+};
+
+/// The box around all wheel rays of a car and the car's node; the level's
+/// grid visit fills the box from the rays.
 struct YRayBundleQuery {
     float centre[3] = {};
     float half[3] = {};
     float radius = 0.0f;
     YSceneNode* carNode = nullptr;
+    int32_t rayCount = 0;
+    YWheelRay* rays = nullptr;
 };
 
 /// The fields of a body's contact record that the collision walks use;
 /// the physics record starts with them.
 struct YContactSide {
-    int32_t mode = 0;             ///< 0: against level geometry (stack), else body against body (tree)
+    int32_t mode = 0;            ///< 0: against level geometry (stack), else body against body (tree)
     YSceneNode* node = nullptr;  ///< the node being tested
 };
 

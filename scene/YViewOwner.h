@@ -1,0 +1,23 @@
+#pragma once
+// YViewOwner: what a camera view asks of the player view that owns it. The
+// race layer implements it; a view without owner is drawn by its owner index
+// alone.
+
+class YViewOwner {
+public:
+    /// The current camera is a special camera (it keeps its own view).
+    virtual bool IsSpecialCamera() = 0;
+    /// The owner is a rear-view mirror.
+    virtual bool IsMirrorView() = 0;
+    /// Number of the current camera.
+    virtual int CurrentCamera() = 0;
+    /// For a mirror: the integer "REARVIEW_SHOW" of the current camera set
+    /// of the first other player view that follows the same car without a
+    /// special camera. False when there is no such view.
+    virtual bool PartnerRearViewShow(int* value) = 0;
+    /// The target direction the overlay arrow points along (world space).
+    virtual void TargetDirection(float out[3]) = 0;
+
+protected:
+    ~YViewOwner() = default;
+};
