@@ -12,8 +12,6 @@
 #include "core/YConfig.h"
 #include "scene/YPlainSceneHost.h"
 #include "tests/render/TextureTestSupport.h"
-#include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -314,32 +312,4 @@ TEST(TerrainMaterials, TexturesWithoutManagerOrRenderer)
     u.ResolveTerrainMaterialTextures(plain);
     EXPECT_EQ(u.Material(3).sets[kSetStone].material.texture, 0);
     EXPECT_EQ(u.Material(3).sets[kSetStone].materialIndex, -1);
-}
-
-TEST(TerrainMaterials, DemoConfigurationHoldsTheDemoMaterialsAtTheirValues)
-{
-    TempDir dir;
-    ASSERT_TRUE(WriteDemoConfig(dir.Path()));
-    YConfig c;
-    ASSERT_EQ(c.LoadTextDir((dir.Path() + "/").c_str(), 0), 1);
-    c.SetStorageMode(kConfigStoreNothing);
-    // The demo's materials are in the files, the others are not.
-    EXPECT_EQ(c.ReadKey(c.OpenSection2("material", "Asphalt", 0), "FRIC_DYNAMIC"), 0);
-    EXPECT_EQ(c.ReadKey(c.OpenSection3("material", "Grass", "dust", 0), "SIZE_MAX"), 0);
-    EXPECT_EQ(c.ReadKey(c.OpenSection3("material", "Gravel", "stone", 0), "INTENSITY"), 0);
-    EXPECT_EQ(c.OpenSection2("material", "Sand", 0), nullptr);
-
-    YTerrainMaterials loaded;
-    loaded.LoadTerrainMaterials(c);
-    const YTerrainMaterials builtIn;
-    for (int i = 0; i < YTerrainMaterials::kCount; ++i) {
-        SCOPED_TRACE(YTerrainMaterials::kNames[i]);
-        const YTerrainMaterial& a = loaded.Material(i);
-        const YTerrainMaterial& b = builtIn.Material(i);
-        for (int v = 0; v < kTerrainValueCount; ++v)
-            EXPECT_NEAR(a.values[v], b.values[v], 1e-5f) << v;
-        for (int k = 0; k < kParticleSetCount; ++k)
-            for (int v = 0; v < kParticleParamCount; ++v)
-                EXPECT_NEAR(a.sets[k].params[v], b.sets[k].params[v], 1e-5f) << k << " " << v;
-    }
 }

@@ -2,7 +2,6 @@
 
 #include "app/YAppKeys.h"
 #include "core/YConfig.h"
-#include "fx/YTerrainMaterials.h"
 #include "platform/PlatFile.h"
 
 #include <cstdio>
@@ -46,27 +45,6 @@ bool WriteSnapshot(const std::string& dir)
     return ok;
 }
 
-// The terrain materials the demo objects' collision faces use, written out
-// with their built-in values for the user to tune: every material row and
-// every row of the four particle sets. The other materials keep their
-// built-in values without entries.
-void FillTerrainMaterials(YConfig& c)
-{
-    const YTerrainMaterials table;
-    for (int index : {2, 3, 6}) {  // "Gravel", "Grass", "Asphalt"
-        const char* name = YTerrainMaterials::kNames[index];
-        const YTerrainMaterial& m = table.Material(index);
-        for (const YParamDesc& d : YTerrainMaterials::kMaterialRows)
-            if (d.kind != kParamHeader)
-                c.SetFloat2(YTerrainMaterials::kSection, name, d.key, m.values[d.id]);
-        for (int k = 0; k < kParticleSetCount; ++k) {
-            YConfigHandle h = c.OpenSection3(YTerrainMaterials::kSection, name, YTerrainMaterials::kSetNames[k], 1);
-            for (const YParamDesc& d : YTerrainMaterials::kParticleRows)
-                c.WriteFloatAt(h, d.key, m.sets[k].params[d.id]);
-        }
-    }
-}
-
 }  // namespace
 
 bool WriteDemoConfig(const std::string& dir)
@@ -98,6 +76,5 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, rendkeys::kAntialias, 0);
         Write(c, rendkeys::kAnisotropic, 1.0f);
     }) && ok;
-    ok = WriteFile(dir, "material.yi", FillTerrainMaterials) && ok;
     return ok && WriteSnapshot(dir);
 }
