@@ -154,6 +154,8 @@ public:
     /// Once per run: the built-in defaults, then the configuration.
     void LoadTerrainMaterials(YConfig& config);
     /// The built-in defaults of material index (0..25; others are ignored).
+    /// Wheel particle systems do not call it: the table holds the built-in
+    /// defaults from construction, and the configured values after the load.
     void SetTerrainMaterialDefaults(int index);
     /// ReadTerrainMaterial for every material, in index order.
     void ReadAllTerrainMaterials(YConfig& config);

@@ -58,6 +58,9 @@ TEST(TerrainMaterials, NamesAndTableShape)
         EXPECT_LE(d.def, d.max) << d.key;
     }
     EXPECT_EQ(values, 42);
+    // "TRACK_DEF" is bounded above by "TRACK_MAX" and the other way round.
+    EXPECT_EQ(YTerrainMaterials::kMaterialRows[8].upperLink, kTerrTrackMax);
+    EXPECT_EQ(YTerrainMaterials::kMaterialRows[9].lowerLink, kTerrTrackDef);
     bool seenPart[kParticleParamCount] = {};
     for (const YParamDesc& d : YTerrainMaterials::kParticleRows) {
         EXPECT_FALSE(seenPart[d.id]) << d.key;
