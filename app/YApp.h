@@ -145,7 +145,8 @@ public:
     int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
     const YRendEnvironment* Environment() override { return nullptr; }
 
-    // What the texture manager asks (YAppTextures.cpp).
+    // What the texture manager asks (YAppTextures.cpp); the scene host asks
+    // for the renderer too.
     YRend* Renderer() override { return currentRenderer; }
     int DetailLevel() override { return roster.detailLevel; }
     float MaxTextSize() override;

@@ -142,9 +142,11 @@ struct YRendSettings {
 struct YRendView {
     YMatrix34 camera{};       ///< the camera's transform; the renderer uses its rotation
     float position[3] = {};   ///< camera position in the world
-    /// Frustum planes, seven floats each with the normal first. The sky box
-    /// test uses the normals of planes 0, 1, 2 and 4.
-    float planes[5][7] = {};
+    /// The clip planes, seven floats each: the normal, the absolute values
+    /// of its components, the distance d; a point p is inside when
+    /// normal · p >= d. Order: 0 near, 1 left, 2 right, 3 far, 4 top,
+    /// 5 bottom. The sky box test uses the normals of planes 0, 1, 2 and 4.
+    float planes[6][7] = {};
 };
 
 /// A glow record of a view: half size, a view-space point, a colour and one

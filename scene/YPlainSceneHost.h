@@ -1,7 +1,8 @@
 #pragma once
 // YPlainSceneHost: a scene host without an application: fixed settings, no
-// textures, no level, no race. The inspection tools, the fuzz target, the
-// benchmarks and the tests read object files through it.
+// textures, no renderer unless a test sets one, no level, no race. The
+// inspection tools, the fuzz target, the benchmarks and the tests read
+// object files through it.
 
 #include "render/YRendTypes.h"
 #include "scene/YObjectClassRegistry.h"
@@ -19,6 +20,7 @@ public:
     float AppClock() override { return clock; }
     const YRendSettings& RendSettings() override { return settings; }
     YTextureManager* Textures() override { return nullptr; }
+    YRend* Renderer() override { return renderer; }
     bool LightBeamsEnabled() override { return lightBeams; }
     void LightDirection(float out[3]) override
     {
@@ -48,6 +50,7 @@ public:
     YRendSettings settings{};
     YObjectClassRegistry classes;
     YCellGrid* grid = nullptr;
+    YRend* renderer = nullptr;
     float clock = 0.0f;
     bool lightBeams = true;
     bool raceRunning = false;

@@ -22,6 +22,9 @@ public:
     virtual const YRendSettings& RendSettings() = 0;
     /// The texture manager, or null where no textures are loaded.
     virtual YTextureManager* Textures() = 0;
+    /// The current renderer (materials of effects), or null before the
+    /// display starts.
+    virtual YRend* Renderer() = 0;
     /// The level environment's "LIGHT_BEAMS" value is not 0.
     virtual bool LightBeamsEnabled() = 0;
     /// The level environment's light direction at load time (meshes'
