@@ -35,7 +35,6 @@ public:
     void ShowMessage(const char*, const char*) override { ++messages; }
     const YObjectClassRegistry* ObjectClasses() override { return &classes; }
     void RemoveFromRaceWorld(YNodeOwner*) override {}
-    YRend* Renderer() override { return rend; }
     int PlayerCarOrigins(float (*out)[3], int max) override
     {
         int n = 0;
@@ -57,7 +56,6 @@ public:
     float lightDir[3] = {0.0f, 0.0f, 1.0f};
     uint32_t scratchVertices = 0;
     int messages = 0;
-    YRend* rend = nullptr;
     float cars[8][3] = {};
     int carCount = 0;
     int splitLayout = -1;

@@ -44,8 +44,6 @@ public:
     virtual const YObjectClassRegistry* ObjectClasses() = 0;
     /// Takes an entity out of the race world.
     virtual void RemoveFromRaceWorld(YNodeOwner* owner) = 0;
-    /// The current renderer, or null before the display starts.
-    virtual YRend* Renderer() = 0;
     /// World positions of the car nodes of the race's player views that
     /// have both a view and a car (views' near plane); writes at most max
     /// and answers the count.

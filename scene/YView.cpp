@@ -352,7 +352,7 @@ void YView::Update(float nearOffset, float farDistance, const YMatrix34* matrix)
     // What the renderer reads.
     for (int k = 0; k < 3; ++k)
         position[k] = pos[k];
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kPlaneCount; ++i) {
         for (int k = 0; k < 3; ++k) {
             planes[i][k] = clip[i].normal[k];
             planes[i][3 + k] = clip[i].absNormal[k];

@@ -4,7 +4,7 @@
 // and the renderer's view from them, decides whether it is drawn, and
 // collects the frame's glows and the persistent flare requests. The base
 // (YRendView) is what the renderer reads: the camera matrix, the camera
-// position and clip planes 0 to 4.
+// position and the six clip planes.
 
 #include "core/YMatrix34.h"
 #include "render/YRendNull.h"

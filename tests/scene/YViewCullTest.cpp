@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "scene/YPlainSceneHost.h"
 #include "scene/YView.h"
 #include "scene/mesh/YClipVolume.h"
 
@@ -20,16 +21,14 @@ void SetPlane(YView& v, int i, float nx, float ny, float nz, float d)
 }
 
 // Sides at x = ±10 and z = ±10; near y >= 5, far y <= 100.
-YView BoxView()
+void MakeBoxView(YView& v)
 {
-    YView v;
     SetPlane(v, 0, 0, 1, 0, 5);
     SetPlane(v, 1, 1, 0, 0, -10);
     SetPlane(v, 2, -1, 0, 0, -10);
     SetPlane(v, 3, 0, -1, 0, -100);
     SetPlane(v, 4, 0, 0, -1, -10);
     SetPlane(v, 5, 0, 0, 1, -10);
-    return v;
 }
 
 YBox Box(float x0, float y0, float z0, float x1, float y1, float z1) { return YBox{{x0, y0, z0}, {x1, y1, z1}}; }
@@ -53,7 +52,9 @@ YClipVolume Occluder(float lo, float hi)
 
 TEST(CullBoxInView, SidePlanesOnly)
 {
-    const YView v = BoxView();
+    YPlainSceneHost host;
+    YView v(&host);
+    MakeBoxView(v);
     struct Case {
         YBox box;
         int expected;
@@ -75,7 +76,9 @@ TEST(CullBoxInView, SidePlanesOnly)
 
 TEST(CullBoxInView, Occluders)
 {
-    const YView v = BoxView();
+    YPlainSceneHost host;
+    YView v(&host);
+    MakeBoxView(v);
     const YClipVolume wall = Occluder(0, 4);
     YClipVolume other = Occluder(-9, -8);
     const YClipVolume* list[] = {&other, nullptr, &wall};

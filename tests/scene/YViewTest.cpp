@@ -69,7 +69,7 @@ void ExpectVec(const float* v, float x, float y, float z, const char* what)
 
 class ViewTest : public SceneTest {
 protected:
-    ViewTest() : rend(&rendHost) { host.rend = &rend; }
+    ViewTest() : rend(&rendHost) { host.renderer = &rend; }
     TestHost rendHost;
     ViewRend rend;
 };
