@@ -15,14 +15,17 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// Terrain materials of the collision faces.
-constexpr uint8_t kTerrainConcrete = 1;
+// Terrain materials of the collision faces, by the terrain table's order
+// (fx/YTerrainMaterials: None, Sand, Gravel, Grass, Wood, Metal, Asphalt,
+// Desert, Rock, Cobblestones, ...): concrete meets cars as rock does, kerbs
+// as cobblestones.
 constexpr uint8_t kTerrainGravel = 2;
 constexpr uint8_t kTerrainGrass = 3;
+constexpr uint8_t kTerrainWood = 4;
+constexpr uint8_t kTerrainMetal = 5;
 constexpr uint8_t kTerrainAsphalt = 6;
-constexpr uint8_t kTerrainKerb = 7;
-constexpr uint8_t kTerrainMetal = 8;
-constexpr uint8_t kTerrainWood = 9;
+constexpr uint8_t kTerrainConcrete = 8;
+constexpr uint8_t kTerrainKerb = 9;
 
 // Builds one mesh of one material.
 struct MeshBuilder {
