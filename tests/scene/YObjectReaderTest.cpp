@@ -524,7 +524,7 @@ TEST_F(ReaderTest, DemoCollisionFacesAreUnitCounterClockwiseAndTagged)
     // Terrain material of every collision mesh of the loop, and whether its
     // faces look up (ground) or sideways toward the loop (walls).
     const std::map<std::string, uint8_t> material = {
-        {"grass", 3}, {"track", 6}, {"kerbs", 7}, {"gravel", 2}, {"walls", 1}};
+        {"grass", 3}, {"track", 6}, {"kerbs", 9}, {"gravel", 2}, {"walls", 8}};
     for (const std::string& name : DemoObjectNames()) {
         YSceneNode* root = Read(BuildDemoObject(name));
         ASSERT_NE(root, nullptr);
