@@ -200,3 +200,145 @@ TEST(YNarrowPhase, AgainstTheLevelTable)
             EXPECT_NEAR(pt[2], 0.0f, 1e-6f);  // in the level's frame, on its plane
     }
 }
+
+namespace {
+
+// Two copies of the tilted face under one root (a body), with boxes of
+// the given half extents around (0, 0, -0.1).
+Mesh TwoTilted(const float half[3])
+{
+    Mesh m;
+    for (int i = 0; i < 2; ++i)
+        m.AddFace({0, 0, 0.5f}, {1, 0, -0.5f}, {0, 1, -0.5f}, {-kInvSqrt3, -kInvSqrt3, -kInvSqrt3});
+    const float c[3] = {0, 0, -0.1f};
+    m.tree = Mesh::Node(c, half, Mesh::Leaf(0, c, half), Mesh::Leaf(1, c, half));
+    return m;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Order(const Recorder& rec)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const YContactPair& p : rec.pairs)
+        out.push_back({p.moverFace, p.partnerFace});
+    return out;
+}
+
+}  // namespace
+
+TEST(YNarrowPhase, EqualMeasuresSplitTheMoverFirstAndFirstChildrenComeFirst)
+{
+    const float same[3] = {5, 5, 0};  // the floor's measure, 25
+    Recorder rec;
+    // Mover 0.1 above the floor body: both origins in front of the other's faces.
+    EXPECT_EQ(Collide(TwoTilted(same), At(0.2f, 0.2f, 0.1f), Floor(), At(0, 0, 0), true, rec), 0);
+    using V = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(Order(rec), (V{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    for (const YContactPair& p : rec.pairs)
+        EXPECT_TRUE(p.moverDrives);
+
+    // A larger partner box is split first: its faces drive through the mover.
+    const float smaller[3] = {3, 3, 0.6f};  // measure 12.6
+    Recorder rec2;
+    Collide(TwoTilted(smaller), At(0.2f, 0.2f, 0.1f), Floor(), At(0, 0, 0), true, rec2);
+    EXPECT_EQ(Order(rec2), (V{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+    for (const YContactPair& p : rec2.pairs) {
+        EXPECT_FALSE(p.moverDrives);
+        for (int i = 0; i < p.points.count; ++i)  // in the mover's frame: the floor at z = -0.1
+            EXPECT_NEAR(p.points.points[i][2], -0.1f, 1e-6f);
+    }
+}
+
+TEST(YNarrowPhase, APartnerFaceThroughTheMoverOriginIsDropped)
+{
+    const float same[3] = {1, 1, 0.6f};  // smaller than the floor's: the floor drives
+    struct {
+        const char* name;
+        float z;
+        bool any;
+    } rows[] = {
+        {"origin on the level plane", 0.0f, false},
+        {"origin just above", 0.01f, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Mesh mover = TwoTilted(same);
+        Recorder rec;
+        Collide(mover, At(0.2f, 0.2f, r.z), Floor(), At(0, 0, 0), false, rec);
+        EXPECT_EQ(!rec.pairs.empty(), r.any);
+        for (const YContactPair& p : rec.pairs)
+            EXPECT_FALSE(p.moverDrives);
+    }
+}
+
+TEST(YNarrowPhase, RootTestOnlyInTheTreeForm)
+{
+    // Root boxes that do not hold the faces: far apart in x. The tree form
+    // stops at the 15-axis root test; the stack form still descends (the
+    // pair loop's box test sees the same roots, so it stops there too);
+    // single-leaf roots skip the root test.
+    const float half[3] = {0.5f, 0.5f, 0.5f};
+    Mesh mover;
+    mover.AddFace({0, 0, 0.5f}, {1, 0, -0.5f}, {0, 1, -0.5f}, {-kInvSqrt3, -kInvSqrt3, -kInvSqrt3});
+    mover.AddFace({0, 0, 0.5f}, {1, 0, -0.5f}, {0, 1, -0.5f}, {-kInvSqrt3, -kInvSqrt3, -kInvSqrt3});
+    const float far[3] = {-20, 0, 0};
+    mover.tree = Mesh::Node(far, half, Mesh::Leaf(0, far, half), Mesh::Leaf(1, far, half));
+    Recorder tree, stack;
+    Collide(mover, At(0.2f, 0.2f, 0.1f), Floor(), At(0, 0, 0), true, tree);
+    EXPECT_TRUE(tree.pairs.empty());
+    Collide(mover, At(0.2f, 0.2f, 0.1f), Floor(), At(0, 0, 0), false, stack);
+    EXPECT_TRUE(stack.pairs.empty());
+
+    Mesh lone = Tilted();
+    lone.tree = Mesh::Leaf(0, far, half);  // a leaf box is never tested
+    Mesh floorLeaf;
+    floorLeaf.AddFace({-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {0, 0, 1});
+    floorLeaf.tree = Mesh::Leaf(0, far, half);
+    Recorder leaves;
+    Collide(lone, At(0.2f, 0.2f, 0.1f), floorLeaf, At(0, 0, 0), true, leaves);
+    EXPECT_EQ(leaves.pairs.size(), 1u);
+}
+
+TEST(YNarrowPhase, DeepTreesFitTheStackAndReachEveryFace)
+{
+    // A chain of depth 64 (the loader's limit): every internal node holds a
+    // leaf first and the rest of the chain second; all 64 faces are copies
+    // of one floor face.
+    auto chain = [](const float h[3]) {
+        Mesh m;
+        for (int i = 0; i < 64; ++i)
+            m.AddFace({-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {0, 0, 1});
+        std::vector<uint8_t> t = Mesh::Leaf(63, kOrigin, h);
+        for (int i = 62; i >= 0; --i)
+            t = Mesh::Node(kOrigin, h, Mesh::Leaf(static_cast<uint32_t>(i), kOrigin, h), t);
+        m.tree = t;
+        return m;
+    };
+    const float h[3] = {5, 5, 0};
+    Mesh level = chain(h);
+    Recorder rec;
+    EXPECT_EQ(Collide(Tilted(), At(0.2f, 0.2f, 0), level, At(0, 0, 0), false, rec), 0);
+    ASSERT_EQ(rec.pairs.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i)
+        EXPECT_EQ(rec.pairs[i].partnerFace, i);  // first children first
+
+    // Both sides 64 deep (the mover's faces turned down): no push refused.
+    Mesh mover = chain(h);
+    for (size_t i = 0; i < mover.normals.size(); i += 3)
+        mover.normals[i + 2] = -1.0f;
+    Recorder both;
+    EXPECT_EQ(Collide(mover, At(0, 0, 0.5f), level, At(0, 0, 0), true, both), 0);
+}
+
+TEST(YNarrowPhase, BadTreeLinksAreSkipped)
+{
+    // An internal root whose second child lies beyond the data, and a leaf
+    // naming a face that does not exist: nothing read outside, no pairs from them.
+    Mesh level = Floor();
+    level.tree = Mesh::Node(kOrigin, kBig, Mesh::Leaf(0, kOrigin, kBig), Mesh::Leaf(7, kOrigin, kBig));
+    uint32_t link = 1000;
+    std::memcpy(level.tree.data(), &link, 4);
+    Recorder rec;
+    Collide(Tilted(), At(0.2f, 0.2f, 0), level, At(0, 0, 0), false, rec);
+    ASSERT_EQ(rec.pairs.size(), 1u);
+    EXPECT_EQ(rec.pairs[0].partnerFace, 0u);
+}
