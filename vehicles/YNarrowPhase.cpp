@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "core/YMatrix34.h"
+#include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
+#include "vehicles/YContactRecord.h"
+#include "vehicles/YLevelContactResponse.h"
 
 YCollisionMesh YCollisionMesh::From(const YMeshObject& m)
 {
@@ -351,6 +354,7 @@ void Traversal::Descend(const YTriangle& d, bool moverDrives, uint32_t drivingFa
                     pair.moverFace = moverDrives ? drivingFace : face;
                     pair.partnerFace = moverDrives ? face : drivingFace;
                     pair.partnerFlags = m_partner.mesh.faceFlags[pair.partnerFace];
+                    pair.partnerNormal = m_partner.mesh.faceNormals + 3 * size_t(pair.partnerFace);
                     m_response.OnPair(pair);
                 }
                 break;
@@ -376,4 +380,22 @@ int32_t YNarrowPhase::Collide(const YCollisionMesh& mover, const YMatrix34& move
 {
     Traversal t(mover, partner, tree, response);
     return t.Run(moverWorld, moverInverse, partnerWorld, partnerInverse);
+}
+
+YCollisionMesh CollisionMeshOf(const YSceneNode* node)
+{
+    if (!node || !node->visual || !node->visual->IsA(kClassMesh))
+        return YCollisionMesh{};
+    return YCollisionMesh::From(*static_cast<const YMeshObject*>(node->visual));
+}
+
+void CollideBodiesStack(YPhysicsHost& app, YContactRecord& mover, YContactSide& partner)
+{
+    if (!mover.owner || !mover.node || !partner.node)
+        return;
+    const YCollisionMesh moverMesh = CollisionMeshOf(mover.node);
+    const YCollisionMesh levelMesh = CollisionMeshOf(partner.node);
+    YLevelContactResponse response(app, *mover.owner, mover.node->world, partner.node->world);
+    YNarrowPhase::Collide(moverMesh, mover.node->world, mover.node->invWorld, levelMesh, partner.node->world,
+                          partner.node->invWorld, false, response);
 }

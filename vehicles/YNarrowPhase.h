@@ -26,6 +26,10 @@
 #include "vehicles/YTrianglePair.h"
 
 class YMeshObject;
+class YPhysicsHost;
+class YSceneNode;
+struct YContactRecord;
+struct YContactSide;
 struct YMatrix34;
 
 /// The collision arrays of one mesh, in the mesh's local frame.
@@ -56,6 +60,7 @@ struct YContactPair {
     uint32_t moverFace;
     uint32_t partnerFace;
     uint8_t partnerFlags;    ///< face flags of the partner face (material in bits 0-4)
+    const float* partnerNormal;  ///< the partner face's stored normal (partner frame)
 };
 
 /// What the narrow phase hands every intersecting pair to.
@@ -81,3 +86,14 @@ public:
                         const YCollisionMesh& partner, const YMatrix34& partnerWorld,
                         const YMatrix34& partnerInverse, bool tree, YPairResponse& response);
 };
+
+/// The collision arrays of a node's visual: empty (not Usable) unless it is
+/// a mesh with a collision block.
+YCollisionMesh CollisionMeshOf(const YSceneNode* node);
+
+/// The narrow phase of the mover record's current node against the
+/// partner's node of level geometry (the partner record has no owner):
+/// impulses, spark contacts and push-out go to the mover's record through
+/// the level contact response. Does nothing without an owner or without
+/// collision data on both nodes.
+void CollideBodiesStack(YPhysicsHost& app, YContactRecord& mover, YContactSide& partner);

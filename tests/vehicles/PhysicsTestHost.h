@@ -27,6 +27,15 @@ public:
     {
         sparks.push_back({avg[0], avg[1], avg[2], static_cast<float>(flag)});
     }
+    void AddContact(const float v[3], const float n[3], const float p[3], int32_t material, float strength) override
+    {
+        contacts.push_back({v[0], v[1], v[2], n[0], n[1], n[2], p[0], p[1], p[2], float(material), strength});
+    }
+    float TerrainFriction(int32_t material) override
+    {
+        materials.push_back(material);
+        return friction;
+    }
     float DamageObjectTerrainAmount() override { return terrainAmount; }
     float DamageObjectTerrainMin() override { return terrainMin; }
     float SoundRepeatDelay() override { return 0.3f; }
@@ -43,6 +52,9 @@ public:
     YCollisionSink* sink = nullptr;
     int beginContacts = 0;
     std::vector<std::vector<float>> sparks;
+    std::vector<std::vector<float>> contacts;
+    std::vector<int32_t> materials;
+    float friction = 1.0f;
     float terrainAmount = 0.0f;
     float terrainMin = 0.0f;
 };
