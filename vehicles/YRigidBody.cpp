@@ -114,7 +114,31 @@ YRigidBody::~YRigidBody()
 // ---------------------------------------------------------------------------
 // Set-up
 
-void YRigidBody::LoadParams(const YBodyParams* p)
+YRigidBody::Params YRigidBody::Params::FromBlock(const YBodyParams& b)
+{
+    Params p;
+    p.mass = b.mass;
+    p.inertia[0] = b.w1;
+    p.inertia[1] = b.w2;
+    p.inertia[2] = b.w3;
+    p.reserved = b.w4;
+    p.friction = b.w5;
+    p.elasticity = b.w6;
+    p.damageFactor = b.w7;
+    p.flags = b.flags;
+    p.activationThreshold = b.w9;
+    p.holdRate = b.w10;
+    std::memcpy(&p.launchSpeed, &b.w11, 4);
+    return p;
+}
+
+void YRigidBody::LoadParams(const YBodyParams& block)
+{
+    const Params p = Params::FromBlock(block);
+    LoadParams(&p);
+}
+
+void YRigidBody::LoadParams(const Params* p)
 {
     if (p)
         params = *p;

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scene/YNodeAttachment.h"
 #include "vehicles/YContactRecord.h"
 #include "vehicles/YGameEntity.h"
 
@@ -54,23 +55,28 @@ struct YBodyDerived {
     float omega[3];
 };
 
-/// The twelve words of a node's parameter attachment.
-struct YBodyParams {
-    float mass = 500.0f;
-    float inertia[3] = {1.0f, 1.0f, 1.0f};  ///< diagonal inertia per unit mass
-    float reserved = 1.0f;                  ///< used by the car only
-    float friction = 0.8f;
-    float elasticity = 0.0f;
-    float damageFactor = 1.0f;
-    uint32_t flags = 0;
-    float activationThreshold = 1000.0f;
-    float holdRate = 1.0f;                  ///< percent of the way per step
-    float launchSpeed = 0.0f;
-};
-
 class YRigidBody : public YGameEntity {
 public:
     static constexpr int32_t kTypeId = 2;
+
+    /// The twelve words of a node's parameter attachment (YBodyParams of
+    /// the object file), named; the constructor's defaults.
+    struct Params {
+        float mass = 500.0f;
+        float inertia[3] = {1.0f, 1.0f, 1.0f};  ///< diagonal inertia per unit mass
+        float reserved = 1.0f;                  ///< used by the car only
+        float friction = 0.8f;
+        float elasticity = 0.0f;
+        float damageFactor = 1.0f;
+        uint32_t flags = 0;
+        float activationThreshold = 1000.0f;
+        float holdRate = 1.0f;                  ///< percent of the way per step
+        float launchSpeed = 0.0f;
+
+        /// The words of a parameter block, in order (the last word's bits
+        /// are the launch speed's float).
+        static Params FromBlock(const YBodyParams& block);
+    };
 
     // Body flags (parameter word 9).
     static constexpr uint32_t kMakeBody = 0x1;
@@ -122,7 +128,11 @@ public:
     virtual int32_t ImpactResponse(float partnerImpact, float ownImpact);
 
     // Non-virtual operations.
-    void LoadParams(const YBodyParams* params);
+    /// Copies the parameters (null keeps them), resets the state, then
+    /// SetupMass and ResetDynamics.
+    void LoadParams(const Params* params);
+    /// The same from a node's parameter block.
+    void LoadParams(const YBodyParams& block);
     void SetupMass();
     void ResetDynamics();
     void ClearForces();
@@ -153,7 +163,7 @@ public:
     YBodyDerived derived{};
     float force[3] = {};
     float torque[3] = {};
-    YBodyParams params;
+    Params params;
     void* view = nullptr;
     YContactRecord contact;
     float lastContactTime = 0.0f;

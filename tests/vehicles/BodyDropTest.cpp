@@ -186,7 +186,7 @@ struct Drop {
         crateNode->MarkMeshCollision();
         crateNode->MarkCollisionSubtree();
 
-        YBodyParams p;
+        YRigidBody::Params p;
         p.mass = 80;
         p.inertia[0] = p.inertia[1] = p.inertia[2] = 0.24f;
         p.friction = friction;

@@ -30,7 +30,7 @@ const float kUp[3] = {0, 0, 1};
 void MakeBody(YRigidBody& b, float mass, float friction, float elasticity, std::vector<float> v,
            std::vector<float> p = {0, 0, 1})
 {
-    YBodyParams params;
+    YRigidBody::Params params;
     params.mass = mass;
     params.inertia[0] = params.inertia[1] = params.inertia[2] = 0.0f;
     params.friction = friction;

@@ -27,9 +27,9 @@ YSceneNode* NodeAt(YNodePool& pool, float x, float y, float z)
     return n;
 }
 
-YBodyParams Crate()
+YRigidBody::Params Crate()
 {
-    YBodyParams p;
+    YRigidBody::Params p;
     p.mass = 80.0f;
     p.inertia[0] = p.inertia[1] = p.inertia[2] = 0.24f;
     p.elasticity = 0.2f;
@@ -101,7 +101,7 @@ TEST(YRigidBody, SetupMassTable)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         YRigidBody b(&host);
-        YBodyParams p;
+        YRigidBody::Params p;
         p.mass = r.mass;
         std::memcpy(p.inertia, r.factor, sizeof p.inertia);
         b.LoadParams(&p);
@@ -129,7 +129,7 @@ TEST(YRigidBody, FreeFallMatchesTheClosedForm)
     PhysicsTestHost host;
     YNodePool pool;
     YRigidBody b(&host);
-    const YBodyParams p = Crate();
+    const YRigidBody::Params p = Crate();
     b.LoadParams(&p);
     b.flags |= YEntity::kNoRestTest;
     b.AttachNode(NodeAt(pool, 3, 4, 100));
@@ -163,7 +163,7 @@ TEST(YRigidBody, SpinKeepsItsAngularMomentum)
     PhysicsTestHost host;
     host.constants.gravity = 0.0f;
     YRigidBody b(&host);
-    YBodyParams p;
+    YRigidBody::Params p;
     p.mass = 10.0f;
     p.inertia[0] = 1.0f;
     p.inertia[1] = 2.0f;
@@ -265,7 +265,7 @@ TEST(YRigidBody, ADroppedBodyCannotRestInMidAirBeforeAboutThreeSeconds)
     PhysicsTestHost host;
     YNodePool pool;
     YRigidBody b(&host);
-    const YBodyParams p = Crate();
+    const YRigidBody::Params p = Crate();
     b.LoadParams(&p);
     b.flags = 0;
     b.AttachNode(NodeAt(pool, 0, 0, 5000));
@@ -312,7 +312,7 @@ TEST(YRigidBody, ApplyContactsAveragesPartnerContributionsAndResets)
     PhysicsTestHost host;
     host.gameTime = 12.5f;
     YRigidBody b(&host);
-    const YBodyParams p = Crate();
+    const YRigidBody::Params p = Crate();
     b.LoadParams(&p);
     const float dt = host.constants.stepLength;
     b.contact.contactCount = 2;
@@ -362,7 +362,7 @@ TEST(YRigidBody, TerrainDamageNeedsMoreThanTheMinimum)
     };
     for (const auto& r : rows) {
         YRigidBody b(&host);
-        const YBodyParams p = Crate();
+        const YRigidBody::Params p = Crate();
         b.LoadParams(&p);
         b.contact.averaged = 1;
         b.contact.linearAverage[2] = r.ownAverage;
@@ -551,4 +551,28 @@ TEST(YRigidBody, AddDamageClampsAndReportsTheDestroyingHit)
     EXPECT_FALSE(b.AddDamage(1.0f));  // already destroyed
     EXPECT_FALSE(b.AddDamage(-10.0f));
     EXPECT_EQ(b.damage.damage, 0.0f);
+}
+
+TEST(YRigidBody, LoadParamsTakesTheTwelveWordsOfANodeBlock)
+{
+    YBodyParams block;
+    block.mass = 80.0f;
+    block.w1 = block.w2 = block.w3 = 0.24f;
+    block.w5 = 0.7f;
+    block.w6 = 0.2f;
+    block.flags = 0x201;
+    const float launch = 3.5f;
+    std::memcpy(&block.w11, &launch, 4);  // the last word is a float
+    PhysicsTestHost host;
+    YRigidBody b(&host);
+    b.state.pos[0] = 9.0f;
+    b.LoadParams(block);
+    EXPECT_EQ(b.params.mass, 80.0f);
+    EXPECT_EQ(b.params.friction, 0.7f);
+    EXPECT_EQ(b.params.elasticity, 0.2f);
+    EXPECT_EQ(b.params.flags, 0x201u);
+    EXPECT_EQ(b.params.launchSpeed, 3.5f);
+    EXPECT_EQ(b.params.activationThreshold, 1000.0f);
+    EXPECT_FLOAT_EQ(b.massProps.inertia[4], 19.2f);
+    EXPECT_EQ(b.state.pos[0], 0.0f);  // the state is reset
 }
