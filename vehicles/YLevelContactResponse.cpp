@@ -101,14 +101,16 @@ void YLevelContactResponse::OnPair(const YContactPair& pair)
             m_host.AddContact(vP, N, P, material, 1.0f);
         approached = true;
     }
-    if (approached)
-        PushOut(pair, N, frame);
+    if (approached) {
+        const YTriangle& mover = pair.moverDrives ? *pair.driving : *pair.reached;
+        const YTriangle& level = pair.moverDrives ? *pair.reached : *pair.driving;
+        OfferPushOut(m_body, mover, level, N, frame);
+    }
 }
 
-void YLevelContactResponse::PushOut(const YContactPair& pair, const float N[3], const YMatrix34& frame)
+void YLevelContactResponse::OfferPushOut(YRigidBody& body, const YTriangle& mover, const YTriangle& level,
+                                         const float N[3], const YMatrix34& frame)
 {
-    const YTriangle& mover = pair.moverDrives ? *pair.driving : *pair.reached;
-    const YTriangle& level = pair.moverDrives ? *pair.reached : *pair.driving;
     const float* nL = level.n;
 
     // Sutherland-Hodgman against the level triangle's edge planes, edges
@@ -155,7 +157,7 @@ void YLevelContactResponse::PushOut(const YContactPair& pair, const float N[3], 
     }
 
     const float dL = -Dot(nL, level.v[0]);
-    YContactRecord& rec = m_body.contact;
+    YContactRecord& rec = body.contact;
     for (int i = 0; i < count; ++i) {
         const float* X = poly[cur][i];
         const float d = Dot(nL, X) + dL;
@@ -163,7 +165,7 @@ void YLevelContactResponse::PushOut(const YContactPair& pair, const float N[3], 
             continue;
         float P[3], r[3], vP[3];
         frame.TransformPoint(X, P);
-        PointVelocity(m_body, P, r, vP);
+        PointVelocity(body, P, r, vP);
         if (!(Dot(N, r) < 0.0f))
             continue;
         const float score = d * Dot(N, vP);

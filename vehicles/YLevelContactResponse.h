@@ -27,8 +27,15 @@ public:
 
     void OnPair(const YContactPair& pair) override;
 
+    /// The push-out candidates of one pair: the body's triangle clipped to
+    /// the surface triangle's edge planes (both in the frame whose world
+    /// matrix is given); each clipped vertex under the surface and on the
+    /// near side of the body's centre scores depth times approach speed
+    /// along the world normal N; a score above the record's pushDepth wins.
+    static void OfferPushOut(YRigidBody& body, const YTriangle& mover, const YTriangle& surface, const float N[3],
+                             const YMatrix34& frame);
+
 private:
-    void PushOut(const YContactPair& pair, const float normal[3], const YMatrix34& frame);
 
     YPhysicsHost& m_host;
     YRigidBody& m_body;

@@ -7,6 +7,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
 #include "vehicles/YContactRecord.h"
+#include "vehicles/YBodyContactResponse.h"
 #include "vehicles/YLevelContactResponse.h"
 
 YCollisionMesh YCollisionMesh::From(const YMeshObject& m)
@@ -355,6 +356,7 @@ void Traversal::Descend(const YTriangle& d, bool moverDrives, uint32_t drivingFa
                     pair.partnerFace = moverDrives ? face : drivingFace;
                     pair.partnerFlags = m_partner.mesh.faceFlags[pair.partnerFace];
                     pair.partnerNormal = m_partner.mesh.faceNormals + 3 * size_t(pair.partnerFace);
+                    pair.moverNormal = m_mover.mesh.faceNormals + 3 * size_t(pair.moverFace);
                     m_response.OnPair(pair);
                 }
                 break;
@@ -398,4 +400,26 @@ void CollideBodiesStack(YPhysicsHost& app, YContactRecord& mover, YContactSide& 
     YLevelContactResponse response(app, *mover.owner, mover.node->world, partner.node->world);
     YNarrowPhase::Collide(moverMesh, mover.node->world, mover.node->invWorld, levelMesh, partner.node->world,
                           partner.node->invWorld, false, response);
+}
+
+void CollideBodiesTree(YPhysicsHost& app, YContactRecord& mover, YContactRecord& partner)
+{
+    if (!mover.owner || !partner.owner || !mover.node || !partner.node)
+        return;
+    const YCollisionMesh moverMesh = CollisionMeshOf(mover.node);
+    const YCollisionMesh partnerMesh = CollisionMeshOf(partner.node);
+    YBodyContactResponse response(app, mover, partner, mover.node->world, partner.node->world);
+    YNarrowPhase::Collide(moverMesh, mover.node->world, mover.node->invWorld, partnerMesh, partner.node->world,
+                          partner.node->invWorld, true, response);
+}
+
+void CollideBodies(YPhysicsHost& app, YContactSide& mover, YContactSide& partner)
+{
+    if (mover.mode == 0)
+        return;  // the mover is always a body
+    YContactRecord& m = static_cast<YContactRecord&>(mover);
+    if (partner.mode != 0)
+        CollideBodiesTree(app, m, static_cast<YContactRecord&>(partner));
+    else
+        CollideBodiesStack(app, m, partner);
 }

@@ -61,6 +61,7 @@ struct YContactPair {
     uint32_t partnerFace;
     uint8_t partnerFlags;    ///< face flags of the partner face (material in bits 0-4)
     const float* partnerNormal;  ///< the partner face's stored normal (partner frame)
+    const float* moverNormal;    ///< the mover face's stored normal (mover frame)
 };
 
 /// What the narrow phase hands every intersecting pair to.
@@ -97,3 +98,12 @@ YCollisionMesh CollisionMeshOf(const YSceneNode* node);
 /// the level contact response. Does nothing without an owner or without
 /// collision data on both nodes.
 void CollideBodiesStack(YPhysicsHost& app, YContactRecord& mover, YContactSide& partner);
+
+/// The same against a collision node of another rigid body (the partner
+/// record has an owner): the body contact response writes both records.
+void CollideBodiesTree(YPhysicsHost& app, YContactRecord& mover, YContactRecord& partner);
+
+/// The entry the collision walks' sink calls: the tree form when the
+/// partner record has an owner (mode word not 0), else the stack form.
+/// A record with a nonzero mode word is a body's YContactRecord.
+void CollideBodies(YPhysicsHost& app, YContactSide& mover, YContactSide& partner);
