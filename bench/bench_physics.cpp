@@ -219,9 +219,9 @@ void BM_CratesOnTheFloor(benchmark::State& state)
         worldStep();
     for (auto _ : state)
         worldStep();
-    state.counters["us_per_crate_step"] =
-        benchmark::Counter(double(state.iterations()) * kCrates * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per crate-step (printed with an SI prefix: "u" is microseconds).
+    state.counters["crate_step"] = benchmark::Counter(double(state.iterations()) * kCrates,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["resting_z"] = bodies[7]->state.pos[2];
     for (auto& b : bodies) {
         YSceneNode* n = b->node;
