@@ -293,3 +293,115 @@ TEST(BodyDrop, EnergyNeverGrows)
         EXPECT_LT(worst, 0.01 * start);
     }
 }
+
+namespace {
+
+/// Two crates in empty space, the first sliding into the second face to
+/// face; each step the first's node is tested against the second's as the
+/// car's object contacts do, between the step and update slots.
+struct FaceToFace {
+    PhysicsTestHost host;
+    YNodePool pool;
+    YRigidBody a{&host};
+    YRigidBody b{&host};
+
+    FaceToFace()
+    {
+        host.constants.gravity = 0.0f;
+        int i = 0;
+        for (YRigidBody* body : {&a, &b}) {
+            YSceneNode* n = pool.Alloc(false);
+            n->SetVisual(Cube(0.6f));
+            n->radius = 1.04f;
+            YMatrix34 m;
+            m.SetIdentity();
+            // The second stands on an edge towards the first (turned 45
+            // degrees about z) 0.2 away, a little higher.
+            if (i == 1) {
+                const float c = 0.70710678f;
+                const float rz[9] = {c, c, 0, -c, c, 0, 0, 0, 1};
+                std::memcpy(m.m, rz, sizeof rz);
+            }
+            m.m[9] = i == 0 ? 0.0f : 0.6f + 0.6f * 1.41421356f + 0.2f;
+            m.m[11] = i == 0 ? 0.0f : 0.1f;
+            n->SetTransform(m);
+            n->MarkMeshCollision();
+            n->MarkCollisionSubtree();
+            YRigidBody::Params p;
+            p.mass = i == 0 ? 80.0f : 120.0f;
+            p.inertia[0] = p.inertia[1] = p.inertia[2] = 0.24f;
+            p.elasticity = 0.2f;
+            p.friction = 0.8f;
+            body->LoadParams(&p);
+            body->AttachNode(n);
+            body->flags = 0;
+            body->id = 10 + i;
+            ++i;
+        }
+        a.state.vel[0] = 3.0f;
+    }
+    ~FaceToFace()
+    {
+        YSceneNode* na = a.node;
+        YSceneNode* nb = b.node;
+        pool.Free(na);
+        pool.Free(nb);
+    }
+    void Step(int n)
+    {
+        a.Step(n, 0, 0, 0);
+        b.Step(n, 0, 0, 0);
+        a.contact.node = a.node;
+        b.contact.node = b.node;
+        CollideBodiesTree(host, a.contact, b.contact);
+        a.Update(n, 0, 0, 0);
+        b.Update(n, 0, 0, 0);
+    }
+    double Momentum() const
+    {
+        return double(a.massProps.mass) * a.state.vel[0] + double(b.massProps.mass) * b.state.vel[0];
+    }
+};
+
+}  // namespace
+
+TEST(BodyDrop, TwoBoxesFaceToFaceKeepTheirMomentum)
+{
+    FaceToFace f;
+    const double start = f.Momentum();
+    bool hit = false;
+    for (int n = 0; n < 150; ++n) {
+        f.Step(n);
+        hit = hit || f.b.state.vel[0] > 0.1f;
+        EXPECT_NEAR(f.Momentum(), start, 1e-5 * std::fabs(start)) << n;
+    }
+    EXPECT_TRUE(hit);
+    EXPECT_GT(f.b.state.vel[0], f.a.state.vel[0] - 1e-3f);  // no longer closing
+    EXPECT_EQ(f.a.contact.partnerTag, 0);  // reset after each application
+}
+
+TEST(BodyDrop, AHeldPartnerStaysAndStopsTheMover)
+{
+    FaceToFace f;
+    f.b.params.flags |= YRigidBody::kHeld;
+    std::memcpy(f.b.heldPos, f.b.state.pos, sizeof f.b.heldPos);
+    std::memcpy(f.b.heldRot, f.b.state.rot, sizeof f.b.heldRot);
+    for (int n = 0; n < 150; ++n)
+        f.Step(n);
+    EXPECT_LT(f.a.state.vel[0], 0.3f);  // stopped by the partner that does not give way
+    EXPECT_FLOAT_EQ(f.b.state.pos[0], 0.6f + 0.6f * 1.41421356f + 0.2f);
+}
+
+TEST(BodyDrop, ACarIsNotPushedByABodyThatImpartsNone)
+{
+    FaceToFace f;
+    f.a.contact.isCar = 1;  // the mover counts as a car for the switches
+    f.b.params.flags |= YRigidBody::kNoImpulseToCar;
+    for (int n = 0; n < 150; ++n) {
+        f.a.contact.isCar = 1;
+        f.Step(n);
+    }
+    EXPECT_FLOAT_EQ(f.a.state.vel[0], 3.0f);  // the car keeps going
+    EXPECT_GT(f.b.state.vel[0], 0.5f);        // and pushes the body
+}
+
