@@ -54,7 +54,7 @@ struct Bodies {
 
     // Points at the origin, in the partner's frame (the mover drove).
     void Pair(const float nQ[3], const float nM[3], const YTriangle& moverTri, const YTriangle& partnerTri,
-              int points = 2)
+              int points = 2, uint8_t partnerFlags = 0)
     {
         YContactPair pair{};
         pair.driving = &moverTri;
@@ -63,6 +63,7 @@ struct Bodies {
         pair.points.count = points;
         pair.partnerNormal = nQ;
         pair.moverNormal = nM;
+        pair.partnerFlags = partnerFlags;
         YBodyContactResponse r(host, m.contact, q.contact, world, world);
         r.OnPair(pair);
     }
@@ -173,4 +174,17 @@ TEST(YBodyContactResponse, PointsThatRecedeStillCountInThePointSum)
     EXPECT_EQ(b.m.contact.contactCount, 0);
     EXPECT_EQ(b.q.contact.linearSum[2], 0.0f);
     EXPECT_TRUE(b.host.contacts.empty());
+}
+
+TEST(YBodyContactResponse, AgainstAHeldPartnerMaterialsBeyondTheTableReadAsZero)
+{
+    Bodies b;
+    b.q.params.flags = YRigidBody::kHeld;
+    b.m.params.friction = 1.0f;
+    b.m.state.vel[0] = 4.0f;  // sliding: friction is looked up
+    b.Pair(kUp, kDown, MoverTri(0.5f), kPartnerTri, 1, 30);
+    ASSERT_FALSE(b.host.materials.empty());
+    EXPECT_EQ(b.host.materials[0], 0);
+    // No cap against a body: f = FRIC 1 * mu 1 * j 2.6 along -vt.
+    EXPECT_NEAR(b.m.contact.linearSum[0], -2.6f, 1e-5f);
 }
