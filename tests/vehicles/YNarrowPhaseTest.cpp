@@ -342,3 +342,29 @@ TEST(YNarrowPhase, BadTreeLinksAreSkipped)
     ASSERT_EQ(rec.pairs.size(), 1u);
     EXPECT_EQ(rec.pairs[0].partnerFace, 0u);
 }
+
+TEST(YNarrowPhase, BoxesThatOnlyTouchAreNotSeparated)
+{
+    // The mover's boxes sit above its faces: their bottom is at the mover's
+    // z + 0.5 - 0.75. At z = 0.25 the root boxes touch the floor's flat box
+    // (|t| = 0.75 on the mover's z axis, r = 0.75 plus the 1e-6 padding of
+    // the rotation): the descent goes on and finds the crossing faces; 1/64
+    // higher they are separated and nothing is found.
+    struct {
+        float z;
+        bool found;
+    } rows[] = {{0.25f, true}, {0.25f + 1.0f / 64, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.z);
+        Mesh mover;
+        for (int i = 0; i < 2; ++i)
+            mover.AddFace({0, 0, 0.5f}, {1, 0, -0.5f}, {0, 1, -0.5f}, {-kInvSqrt3, -kInvSqrt3, -kInvSqrt3});
+        const float c[3] = {0, 0, 0.5f}, h[3] = {5, 5, 0.75f};
+        mover.tree = Mesh::Node(c, h, Mesh::Leaf(0, c, h), Mesh::Leaf(1, c, h));
+        for (bool tree : {true, false}) {
+            Recorder rec;
+            Collide(mover, At(0.2f, 0.2f, r.z), Floor(), At(0, 0, 0), tree, rec);
+            EXPECT_EQ(!rec.pairs.empty(), r.found) << (tree ? "tree" : "stack");
+        }
+    }
+}
