@@ -1,0 +1,179 @@
+// What the widgets draw through the OpenGL back end on the real driver
+// (Mesa under Xvfb), 800 x 600 at 1:1: a button of four solid frames driven
+// by pointer events, the game's pointer drawn last, and a text button's
+// caption with its shadow in the hover look.
+
+#include "ui2d/YPixmapButton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/YEventQueue.h"
+#include "tests/gl/GLRendDisplay.h"
+#include "tests/ui2d/WidgetFixture.h"
+#include "ui2d/YTextButton.h"
+#include "ui2d/YWidgetList.h"
+#include "ui2d/YWinMousePointer.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kYellow = 0xFFFFFF00;
+constexpr int32_t kButton = 105;   // the animation of frames 100-103
+constexpr int32_t kPointer = 104;  // an 8 x 8 yellow image
+
+class YWidgetImage : public GLRendDisplayTest {
+protected:
+    void SetUp() override
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        GLRendDisplayTest::SetUp();
+        if (IsSkipped())
+            return;
+        rend->ReadSettings(0);
+        rend->Init();
+        if (rend->GetAdapterCount() == 0)
+            GTEST_SKIP() << "no OpenGL driver";
+        rend->Settings().mipMode2D = 0;
+        ASSERT_EQ(rend->Start(nullptr, 800, 600, 32, 0, 1), 1);
+        rend->Settings().mipMode2D = 0;
+        BankSet s = SolidSet(100, {{40, 20, kRed}, {40, 20, kGreen}, {40, 20, kBlue}, {40, 20, kWhite}, {8, 8, kYellow}},
+                             {{0, 1, 2, 3}});
+        f = std::make_unique<CanvasFixture>(s, 256, 24, rend.get());
+        ASSERT_EQ(f->opened, 1);
+        ASSERT_EQ(f->canvas.LoadSet(1, 0, 1), 1);
+        ASSERT_EQ(f->canvas.LoadFont(CanvasFixture::kFont, 1, 0), 1);
+        host.canvas = &f->canvas;
+    }
+    void TearDown() override
+    {
+        f.reset();
+        GLRendDisplayTest::TearDown();
+    }
+    /// Draws the widgets of the list, then the pointer, in one frame.
+    GLFrame Draw(YWidgetList& list, YWidget* pointer)
+    {
+        EXPECT_EQ(rend->BeginFrame(), 1);
+        rend->Begin2D(1);
+        f->canvas.SetTarget(&f->target);
+        list.Draw();
+        if (pointer)
+            pointer->Draw();
+        rend->FlushPrimitive();
+        return Present();
+    }
+
+    std::unique_ptr<CanvasFixture> f;
+    TestWidgetHost host;
+};
+
+/// The application state's pointer path: the pointer moves or takes the
+/// button, then the screen dispatches at the hot spot.
+struct PointerDriver {
+    YWinMousePointer& pointer;
+    YWidgetList& list;
+
+    void Send(uint32_t id, int32_t w, int32_t l)
+    {
+        YEvent e;
+        e.id = id;
+        e.wParam = static_cast<uint32_t>(w);
+        e.lParam = static_cast<uint32_t>(l);
+        if (id == kEventPointerMove)
+            pointer.MoveBy(w, l);
+        if (id == kEventLeftButton) {
+            pointer.SetPrimaryDown(w != 0 ? 1 : 0);
+            pointer.SetFrame(w ? 1 : 0);
+        }
+        YPoint hot;
+        pointer.GetHotSpotPos(&hot);
+        int32_t handled = 0;
+        list.DispatchPointer(&pointer, e, float(hot.x), float(hot.y), &handled, nullptr, nullptr);
+        if (id == kEventPointerMove && pointer.IsPrimaryDown())
+            pointer.SetFrame(handled ? 2 : 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(YWidgetImage, AButtonFollowsThePointerThroughItsLooks)
+{
+    YPixmapButton button(&host, kButton, 3300);
+    button.SetPos(100, 100, 1);
+    YWinMousePointer pointer(&host);
+    pointer.SetPixmap(kPointer);
+    pointer.SetHotSpot(3, 2);
+    const YRect display{0, 0, 800, 600};
+    pointer.SetBounds(&display);
+    pointer.SetPos(50, 50, 1);
+    YWidgetList list;
+    list.Add(&button);
+    PointerDriver drive{pointer, list};
+
+    struct Step {
+        uint32_t event;
+        int32_t w, l;
+        int r, g, b;
+    };
+    const Step steps[] = {
+        {kEventPointerMove, 0, 0, 255, 0, 0},      // normal
+        {kEventPointerMove, 85, 65, 0, 0, 255},    // hover: the hot spot at (135, 115)
+        {kEventLeftButton, 1, 0, 255, 255, 255},   // pressed
+        {kEventLeftButton, 0, 0, 0, 0, 255},       // released: a click, hover again
+        {kEventPointerMove, -100, 0, 255, 0, 0},   // out: normal
+    };
+    for (const Step& s : steps) {
+        drive.Send(s.event, s.w, s.l);
+        const GLFrame fr = Draw(list, &pointer);
+        EXPECT_TRUE(NearColor(fr.Rgb(120, 110), s.r, s.g, s.b, 2)) << s.event << " " << s.w;
+    }
+    EXPECT_EQ(host.events, (std::vector<RecordedEvent>{{3300, 0, 0}, {kEventPlaneChanged, 0, 0}}));
+    button.SetToggled(1);
+    const GLFrame fr = Draw(list, &pointer);
+    EXPECT_TRUE(NearColor(fr.Rgb(120, 110), 0, 255, 0, 2));
+    // The pointer is drawn last, its top left at the hot spot minus (3, 2).
+    EXPECT_TRUE(NearColor(fr.Rgb(35 - 3, 115 - 2), 255, 255, 0, 2));
+    EXPECT_TRUE(NearColor(fr.Rgb(35 - 4, 115 - 2), 0, 0, 0, 2));
+    EXPECT_TRUE(NearColor(fr.Rgb(35 + 4, 115 + 5), 255, 255, 0, 2));
+    EXPECT_TRUE(NearColor(fr.Rgb(35 + 5, 115 + 6), 0, 0, 0, 2));
+}
+
+TEST_F(YWidgetImage, HoverMovesTheCaptionTwoRightThreeDownOverItsShadow)
+{
+    YTextButton button(&host);
+    const YRect box{200, 200, 400, 240};
+    button.Setup(&box, "A", 3301);
+    button.align = 9;
+    button.SetFont(CanvasFixture::kFont, CanvasFixture::kFont);
+    button.SetColor(0x00FF00);
+    button.SetDecorations("", "", "", "");
+    YWidgetList list;
+    list.Add(&button);
+    auto litBox = [](const GLFrame& fr, int* box) {
+        box[0] = box[1] = 100000;
+        box[2] = box[3] = -1;
+        for (int y = 150; y < 300; ++y)
+            for (int x = 150; x < 450; ++x)
+                if (fr.Rgb(x, y)[1] > 128) {
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x + 1);
+                    box[3] = std::max(box[3], y + 1);
+                }
+    };
+    const int glyphW = BlockyWidth('A');
+    int b[4];
+    litBox(Draw(list, nullptr), b);
+    // Normal: the shadow at (3, 4) and the caption at (200, 200).
+    EXPECT_EQ(b[0], 200);
+    EXPECT_EQ(b[1], 200);
+    EXPECT_EQ(b[2], 203 + glyphW);
+    EXPECT_EQ(b[3], 214);
+    button.SetState(YPixmapButton::kHover);
+    litBox(Draw(list, nullptr), b);
+    EXPECT_EQ(b[0], 202);
+    EXPECT_EQ(b[1], 203);
+    EXPECT_EQ(b[2], 203 + glyphW);
+    EXPECT_EQ(b[3], 214);
+}
