@@ -82,7 +82,7 @@ void YTextButton::SetCaption(const char* text)
 {
     if (!text)
         text = "";
-    if (std::strncmp(text, caption, sizeof caption - 1) == 0)
+    if (std::strcmp(text, caption) == 0)
         return;
     StrCopyBounded(caption, sizeof caption, text);
     captionSize = Measure(caption, false);
@@ -95,7 +95,7 @@ void YTextButton::SetAltCaption(const char* text)
 {
     if (!text)
         text = "";
-    if (std::strncmp(text, altCaption, sizeof altCaption - 1) == 0)
+    if (std::strcmp(text, altCaption) == 0)
         return;
     StrCopyBounded(altCaption, sizeof altCaption, text);
     altCaptionSize = Measure(altCaption, false);

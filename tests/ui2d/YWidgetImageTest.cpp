@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "core/YEventQueue.h"
 #include "tests/gl/GLRendDisplay.h"
 #include "tests/ui2d/WidgetFixture.h"
 #include "ui2d/YTextButton.h"
+#include "ui2d/YTextLabel.h"
 #include "ui2d/YWidgetList.h"
 #include "ui2d/YWinMousePointer.h"
 
@@ -176,4 +179,59 @@ TEST_F(YWidgetImage, HoverMovesTheCaptionTwoRightThreeDownOverItsShadow)
     EXPECT_EQ(b[1], 203);
     EXPECT_EQ(b[2], 203 + glyphW);
     EXPECT_EQ(b[3], 214);
+}
+
+TEST_F(YWidgetImage, LabelsPlaceClipAndShadowTheirText)
+{
+    auto litBox = [](const GLFrame& fr, int x0, int y0, int x1, int y1, int channel, int* box) {
+        box[0] = box[1] = 100000;
+        box[2] = box[3] = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (fr.Rgb(x, y)[size_t(channel)] > 128) {
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x + 1);
+                    box[3] = std::max(box[3], y + 1);
+                }
+    };
+    const YRect topLeft{100, 100, 200, 120}, centred{100, 200, 200, 220}, cut{100, 300, 200, 320},
+        shadowed{100, 400, 200, 420};
+    YTextLabel a(&host, &topLeft, "AB", 9);
+    YTextLabel b(&host, &centred, "AB", 0);
+    YTextLabel c(&host, &cut, std::string(40, 'M').c_str(), 9);
+    YTextLabel d(&host, &shadowed, "AB", 9);
+    for (YTextLabel* l : {&a, &b, &c, &d}) {
+        l->SetFont(CanvasFixture::kFont, -1);
+        l->SetColor(0x00FF00);
+    }
+    d.SetFont(CanvasFixture::kFont, CanvasFixture::kFont);
+    d.SetShadowOffset(4, 5);
+    d.SetShadowColor(0xFF0000);  // red shadow under a green text
+    YWidgetList list;
+    for (YWidget* w : {static_cast<YWidget*>(&a), static_cast<YWidget*>(&b), static_cast<YWidget*>(&c),
+                       static_cast<YWidget*>(&d)})
+        list.Add(w);
+    const GLFrame fr = Draw(list, nullptr);
+    int32_t w = 0, h = 0;
+    f->canvas.SelectFont(CanvasFixture::kFont);
+    f->canvas.MeasureTextN("AB", &w, &h, -1);
+    int box[4];
+    litBox(fr, 50, 80, 250, 140, 1, box);
+    EXPECT_EQ(box[0], 100);
+    EXPECT_EQ(box[1], 100);
+    EXPECT_EQ(box[2], 100 + w);
+    EXPECT_EQ(box[3], 110);
+    EXPECT_TRUE(NearColor(fr.Rgb(101, 105), 0, 255, 0, 2));
+    litBox(fr, 50, 180, 250, 240, 1, box);
+    EXPECT_EQ(box[0], 150 - w / 2);
+    EXPECT_EQ(box[1], 210 - h / 2);
+    litBox(fr, 50, 280, 250, 340, 1, box);
+    EXPECT_EQ(box[0], 100);
+    EXPECT_LE(box[2], 200);  // cut at the rectangle: glyphs run up to its edge, none beyond
+    EXPECT_GE(box[2], 200 - BlockyWidth('M'));
+    litBox(fr, 50, 380, 250, 440, 0, box);  // red: the shadow
+    EXPECT_EQ(box[0], 104);
+    EXPECT_EQ(box[1], 405);
+    EXPECT_TRUE(NearColor(fr.Rgb(101, 401), 0, 255, 0, 2));  // the text over it
 }
