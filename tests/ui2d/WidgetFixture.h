@@ -16,6 +16,7 @@
 #include "core/YEventQueue.h"
 #include "tests/support/CanvasFixture.h"
 #include "ui2d/YWidgetHost.h"
+#include "ui2d/YWidgetTypes.h"
 
 struct RecordedEvent {
     uint32_t id, wParam, lParam;
@@ -41,6 +42,9 @@ public:
     void PostWidgetEvent(uint32_t id, uint32_t w, uint32_t l) override { events.push_back({id, w, l}); }
     void PlayWidgetSound(int32_t id, float volume) override { sounds.emplace_back(id, volume); }
     float WidgetClock() override { return clock; }
+    /// Distinct colours for the three button states.
+    static constexpr uint32_t kStateColours[3] = {0x0000AA, 0x00BB00, 0xCC0000};
+    uint32_t MenuButtonColor(int32_t state) override { return kStateColours[state >= 0 && state < 3 ? state : 0]; }
     int IsDisplayWindowed() override { return windowed; }
     int IsWindowActive() override { return active; }
     void GetClientRectOnScreen(int32_t* r) override { std::copy(client, client + 4, r); }
@@ -102,6 +106,26 @@ struct WidgetFixture : CanvasFixture {
         canvas.LoadSet(kSolidSet, 0, 1);
         canvas.LoadFont(kFont, 1, 0);
         canvas.SelectFont(kFont);
+    }
+
+    /// Replaces the test bank by the demo menu bank (fonts 320 and 321;
+    /// their numbers overlap the test bank's).
+    bool OpenMenuFonts()
+    {
+        if (!WriteMenuBank(dir.Path()))
+            return false;
+        canvas.CloseBanks();
+        return canvas.OpenGraphicsBank(3100, dir.File("sv_menu.bmb").c_str(), 0) == 1 &&
+               canvas.LoadFont(320, 1, 0) == 1 && canvas.LoadFont(321, 1, 0) == 1;
+    }
+    /// Width and height of a text in a font.
+    YSize Measure(int32_t font, const char* text)
+    {
+        canvas.PushFont(font);
+        int32_t m[2] = {0, 0};
+        canvas.MeasureText(text, m);
+        canvas.PopTextState();
+        return {m[0], m[1]};
     }
 
     /// Width and left edge of every drawn textured quad, in call order.
