@@ -22,6 +22,9 @@ public:
     virtual void PlayWidgetSound(int32_t id, float volume) = 0;
     /// The application clock, seconds.
     virtual float WidgetClock() = 0;
+    /// Binds the current frame of an animated texture request on the
+    /// application's current renderer (YRend::BindAnimatedTexture).
+    virtual void BindAnimatedTexture(int32_t request, int32_t phase, float speed) = 0;
     /// The menu colour of a button state, packed as the canvas takes it:
     /// 0 "colorButtonNormal", 1 "colorButtonMouseUnder", 2 "colorButtonClicked".
     virtual uint32_t MenuButtonColor(int32_t state) = 0;

@@ -42,6 +42,8 @@ public:
     void PostWidgetEvent(uint32_t id, uint32_t w, uint32_t l) override { events.push_back({id, w, l}); }
     void PlayWidgetSound(int32_t id, float volume) override { sounds.emplace_back(id, volume); }
     float WidgetClock() override { return clock; }
+    int binds = 0;
+    void BindAnimatedTexture(int32_t, int32_t, float) override { ++binds; }
     /// Distinct colours for the three button states.
     static constexpr uint32_t kStateColours[3] = {0x0000AA, 0x00BB00, 0xCC0000};
     uint32_t MenuButtonColor(int32_t state) override { return kStateColours[state >= 0 && state < 3 ? state : 0]; }
