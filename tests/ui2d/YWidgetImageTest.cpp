@@ -14,6 +14,7 @@
 #include "core/YEventQueue.h"
 #include "tests/gl/GLRendDisplay.h"
 #include "tests/ui2d/WidgetFixture.h"
+#include "ui2d/YRichTextBox.h"
 #include "ui2d/YTextButton.h"
 #include "ui2d/YTextLabel.h"
 #include "ui2d/YWidgetList.h"
@@ -234,4 +235,93 @@ TEST_F(YWidgetImage, LabelsPlaceClipAndShadowTheirText)
     EXPECT_EQ(box[0], 104);
     EXPECT_EQ(box[1], 405);
     EXPECT_TRUE(NearColor(fr.Rgb(101, 401), 0, 255, 0, 2));  // the text over it
+}
+
+TEST_F(YWidgetImage, RichTextColourUnderlineJustificationAndBackground)
+{
+    YCanvas& c = f->canvas;
+    c.SelectFont(CanvasFixture::kFont);
+    auto width = [&](const char* t) {
+        int32_t w = 0, h = 0;
+        c.MeasureTextFit(t, &w, &h, -1);
+        return w;
+    };
+    int32_t space = 0, sh = 0;
+    c.MeasureChar(' ', &space, &sh);
+    const int32_t margin = 4;
+    const int32_t line1 = width("Use") + space + width("Turbo") + space + width("now");
+    const YRect r{100, 100, 100 + 2 * margin + line1 + 3, 200};  // "fast" does not fit after "now"
+    YRichTextBox box(&host);
+    box.SetRect(&r);
+    box.SetMargin(margin);
+    box.SetFont(CanvasFixture::kFont, 0, 0, 0);
+    box.SetColor(0xFFFFFF);
+    box.SetAlign(3);
+    box.SetText("Use /b(color,red)Turbo/e(color) now /b(underline,1,2)fast/e(underline)");
+    const YRect r2{100, 300, 400, 340};
+    YRichTextBox boxed(&host);
+    boxed.SetRect(&r2);
+    boxed.SetMargin(margin);
+    boxed.SetFont(CanvasFixture::kFont, 0, 0, 0);
+    boxed.SetColor(0xFFFFFF);
+    boxed.SetText("/b(back_color,blue,255)Boxed/e(back_color) plain");
+    YWidgetList list;
+    list.Add(&box);
+    list.Add(&boxed);
+    const GLFrame fr = Draw(list, nullptr);
+    ASSERT_EQ(box.lines.size(), 3u);  // wraps once: "fast" on line 2
+
+    auto isRed = [&](int x, int y) {
+        const auto p = fr.Rgb(x, y);
+        return p[0] > 128 && p[1] < 64 && p[2] < 64;
+    };
+    auto isWhite = [&](int x, int y) {
+        const auto p = fr.Rgb(x, y);
+        return p[0] > 128 && p[1] > 128 && p[2] > 128;
+    };
+    const int top1 = r.top + margin, bottom1 = top1 + int(box.lines[0].height);
+    int redLo = 100000, redHi = -1, whiteHi = -1;
+    for (int y = top1; y < bottom1; ++y)
+        for (int x = r.left; x < r.right + 5; ++x) {
+            if (isRed(x, y)) {
+                redLo = std::min(redLo, x);
+                redHi = std::max(redHi, x + 1);
+            }
+            if (isWhite(x, y))
+                whiteHi = std::max(whiteHi, x + 1);
+        }
+    // Red only in the second word's box: as wide as "Turbo", words on both sides.
+    EXPECT_NEAR(redHi - redLo, width("Turbo"), 1);
+    EXPECT_GT(redLo, r.left + margin + width("Use"));
+    EXPECT_GT(whiteHi, redHi + space);
+    // The justified first line reaches the right edge of the layout rectangle.
+    EXPECT_NEAR(whiteHi, r.right - margin, 1);
+
+    // Line 2: "fast" at the left, its underline two rows one below its box.
+    const int top2 = top1 + int(box.lines[1].y);
+    int glyphTop = -1, glyphBottom = -1, lineRight = -1;
+    for (int y = top2; y < top2 + 20; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (isWhite(x, y)) {
+                if (glyphTop < 0)
+                    glyphTop = y;
+                glyphBottom = y + 1;
+                lineRight = std::max(lineRight, x + 1);
+            }
+    ASSERT_GE(glyphTop, 0);
+    EXPECT_EQ(glyphBottom, glyphTop + 10 + 1 + 2);  // glyphs, one clear row, two underline rows
+    const int wordLeft = r.left + margin;
+    EXPECT_FALSE(isWhite(wordLeft + 1, glyphTop + 10));
+    EXPECT_TRUE(isWhite(wordLeft + 1, glyphTop + 11));
+    EXPECT_TRUE(isWhite(wordLeft + 1, glyphTop + 12));
+    EXPECT_LT(lineRight, r.right - margin - 3);  // the last line is not stretched
+
+    // The background box starts `margin` px left of its word.
+    int blueLo = 100000;
+    for (int x = r2.left - 5; x < r2.right; ++x) {
+        const auto p = fr.Rgb(x, r2.top + margin + 5);
+        if (p[2] > 128 && p[0] < 64 && p[1] < 64)
+            blueLo = std::min(blueLo, x);
+    }
+    EXPECT_EQ(blueLo, r2.left);
 }
