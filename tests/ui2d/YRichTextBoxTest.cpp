@@ -186,3 +186,41 @@ TEST(YRichTextBox, SlotsAndStaleLayout)
     s.box.Show();
     EXPECT_TRUE(s.box.IsTabStop());
 }
+
+TEST(YRichTextBox, AnyBytesLayOutAndDrawInNarrowAndWideBoxes)
+{
+    // Markup comes from configuration files: tag fragments, escapes, glue,
+    // huge and malformed numbers, and random bytes must neither fault nor hang.
+    const char* pieces[] = {"/b(", "/e(", "\\begin(", "\\end(", "color,red)", "rgb,300,-5,128)", "font,blocky)",
+                            "font,", "underline,1,2000000000)", "underline,-3,5)", "back_rgb,1,2,3,4)",
+                            "allign,j)", "line_sp,-1e30)", "par_sp,1e38)", "font_spacing,99999)", ")", "~", "//",
+                            "\\\\", "\n", " ", "\t", "word", "AB", "2147483648", "nan"};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    BoxScreen narrow, wide;
+    narrow.Place(3, 300, 2);
+    wide.Place(400, 300, 2);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = int(next() % 24);
+        for (int i = 0; i < n; ++i) {
+            if (next() % 5 == 0)
+                text += char(1 + next() % 255);
+            else
+                text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        }
+        for (BoxScreen* screen : {&narrow, &wide}) {
+            BoxScreen& s = *screen;
+            s.box.SetAlign(int32_t(next() % 4));
+            s.box.SetText(text.c_str());
+            YRect b;
+            s.box.GetTextBounds(&b);
+            ASSERT_LE(s.box.lines.size(), YRichTextBox::kMaxRecords) << text;
+            ASSERT_EQ(s.box.Draw(), 1) << text;
+            EXPECT_EQ(s.canvas.ClipDepth(), 0);
+        }
+    }
+}
