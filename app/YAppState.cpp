@@ -15,7 +15,7 @@
 #include "render/YRend.h"
 
 YAppState::YAppState(YApp* a)
-    : modeRequest(&a->modeRequest), pointer(a), app(a), resources(&a->canvas), lastTick(plat::TimeMs())
+    : modeRequest(&a->modeRequest), pointer(nullptr), app(a), resources(&a->canvas), lastTick(plat::TimeMs())
 {
     app->currentState = this;
 }
@@ -61,7 +61,8 @@ void YAppState::InitPointer()
     Read(yc->config, appkeys::kMouseX);
     Read(yc->config, appkeys::kMouseY);
     const int32_t* r = app->control.displayRect;
-    pointer.SetBounds(r[0], r[1], r[2], r[3]);
+    const YRect bounds{r[0], r[1], r[2], r[3]};
+    pointer.SetBounds(&bounds);
 }
 
 // ---------------------------------------------------------------------------
@@ -97,30 +98,29 @@ int YAppState::OnEvent(const YEvent& e)
 
     float x = 0, y = 0;
     auto position = [&] {
-        float hx, hy, ox, oy;
-        pointer.GetHotSpotPos(&hx, &hy);
-        pointer.GetOrigin(&ox, &oy);
-        x = hx - ox;
-        y = hy - oy;
+        YPoint hot;
+        pointer.GetHotSpotPos(&hot);
+        const YPoint* origin = pointer.GetOrigin();
+        x = static_cast<float>(hot.x - origin->x);
+        y = static_cast<float>(hot.y - origin->y);
     };
     switch (e.id) {
     case kEventPointerMove: {
-        pointer.MoveBy(static_cast<float>(static_cast<int32_t>(e.wParam)),
-                       static_cast<float>(static_cast<int32_t>(e.lParam)));
+        pointer.MoveBy(static_cast<int32_t>(e.wParam), static_cast<int32_t>(e.lParam));
         int took = 0;
         if (plane) {
             position();
             plane->DispatchPointerMove(&pointer, e, x, y, &took);
         }
-        if (pointer.IsButtonHeld())
+        if (pointer.IsPrimaryDown())
             pointer.SetFrame(took ? 2 : 1);
         if (pointer.IsVisible())
             app->events.Post(kEventPlaneChanged);
         return took;
     }
     case kEventLeftButton: {
-        pointer.SetLeftButton(static_cast<int>(e.wParam));
-        pointer.SetFrame(pointer.IsButtonHeld() ? 1 : 0);
+        pointer.SetPrimaryDown(e.wParam != 0 ? 1 : 0);
+        pointer.SetFrame(pointer.IsPrimaryDown() ? 1 : 0);
         int took = 0;
         if (plane) {
             position();
@@ -131,7 +131,7 @@ int YAppState::OnEvent(const YEvent& e)
         return 0;
     }
     case kEventRightButton: {
-        pointer.SetRightButton(static_cast<int>(e.wParam));
+        pointer.SetSecondaryDown(e.wParam != 0 ? 1 : 0);
         int took = 0;
         if (plane) {
             position();
@@ -280,11 +280,11 @@ int YAppState::OnFrameEvent(const YEvent& e)
         break;
     case kEventKeyDown:
         if (focus && (focus->IsKindOf(30) || focus->IsKindOf(36)))
-            focus->OnKeyDown(e.wParam, e.lParam);
+            focus->OnKeyDown(static_cast<int32_t>(e.wParam), static_cast<int32_t>(e.lParam));
         break;
     case kEventChar:
         if (focus && (focus->IsKindOf(30) || focus->IsKindOf(36)))
-            focus->OnChar(e.wParam);
+            focus->OnChar(static_cast<int32_t>(e.wParam));
         break;
     case kEventEndState:
         done = 1;

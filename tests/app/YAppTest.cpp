@@ -224,7 +224,13 @@ TEST_F(AppTest, BaseStateHandler)
     // A focused field takes Enter as character 13 and loses the focus.
     class Field : public YWidget {
     public:
-        void OnChar(uint32_t c) override { chars.push_back(c); }
+        Field() : YWidget(nullptr) {}
+        int32_t Draw() override { return 1; }
+        int32_t OnChar(int32_t c) override
+        {
+            chars.push_back(uint32_t(c));
+            return 0;
+        }
         std::vector<uint32_t> chars;
     } field;
     YEvent enter{};
