@@ -43,6 +43,7 @@
 #include "scene/YSceneHost.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
+#include "ui2d/YWidgetHost.h"
 
 class YAppState;
 class YMenuState;
@@ -84,7 +85,8 @@ class YApp : public YAppBase,
              public YTextureHost,
              public YInputHost,
              public YSoundHost,
-             public YSceneHost {
+             public YSceneHost,
+             public YWidgetHost {
 public:
     static constexpr int kNodesPerPage = 256;
     static constexpr int kUpdateCategories = 11;
@@ -179,6 +181,19 @@ public:
     int PlayerCarOrigins(float (*out)[3], int max) override;
     int SplitScreenLayout() override;
     float ArrowAngle() override;
+
+    // What the widgets ask (YAppWidgets.cpp).
+    YCanvas* WidgetCanvas() override { return &canvas; }
+    void PostWidgetEvent(uint32_t id, uint32_t wParam, uint32_t lParam) override { events.Post(id, wParam, lParam); }
+    void PlayWidgetSound(int32_t id, float volume) override;
+    float WidgetClock() override { return clock; }
+    void BindAnimatedTexture(int32_t request, int32_t phase, float speed) override;
+    uint32_t MenuButtonColor(int32_t state) override;
+    int IsDisplayWindowed() override { return control.windowed; }
+    int IsWindowActive() override { return active; }
+    void GetClientRectOnScreen(int32_t* rect) override;
+    void SetMouseInputEnabled(int enabled) override { input.SetEnabled(enabled); }
+    void FlushMouseInput() override { input.FlushMouse(); }
 
     /// Makes the catalogue descriptors of class Desc for this application.
     template <class Desc>

@@ -15,7 +15,7 @@
 #include "render/YRend.h"
 
 YAppState::YAppState(YApp* a)
-    : modeRequest(&a->modeRequest), pointer(nullptr), app(a), resources(&a->canvas), lastTick(plat::TimeMs())
+    : modeRequest(&a->modeRequest), pointer(a), app(a), resources(&a->canvas), lastTick(plat::TimeMs())
 {
     app->currentState = this;
 }
