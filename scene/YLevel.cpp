@@ -744,31 +744,26 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
     m_loadRoots.clear();
     if (m_terrain)
         m_loadRoots.push_back(m_terrain);
+    // Both trees are built before either report so that a cancel finds
+    // every node in a tree.
     YNodeRegistry* registry = nodes->Registry();
-    if (staticChain) {
-        m_staticRoot = BuildNodeTree(kTreeDepth, staticChain);
-        m_loadRoots.push_back(m_staticRoot);
-        m_staticRoot->MakeVisualsUnique();
-        AddNodeRecord(m_staticRoot);
+    for (int helper = 0; helper < 2; ++helper) {
+        YRenderRecord* chain = helper ? helperChain : staticChain;
+        if (!chain)
+            continue;
+        YSceneNode* root = BuildNodeTree(kTreeDepth, chain);
+        (helper ? m_helperRoot : m_staticRoot) = root;
+        m_loadRoots.push_back(root);
+        root->MakeVisualsUnique();
+        AddNodeRecord(root);
         if (registry)
-            registry->Register(m_staticRoot);
-        if (!Progress("Updating data", 0.96f)) {
-            UndoLoad();
-            return Refuse("cancelled");
-        }
+            registry->Register(root);
+        if (helper)
+            root->ShowSubtree(false);
     }
-    if (helperChain) {
-        m_helperRoot = BuildNodeTree(kTreeDepth, helperChain);
-        m_loadRoots.push_back(m_helperRoot);
-        m_helperRoot->MakeVisualsUnique();
-        AddNodeRecord(m_helperRoot);
-        if (registry)
-            registry->Register(m_helperRoot);
-        m_helperRoot->ShowSubtree(false);
-        if (!Progress("Updating data", 0.97f)) {
-            UndoLoad();
-            return Refuse("cancelled");
-        }
+    if ((m_staticRoot && !Progress("Updating data", 0.96f)) || (m_helperRoot && !Progress("Updating data", 0.97f))) {
+        UndoLoad();
+        return Refuse("cancelled");
     }
     m_terrain->UpdateBoundsUpward();
     return 1;

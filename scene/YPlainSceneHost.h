@@ -59,7 +59,11 @@ public:
         }
         lightAmount = amount;
     }
-    YObject* MakePlaceholderBox(const char*, const YMatrix34&) override { return nullptr; }
+    YObject* MakePlaceholderBox(const char*, const YMatrix34&) override
+    {
+        ++placeholders;
+        return nullptr;
+    }
 
     YRendSettings settings{};
     YObjectClassRegistry classes;
@@ -82,4 +86,5 @@ public:
     float nodeSize = 15.0f;
     float ambient[3] = {};
     float lightAmount = 0.0f;
+    int placeholders = 0;
 };
