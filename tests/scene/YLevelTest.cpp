@@ -230,6 +230,17 @@ TEST_F(LevelTest, CutAndCorruptedFilesAreRefusedLeavingTheLevelEmpty)
         EXPECT_EQ(Load(bad), 0);
         ExpectEmpty();
     }
+    // Records cut short with the pool kept after them: every cut inside the
+    // records is caught by the record checks. (A cut inside the last
+    // visual's data would take pool bytes as its data: a consistent file.)
+    for (size_t cut = kFirstRecord; cut < poolAt - visualBytes; ++cut) {
+        SCOPED_TRACE(cut);
+        std::vector<uint8_t> bad(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        bad.insert(bad.end(), good.begin() + poolAt, good.end());
+        put(bad, 34, static_cast<uint32_t>(cut));
+        EXPECT_EQ(Load(bad), 0);
+        ExpectEmpty();
+    }
 }
 
 // A helper whose chunks are in bounds but whose mesh data is bad fails
