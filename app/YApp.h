@@ -184,6 +184,7 @@ public:
     float NodeCellSize() override;
     void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
     YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) override;
+    YObject* MakeGlobalLight(float direction[3]) override;
 
     /// Makes the catalogue descriptors of class Desc for this application.
     template <class Desc>

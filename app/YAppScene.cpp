@@ -61,3 +61,18 @@ YObject* YApp::MakePlaceholderBox(const char* name, const YMatrix34& placement)
     box->SetName(name, placement);
     return box;
 }
+
+// The level environment is still a stand-in: it does not take the sun
+// colour or orient the light yet.
+YObject* YApp::MakeGlobalLight(float direction[3])
+{
+    direction[0] = 0.0f;
+    direction[1] = 0.0f;
+    direction[2] = 1.0f;
+    auto* light = new YGlobalLight(this);
+    if (YConfig* cfg = Config()) {
+        cfg->GetVec3At("menu", "carView", "sunDir", 0.0f, 0.0f, 1.0f, direction);
+        cfg->GetVec3("menu", "carView", "sunColor", 1.0f, 1.0f, 1.0f, light->colorB);
+    }
+    return light;
+}

@@ -821,3 +821,30 @@ YSceneNode* YLevel::BuildNodeTree(int32_t depth, YRenderRecord* chain)
     }
     return group;
 }
+
+void YLevel::CreateGlobalLight()
+{
+    YNodePool* nodes = Pool();
+    if (!nodes)
+        return;
+    float dir[3] = {0.0f, 0.0f, 1.0f};
+    YObject* light = m_host->MakeGlobalLight(dir);
+    YSceneNode* node = nodes->Alloc(false);
+    if (light)
+        node->SetVisual(light);
+    m_lightNode = node;
+    node->SetName("GlobalLight");
+    const float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    if (len > 0.0f && std::isfinite(len)) {
+        for (float& d : dir)
+            d /= len;
+    }
+    YMatrix34 m;
+    const float rows[12] = {1, 0, 0, 0, 1, 0, dir[0], dir[1], dir[2], 0, 0, 0};
+    std::memcpy(m.m, rows, sizeof m.m);
+    node->SetTransform(m);
+    node->MakeVisualsUnique();
+    AddNodeRecord(node);
+    if (YNodeRegistry* registry = nodes->Registry())
+        registry->Register(node);
+}

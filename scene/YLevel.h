@@ -103,6 +103,9 @@ public:
     /// A bounding tree of group nodes over a chain of records linked
     /// through next; the records are freed.
     YSceneNode* BuildNodeTree(int32_t depth, YRenderRecord* chain);
+    /// The node of the level's sun light, named "GlobalLight", facing the
+    /// configured sun direction.
+    void CreateGlobalLight();
 
     YView* CreateView(YView* view);
     /// The level's unique-id counter, then incremented.

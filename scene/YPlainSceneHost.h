@@ -64,6 +64,12 @@ public:
         ++placeholders;
         return nullptr;
     }
+    YObject* MakeGlobalLight(float direction[3]) override
+    {
+        for (int k = 0; k < 3; ++k)
+            direction[k] = sunDir[k];
+        return classes.Create(10, this);  // the global light, when registered
+    }
 
     YRendSettings settings{};
     YObjectClassRegistry classes;
@@ -87,4 +93,5 @@ public:
     float ambient[3] = {};
     float lightAmount = 0.0f;
     int placeholders = 0;
+    float sunDir[3] = {0.0f, 0.0f, 1.0f};
 };

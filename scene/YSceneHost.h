@@ -72,6 +72,11 @@ public:
     /// The named box that stands in for an object that cannot be made, or
     /// null.
     virtual YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) = 0;
+    /// The level's sun light, coloured by the configured sun colour (which
+    /// the level environment takes too); writes the configured sun
+    /// direction ("menu"/"carView"/"sunDir") to direction. Null when there
+    /// is none.
+    virtual YObject* MakeGlobalLight(float direction[3]) = 0;
 
 protected:
     ~YSceneHost() = default;

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "fx/YFxClasses.h"
+#include "fx/YMarkerObjects.h"
 #include "platform/PlatFile.h"
 #include "scene/YLevel.h"
 #include "scene/YLevelFormat.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
+#include "scene/YObject.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "tests/support/TempDir.h"
@@ -461,6 +463,27 @@ TEST_F(LevelTest, NodeTreeShapes)
     EXPECT_EQ(leaves, 5);
     pool.Free(same);
     EXPECT_EQ(level.LiveRecordCount(), 0);
+}
+
+TEST_F(LevelTest, GlobalLightFacesTheSun)
+{
+    host.classes.Register(10, [](YSceneHost* h) -> YObject* { return new YGlobalLight(h); });
+    host.sunDir[0] = 0.0f;
+    host.sunDir[1] = 3.0f;
+    host.sunDir[2] = 4.0f;
+    level.CreateGlobalLight();
+    YSceneNode* n = level.LightNode();
+    ASSERT_NE(n, nullptr);
+    EXPECT_STREQ(n->name, "GlobalLight");
+    ASSERT_NE(n->visual, nullptr);
+    EXPECT_TRUE(n->visual->IsA(10));
+    EXPECT_FLOAT_EQ(n->local.m[7], 0.6f);
+    EXPECT_FLOAT_EQ(n->local.m[8], 0.8f);
+    EXPECT_EQ(level.VisibleList().head->node, n);
+    EXPECT_GE(n->GetRegistryIndex(), 0);
+    level.Clear();
+    EXPECT_EQ(level.LightNode(), nullptr);
+    ExpectEmpty();
 }
 
 TEST(LevelNames, HashStaysInRangeAndIgnoresCase)
