@@ -2,6 +2,7 @@
 // and the effects.
 #include "app/YApp.h"
 
+#include "core/YClass.h"
 #include "core/YConfig.h"
 #include "platform/PlatMessageBox.h"
 #include "render/YRend.h"
@@ -36,16 +37,23 @@ int YApp::SplitScreenLayout() { return roster.splitScreen ? roster.splitLayout :
 // The game parameters are still a stand-in: the arrow is not tilted.
 float YApp::ArrowAngle() { return 0.0f; }
 
+namespace {
+
+// The configuration, or null without the core object (tests, tear-down).
+YConfig* ConfigOrNull() { return yc ? &yc->config : nullptr; }
+
+}  // namespace
+
 std::string YApp::ObjectDirectory()
 {
-    YConfig* cfg = Config();
+    YConfig* cfg = ConfigOrNull();
     const char* dir = cfg ? cfg->GetString("path", "Objects", "$(dir)\\obj\\") : "$(dir)\\obj\\";
     return pathVars.Expand(dir);
 }
 
 float YApp::NodeCellSize()
 {
-    YConfig* cfg = Config();
+    YConfig* cfg = ConfigOrNull();
     return cfg ? cfg->GetFloat("misc", "nodeSize", 15.0f) : 15.0f;
 }
 
@@ -70,7 +78,7 @@ YObject* YApp::MakeGlobalLight(float direction[3])
     direction[1] = 0.0f;
     direction[2] = 1.0f;
     auto* light = new YGlobalLight(this);
-    if (YConfig* cfg = Config()) {
+    if (YConfig* cfg = ConfigOrNull()) {
         cfg->GetVec3At("menu", "carView", "sunDir", 0.0f, 0.0f, 1.0f, direction);
         cfg->GetVec3("menu", "carView", "sunColor", 1.0f, 1.0f, 1.0f, light->colorB);
     }
