@@ -8,6 +8,7 @@
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "platform/PlatFile.h"
+#include "render/YTextureManager.h"
 #include "scene/YLevelFormat.h"
 #include "scene/YMemoryStream.h"
 #include "scene/YNodeAttachment.h"
@@ -505,13 +506,20 @@ int YLevel::LoadLevel(const char* name)
     if (!Progress("Loading level...", 0.0f))
         return 0;
     m_levelPath = path;
+    YTextureManager* textures = m_host ? m_host->Textures() : nullptr;
+    if (textures)
+        std::snprintf(textures->levelName, sizeof textures->levelName, "%s", name);
     return LoadLevelBytes(bytes.data(), bytes.size());
 }
 
 int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
 {
     m_error.clear();
-    if (!ReadHierarchy(data, size, m_levelPath.c_str()))
+    YTextureManager* textures = m_host ? m_host->Textures() : nullptr;
+    const int read = ReadHierarchy(data, size, m_levelPath.c_str());
+    if (textures)
+        textures->groupName[0] = '\0';
+    if (!read)
         return 0;
     if (!Progress("Preparing structures ...", 0.98f)) {
         UndoLoad();
@@ -536,6 +544,10 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
     }
     m_loadRoots.clear();
     m_loadedEntries.clear();
+    if (textures) {
+        textures->Request("hud_aim", 3, 0x1008E);
+        textures->Request("hud_arrow2", 3, 0x1008E);
+    }
     return 1;
 }
 
