@@ -141,6 +141,34 @@ TEST_F(LevelTest, HandWrittenFileLoadsTerrainObjectAndLight)
     EXPECT_GT(GridThings(), 0);
 }
 
+// Version 400: an object with a 4-byte trigger block, then a helper "spot"
+// at (1, 2, 3) with a data-marker visual (chunk 11 of 64 bytes).
+TEST_F(LevelTest, HandWrittenVersion400SkipsTriggerBlocksAndReadsHelpers)
+{
+    static const char pool[] = "arena_ground\0crate 1\0spot";  // 26 bytes
+    Bytes f;
+    f.Text("yt-h\0", 5).Text("\0\0\0\0\0", 5).U32(400).U32(0).U32(sizeof pool).U32(0);
+    f.U32(1).U32(1).U32(26 + 40 + 68 + 4 + 76 + 64);
+    f.F32(0.5f).F32(0.5f).F32(0.5f).F32(0).F32(0).F32(-1).F32(0.5f);
+    for (float v : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 9.f, 0.f, 0.f})
+        f.F32(v);
+    f.U32(0).U32(13).U32(0).U32(1).U32(4);  // name "crate 1", one trigger of 4 bytes
+    f.U32(0xDEADBEEF);
+    for (float v : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 1.f, 2.f, 3.f})
+        f.F32(v);
+    f.U32(0).U32(21).U32(0).U32(0xFFFFFFFFu).U32(0).U32(0).U32(0);  // "spot", parent -1
+    f.U32(11).U32(64);
+    f.b.insert(f.b.end(), 56, 0);
+    f.Text(pool, sizeof pool);
+    ASSERT_EQ(f.b.size(), 278u + sizeof pool);
+    ASSERT_EQ(Load(f.b), 1) << level.LastError();
+    ASSERT_NE(level.StaticRoot(), nullptr);
+    EXPECT_STREQ(level.StaticRoot()->name, "crate 1");
+    ASSERT_NE(level.HelperRoot(), nullptr);
+    EXPECT_STREQ(level.HelperRoot()->name, "spot");
+    EXPECT_FLOAT_EQ(level.HelperRoot()->WorldPosition()[2], 3.0f);
+}
+
 // A small version-400 file with an object, a trigger block and two helpers
 // (the second a child of the first).
 LevelFileWriter SmallWriter()
