@@ -649,8 +649,10 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         UndoLoad();
         return Refuse("cancelled");
     }
-    if (!m_terrain)
+    if (!m_terrain) {
+        UndoLoad();
         return Refuse("the terrain object cannot be made");
+    }
 
     if (m_host) {
         float dir[3] = {b.lightDirection[0], b.lightDirection[1], b.lightDirection[2]};
