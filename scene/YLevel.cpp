@@ -1,10 +1,5 @@
 #include "scene/YLevel.h"
 
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "platform/PlatFile.h"
@@ -19,6 +14,11 @@
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -76,7 +76,10 @@ YLevel::YLevel(YSceneHost* host) : m_host(host)
 // Close gives them back while both live.
 YLevel::~YLevel() = default;
 
-YNodePool* YLevel::Pool() const { return m_host ? m_host->ScenePool() : nullptr; }
+YNodePool* YLevel::Pool() const
+{
+    return m_host ? m_host->ScenePool() : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Registry of object files
@@ -337,7 +340,10 @@ YView* YLevel::CreateView(YView* view)
     return view;
 }
 
-uint32_t YLevel::NextUniqueId() { return m_uniqueId++; }
+uint32_t YLevel::NextUniqueId()
+{
+    return m_uniqueId++;
+}
 
 void YLevel::ReserveVertexScratch(uint32_t n)
 {
@@ -416,7 +422,10 @@ void YLevel::Close()
 // ---------------------------------------------------------------------------
 // Level loading
 
-int YLevel::Progress(const char* text, float fraction) { return m_progress ? m_progress->Report(text, fraction) : 1; }
+int YLevel::Progress(const char* text, float fraction)
+{
+    return m_progress ? m_progress->Report(text, fraction) : 1;
+}
 
 int YLevel::Refuse(const char* what)
 {
@@ -673,9 +682,9 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         if (m_progress && m_progress->WantsObjectProgress() && entry && !entry->root) {
             char text[320];
             std::snprintf(text, sizeof text, "Loading object: %.256s ...", name);
-            const float fraction = objects.size() > 1 ? 0.6f + 0.3f * static_cast<float>(i) /
-                                                                    static_cast<float>(objects.size() - 1)
-                                                      : 0.6f;
+            const float fraction = objects.size() > 1
+                                       ? 0.6f + 0.3f * static_cast<float>(i) / static_cast<float>(objects.size() - 1)
+                                       : 0.6f;
             if (!Progress(text, fraction)) {
                 UndoLoad();
                 return Refuse("cancelled");

@@ -10,15 +10,15 @@
 // out again every node, record, registry index and grid entry the load
 // added and answers 0. Main thread only.
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/YDirScanner.h"
 #include "scene/YLevelGrids.h"
 #include "scene/YObjectReader.h"
 #include "scene/YRecordList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class YMemoryStream;
 class YNodePool;
@@ -79,8 +79,7 @@ public:
     YObjectFileEntry* FindObjectFile(const char* name);
     const char* FindLevelFile(const char* name) const;
     YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord);
-    YSceneNode* LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform,
-                                        bool noRecord);
+    YSceneNode* LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform, bool noRecord);
     YSceneNode* LoadObjectByName(const char* name);
 
     // Nodes and records.

@@ -15,10 +15,10 @@
 //   string pool: NUL-terminated names at byte offsets; offset 0 names the
 //   terrain object.
 
+#include "scene/YByteIO.h"
+
 #include <cstdint>
 #include <cstring>
-
-#include "scene/YByteIO.h"
 
 namespace levelfile {
 
@@ -32,9 +32,18 @@ constexpr uint32_t kVersionPlain = 300;
 constexpr uint32_t kVersionTriggers = 400;
 constexpr size_t kPlacementFloats = 12;
 
-constexpr size_t ObjectRecordBytes(uint32_t version) { return version >= kVersionTriggers ? 68 : 60; }
-constexpr size_t HelperRecordBytes(uint32_t version) { return version >= kVersionTriggers ? 76 : 68; }
-constexpr bool KnownVersion(uint32_t v) { return v == kVersionEmpty || v == kVersionPlain || v == kVersionTriggers; }
+constexpr size_t ObjectRecordBytes(uint32_t version)
+{
+    return version >= kVersionTriggers ? 68 : 60;
+}
+constexpr size_t HelperRecordBytes(uint32_t version)
+{
+    return version >= kVersionTriggers ? 76 : 68;
+}
+constexpr bool KnownVersion(uint32_t v)
+{
+    return v == kVersionEmpty || v == kVersionPlain || v == kVersionTriggers;
+}
 
 struct Header {
     char signature[5] = {};

@@ -3,12 +3,12 @@
 // textures, no level, no race. The inspection tools, the fuzz target, the
 // benchmarks and the tests read object files through it.
 
-#include <string>
-
 #include "core/YDirScanner.h"
 #include "render/YRendTypes.h"
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
+
+#include <string>
 
 class YPlainSceneHost : public YSceneHost {
 public:

@@ -1,14 +1,6 @@
 // The level: object-file registry, instances and records, level files read
 // by hand-written bytes, refused when cut or corrupted (leaving the level as
 // after Clear), and the demo levels through the writer and the reader.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "fx/YFxClasses.h"
 #include "fx/YMarkerObjects.h"
 #include "platform/PlatFile.h"
@@ -22,6 +14,14 @@
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -302,8 +302,7 @@ TEST_F(LevelTest, CancelAtAnyStepLeavesNothing)
 {
     const std::vector<uint8_t> good = SmallWriter().Build();
     for (const char* step : {"Loading terrain physic ... ", "Loading terrain ...", "Loading object: crate 3 ...",
-                             "Initializing helpers...", "Updating data", "Preparing structures ...",
-                             "Level loaded"}) {
+                             "Initializing helpers...", "Updating data", "Preparing structures ...", "Level loaded"}) {
         SCOPED_TRACE(step);
         CancelAt sink(step);
         level.SetProgressCallback(&sink);

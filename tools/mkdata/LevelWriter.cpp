@@ -1,12 +1,12 @@
 #include "tools/mkdata/LevelWriter.h"
 
-#include <cmath>
-#include <cstdio>
-#include <map>
-
 #include "platform/PlatFile.h"
 #include "scene/YLevelFormat.h"
 #include "tools/mkdata/ObjectWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
 
 namespace {
 
