@@ -41,6 +41,7 @@
 #include "render/YTextureManager.h"
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
+#include "scene/YLevel.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YWidgetHost.h"
@@ -172,15 +173,21 @@ public:
     YTextureManager* Textures() override { return &textures; }
     bool LightBeamsEnabled() override;
     void LightDirection(float out[3]) override;
-    YCellGrid* NodeGrid() override { return nullptr; }
-    YRecordList* NodeList(bool) override { return nullptr; }
-    void ReserveVertexScratch(uint32_t) override {}
+    YCellGrid* NodeGrid() override { return &level.Grids().NodeGrid(); }
+    YRecordList* NodeList(bool hidden) override { return hidden ? &level.HiddenList() : &level.VisibleList(); }
+    void ReserveVertexScratch(uint32_t n) override { level.ReserveVertexScratch(n); }
     void ShowMessage(const char* text, const char* caption) override;
     const YObjectClassRegistry* ObjectClasses() override { return &objectClasses; }
     void RemoveFromRaceWorld(YNodeOwner*) override {}
     int PlayerCarOrigins(float (*out)[3], int max) override;
     int SplitScreenLayout() override;
     float ArrowAngle() override;
+    YNodePool* ScenePool() override { return &nodePool; }
+    std::string ObjectDirectory() override;
+    float NodeCellSize() override;
+    void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
+    YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) override;
+    YObject* MakeGlobalLight(float direction[3]) override;
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }

@@ -2,6 +2,8 @@
 // and the effects.
 #include "app/YApp.h"
 
+#include "core/YClass.h"
+#include "core/YConfig.h"
 #include "platform/PlatMessageBox.h"
 #include "render/YRend.h"
 
@@ -34,3 +36,51 @@ int YApp::SplitScreenLayout() { return roster.splitScreen ? roster.splitLayout :
 
 // The game parameters are still a stand-in: the arrow is not tilted.
 float YApp::ArrowAngle() { return 0.0f; }
+
+namespace {
+
+// The configuration, or null without the core object (tests, tear-down).
+YConfig* ConfigOrNull() { return yc ? &yc->config : nullptr; }
+
+}  // namespace
+
+std::string YApp::ObjectDirectory()
+{
+    YConfig* cfg = ConfigOrNull();
+    const char* dir = cfg ? cfg->GetString("path", "Objects", "$(dir)\\obj\\") : "$(dir)\\obj\\";
+    return pathVars.Expand(dir);
+}
+
+float YApp::NodeCellSize()
+{
+    YConfig* cfg = ConfigOrNull();
+    return cfg ? cfg->GetFloat("misc", "nodeSize", 15.0f) : 15.0f;
+}
+
+// The level environment is still a stand-in: it keeps nothing of the
+// level's light yet.
+void YApp::SetLevelLight(const float*, const float*, float) {}
+
+YObject* YApp::MakePlaceholderBox(const char* name, const YMatrix34& placement)
+{
+    const float half[3] = {2.0f, 2.0f, 2.0f};
+    const float colour[3] = {1.0f, 0.7f, 0.7f};
+    auto* box = new YNamedBoxNode(this, half, 0, colour);
+    box->SetName(name, placement);
+    return box;
+}
+
+// The level environment is still a stand-in: it does not take the sun
+// colour or orient the light yet.
+YObject* YApp::MakeGlobalLight(float direction[3])
+{
+    direction[0] = 0.0f;
+    direction[1] = 0.0f;
+    direction[2] = 1.0f;
+    auto* light = new YGlobalLight(this);
+    if (YConfig* cfg = ConfigOrNull()) {
+        cfg->GetVec3At("menu", "carView", "sunDir", 0.0f, 0.0f, 1.0f, direction);
+        cfg->GetVec3("menu", "carView", "sunColor", 1.0f, 1.0f, 1.0f, light->colorB);
+    }
+    return light;
+}

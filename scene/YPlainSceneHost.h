@@ -4,9 +4,12 @@
 // inspection tools, the fuzz target, the benchmarks and the tests read
 // object files through it.
 
+#include "core/YDirScanner.h"
 #include "render/YRendTypes.h"
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
+
+#include <string>
 
 class YPlainSceneHost : public YSceneHost {
 public:
@@ -30,7 +33,7 @@ public:
     }
     bool IsRaceRunning() override { return raceRunning; }
     YCellGrid* NodeGrid() override { return grid; }
-    YRecordList* NodeList(bool) override { return nullptr; }
+    YRecordList* NodeList(bool hidden) override { return lists[hidden ? 1 : 0]; }
     void ReserveVertexScratch(uint32_t n) override { scratchVertices = n > scratchVertices ? n : scratchVertices; }
     void ShowMessage(const char*, const char*) override { ++messages; }
     const YObjectClassRegistry* ObjectClasses() override { return &classes; }
@@ -45,6 +48,29 @@ public:
     }
     int SplitScreenLayout() override { return splitLayout; }
     float ArrowAngle() override { return arrowAngle; }
+    YNodePool* ScenePool() override { return pool; }
+    YDirScanner* DirScanner() override { return &scanner; }
+    std::string ObjectDirectory() override { return objectDirectory; }
+    float NodeCellSize() override { return nodeSize; }
+    void SetLevelLight(const float a[3], const float d[3], float amount) override
+    {
+        for (int k = 0; k < 3; ++k) {
+            ambient[k] = a[k];
+            lightDir[k] = d[k];
+        }
+        lightAmount = amount;
+    }
+    YObject* MakePlaceholderBox(const char*, const YMatrix34&) override
+    {
+        ++placeholders;
+        return nullptr;
+    }
+    YObject* MakeGlobalLight(float direction[3]) override
+    {
+        for (int k = 0; k < 3; ++k)
+            direction[k] = sunDir[k];
+        return classes.Create(10, this);  // the global light, when registered
+    }
 
     YRendSettings settings{};
     YObjectClassRegistry classes;
@@ -60,4 +86,13 @@ public:
     int carCount = 0;
     int splitLayout = -1;
     float arrowAngle = 0.0f;
+    YRecordList* lists[2] = {nullptr, nullptr};  ///< visible, hidden
+    YNodePool* pool = nullptr;
+    YDirScanner scanner{nullptr};
+    std::string objectDirectory;
+    float nodeSize = 15.0f;
+    float ambient[3] = {};
+    float lightAmount = 0.0f;
+    int placeholders = 0;
+    float sunDir[3] = {0.0f, 0.0f, 1.0f};
 };

@@ -4,8 +4,13 @@
 // it with plain values. Main thread only.
 
 #include <cstdint>
+#include <string>
 
 class YCellGrid;
+class YDirScanner;
+class YNodePool;
+class YObject;
+struct YMatrix34;
 class YNodeOwner;
 class YObjectClassRegistry;
 class YRecordList;
@@ -54,6 +59,25 @@ public:
     /// The "ARROW_ANGLE" game parameter: tilt of the overlay arrow about
     /// the camera's x axis, radians.
     virtual float ArrowAngle() = 0;
+    /// The application's node pool, or null.
+    virtual YNodePool* ScenePool() = 0;
+    /// The directory scanner (object directory scan), or null.
+    virtual YDirScanner* DirScanner() = 0;
+    /// The object directory: configuration "path"/"Objects".
+    virtual std::string ObjectDirectory() = 0;
+    /// Configuration "misc"/"nodeSize": the grids' cell edge.
+    virtual float NodeCellSize() = 0;
+    /// Hands a loaded level's ambient colour, unit light direction and
+    /// light amount (at most 1) to the level environment.
+    virtual void SetLevelLight(const float ambient[3], const float direction[3], float amount) = 0;
+    /// The named box that stands in for an object that cannot be made, or
+    /// null.
+    virtual YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) = 0;
+    /// The level's sun light, coloured by the configured sun colour (which
+    /// the level environment takes too); writes the configured sun
+    /// direction ("menu"/"carView"/"sunDir") to direction. Null when there
+    /// is none.
+    virtual YObject* MakeGlobalLight(float direction[3]) = 0;
 
 protected:
     ~YSceneHost() = default;

@@ -36,17 +36,6 @@ public:
     void ReadSettings() {}
 };
 
-class YLevel {
-public:
-    explicit YLevel(YApp*) {}
-    void Init() {}
-    void ResetGrids() {}
-    void LoadLensFlares() {}
-    void ResetRegisteredObjects() {}
-    void Clear() {}
-    void Close() {}
-};
-
 class YLightManager {
 public:
     explicit YLightManager(YApp*) {}

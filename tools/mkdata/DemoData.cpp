@@ -5,6 +5,7 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/DemoConfig.h"
+#include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -28,6 +29,7 @@ bool WriteDemoData(const std::string& dir)
         {"data/sv_tracks_demo.dmd", WriteMusicBank, &data},
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
+        {"obj/*.hi", WriteDemoLevels, &dir},
     };
     for (const Step& s : steps) {
         if (!s.write(*s.where)) {

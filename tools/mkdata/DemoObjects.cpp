@@ -571,3 +571,9 @@ void AddMaterialTextures(TextureDbWriter& db)
         db.Add(std::move(t));
     }
 }
+
+float DemoGroundHeight(float x, float y) { return Hill(x, y); }
+
+bool DemoLoopAt(float s, float p[2], float t[2]) { return LoopAt(s, p, t); }
+
+float DemoLoopLength() { return LoopLength(); }

@@ -118,3 +118,11 @@ const std::vector<std::string>& DemoMaterialNames();
 class TextureDbWriter;
 /// Adds a procedural texture for every demo material name.
 void AddMaterialTextures(TextureDbWriter& db);
+
+/// Height of the loop's ground at (x, y).
+float DemoGroundHeight(float x, float y);
+/// The loop's centre line at distance s from the start line (counter-
+/// clockwise): point and unit tangent; true on a curve.
+bool DemoLoopAt(float s, float p[2], float t[2]);
+/// Length of the loop's centre line.
+float DemoLoopLength();

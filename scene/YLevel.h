@@ -1,0 +1,180 @@
+#pragma once
+// YLevel: the one level of the program. Lives for the whole run and is
+// emptied and refilled for every level. It owns the registry of object
+// files and the list of level files found under the object directory, the
+// render records that put every top-level node into the visible, hidden
+// and collision lists, the level bounds, the level grids and the camera
+// views, and it loads level hierarchy files (scene/YLevelFormat.h).
+//
+// A level load is all or nothing: a bad file, a failure or a cancel takes
+// out again every node, record, registry index and grid entry the load
+// added and answers 0. Main thread only.
+
+#include "core/YDirScanner.h"
+#include "scene/YLevelGrids.h"
+#include "scene/YObjectReader.h"
+#include "scene/YRecordList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class YMemoryStream;
+class YNodePool;
+class YNodeRegistry;
+class YSceneHost;
+class YSceneNode;
+class YView;
+struct YMatrix34;
+
+/// Told about a level load's progress; answering 0 cancels the load where
+/// the step allows it.
+class YProgressSink {
+public:
+    virtual int Report(const char* text, float fraction) = 0;
+    /// Whether each object file read gets its own report.
+    virtual bool WantsObjectProgress() { return false; }
+
+protected:
+    ~YProgressSink() = default;
+};
+
+/// A level hierarchy file found by the scan.
+struct YLevelFileRecord {
+    std::string name;  ///< without directory and extension
+    std::string path;
+};
+
+class YLevel : private YDirScanCallback {
+public:
+    static constexpr int32_t kBuckets = 100;
+    static constexpr int32_t kRecordsPerPage = 1024;
+    static constexpr int32_t kTreeDepth = 20;
+
+    explicit YLevel(YSceneHost* host);
+    ~YLevel() override;
+    YLevel(const YLevel&) = delete;
+    YLevel& operator=(const YLevel&) = delete;
+
+    // Start-up and lifecycle.
+    /// Empties the registry and scans the object directory the host names.
+    void Init();
+    /// Scans dir (recursively) for object files "y" and level files "hi".
+    void ScanDirectory(const char* dir);
+    /// Between levels: every node freed, records, grids and views emptied,
+    /// loaded objects forgotten (their entries stay).
+    void Clear();
+    /// Application teardown: Clear and the registry deleted.
+    void Close();
+    void ResetGrids();
+    /// Lens flares and registered objects come with their own work.
+    void LoadLensFlares() {}
+    void ResetRegisteredObjects() {}
+
+    // Object files.
+    static uint32_t ObjectNameHash(const char* name);
+    /// The name without its trailing run of digits and white space.
+    static std::string StripTrailingDigits(const char* name);
+    YObjectFileEntry* FindObjectFile(const char* name);
+    const char* FindLevelFile(const char* name) const;
+    YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord);
+    YSceneNode* LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform, bool noRecord);
+    YSceneNode* LoadObjectByName(const char* name);
+
+    // Nodes and records.
+    void AddNode(YSceneNode* node, bool noRecord);
+    /// The collision record or null.
+    YRenderRecord* AddNodeRecord(YSceneNode* node);
+    void RemoveNodeRecords(YSceneNode* node);
+    void RemoveNode(YSceneNode* node);
+    YRenderRecord* AllocRecord();
+    void FreeRecord(YRenderRecord* r);
+
+    // Level loading.
+    int LoadLevel(const char* name);
+    /// Reads a level file's bytes into the level; on failure every node
+    /// made so far is taken out again.
+    int ReadHierarchy(const uint8_t* data, size_t size, const char* path);
+    /// The load after the file was read: the hierarchy, the bounds, the
+    /// grids and the world structures; all or nothing.
+    int LoadLevelBytes(const uint8_t* data, size_t size);
+    /// A bounding tree of group nodes over a chain of records linked
+    /// through next; the records are freed.
+    YSceneNode* BuildNodeTree(int32_t depth, YRenderRecord* chain);
+    /// The node of the level's sun light, named "GlobalLight", facing the
+    /// configured sun direction.
+    void CreateGlobalLight();
+
+    YView* CreateView(YView* view);
+    /// The level's unique-id counter, then incremented.
+    uint32_t NextUniqueId();
+
+    void SetProgressCallback(YProgressSink* sink) { m_progress = sink; }
+    void SetRenderEnabled(int32_t on) { m_renderEnabled = on; }
+    int32_t RenderEnabled() const { return m_renderEnabled; }
+    void ReserveVertexScratch(uint32_t n);
+
+    YRecordList& VisibleList() { return m_visible; }
+    YRecordList& HiddenList() { return m_hidden; }
+    YRecordList& CollisionList() { return m_collision; }
+    YLevelGrids& Grids() { return m_grids; }
+    const float* Bounds() const { return m_bounds; }
+    const std::string& LevelPath() const { return m_levelPath; }
+    const std::string& LastError() const { return m_error; }
+    YSceneNode* StaticRoot() const { return m_staticRoot; }
+    YSceneNode* HelperRoot() const { return m_helperRoot; }
+    YSceneNode* TerrainNode() const { return m_terrain; }
+    YSceneNode* LightNode() const { return m_lightNode; }
+    int32_t ObjectFileCount() const { return static_cast<int32_t>(m_objectFiles.size()); }
+    int32_t LevelFileCount() const { return static_cast<int32_t>(m_levelFiles.size()); }
+    /// Records handed out and not freed.
+    int32_t LiveRecordCount() const { return m_recordSlots - m_freeCount; }
+
+    int32_t ownId = 0;
+
+private:
+    int OnFile(const char* path, const char* name, const char* extension, const YFindData& find) override;
+    YNodePool* Pool() const;
+    YSceneNode* Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
+                         int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision);
+    int Progress(const char* text, float fraction);
+    int Refuse(const char* what);
+    void FreeRecords();
+    void DeleteViews();
+    /// Takes out everything the current load added.
+    void UndoLoad();
+    void ComputeBounds();
+
+    YSceneHost* m_host;
+    std::vector<std::unique_ptr<YObjectFileEntry>> m_entries;
+    std::vector<YObjectFileEntry*> m_buckets[kBuckets];
+    std::vector<std::string> m_objectFiles;  ///< paths in scan order
+    std::vector<YLevelFileRecord> m_levelFiles;
+    YRecordList m_visible;
+    YRecordList m_hidden;
+    YRecordList m_collision;
+    YSceneNode* m_lightNode = nullptr;
+    std::vector<std::unique_ptr<YView>> m_ownedViews;
+    std::vector<YView*> m_views;
+    float m_bounds[6] = {};
+    YLevelGrids m_grids;
+    std::vector<std::unique_ptr<YRenderRecord[]>> m_recordPages;
+    int32_t m_recordSlots = 0;
+    YRenderRecord* m_freeRecords = nullptr;
+    int32_t m_freeCount = 0;
+    YProgressSink* m_progress = nullptr;
+    std::vector<uint32_t> m_vertexScratch;
+    std::vector<uint8_t> m_flagScratch;
+    int32_t m_renderEnabled = 1;
+    std::string m_levelPath;
+    std::string m_error;
+    YSceneNode* m_staticRoot = nullptr;
+    YSceneNode* m_helperRoot = nullptr;
+    YSceneNode* m_terrain = nullptr;
+    /// Roots the running load made: freed again when it fails.
+    std::vector<YSceneNode*> m_loadRoots;
+    /// Object files the running load read.
+    std::vector<YObjectFileEntry*> m_loadedEntries;
+    uint32_t m_uniqueId = 0;
+};
