@@ -288,7 +288,7 @@ private:
     int32_t m_resFill = 0;     ///< bytes of main data held
     int32_t m_resBitPos = 0;   ///< next bit to read
     uint8_t m_reservoir[kReservoirBytes + kReservoirPad + 8];  ///< 8 spare bytes for 64-bit reads
-    float m_overlap[2][576];
+    float m_overlap[2][18][32];  ///< [channel][time slot][subband]: second halves of the last blocks
     float m_subband[18][2][32];  ///< [time slot][channel][subband]
     int32_t m_isPos[576];        ///< intensity positions, 7 for none
     int32_t m_scaleLong[2][23];

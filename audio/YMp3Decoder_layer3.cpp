@@ -668,6 +668,18 @@ private:
 
 typedef float Float4 __attribute__((vector_size(16)));
 
+inline Float4 Load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
 // Factors of the fast 18-point DCT-IV.
 struct FastImdctTables {
     float twiddle[18];  ///< 2 cos((2k + 1) pi / 72)
@@ -698,44 +710,45 @@ const FastImdctTables& FastTables()
     return tables;
 }
 
-// 9-point DCT-II, X[m] = sum of y[i] cos(m (2i + 1) pi / 18), through the
-// symmetry of the pairs i and 8 - i around the middle line: X[0] alone,
-// then X[2, 4, 6, 8] and X[1, 3, 5, 7] four at a time.
-inline void Dct2Of9(const float* y, float* x0, Float4* xEven, Float4* xOdd, const FastImdctTables& f)
+// The fast transforms below are written once for a float and for a vector
+// of four floats (four subbands at a time); each lane of the vector form
+// does the operations of the float form in the same order.
+
+// 9-point DCT-II, x[m] = sum of y[i] cos(m (2i + 1) pi / 18), through the
+// symmetry of the pairs i and 8 - i around the middle line.
+template <typename V>
+inline void Dct2Of9(const V* y, V* x, const FastImdctTables& f)
 {
-    const float s0 = y[0] + y[8], s1 = y[1] + y[7], s2 = y[2] + y[6], s3 = y[3] + y[5];
-    const float d0 = y[0] - y[8], d1 = y[1] - y[7], d2 = y[2] - y[6], d3 = y[3] - y[5];
-    const float mid = y[4];
-    *x0 = s0 + s1 + s2 + s3 + mid;
-    *xEven = Float4{s0, s0, s0, s0} * f.even[0] + Float4{s1, s1, s1, s1} * f.even[1] +
-             Float4{s2, s2, s2, s2} * f.even[2] + Float4{s3, s3, s3, s3} * f.even[3] +
-             Float4{-mid, mid, -mid, mid};
-    *xOdd = Float4{d0, d0, d0, d0} * f.odd[0] + Float4{d1, d1, d1, d1} * f.odd[1] +
-            Float4{d2, d2, d2, d2} * f.odd[2] + Float4{d3, d3, d3, d3} * f.odd[3];
+    const V s0 = y[0] + y[8], s1 = y[1] + y[7], s2 = y[2] + y[6], s3 = y[3] + y[5];
+    const V d0 = y[0] - y[8], d1 = y[1] - y[7], d2 = y[2] - y[6], d3 = y[3] - y[5];
+    const V mid = y[4];
+    x[0] = s0 + s1 + s2 + s3 + mid;
+    for (int32_t q = 0; q < 4; ++q) {
+        const V sum = s0 * f.even[0][q] + s1 * f.even[1][q] + s2 * f.even[2][q] + s3 * f.even[3][q];
+        x[2 * q + 2] = (q & 1) ? sum + mid : sum + (-mid);
+        x[2 * q + 1] = d0 * f.odd[0][q] + d1 * f.odd[1][q] + d2 * f.odd[2][q] + d3 * f.odd[3][q];
+    }
 }
 
 // 18-point DCT-IV, c[m] = sum of in[k] cos((2m + 1)(2k + 1) pi / 72): the
 // lines scaled by 2 cos((2k + 1) pi / 72) make a DCT-II U with
 // U[m] = c[m] + c[m - 1] (U[0] = 2 c[0]); the DCT-II is halved into two
 // 9-point ones, of the folded sums and of the scaled differences.
-inline void FastDct4Of18(const float* in, float* c)
+template <typename V>
+inline void FastDct4Of18(const V* in, V* c)
 {
     const FastImdctTables& f = FastTables();
-    float a[9], b[9];
+    V a[9], b[9];
     for (int32_t i = 0; i < 9; ++i) {
-        const float lo = in[i] * f.twiddle[i];
-        const float hi = in[17 - i] * f.twiddle[17 - i];
+        const V lo = in[i] * f.twiddle[i];
+        const V hi = in[17 - i] * f.twiddle[17 - i];
         a[i] = lo + hi;
         b[i] = (lo - hi) * f.half[i];
     }
-    float a0, b0;
-    Float4 aEven, aOdd, bEven, bOdd;
-    Dct2Of9(a, &a0, &aEven, &aOdd, f);
-    Dct2Of9(b, &b0, &bEven, &bOdd, f);
-    // tb[0..8] = b0, bOdd[0], bEven[0], bOdd[1], bEven[1], ...
-    const float tb[9] = {b0, bOdd[0], bEven[0], bOdd[1], bEven[1], bOdd[2], bEven[2], bOdd[3], bEven[3]};
-    const float ta[9] = {a0, aOdd[0], aEven[0], aOdd[1], aEven[1], aOdd[2], aEven[2], aOdd[3], aEven[3]};
-    float u[18];
+    V ta[9], tb[9];
+    Dct2Of9(a, ta, f);
+    Dct2Of9(b, tb, f);
+    V u[18];
     for (int32_t k = 0; k < 9; ++k)
         u[2 * k] = ta[k];
     for (int32_t k = 0; k < 8; ++k)
@@ -743,7 +756,7 @@ inline void FastDct4Of18(const float* in, float* c)
     u[17] = tb[8];
     // c[m] = u[m] - c[m - 1], as two chains of half the length:
     // c[m] = (u[m] - u[m - 1]) + c[m - 2].
-    c[0] = 0.5f * u[0];
+    c[0] = u[0] * 0.5f;
     c[1] = u[1] - c[0];
     for (int32_t m = 2; m < 18; ++m)
         c[m] = (u[m] - u[m - 1]) + c[m - 2];
@@ -751,9 +764,10 @@ inline void FastDct4Of18(const float* in, float* c)
 
 // 36-point IMDCT of 18 lines through the fast 18-point DCT-IV c:
 // x = c[9..17], -c[17..0], -c[0..8]; then windowed.
-void Imdct36(const float* in, const float* window, float* z)
+template <typename V>
+void Imdct36(const V* in, const float* window, V* z)
 {
-    float c[18];
+    V c[18];
     FastDct4Of18(in, c);
     for (int32_t i = 0; i < 9; ++i)
         z[i] = c[i + 9] * window[i];
@@ -789,48 +803,59 @@ void Imdct36Matrix(const float* in, const float* window, const YMp3Tables& t, fl
 // 6-point DCT-IV, c[m] = sum of in[3k] cos((2m + 1)(2k + 1) pi / 24) (the
 // lines of one window, three apart), the way of the 18-point one: a scaled
 // DCT-II halved into two 3-point ones.
-inline void FastDct4Of6(const float* in, float* c)
+struct Dct6Factors {
+    float twiddle[6];  // 2 cos((2k + 1) pi / 24)
+    float half[3];     // 0.5 / cos((2i + 1) pi / 12)
+    float cos6;        // cos(pi / 6)
+    Dct6Factors()
+    {
+        const double pi = 3.14159265358979323846;
+        for (int32_t k = 0; k < 6; ++k)
+            twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 24.0));
+        for (int32_t i = 0; i < 3; ++i)
+            half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 12.0));
+        cos6 = static_cast<float>(std::cos(pi / 6.0));
+    }
+};
+
+const Dct6Factors& Dct6Tables()
 {
-    static const struct Factors {
-        float twiddle[6];  // 2 cos((2k + 1) pi / 24)
-        float half[3];     // 0.5 / cos((2i + 1) pi / 12)
-        float cos6;        // cos(pi / 6)
-        Factors()
-        {
-            const double pi = 3.14159265358979323846;
-            for (int32_t k = 0; k < 6; ++k)
-                twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 24.0));
-            for (int32_t i = 0; i < 3; ++i)
-                half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 12.0));
-            cos6 = static_cast<float>(std::cos(pi / 6.0));
-        }
-    } f;
-    float a[3], b[3];
+    static const Dct6Factors factors;
+    return factors;
+}
+
+template <typename V>
+inline void FastDct4Of6(const V* in, V* c)
+{
+    const Dct6Factors& f = Dct6Tables();
+    V a[3], b[3];
     for (int32_t i = 0; i < 3; ++i) {
-        const float lo = in[3 * i] * f.twiddle[i];
-        const float hi = in[3 * (5 - i)] * f.twiddle[5 - i];
+        const V lo = in[3 * i] * f.twiddle[i];
+        const V hi = in[3 * (5 - i)] * f.twiddle[5 - i];
         a[i] = lo + hi;
         b[i] = (lo - hi) * f.half[i];
     }
     // 3-point DCT-II: X0 = y0 + y1 + y2, X1 = (y0 - y2) cos(pi/6),
     // X2 = (y0 + y2) / 2 - y1.
-    const float ta0 = a[0] + a[1] + a[2], ta1 = (a[0] - a[2]) * f.cos6, ta2 = 0.5f * (a[0] + a[2]) - a[1];
-    const float tb0 = b[0] + b[1] + b[2], tb1 = (b[0] - b[2]) * f.cos6, tb2 = 0.5f * (b[0] + b[2]) - b[1];
-    const float u[6] = {ta0, tb0 + tb1, ta1, tb1 + tb2, ta2, tb2};
-    c[0] = 0.5f * u[0];
+    const V ta0 = a[0] + a[1] + a[2], ta1 = (a[0] - a[2]) * f.cos6, ta2 = (a[0] + a[2]) * 0.5f - a[1];
+    const V tb0 = b[0] + b[1] + b[2], tb1 = (b[0] - b[2]) * f.cos6, tb2 = (b[0] + b[2]) * 0.5f - b[1];
+    const V u[6] = {ta0, tb0 + tb1, ta1, tb1 + tb2, ta2, tb2};
+    c[0] = u[0] * 0.5f;
     for (int32_t m = 1; m < 6; ++m)
         c[m] = u[m] - c[m - 1];
 }
 
 // Three 12-point IMDCTs through the fast 6-point DCT-IV.
-void Imdct12x3(const float* in, const YMp3Tables& t, float* z)
+template <typename V>
+void Imdct12x3(const V* in, const YMp3Tables& t, V* z)
 {
-    std::fill(z, z + 36, 0.0f);
+    for (int32_t i = 0; i < 36; ++i)
+        z[i] = V{};
     const float* window = t.window[2];
     for (int32_t w = 0; w < 3; ++w) {
-        float c[6];
+        V c[6];
         FastDct4Of6(in + w, c);
-        float* out = z + 6 + 6 * w;
+        V* out = z + 6 + 6 * w;
         for (int32_t i = 0; i < 3; ++i)
             out[i] += c[i + 3] * window[i];
         for (int32_t i = 3; i < 9; ++i)
@@ -872,7 +897,6 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
     const int32_t rate = RateIndex();
     const int32_t subbands = 32 >> m_synth.GetRateShift();
     float* xr = m_spectrum[ch];
-    float* overlap = m_overlap[ch];
 
     // Subbands of a mixed block that take the long transform.
     int32_t longSubbands = 0;
@@ -921,34 +945,61 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         lines = std::max(lines, 18 * butterflies + 8);
     const int32_t active = std::min(subbands, (lines + 17) / 18);
 
-    float z[36];
-    for (int32_t sb = 0; sb < subbands; ++sb) {
-        int32_t type = gi.blockType;
-        if (sb < longSubbands)
-            type = 0;
-        if (sb >= active)
-            std::fill(z, z + 36, 0.0f);
-        else if (type == 2)
-            m_referenceTransforms ? Imdct12x3Matrix(xr + 18 * sb, t, z) : Imdct12x3(xr + 18 * sb, t, z);
-        else if (m_referenceTransforms)
-            Imdct36Matrix(xr + 18 * sb, t.window[type], t, z);
-        else
-            Imdct36(xr + 18 * sb, t.window[type], z);
-
-        // Overlap-add: the first half plus the previous block's second half.
-        float* ov = overlap + 18 * sb;
-        float out[18];
-        for (int32_t i = 0; i < 18; ++i) {
-            out[i] = z[i] + ov[i];
-            ov[i] = z[18 + i];
+    float(*ov)[32] = m_overlap[ch];
+    if (m_referenceTransforms) {
+        float z[36];
+        for (int32_t sb = 0; sb < subbands; ++sb) {
+            const int32_t type = sb < longSubbands ? 0 : gi.blockType;
+            if (sb >= active)
+                std::fill(z, z + 36, 0.0f);
+            else if (type == 2)
+                Imdct12x3Matrix(xr + 18 * sb, t, z);
+            else
+                Imdct36Matrix(xr + 18 * sb, t.window[type], t, z);
+            // Overlap-add, and the frequency inversion of the odd subbands.
+            for (int32_t i = 0; i < 18; ++i) {
+                const float out = z[i] + ov[i][sb];
+                ov[i][sb] = z[18 + i];
+                m_subband[i][ch][sb] = ((sb & i) & 1) ? -out : out;
+            }
         }
+        return;
+    }
 
-        // Frequency inversion of the odd subbands.
-        if (sb & 1)
-            for (int32_t i = 1; i < 18; i += 2)
-                out[i] = -out[i];
-        for (int32_t i = 0; i < 18; ++i)
-            m_subband[i][ch][sb] = out[i];
+    // Four subbands at a time, one in each lane.
+    const Float4 invert = {1.0f, -1.0f, 1.0f, -1.0f};
+    for (int32_t g = 0; g < subbands; g += 4) {
+        Float4 z[36];
+        if (g >= active) {
+            for (int32_t i = 0; i < 36; ++i)
+                z[i] = Float4{};
+        } else {
+            Float4 in[18];
+            const float* x = xr + 18 * g;
+            for (int32_t k = 0; k < 18; ++k)
+                in[k] = Float4{x[k], x[18 + k], x[36 + k], x[54 + k]};
+            if (g < longSubbands) {
+                // The group of a mixed block where the long subbands end.
+                Float4 s[36];
+                Imdct36(in, t.window[0], z);
+                Imdct12x3(in, t, s);
+                for (int32_t lane = longSubbands - g; lane < 4; ++lane)
+                    for (int32_t i = 0; i < 36; ++i)
+                        z[i][lane] = s[i][lane];
+            } else if (gi.blockType == 2) {
+                Imdct12x3(in, t, z);
+            } else {
+                Imdct36(in, t.window[gi.blockType], z);
+            }
+        }
+        // Overlap-add, and the frequency inversion of the odd subbands.
+        for (int32_t i = 0; i < 18; ++i) {
+            Float4 out = z[i] + Load4(ov[i] + g);
+            Store4(ov[i] + g, z[18 + i]);
+            if (i & 1)
+                out *= invert;
+            Store4(m_subband[i][ch] + g, out);
+        }
     }
 }
 
