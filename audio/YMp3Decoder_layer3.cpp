@@ -1062,8 +1062,7 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
             for (int32_t ts = 0; ts < 18; ++ts)
                 std::memcpy(m_subband[ts][1], m_subband[ts][0], sizeof m_subband[ts][0]);
         clock.Lap(&YMp3StageTimes::hybrid);
-        for (int32_t ts = 0; ts < 18; ++ts)
-            m_synth.Run(m_subband[ts][0]);
+        m_synth.Run(m_subband[0][0], 18);
         clock.Lap(&YMp3StageTimes::synthesis);
     }
     return true;

@@ -73,12 +73,39 @@ inline Float4 Reverse4(Float4 v)
     return Float4{v[3], v[2], v[1], v[0]};
 }
 
-template <int N>
-__attribute__((always_inline)) inline void Dct2(const float* in, float* out, const float* const* fac)
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// Lanes of two vectors picked by index (0-3 of a, 4-7 of b).
+template <int I0, int I1, int I2, int I3>
+inline Float4 Shuffle(Float4 a, Float4 b)
 {
-    float a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+#else
+    return __builtin_shuffle(a, b, Int4{I0, I1, I2, I3});
+#endif
+}
+
+// Rows a-d become the columns.
+inline void Transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
+{
+    const Float4 t0 = Shuffle<0, 4, 1, 5>(a, b), t1 = Shuffle<2, 6, 3, 7>(a, b);
+    const Float4 t2 = Shuffle<0, 4, 1, 5>(c, d), t3 = Shuffle<2, 6, 3, 7>(c, d);
+    a = Shuffle<0, 1, 4, 5>(t0, t2);
+    b = Shuffle<2, 3, 6, 7>(t0, t2);
+    c = Shuffle<0, 1, 4, 5>(t1, t3);
+    d = Shuffle<2, 3, 6, 7>(t1, t3);
+}
+
+// Written once for a float (one transform) and for a vector of four
+// floats (four transforms, one per lane, each with the float form's
+// operations in the same order).
+template <int N, typename V>
+__attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float* const* fac)
+{
+    V a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
     const float* f = fac[0];
-    if constexpr (N >= 8) {
+    if constexpr (N >= 8 && sizeof(V) == sizeof(float)) {
         // Four folds at a time; the same operations as one at a time.
         for (int i = 0; i < N / 2; i += 4) {
             const Float4 lo = Load4(in + i);
@@ -92,8 +119,13 @@ __attribute__((always_inline)) inline void Dct2(const float* in, float* out, con
             b[i] = (in[i] - in[N - 1 - i]) * f[i];
         }
     }
-    Dct2<N / 2>(a, ta, fac + 1);
-    Dct2<N / 2>(b, tb, fac + 1);
+    if constexpr (N == 2) {
+        ta[0] = a[0];
+        tb[0] = b[0];
+    } else {
+        Dct2<N / 2>(a, ta, fac + 1);
+        Dct2<N / 2>(b, tb, fac + 1);
+    }
     for (int k = 0; k < N / 2; ++k)
         out[2 * k] = ta[k];
     for (int k = 0; k < N / 2 - 1; ++k)
@@ -101,10 +133,16 @@ __attribute__((always_inline)) inline void Dct2(const float* in, float* out, con
     out[N - 1] = tb[N / 2 - 1];
 }
 
-template <>
-__attribute__((always_inline)) inline void Dct2<1>(const float* in, float* out, const float* const*)
+// The DCT of the lowest n (32, 16 or 8) of in into y.
+template <typename V>
+inline void Dct(const V* in, V* y, int32_t n, const SynthTables& t)
 {
-    out[0] = in[0];
+    if (n == 32)
+        Dct2<32>(in, y, t.fac);
+    else if (n == 16)
+        Dct2<16>(in, y, t.fac + 1);
+    else
+        Dct2<8>(in, y, t.fac + 2);
 }
 
 }  // namespace
@@ -158,16 +196,14 @@ void YMp3Synth::Reset(int32_t ringPosition)
 
 void YMp3Synth::Matrix(const float* s, int32_t channel)
 {
-    const SynthTables& t = Tables();
-    const int32_t n = 32 >> m_rateShift;
     float y[32];
-    if (n == 32)
-        Dct2<32>(s, y, t.fac);
-    else if (n == 16)
-        Dct2<16>(s, y, t.fac + 1);
-    else
-        Dct2<8>(s, y, t.fac + 2);
+    Dct(s, y, 32 >> m_rateShift, Tables());
+    Put(y, channel);
+}
 
+void YMp3Synth::Put(const float* y, int32_t channel)
+{
+    const int32_t n = 32 >> m_rateShift;
     // The 2n values of the new vector are V[i] = y[n/2 + i] continued by
     // the symmetries y[2n - m] = -y[m], y[n] = 0 and y[m + 2n] = -y[m].
     const int32_t p = m_ringPos;
@@ -238,6 +274,55 @@ void YMp3Synth::Run(const float* samples)
             }
         }
     }
+    Output();
+}
+
+void YMp3Synth::Run(const float* samples, int32_t slots)
+{
+    const SynthTables& t = Tables();
+    const int32_t n = 32 >> m_rateShift;
+    int32_t s = 0;
+    for (; s + 4 <= slots; s += 4) {
+        // The transforms of four slots, one per lane.
+        const float* rows[4];
+        for (int32_t l = 0; l < 4; ++l)
+            rows[l] = samples + 64 * (s + l);
+        float y[2][4][32];
+        for (int32_t c = 0; c < m_synthChannels; ++c) {
+            Float4 in[32], out[32];
+            for (int32_t k = 0; k < n; k += 4) {
+                Float4 r[4];
+                for (int32_t l = 0; l < 4; ++l) {
+                    r[l] = Load4(rows[l] + 32 * c + k);
+                    if (m_mixDown)
+                        r[l] = (r[l] + Load4(rows[l] + 32 + k)) * 0.5f;
+                }
+                Transpose4(r[0], r[1], r[2], r[3]);
+                for (int32_t l = 0; l < 4; ++l)
+                    in[k + l] = r[l];
+            }
+            Dct(in, out, n, t);
+            for (int32_t k = 0; k < n; k += 4) {
+                Float4 r[4] = {out[k], out[k + 1], out[k + 2], out[k + 3]};
+                Transpose4(r[0], r[1], r[2], r[3]);
+                for (int32_t l = 0; l < 4; ++l)
+                    Store4(y[c][l] + k, r[l]);
+            }
+        }
+        for (int32_t l = 0; l < 4; ++l) {
+            m_ringPos = (m_ringPos - 1) & 15;
+            for (int32_t c = 0; c < m_synthChannels; ++c)
+                Put(y[c][l], c);
+            Output();
+        }
+    }
+    for (; s < slots; ++s)
+        Run(samples + 64 * s);
+}
+
+void YMp3Synth::Output()
+{
+    const int32_t n = 32 >> m_rateShift;
     if (!m_output)
         return;
 

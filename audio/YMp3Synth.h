@@ -36,6 +36,8 @@ public:
     /// One time slot: samples laid out [channel][32] for the input channels,
     /// or null for silence. Without an output only the history advances.
     void Run(const float* samples);
+    /// The same for slots consecutive time slots, 64 floats apart (never null).
+    void Run(const float* samples, int32_t slots);
     /// Zeroes the history and puts the newest vector at ring slot
     /// ringPosition (0-15), as it stands after that many slots modulo 16
     /// counted backwards from a fresh start.
@@ -54,6 +56,10 @@ public:
 private:
     // Matrixing of one channel's lowest n subbands into its history.
     void Matrix(const float* subbands, int32_t channel);
+    // The new vector of one channel from its transform y.
+    void Put(const float* y, int32_t channel);
+    // Windowing and writing of the slot whose vectors are in the history.
+    void Output();
     // Windowing of one channel: sample j of the slot into out[j].
     void Window(int32_t channel, int16_t* out) const;
 
