@@ -25,7 +25,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Sums(const double
         const double* h = hist[(p + age) & 15];
         const double* w = window[age];
         #pragma GCC unroll 8
-    for (int r = 0; r < R; ++r)
+        for (int r = 0; r < R; ++r)
             a[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h + 4 * r), _mm256_loadu_pd(w + 4 * r), a[r]);
     }
     // Clamp (a NaN becomes the bound), truncate toward zero, pack.

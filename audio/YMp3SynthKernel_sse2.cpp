@@ -22,7 +22,7 @@ inline void Sums(const double (*hist)[32], int32_t p, const double (*window)[32]
         const double* h = hist[(p + age) & 15] + j;
         const double* w = window[age] + j;
         #pragma GCC unroll 8
-    for (int r = 0; r < R; ++r)
+        for (int r = 0; r < R; ++r)
             a[r] = _mm_add_pd(a[r], _mm_mul_pd(_mm_loadu_pd(h + 2 * r), _mm_loadu_pd(w + 2 * r)));
     }
     // Clamp (a NaN becomes the bound), truncate toward zero, pack.
