@@ -443,69 +443,89 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 xr[i] = 0.0f;
             continue;
         }
-        // One 64-bit window per pair: the longest code (19 bits), two
-        // times 13 linbits and two signs fit in its 57 sure bits.
-        int32_t pos = m_resBitPos;
+        // A 64-bit cache of the bits from pos on, refilled when fewer than
+        // the longest code (19 bits) and two signs are left in it; an escape
+        // (up to two times 13 linbits more) reads its own window.
+        const PairTable& pairs = Pairs();
+        int32_t pos = std::min(m_resBitPos, kMaxReservoirBit);
+        uint64_t w = Peek64(m_reservoir, pos);
+        int32_t avail = 64 - (pos & 7);
         while (i < limit) {
-            pos = std::min(pos, kMaxReservoirBit);
-            uint64_t w = Peek64(m_reservoir, pos);
+            if (avail < 21) {
+                pos = std::min(pos, kMaxReservoirBit);
+                w = Peek64(m_reservoir, pos);
+                avail = 64 - (pos & 7);
+            }
             int32_t used = 0;
             const int32_t v = DecodeCode(w, t, gi.table[r], tree, &used);
-            w <<= used;
             int32_t x = v >> 4;
             int32_t y = v & 15;
             if ((!linbits || (x < 15 && y < 15)) && v < 256) {
-                // No escape: both lines and their signs from one look-up.
-                const PairLines& p = Pairs().of[v][w >> 62];
-                pos += used + p.signBits;
+                // No escape: both lines from one look-up; a sign bit for
+                // each value other than 0.
+                const int32_t total = used + (x != 0) + (y != 0);
+                const PairLines& p = pairs.of[v][(w << used) >> 62];
+                w <<= total;
+                avail -= total;
+                pos += total;
                 xr[i] = p.x;
                 xr[i + 1] = p.y;
                 i += 2;
                 continue;
             }
+            uint64_t e = Peek64(m_reservoir, std::min(pos, kMaxReservoirBit)) << used;
             float fx = 0.0f;
             float fy = 0.0f;
             if (x) {
                 if (x == 15 && linbits) {
-                    x += static_cast<int32_t>(w >> (64 - linbits));
-                    w <<= linbits;
+                    x += static_cast<int32_t>(e >> (64 - linbits));
+                    e <<= linbits;
                     used += linbits;
                 }
-                fx = (w >> 63) ? -t.pow43[x] : t.pow43[x];
-                w <<= 1;
+                fx = (e >> 63) ? -t.pow43[x] : t.pow43[x];
+                e <<= 1;
                 ++used;
             }
             if (y) {
                 if (y == 15 && linbits) {
-                    y += static_cast<int32_t>(w >> (64 - linbits));
-                    w <<= linbits;
+                    y += static_cast<int32_t>(e >> (64 - linbits));
+                    e <<= linbits;
                     used += linbits;
                 }
-                fy = (w >> 63) ? -t.pow43[y] : t.pow43[y];
+                fy = (e >> 63) ? -t.pow43[y] : t.pow43[y];
                 ++used;
             }
             pos += used;
             xr[i] = fx;
             xr[i + 1] = fy;
             i += 2;
+            avail = 0;
         }
         m_resBitPos = pos;
     }
 
-    // Quadruples: a code of at most 6 bits and four signs, one window each.
+    // Quadruples: a code of at most 6 bits and four signs, from the cache
+    // of the bits from pos on.
     const int32_t* tree = t.count1Tree[gi.count1Table];
     const int32_t count1 = 32 + gi.count1Table;
-    int32_t pos = m_resBitPos;
+    const QuadTable& quads = Quads();
+    int32_t pos = std::min(m_resBitPos, kMaxReservoirBit);
+    uint64_t w = Peek64(m_reservoir, pos);
+    int32_t avail = 64 - (pos & 7);
     while (i < 576 && pos < end) {
-        pos = std::min(pos, kMaxReservoirBit);
-        uint64_t w = Peek64(m_reservoir, pos);
+        if (avail < 10) {
+            pos = std::min(pos, kMaxReservoirBit);
+            w = Peek64(m_reservoir, pos);
+            avail = 64 - (pos & 7);
+        }
         int32_t used = 0;
-        const int32_t v = DecodeCode(w, t, count1, tree, &used);
-        w <<= used;
-        // The four lines and their signs' bits from the next four bits.
-        const QuadLines& q = Quads().of[v & 15][w >> 60];
-        used += q.signBits;
-        pos += used;
+        const int32_t v = DecodeCode(w, t, count1, tree, &used) & 15;
+        // A sign bit for each value 1: the count of v's bits.
+        const int32_t total = used + static_cast<int32_t>((0x4332322132212110ull >> (4 * v)) & 15);
+        const QuadLines& q = quads.of[v][(w << used) >> 60];
+        w <<= total;
+        avail -= total;
+        pos += total;
         // A quadruple that ends past the granule's bits is dropped.
         if (pos > end)
             break;
