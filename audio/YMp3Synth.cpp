@@ -107,6 +107,7 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
     const float* f = fac[0];
     if constexpr (N >= 8 && sizeof(V) == sizeof(float)) {
         // Four folds at a time; the same operations as one at a time.
+        #pragma GCC unroll 16
         for (int i = 0; i < N / 2; i += 4) {
             const Float4 lo = Load4(in + i);
             const Float4 hi = Reverse4(Load4(in + N - 4 - i));
@@ -114,6 +115,7 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
             Store4(b + i, (lo - hi) * Load4(f + i));
         }
     } else {
+        #pragma GCC unroll 16
         for (int i = 0; i < N / 2; ++i) {
             a[i] = in[i] + in[N - 1 - i];
             b[i] = (in[i] - in[N - 1 - i]) * f[i];
@@ -126,8 +128,10 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
         Dct2<N / 2>(a, ta, fac + 1);
         Dct2<N / 2>(b, tb, fac + 1);
     }
+    #pragma GCC unroll 16
     for (int k = 0; k < N / 2; ++k)
         out[2 * k] = ta[k];
+    #pragma GCC unroll 16
     for (int k = 0; k < N / 2 - 1; ++k)
         out[2 * k + 1] = tb[k] + tb[k + 1];
     out[N - 1] = tb[N / 2 - 1];
@@ -143,6 +147,34 @@ inline void Dct(const V* in, V* y, int32_t n, const SynthTables& t)
         Dct2<16>(in, y, t.fac + 1);
     else
         Dct2<8>(in, y, t.fac + 2);
+}
+
+// The transforms of channel c (or of the average of two channels) of four
+// time slots, one per lane: y[slot] receives the lowest N outputs.
+template <int N>
+void Transform4(const float* const* rows, int32_t c, bool mixDown, float (*y)[32], const SynthTables& t)
+{
+    Float4 in[N], out[N];
+    #pragma GCC unroll 8
+    for (int32_t k = 0; k < N; k += 4) {
+        Float4 r[4];
+        for (int32_t l = 0; l < 4; ++l) {
+            r[l] = Load4(rows[l] + 32 * c + k);
+            if (mixDown)
+                r[l] = (r[l] + Load4(rows[l] + 32 + k)) * 0.5f;
+        }
+        Transpose4(r[0], r[1], r[2], r[3]);
+        for (int32_t l = 0; l < 4; ++l)
+            in[k + l] = r[l];
+    }
+    Dct(in, out, N, t);
+    #pragma GCC unroll 8
+    for (int32_t k = 0; k < N; k += 4) {
+        Float4 r[4] = {out[k], out[k + 1], out[k + 2], out[k + 3]};
+        Transpose4(r[0], r[1], r[2], r[3]);
+        for (int32_t l = 0; l < 4; ++l)
+            Store4(y[l] + k, r[l]);
+    }
 }
 
 }  // namespace
@@ -280,34 +312,19 @@ void YMp3Synth::Run(const float* samples)
 void YMp3Synth::Run(const float* samples, int32_t slots)
 {
     const SynthTables& t = Tables();
-    const int32_t n = 32 >> m_rateShift;
     int32_t s = 0;
     for (; s + 4 <= slots; s += 4) {
-        // The transforms of four slots, one per lane.
         const float* rows[4];
         for (int32_t l = 0; l < 4; ++l)
             rows[l] = samples + 64 * (s + l);
         float y[2][4][32];
         for (int32_t c = 0; c < m_synthChannels; ++c) {
-            Float4 in[32], out[32];
-            for (int32_t k = 0; k < n; k += 4) {
-                Float4 r[4];
-                for (int32_t l = 0; l < 4; ++l) {
-                    r[l] = Load4(rows[l] + 32 * c + k);
-                    if (m_mixDown)
-                        r[l] = (r[l] + Load4(rows[l] + 32 + k)) * 0.5f;
-                }
-                Transpose4(r[0], r[1], r[2], r[3]);
-                for (int32_t l = 0; l < 4; ++l)
-                    in[k + l] = r[l];
-            }
-            Dct(in, out, n, t);
-            for (int32_t k = 0; k < n; k += 4) {
-                Float4 r[4] = {out[k], out[k + 1], out[k + 2], out[k + 3]};
-                Transpose4(r[0], r[1], r[2], r[3]);
-                for (int32_t l = 0; l < 4; ++l)
-                    Store4(y[c][l] + k, r[l]);
-            }
+            if (m_rateShift == 0)
+                Transform4<32>(rows, c, m_mixDown, y[c], t);
+            else if (m_rateShift == 1)
+                Transform4<16>(rows, c, m_mixDown, y[c], t);
+            else
+                Transform4<8>(rows, c, m_mixDown, y[c], t);
         }
         for (int32_t l = 0; l < 4; ++l) {
             m_ringPos = (m_ringPos - 1) & 15;
