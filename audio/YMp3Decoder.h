@@ -54,8 +54,8 @@ bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, i
 /// Seconds spent in each stage of the layer III decoding, added up while
 /// a decoder has this set (benchmarks).
 struct YMp3StageTimes {
-    double huffman = 0.0;     ///< scale factors and the Huffman-coded spectrum
-    double requantise = 0.0;  ///< requantisation and joint stereo
+    double huffman = 0.0;     ///< scale factors, the Huffman-coded spectrum and its requantisation
+    double requantise = 0.0;  ///< joint stereo
     double hybrid = 0.0;      ///< reordering, alias reduction, IMDCT, overlap-add
     double synthesis = 0.0;   ///< the polyphase synthesis
 };
@@ -227,10 +227,9 @@ private:
     void ReadSideInfo(SideInfo& si, const FrameLayout& layout);
     void ReadScaleFactorsMpeg1(const GranuleInfo& gi, int32_t ch, int32_t gr, int32_t scfsi);
     void ReadScaleFactorsLsf(const GranuleInfo& gi, int32_t ch, bool intensityRight);
-    // Huffman decoding of one granule and channel up to bit end; answers
-    // the number of lines that may be non-zero.
+    // Huffman decoding and requantisation of one granule and channel up to
+    // bit end; answers the number of lines that may be non-zero.
     int32_t DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t end);
-    void Requantise(const GranuleInfo& gi, int32_t ch, int32_t lines);
     void JointStereo(const GranuleInfo& right, int32_t* lines);
     // Reordering, alias reduction, IMDCT with overlap-add and frequency
     // inversion of one channel into the subband samples.

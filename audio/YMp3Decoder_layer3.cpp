@@ -429,6 +429,39 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
     }
     const int32_t limits[3] = {std::min(region1, big), std::min(region2, big), big};
 
+    // The requantisation factor of every scale-factor band (and window),
+    // applied as the lines are decoded: segment s ends before line
+    // segEnd[s]; the last one reaches past every line.
+    float segFactor[48];
+    int32_t segEnd[48];
+    int32_t segments = 0;
+    {
+        auto factor = [&](int32_t k) { return static_cast<float>(gi.gain * t.scaleMul[std::min(k, 64)]); };
+        const int16_t* bands = kMp3SfbLong[rate];
+        const int32_t* sl = m_scaleLong[ch];
+        int32_t longBands = 22;
+        int32_t firstShort = 13;
+        if (gi.blockType == 2) {
+            longBands = gi.mixed ? (m_streamVersion == 0 ? kMixedLongBandsMpeg1 : kMixedLongBandsLsf) : 0;
+            firstShort = gi.mixed ? 3 : 0;
+        }
+        for (int32_t b = 0; b < longBands; ++b) {
+            segFactor[segments] = factor(gi.scaleShift * sl[b] + gi.preflagScaled * kMp3Pretab[b]);
+            segEnd[segments++] = bands[b + 1];
+        }
+        for (int32_t b = firstShort; b < 13; ++b) {
+            const int32_t start = t.sfbShortLines[rate][b];
+            const int32_t width = t.sfbShortWidth[rate][b];
+            for (int32_t w = 0; w < 3; ++w) {
+                segFactor[segments] = factor(gi.scaleShift * m_scaleShort[ch][b][w] + gi.subblockGain4[w]);
+                segEnd[segments++] = start + (w + 1) * width;
+            }
+        }
+        segFactor[segments] = 0.0f;
+        segEnd[segments] = 1 << 30;
+    }
+    int32_t seg = 0;
+
     int32_t i = 0;
     // Damaged side information may ask for more big values than the
     // granule's bits hold; they are decoded all the same (the reads stay
@@ -468,8 +501,10 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 w <<= total;
                 avail -= total;
                 pos += total;
-                xr[i] = p.x;
-                xr[i + 1] = p.y;
+                while (i >= segEnd[seg])
+                    ++seg;
+                xr[i] = p.x * segFactor[seg];
+                xr[i + 1] = p.y * segFactor[i + 1 < segEnd[seg] ? seg : seg + 1];
                 i += 2;
                 continue;
             }
@@ -496,8 +531,10 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 ++used;
             }
             pos += used;
-            xr[i] = fx;
-            xr[i + 1] = fy;
+            while (i >= segEnd[seg])
+                ++seg;
+            xr[i] = fx * segFactor[seg];
+            xr[i + 1] = fy * segFactor[i + 1 < segEnd[seg] ? seg : seg + 1];
             i += 2;
             avail = 0;
         }
@@ -529,55 +566,16 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
         // A quadruple that ends past the granule's bits is dropped.
         if (pos > end)
             break;
-        std::memcpy(xr + i, q.lines, sizeof q.lines);
-        i += 4;
+        for (int32_t k = 0; k < 4; ++k, ++i) {
+            while (i >= segEnd[seg])
+                ++seg;
+            xr[i] = q.lines[k] * segFactor[seg];
+        }
     }
     m_resBitPos = pos;
     i = std::min(i, 576);
     std::fill(xr + i, xr + 576, 0.0f);
     return i;
-}
-
-void YMp3Decoder::Requantise(const GranuleInfo& gi, int32_t ch, int32_t lines)
-{
-    const YMp3Tables& t = YMp3Tables::Get();
-    const int32_t rate = RateIndex();
-    float* xr = m_spectrum[ch];
-    const int32_t* sl = m_scaleLong[ch];
-    const int16_t* bands = kMp3SfbLong[rate];
-
-    auto scaleLongBands = [&](int32_t count) {
-        for (int32_t b = 0; b < count && bands[b] < lines; ++b) {
-            int32_t k = gi.scaleShift * sl[b] + gi.preflagScaled * kMp3Pretab[b];
-            const float f = static_cast<float>(gi.gain * t.scaleMul[std::min(k, 64)]);
-            const int32_t stop = std::min<int32_t>(bands[b + 1], lines);
-            for (int32_t i = bands[b]; i < stop; ++i)
-                xr[i] *= f;
-        }
-    };
-
-    if (gi.blockType != 2) {
-        scaleLongBands(22);
-        return;
-    }
-    int32_t first = 0;
-    if (gi.mixed) {
-        scaleLongBands(m_streamVersion == 0 ? kMixedLongBandsMpeg1 : kMixedLongBandsLsf);
-        first = 3;
-    }
-    for (int32_t b = first; b < 13; ++b) {
-        const int32_t start = t.sfbShortLines[rate][b];
-        if (start >= lines)
-            break;
-        const int32_t width = t.sfbShortWidth[rate][b];
-        for (int32_t w = 0; w < 3; ++w) {
-            int32_t k = gi.scaleShift * m_scaleShort[ch][b][w] + gi.subblockGain4[w];
-            const float f = static_cast<float>(gi.gain * t.scaleMul[std::min(k, 64)]);
-            float* p = xr + start + w * width;
-            for (int32_t i = 0; i < width; ++i)
-                p[i] *= f;
-        }
-    }
 }
 
 void YMp3Decoder::JointStereo(const GranuleInfo& right, int32_t* lines)
@@ -1069,8 +1067,6 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
             lines[ch] = DecodeSpectrum(gi, ch, end);
             m_resBitPos = end;
             clock.Lap(&YMp3StageTimes::huffman);
-            Requantise(gi, ch, lines[ch]);
-            clock.Lap(&YMp3StageTimes::requantise);
         }
         if (joint && !muted)
             JointStereo(si.gr[gr][1], lines);
