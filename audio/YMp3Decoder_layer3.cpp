@@ -4,6 +4,7 @@
 #include "audio/YMp3Decoder.h"
 
 #include "audio/YMp3Tables.h"
+#include "audio/YMp3Vector.h"
 
 #include <algorithm>
 #include <chrono>
@@ -684,19 +685,7 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-typedef float Float4 __attribute__((vector_size(16)));
-
-inline Float4 Load4(const float* p)
-{
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store4(float* p, Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using Float4 = YMp3Float4;
 
 // Factors of the fast 18-point DCT-IV.
 struct FastImdctTables {
@@ -949,14 +938,17 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
     else if (gi.mixed)
         butterflies = longSubbands - 1;
     butterflies = std::min(butterflies, (lines + 7) / 18);
+    // Four butterflies at a time; the same operations as one at a time.
+    const Float4 cs[2] = {YMp3Load4(t.aliasCs), YMp3Load4(t.aliasCs + 4)};
+    const Float4 ca[2] = {YMp3Load4(t.aliasCa), YMp3Load4(t.aliasCa + 4)};
     for (int32_t sb = 1; sb <= butterflies; ++sb) {
-        float* lo = xr + 18 * sb - 1;
-        float* hi = xr + 18 * sb;
-        for (int32_t i = 0; i < 8; ++i) {
-            const float a = lo[-i];
-            const float b = hi[i];
-            lo[-i] = a * t.aliasCs[i] - b * t.aliasCa[i];
-            hi[i] = b * t.aliasCs[i] + a * t.aliasCa[i];
+        float* edge = xr + 18 * sb;
+        for (int32_t q = 0; q < 2; ++q) {
+            // Lines edge - 1 - i and edge + i, i = 4q .. 4q + 3.
+            const Float4 a = YMp3Reverse4(YMp3Load4(edge - 4 - 4 * q));
+            const Float4 b = YMp3Load4(edge + 4 * q);
+            YMp3Store4(edge - 4 - 4 * q, YMp3Reverse4(a * cs[q] - b * ca[q]));
+            YMp3Store4(edge + 4 * q, b * cs[q] + a * ca[q]);
         }
     }
     if (butterflies > 0)
@@ -994,7 +986,16 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         } else {
             Float4 in[18];
             const float* x = xr + 18 * g;
-            for (int32_t k = 0; k < 18; ++k)
+            for (int32_t k = 0; k < 16; k += 4) {
+                Float4 r0 = YMp3Load4(x + k), r1 = YMp3Load4(x + 18 + k);
+                Float4 r2 = YMp3Load4(x + 36 + k), r3 = YMp3Load4(x + 54 + k);
+                YMp3Transpose4(r0, r1, r2, r3);
+                in[k] = r0;
+                in[k + 1] = r1;
+                in[k + 2] = r2;
+                in[k + 3] = r3;
+            }
+            for (int32_t k = 16; k < 18; ++k)
                 in[k] = Float4{x[k], x[18 + k], x[36 + k], x[54 + k]};
             if (g < longSubbands) {
                 // The group of a mixed block where the long subbands end.
@@ -1012,11 +1013,11 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         }
         // Overlap-add, and the frequency inversion of the odd subbands.
         for (int32_t i = 0; i < 18; ++i) {
-            Float4 out = z[i] + Load4(ov[i] + g);
-            Store4(ov[i] + g, z[18 + i]);
+            Float4 out = z[i] + YMp3Load4(ov[i] + g);
+            YMp3Store4(ov[i] + g, z[18 + i]);
             if (i & 1)
                 out *= invert;
-            Store4(m_subband[i][ch] + g, out);
+            YMp3Store4(m_subband[i][ch] + g, out);
         }
     }
 }

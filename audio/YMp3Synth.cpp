@@ -1,5 +1,7 @@
 #include "audio/YMp3Synth.h"
 
+#include "audio/YMp3Vector.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -54,48 +56,7 @@ const SynthTables& Tables()
 // The even outputs are the half-size transform of the folded sums, the odd
 // ones the neighbour sums of the half-size transform of the scaled
 // differences. fac[0] holds the factors of size N, fac[1] of N / 2, ...
-typedef float Float4 __attribute__((vector_size(16)));
-
-inline Float4 Load4(const float* p)
-{
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store4(float* p, Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-inline Float4 Reverse4(Float4 v)
-{
-    return Float4{v[3], v[2], v[1], v[0]};
-}
-
-typedef int32_t Int4 __attribute__((vector_size(16)));
-
-// Lanes of two vectors picked by index (0-3 of a, 4-7 of b).
-template <int I0, int I1, int I2, int I3>
-inline Float4 Shuffle(Float4 a, Float4 b)
-{
-#if defined(__clang__)
-    return __builtin_shufflevector(a, b, I0, I1, I2, I3);
-#else
-    return __builtin_shuffle(a, b, Int4{I0, I1, I2, I3});
-#endif
-}
-
-// Rows a-d become the columns.
-inline void Transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
-{
-    const Float4 t0 = Shuffle<0, 4, 1, 5>(a, b), t1 = Shuffle<2, 6, 3, 7>(a, b);
-    const Float4 t2 = Shuffle<0, 4, 1, 5>(c, d), t3 = Shuffle<2, 6, 3, 7>(c, d);
-    a = Shuffle<0, 1, 4, 5>(t0, t2);
-    b = Shuffle<2, 3, 6, 7>(t0, t2);
-    c = Shuffle<0, 1, 4, 5>(t1, t3);
-    d = Shuffle<2, 3, 6, 7>(t1, t3);
-}
+using Float4 = YMp3Float4;
 
 // Written once for a float (one transform) and for a vector of four
 // floats (four transforms, one per lane, each with the float form's
@@ -109,10 +70,10 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
         // Four folds at a time; the same operations as one at a time.
         #pragma GCC unroll 16
         for (int i = 0; i < N / 2; i += 4) {
-            const Float4 lo = Load4(in + i);
-            const Float4 hi = Reverse4(Load4(in + N - 4 - i));
-            Store4(a + i, lo + hi);
-            Store4(b + i, (lo - hi) * Load4(f + i));
+            const Float4 lo = YMp3Load4(in + i);
+            const Float4 hi = YMp3Reverse4(YMp3Load4(in + N - 4 - i));
+            YMp3Store4(a + i, lo + hi);
+            YMp3Store4(b + i, (lo - hi) * YMp3Load4(f + i));
         }
     } else {
         #pragma GCC unroll 16
@@ -159,11 +120,11 @@ void Transform4(const float* const* rows, int32_t c, bool mixDown, float (*y)[32
     for (int32_t k = 0; k < N; k += 4) {
         Float4 r[4];
         for (int32_t l = 0; l < 4; ++l) {
-            r[l] = Load4(rows[l] + 32 * c + k);
+            r[l] = YMp3Load4(rows[l] + 32 * c + k);
             if (mixDown)
-                r[l] = (r[l] + Load4(rows[l] + 32 + k)) * 0.5f;
+                r[l] = (r[l] + YMp3Load4(rows[l] + 32 + k)) * 0.5f;
         }
-        Transpose4(r[0], r[1], r[2], r[3]);
+        YMp3Transpose4(r[0], r[1], r[2], r[3]);
         for (int32_t l = 0; l < 4; ++l)
             in[k + l] = r[l];
     }
@@ -171,9 +132,9 @@ void Transform4(const float* const* rows, int32_t c, bool mixDown, float (*y)[32
     #pragma GCC unroll 8
     for (int32_t k = 0; k < N; k += 4) {
         Float4 r[4] = {out[k], out[k + 1], out[k + 2], out[k + 3]};
-        Transpose4(r[0], r[1], r[2], r[3]);
+        YMp3Transpose4(r[0], r[1], r[2], r[3]);
         for (int32_t l = 0; l < 4; ++l)
-            Store4(y[l] + k, r[l]);
+            YMp3Store4(y[l] + k, r[l]);
     }
 }
 
@@ -249,14 +210,14 @@ void YMp3Synth::Put(const float* y, int32_t channel)
             std::memcpy(to, &d, sizeof d);
         };
         for (int32_t j = 0; j < 16; j += 4) {
-            put(first + j, Load4(y + 16 + j));
-            put(second + j, -Reverse4(Load4(y + 13 - j)));
+            put(first + j, YMp3Load4(y + 16 + j));
+            put(second + j, -YMp3Reverse4(YMp3Load4(y + 13 - j)));
         }
         first[16] = 0.0;
         second[16] = -y[0];
         for (int32_t j = 17; j < 29; j += 4) {
-            put(first + j, -Reverse4(Load4(y + 45 - j)));
-            put(second + j, -Load4(y + j - 16));
+            put(first + j, -YMp3Reverse4(YMp3Load4(y + 45 - j)));
+            put(second + j, -YMp3Load4(y + j - 16));
         }
         for (int32_t j = 29; j < 32; ++j) {
             first[j] = -y[48 - j];
