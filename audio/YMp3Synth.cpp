@@ -177,7 +177,7 @@ void YMp3Synth::Init(int32_t inputChannels, int32_t rateShift, int32_t outputCha
     }
     m_synthChannels = (!m_mixDown && !m_duplicate && m_inputChannels == 2) ? 2 : 1;
     m_output = nullptr;
-    m_windowSums = YMp3WindowSumsOf(YMp3BestKernel());
+    SetKernel(YMp3BestKernel());
     Reset(0);
 }
 
@@ -304,6 +304,13 @@ void YMp3Synth::Output()
     if (!m_output)
         return;
 
+    if (m_synthChannels == 2) {
+        // Both channels' sums at once, written interleaved.
+        m_stereoSums(m_history[0][m_ringPos & 1], m_history[1][m_ringPos & 1], m_ringPos,
+                     Tables().window[m_rateShift], n, m_output);
+        m_output += sizeof(int16_t) * 2 * n;
+        return;
+    }
     int16_t pcm[2][32];
     for (int32_t c = 0; c < m_synthChannels; ++c)
         Window(c, pcm[c]);

@@ -45,7 +45,11 @@ public:
 
     /// Uses the window sums of kernel (the plain path when this processor
     /// cannot run it); Init picks the fastest one.
-    void SetKernel(YMp3Kernel kernel) { m_windowSums = YMp3WindowSumsOf(kernel); }
+    void SetKernel(YMp3Kernel kernel)
+    {
+        m_windowSums = YMp3WindowSumsOf(kernel);
+        m_stereoSums = YMp3StereoWindowSumsOf(kernel);
+    }
 
     int32_t GetOutputChannels() const { return m_outputChannels; }
     int32_t GetRateShift() const { return m_rateShift; }
@@ -71,6 +75,7 @@ private:
     /// The values are floats, kept as doubles for the window sums.
     double m_history[2][2][16][32] = {};
     YMp3WindowSums m_windowSums = nullptr;
+    YMp3StereoWindowSums m_stereoSums = nullptr;
     uint8_t* m_output = nullptr;  ///< next sample to write, or null
     bool m_mixDown = false;       ///< two inputs averaged before synthesis
     bool m_duplicate = false;     ///< every sample written to both outputs

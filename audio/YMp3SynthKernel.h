@@ -17,6 +17,12 @@
 using YMp3WindowSums = void (*)(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t n,
                                 int16_t* out);
 
+/// The same for two channels at once, each window coefficient loaded once
+/// for both: 16-bit samples j of hist0 and of hist1 interleaved at out (no
+/// alignment needed).
+using YMp3StereoWindowSums = void (*)(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
+                                      const double (*window)[32], int32_t n, void* out);
+
 enum class YMp3Kernel { Plain, Sse2, Avx2 };
 
 /// Whether this processor runs the kernel.
@@ -25,7 +31,10 @@ bool YMp3KernelAvailable(YMp3Kernel kernel);
 YMp3Kernel YMp3BestKernel();
 /// The window sums of a kernel (the plain path for one that is not built).
 YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel);
+YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel);
 
 // The paths of the instruction sets (null where not built).
 YMp3WindowSums YMp3WindowSumsSse2();
 YMp3WindowSums YMp3WindowSumsAvx2();
+YMp3StereoWindowSums YMp3StereoWindowSumsSse2();
+YMp3StereoWindowSums YMp3StereoWindowSumsAvx2();

@@ -51,6 +51,55 @@ __attribute__((target("avx2,fma"))) void Avx2WindowSums(const double (*hist)[32]
         Sums<2>(hist, p, window, out);
 }
 
+// Outputs j .. j + 4 R - 1 of two channels in 2 R accumulators, written
+// interleaved.
+template <int R>
+__attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const double (*hist0)[32],
+                                                                           const double (*hist1)[32], int32_t p,
+                                                                           const double (*window)[32], int32_t j,
+                                                                           uint8_t* out)
+{
+    __m256d a[R], b[R];
+    #pragma GCC unroll 4
+    for (int r = 0; r < R; ++r)
+        a[r] = b[r] = _mm256_setzero_pd();
+    for (int32_t age = 0; age < 16; ++age) {
+        const int32_t slot = (p + age) & 15;
+        const double* h0 = hist0[slot] + j;
+        const double* h1 = hist1[slot] + j;
+        const double* w = window[age] + j;
+        #pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+            const __m256d c = _mm256_loadu_pd(w + 4 * r);
+            a[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h0 + 4 * r), c, a[r]);
+            b[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h1 + 4 * r), c, b[r]);
+        }
+    }
+    const __m256d hi = _mm256_set1_pd(32767.0);
+    const __m256d lo = _mm256_set1_pd(-32768.0);
+    #pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+        const __m128i l = _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(a[r], hi), lo));
+        const __m128i rr = _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(b[r], hi), lo));
+        const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(l, rr), _mm_unpackhi_epi32(l, rr));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * (j + 4 * r)), packed);
+    }
+}
+
+__attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*hist0)[32],
+                                                               const double (*hist1)[32], int32_t p,
+                                                               const double (*window)[32], int32_t n,
+                                                               void* out)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    if (n == 8) {
+        StereoSums<2>(hist0, hist1, p, window, 0, bytes);
+        return;
+    }
+    for (int32_t j = 0; j < n; j += 16)
+        StereoSums<4>(hist0, hist1, p, window, j, bytes);
+}
+
 }  // namespace
 
 YMp3WindowSums YMp3WindowSumsAvx2()
@@ -58,9 +107,19 @@ YMp3WindowSums YMp3WindowSumsAvx2()
     return Avx2WindowSums;
 }
 
+YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
+{
+    return Avx2StereoWindowSums;
+}
+
 #else
 
 YMp3WindowSums YMp3WindowSumsAvx2()
+{
+    return nullptr;
+}
+
+YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
 {
     return nullptr;
 }

@@ -49,6 +49,48 @@ void Sse2WindowSums(const double (*hist)[32], int32_t p, const double (*window)[
         Sums<8>(hist, p, window, j, out);
 }
 
+// Outputs j .. j + 7 of two channels in eight accumulators, written
+// interleaved.
+void Sse2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
+                          const double (*window)[32], int32_t n, void* out)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    const __m128d hi = _mm_set1_pd(32767.0);
+    const __m128d lo = _mm_set1_pd(-32768.0);
+    for (int32_t j = 0; j < n; j += 8) {
+        __m128d a[4], b[4];
+        #pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r)
+            a[r] = b[r] = _mm_setzero_pd();
+        for (int32_t age = 0; age < 16; ++age) {
+            const int32_t slot = (p + age) & 15;
+            const double* h0 = hist0[slot] + j;
+            const double* h1 = hist1[slot] + j;
+            const double* w = window[age] + j;
+            #pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                const __m128d c = _mm_loadu_pd(w + 2 * r);
+                a[r] = _mm_add_pd(a[r], _mm_mul_pd(_mm_loadu_pd(h0 + 2 * r), c));
+                b[r] = _mm_add_pd(b[r], _mm_mul_pd(_mm_loadu_pd(h1 + 2 * r), c));
+            }
+        }
+        __m128i l[4], rr[4];
+        #pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            l[r] = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(a[r], hi), lo));
+            rr[r] = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(b[r], hi), lo));
+        }
+        // Lines j .. j + 3 and j + 4 .. j + 7 of each channel, then
+        // interleaved and packed.
+        const __m128i l03 = _mm_unpacklo_epi64(l[0], l[1]), l47 = _mm_unpacklo_epi64(l[2], l[3]);
+        const __m128i r03 = _mm_unpacklo_epi64(rr[0], rr[1]), r47 = _mm_unpacklo_epi64(rr[2], rr[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * j),
+                         _mm_packs_epi32(_mm_unpacklo_epi32(l03, r03), _mm_unpackhi_epi32(l03, r03)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * j + 16),
+                         _mm_packs_epi32(_mm_unpacklo_epi32(l47, r47), _mm_unpackhi_epi32(l47, r47)));
+    }
+}
+
 }  // namespace
 
 YMp3WindowSums YMp3WindowSumsSse2()
@@ -56,9 +98,19 @@ YMp3WindowSums YMp3WindowSumsSse2()
     return Sse2WindowSums;
 }
 
+YMp3StereoWindowSums YMp3StereoWindowSumsSse2()
+{
+    return Sse2StereoWindowSums;
+}
+
 #else
 
 YMp3WindowSums YMp3WindowSumsSse2()
+{
+    return nullptr;
+}
+
+YMp3StereoWindowSums YMp3StereoWindowSumsSse2()
 {
     return nullptr;
 }
