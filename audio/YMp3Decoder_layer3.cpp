@@ -567,6 +567,13 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
         // A quadruple that ends past the granule's bits is dropped.
         if (pos > end)
             break;
+        while (i >= segEnd[seg])
+            ++seg;
+        if (i + 4 <= segEnd[seg]) {
+            YMp3Store4(xr + i, YMp3Load4(q.lines) * segFactor[seg]);
+            i += 4;
+            continue;
+        }
         for (int32_t k = 0; k < 4; ++k, ++i) {
             while (i >= segEnd[seg])
                 ++seg;
