@@ -650,6 +650,19 @@ void YMp3Decoder::JointStereo(const GranuleInfo& right, int32_t* lines)
     const float(*ratio)[2] = t.isMpeg1;
     if (lsf)
         ratio = t.isMpeg2[right.scalefacCompress & 1];
+    if (!intensity) {
+        // Mid/side alone: four lines at a time (the lines past limit are
+        // zeros and stay so).
+        for (int32_t i = 0; ms && i < limit; i += 4) {
+            const YMp3Float4 m = YMp3Load4(l + i);
+            const YMp3Float4 s = YMp3Load4(r + i);
+            YMp3Store4(l + i, (m + s) * kInvSqrt2);
+            YMp3Store4(r + i, (m - s) * kInvSqrt2);
+        }
+        lines[0] = limit;
+        lines[1] = limit;
+        return;
+    }
     for (int32_t i = 0; i < limit; ++i) {
         const int32_t p = intensity ? m_isPos[i] : 7;
         // MPEG-1 positions beyond 6 are none (tan reaches -1 at 9).
