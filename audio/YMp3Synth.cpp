@@ -100,42 +100,38 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
 
 // The DCT of the lowest n (32, 16 or 8) of in into y.
 template <typename V>
-inline void Dct(const V* in, V* y, int32_t n, const SynthTables& t)
+inline void Dct(const V* in, V* y, int32_t n, const float* const* fac)
 {
     if (n == 32)
-        Dct2<32>(in, y, t.fac);
+        Dct2<32>(in, y, fac);
     else if (n == 16)
-        Dct2<16>(in, y, t.fac + 1);
+        Dct2<16>(in, y, fac + 1);
     else
-        Dct2<8>(in, y, t.fac + 2);
+        Dct2<8>(in, y, fac + 2);
 }
 
-// The transforms of channel c (or of the average of two channels) of four
-// time slots, one per lane: y[slot] receives the lowest N outputs.
+// Eight columns as two halves of four lanes.
 template <int N>
-void Transform4(const float* const* rows, int32_t c, bool mixDown, float (*y)[32], const SynthTables& t)
+void PlainDct8Of(const float (*in)[8], float (*out)[8], const float* const* fac)
 {
-    Float4 in[N], out[N];
-    #pragma GCC unroll 8
-    for (int32_t k = 0; k < N; k += 4) {
-        Float4 r[4];
-        for (int32_t l = 0; l < 4; ++l) {
-            r[l] = YMp3Load4(rows[l] + 32 * c + k);
-            if (mixDown)
-                r[l] = (r[l] + YMp3Load4(rows[l] + 32 + k)) * 0.5f;
-        }
-        YMp3Transpose4(r[0], r[1], r[2], r[3]);
-        for (int32_t l = 0; l < 4; ++l)
-            in[k + l] = r[l];
+    for (int32_t half = 0; half < 8; half += 4) {
+        Float4 x[N], y[N];
+        for (int32_t k = 0; k < N; ++k)
+            x[k] = YMp3Load4(in[k] + half);
+        Dct2<N>(x, y, fac);
+        for (int32_t k = 0; k < N; ++k)
+            YMp3Store4(out[k] + half, y[k]);
     }
-    Dct(in, out, N, t);
-    #pragma GCC unroll 8
-    for (int32_t k = 0; k < N; k += 4) {
-        Float4 r[4] = {out[k], out[k + 1], out[k + 2], out[k + 3]};
-        YMp3Transpose4(r[0], r[1], r[2], r[3]);
-        for (int32_t l = 0; l < 4; ++l)
-            YMp3Store4(y[l] + k, r[l]);
-    }
+}
+
+void PlainDct8(const float (*in)[8], float (*out)[8], int32_t n, const float* const* fac)
+{
+    if (n == 32)
+        PlainDct8Of<32>(in, out, fac);
+    else if (n == 16)
+        PlainDct8Of<16>(in, out, fac + 1);
+    else
+        PlainDct8Of<8>(in, out, fac + 2);
 }
 
 }  // namespace
@@ -190,7 +186,7 @@ void YMp3Synth::Reset(int32_t ringPosition)
 void YMp3Synth::Matrix(const float* s, int32_t channel)
 {
     float y[32];
-    Dct(s, y, 32 >> m_rateShift, Tables());
+    Dct(s, y, 32 >> m_rateShift, Tables().fac);
     Put(y, channel);
 }
 
@@ -270,27 +266,60 @@ void YMp3Synth::Run(const float* samples)
     Output();
 }
 
+void YMp3Synth::SetKernel(YMp3Kernel kernel)
+{
+    m_windowSums = YMp3WindowSumsOf(kernel);
+    m_stereoSums = YMp3StereoWindowSumsOf(kernel);
+    m_dct8 = YMp3Dct8Of(kernel, PlainDct8);
+}
+
 void YMp3Synth::Run(const float* samples, int32_t slots)
 {
     const SynthTables& t = Tables();
+    const int32_t n = 32 >> m_rateShift;
+    // Eight transforms per pass: four slots of two channels or eight of one;
+    // lane 4 c + l holds slot l of channel c.
+    const int32_t group = m_synthChannels == 2 ? 4 : 8;
     int32_t s = 0;
-    for (; s + 4 <= slots; s += 4) {
-        const float* rows[4];
-        for (int32_t l = 0; l < 4; ++l)
-            rows[l] = samples + 64 * (s + l);
-        float y[2][4][32];
-        for (int32_t c = 0; c < m_synthChannels; ++c) {
-            if (m_rateShift == 0)
-                Transform4<32>(rows, c, m_mixDown, y[c], t);
-            else if (m_rateShift == 1)
-                Transform4<16>(rows, c, m_mixDown, y[c], t);
-            else
-                Transform4<8>(rows, c, m_mixDown, y[c], t);
-        }
-        for (int32_t l = 0; l < 4; ++l) {
+    for (; s + group <= slots; s += group) {
+        alignas(32) float in[32][8];
+        alignas(32) float out[32][8];
+        for (int32_t c = 0; c < m_synthChannels; ++c)
+            for (int32_t g = 0; g < group; g += 4) {
+                const int32_t lane = 4 * c + g;
+                const float* rows[4];
+                for (int32_t l = 0; l < 4; ++l)
+                    rows[l] = samples + 64 * (s + g + l) + 32 * c;
+                for (int32_t k = 0; k < n; k += 4) {
+                    Float4 r[4];
+                    for (int32_t l = 0; l < 4; ++l) {
+                        r[l] = YMp3Load4(rows[l] + k);
+                        if (m_mixDown)
+                            r[l] = (r[l] + YMp3Load4(rows[l] + 32 + k)) * 0.5f;
+                    }
+                    YMp3Transpose4(r[0], r[1], r[2], r[3]);
+                    for (int32_t q = 0; q < 4; ++q)
+                        YMp3Store4(in[k + q] + lane, r[q]);
+                }
+            }
+        m_dct8(in, out, n, t.fac);
+        float y[8][2][32];  // [slot of the pass][channel]
+        for (int32_t c = 0; c < m_synthChannels; ++c)
+            for (int32_t g = 0; g < group; g += 4) {
+                const int32_t lane = 4 * c + g;
+                for (int32_t k = 0; k < n; k += 4) {
+                    Float4 r[4];
+                    for (int32_t q = 0; q < 4; ++q)
+                        r[q] = YMp3Load4(out[k + q] + lane);
+                    YMp3Transpose4(r[0], r[1], r[2], r[3]);
+                    for (int32_t l = 0; l < 4; ++l)
+                        YMp3Store4(y[g + l][c] + k, r[l]);
+                }
+            }
+        for (int32_t l = 0; l < group; ++l) {
             m_ringPos = (m_ringPos - 1) & 15;
             for (int32_t c = 0; c < m_synthChannels; ++c)
-                Put(y[c][l], c);
+                Put(y[l][c], c);
             Output();
         }
     }

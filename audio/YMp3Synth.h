@@ -43,13 +43,9 @@ public:
     /// counted backwards from a fresh start.
     void Reset(int32_t ringPosition);
 
-    /// Uses the window sums of kernel (the plain path when this processor
-    /// cannot run it); Init picks the fastest one.
-    void SetKernel(YMp3Kernel kernel)
-    {
-        m_windowSums = YMp3WindowSumsOf(kernel);
-        m_stereoSums = YMp3StereoWindowSumsOf(kernel);
-    }
+    /// Uses the window sums and transforms of kernel (the plain path when
+    /// this processor cannot run it); Init picks the fastest one.
+    void SetKernel(YMp3Kernel kernel);
 
     int32_t GetOutputChannels() const { return m_outputChannels; }
     int32_t GetRateShift() const { return m_rateShift; }
@@ -76,6 +72,7 @@ private:
     double m_history[2][2][16][32] = {};
     YMp3WindowSums m_windowSums = nullptr;
     YMp3StereoWindowSums m_stereoSums = nullptr;
+    YMp3Dct8 m_dct8 = nullptr;
     uint8_t* m_output = nullptr;  ///< next sample to write, or null
     bool m_mixDown = false;       ///< two inputs averaged before synthesis
     bool m_duplicate = false;     ///< every sample written to both outputs

@@ -77,3 +77,10 @@ YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel)
         return kernel == YMp3Kernel::Avx2 ? YMp3StereoWindowSumsAvx2() : YMp3StereoWindowSumsSse2();
     return PlainStereoWindowSums;
 }
+
+YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain)
+{
+    if (kernel == YMp3Kernel::Avx2 && YMp3KernelAvailable(kernel) && YMp3Dct8Avx2())
+        return YMp3Dct8Avx2();
+    return plain;
+}

@@ -23,6 +23,13 @@ using YMp3WindowSums = void (*)(const double (*hist)[32], int32_t p, const doubl
 using YMp3StereoWindowSums = void (*)(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
                                       const double (*window)[32], int32_t n, void* out);
 
+/// The synthesis DCT-II of eight columns at once: out[k][c] = the sum over
+/// i < n of in[i][c] cos((2i + 1) k pi / 2n), k < n (n = 32, 16 or 8), by
+/// recursive halving with the factors fac[0] = 0.5 / cos((2m + 1) pi / 64),
+/// fac[1] of size 16, ... fac[4] of size 2. Every path does each column's
+/// operations in the same order, so all give the same values.
+using YMp3Dct8 = void (*)(const float (*in)[8], float (*out)[8], int32_t n, const float* const* fac);
+
 enum class YMp3Kernel { Plain, Sse2, Avx2 };
 
 /// Whether this processor runs the kernel.
@@ -32,9 +39,12 @@ YMp3Kernel YMp3BestKernel();
 /// The window sums of a kernel (the plain path for one that is not built).
 YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel);
 YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel);
+/// The DCT of a kernel (the plain four-lane path for one that has none).
+YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain);
 
 // The paths of the instruction sets (null where not built).
 YMp3WindowSums YMp3WindowSumsSse2();
 YMp3WindowSums YMp3WindowSumsAvx2();
 YMp3StereoWindowSums YMp3StereoWindowSumsSse2();
 YMp3StereoWindowSums YMp3StereoWindowSumsAvx2();
+YMp3Dct8 YMp3Dct8Avx2();

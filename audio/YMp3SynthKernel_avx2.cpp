@@ -10,6 +10,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace {
 
 // Outputs 0 .. 4 R - 1 in R accumulators.
@@ -102,6 +104,79 @@ __attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*his
 
 }  // namespace
 
+// The DCT with eight lanes (AVX, no fused multiply-add, so each lane's
+// operations are those of the other paths). Everything here is local to
+// this file and compiled for AVX2 only.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+typedef float Float8 __attribute__((vector_size(32)));
+
+inline Float8 Load8(const float* p)
+{
+    Float8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <int N>
+__attribute__((always_inline)) inline void Dct2x8(const Float8* in, Float8* out, const float* const* fac)
+{
+    Float8 a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
+    const float* f = fac[0];
+    #pragma GCC unroll 16
+    for (int i = 0; i < N / 2; ++i) {
+        a[i] = in[i] + in[N - 1 - i];
+        b[i] = (in[i] - in[N - 1 - i]) * f[i];
+    }
+    if constexpr (N == 2) {
+        ta[0] = a[0];
+        tb[0] = b[0];
+    } else {
+        Dct2x8<N / 2>(a, ta, fac + 1);
+        Dct2x8<N / 2>(b, tb, fac + 1);
+    }
+    #pragma GCC unroll 16
+    for (int k = 0; k < N / 2; ++k)
+        out[2 * k] = ta[k];
+    #pragma GCC unroll 16
+    for (int k = 0; k < N / 2 - 1; ++k)
+        out[2 * k + 1] = tb[k] + tb[k + 1];
+    out[N - 1] = tb[N / 2 - 1];
+}
+
+template <int N>
+inline void Dct8Of(const float (*in)[8], float (*out)[8], const float* const* fac)
+{
+    Float8 x[N], y[N];
+    for (int k = 0; k < N; ++k)
+        x[k] = Load8(in[k]);
+    Dct2x8<N>(x, y, fac);
+    for (int k = 0; k < N; ++k)
+        std::memcpy(out[k], &y[k], sizeof y[k]);
+}
+
+void Avx2Dct8(const float (*in)[8], float (*out)[8], int32_t n, const float* const* fac)
+{
+    if (n == 32)
+        Dct8Of<32>(in, out, fac);
+    else if (n == 16)
+        Dct8Of<16>(in, out, fac + 1);
+    else
+        Dct8Of<8>(in, out, fac + 2);
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+YMp3Dct8 YMp3Dct8Avx2()
+{
+    return Avx2Dct8;
+}
+
 YMp3WindowSums YMp3WindowSumsAvx2()
 {
     return Avx2WindowSums;
@@ -120,6 +195,11 @@ YMp3WindowSums YMp3WindowSumsAvx2()
 }
 
 YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
+{
+    return nullptr;
+}
+
+YMp3Dct8 YMp3Dct8Avx2()
 {
     return nullptr;
 }
