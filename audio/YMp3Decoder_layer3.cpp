@@ -937,15 +937,20 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         const int32_t first = gi.mixed ? 3 : 0;
         const int32_t from = t.sfbShortLines[rate][first];
         if (from < lines) {
-            for (int32_t b = first; b < 13; ++b) {
+            // The bands above the one of the last line that may be non-zero
+            // are zeros in either order.
+            int32_t last = first;
+            while (last < 13 && t.sfbShortLines[rate][last] < lines)
+                ++last;
+            for (int32_t b = first; b < last; ++b) {
                 const int32_t base = t.sfbShortLines[rate][b];
                 const int32_t width = t.sfbShortWidth[rate][b];
                 for (int32_t w = 0; w < 3; ++w)
                     for (int32_t f = 0; f < width; ++f)
                         m_work[base + 3 * f + w] = xr[base + w * width + f];
             }
-            std::memcpy(xr + from, m_work + from, sizeof(float) * (576 - from));
-            lines = 576;
+            lines = t.sfbShortLines[rate][last];
+            std::memcpy(xr + from, m_work + from, sizeof(float) * (lines - from));
             while (lines > from && xr[lines - 1] == 0.0f)
                 --lines;
         }
