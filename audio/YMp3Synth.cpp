@@ -2,6 +2,7 @@
 
 #include "audio/YMp3Vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +133,42 @@ void PlainDct8(const float (*in)[8], float (*out)[8], int32_t n, const float* co
         PlainDct8Of<16>(in, out, fac + 1);
     else
         PlainDct8Of<8>(in, out, fac + 2);
+}
+
+// The lowest N values of eight rows (the averages of two channels when
+// mixing down) as the columns of in.
+template <int N>
+void Gather(const float* const* rows, bool mixDown, float (*in)[8])
+{
+    #pragma GCC unroll 8
+    for (int32_t k = 0; k < N; k += 4)
+        for (int32_t h = 0; h < 8; h += 4) {
+            Float4 r[4];
+            for (int32_t l = 0; l < 4; ++l) {
+                r[l] = YMp3Load4(rows[h + l] + k);
+                if (mixDown)
+                    r[l] = (r[l] + YMp3Load4(rows[h + l] + 32 + k)) * 0.5f;
+            }
+            YMp3Transpose4(r[0], r[1], r[2], r[3]);
+            for (int32_t q = 0; q < 4; ++q)
+                YMp3Store4(in[k + q] + h, r[q]);
+        }
+}
+
+// The columns of out as eight rows of N values.
+template <int N>
+void Scatter(const float (*out)[8], float* const* dest)
+{
+    #pragma GCC unroll 8
+    for (int32_t k = 0; k < N; k += 4)
+        for (int32_t h = 0; h < 8; h += 4) {
+            Float4 r[4];
+            for (int32_t q = 0; q < 4; ++q)
+                r[q] = YMp3Load4(out[k + q] + h);
+            YMp3Transpose4(r[0], r[1], r[2], r[3]);
+            for (int32_t l = 0; l < 4; ++l)
+                YMp3Store4(dest[h + l] + k, r[l]);
+        }
 }
 
 }  // namespace
@@ -277,54 +314,44 @@ void YMp3Synth::Run(const float* samples, int32_t slots)
 {
     const SynthTables& t = Tables();
     const int32_t n = 32 >> m_rateShift;
-    // Eight transforms per pass: four slots of two channels or eight of one;
-    // lane 4 c + l holds slot l of channel c.
-    const int32_t group = m_synthChannels == 2 ? 4 : 8;
-    int32_t s = 0;
-    for (; s + group <= slots; s += group) {
+    // Eight transforms per pass: four slots of two channels (lane 4 c + l
+    // holds slot l of channel c) or eight slots of one; the lanes past the
+    // last slot repeat it.
+    const bool two = m_synthChannels == 2;
+    const int32_t group = two ? 4 : 8;
+    for (int32_t s = 0; s < slots; s += group) {
+        const int32_t count = std::min(group, slots - s);
+        float y[8][2][32];  // [slot of the pass][channel]
+        const float* rows[8];
+        float* dest[8];
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            const int32_t c = two ? lane / 4 : 0;
+            const int32_t l = two ? lane % 4 : lane;
+            rows[lane] = samples + 64 * (s + std::min(l, count - 1)) + 32 * c;
+            dest[lane] = y[l][c];
+        }
         alignas(32) float in[32][8];
         alignas(32) float out[32][8];
-        for (int32_t c = 0; c < m_synthChannels; ++c)
-            for (int32_t g = 0; g < group; g += 4) {
-                const int32_t lane = 4 * c + g;
-                const float* rows[4];
-                for (int32_t l = 0; l < 4; ++l)
-                    rows[l] = samples + 64 * (s + g + l) + 32 * c;
-                for (int32_t k = 0; k < n; k += 4) {
-                    Float4 r[4];
-                    for (int32_t l = 0; l < 4; ++l) {
-                        r[l] = YMp3Load4(rows[l] + k);
-                        if (m_mixDown)
-                            r[l] = (r[l] + YMp3Load4(rows[l] + 32 + k)) * 0.5f;
-                    }
-                    YMp3Transpose4(r[0], r[1], r[2], r[3]);
-                    for (int32_t q = 0; q < 4; ++q)
-                        YMp3Store4(in[k + q] + lane, r[q]);
-                }
-            }
-        m_dct8(in, out, n, t.fac);
-        float y[8][2][32];  // [slot of the pass][channel]
-        for (int32_t c = 0; c < m_synthChannels; ++c)
-            for (int32_t g = 0; g < group; g += 4) {
-                const int32_t lane = 4 * c + g;
-                for (int32_t k = 0; k < n; k += 4) {
-                    Float4 r[4];
-                    for (int32_t q = 0; q < 4; ++q)
-                        r[q] = YMp3Load4(out[k + q] + lane);
-                    YMp3Transpose4(r[0], r[1], r[2], r[3]);
-                    for (int32_t l = 0; l < 4; ++l)
-                        YMp3Store4(y[g + l][c] + k, r[l]);
-                }
-            }
-        for (int32_t l = 0; l < group; ++l) {
+        if (n == 32) {
+            Gather<32>(rows, m_mixDown, in);
+            m_dct8(in, out, n, t.fac);
+            Scatter<32>(out, dest);
+        } else if (n == 16) {
+            Gather<16>(rows, m_mixDown, in);
+            m_dct8(in, out, n, t.fac);
+            Scatter<16>(out, dest);
+        } else {
+            Gather<8>(rows, m_mixDown, in);
+            m_dct8(in, out, n, t.fac);
+            Scatter<8>(out, dest);
+        }
+        for (int32_t l = 0; l < count; ++l) {
             m_ringPos = (m_ringPos - 1) & 15;
             for (int32_t c = 0; c < m_synthChannels; ++c)
                 Put(y[l][c], c);
             Output();
         }
     }
-    for (; s < slots; ++s)
-        Run(samples + 64 * s);
 }
 
 void YMp3Synth::Output()

@@ -21,11 +21,6 @@ inline void YMp3Store4(float* p, YMp3Float4 v)
     std::memcpy(p, &v, sizeof v);
 }
 
-inline YMp3Float4 YMp3Reverse4(YMp3Float4 v)
-{
-    return YMp3Float4{v[3], v[2], v[1], v[0]};
-}
-
 /// Lanes of two vectors picked by index (0-3 of a, 4-7 of b).
 template <int I0, int I1, int I2, int I3>
 inline YMp3Float4 YMp3Shuffle(YMp3Float4 a, YMp3Float4 b)
@@ -36,6 +31,11 @@ inline YMp3Float4 YMp3Shuffle(YMp3Float4 a, YMp3Float4 b)
     typedef int32_t Int4 __attribute__((vector_size(16)));
     return __builtin_shuffle(a, b, Int4{I0, I1, I2, I3});
 #endif
+}
+
+inline YMp3Float4 YMp3Reverse4(YMp3Float4 v)
+{
+    return YMp3Shuffle<3, 2, 1, 0>(v, v);
 }
 
 /// Rows a-d become the columns.
