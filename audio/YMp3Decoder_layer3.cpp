@@ -77,21 +77,18 @@ inline uint64_t Peek64(const uint8_t* p, int32_t bitPos)
 }
 
 // One code of table n (0-31, 32 + count1 table) from the bits of w (most
-// significant first): most codes by one look-up, the longer ones by a
-// second, the rare rest bit by bit. used receives the code's length.
-inline int32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int32_t* tree, int32_t* used)
+// significant first) as a leaf entry of YMp3Tables (value, bits used, bits
+// used with the sign bits): most codes by one look-up, the longer ones by a
+// second, the rare rest bit by bit.
+inline uint32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int32_t* tree)
 {
     const uint32_t top = static_cast<uint32_t>(w >> 56);
     const uint32_t first = t.lut[n][top];
-    if (first & YMp3Tables::kLutLeaf) {
-        *used = static_cast<int32_t>((first >> 16) & 0xFF);
-        return static_cast<int32_t>(first & 0xFFFF);
-    }
+    if (first & YMp3Tables::kLutLeaf)
+        return first;
     const uint32_t second = t.lutSecond[size_t(t.lutNext[n][top]) * 256 + ((w >> 48) & 0xFF)];
-    if (second & YMp3Tables::kLutLeaf) {
-        *used = static_cast<int32_t>((second >> 16) & 0xFF);
-        return static_cast<int32_t>(second & 0xFFFF);
-    }
+    if (second & YMp3Tables::kLutLeaf)
+        return second;
     int32_t i = static_cast<int32_t>(second);
     int32_t bits = 16;
     w <<= 16;
@@ -101,8 +98,7 @@ inline int32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int3
         w <<= 1;
         ++bits;
     }
-    *used = bits;
-    return e;
+    return YMp3Tables::LeafEntry(n, e, bits);
 }
 
 // The lines of a count1 quadruple v (v w x y, most significant first) for
@@ -490,14 +486,15 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 w = Peek64(m_reservoir, pos);
                 avail = 64 - (pos & 7);
             }
-            int32_t used = 0;
-            const int32_t v = DecodeCode(w, t, gi.table[r], tree, &used);
+            const uint32_t code = DecodeCode(w, t, gi.table[r], tree);
+            const int32_t v = static_cast<int32_t>(code & 0xFFFF);
+            int32_t used = static_cast<int32_t>((code >> 16) & 0xFF);
             int32_t x = v >> 4;
             int32_t y = v & 15;
             if ((!linbits || (x < 15 && y < 15)) && v < 256) {
-                // No escape: both lines from one look-up; a sign bit for
-                // each value other than 0.
-                const int32_t total = used + (x != 0) + (y != 0);
+                // No escape: both lines from one look-up, behind them a sign
+                // bit for each value other than 0.
+                const int32_t total = static_cast<int32_t>((code >> 24) & 0x7F);
                 const PairLines& p = pairs.of[v][(w << used) >> 62];
                 w <<= total;
                 avail -= total;
@@ -556,10 +553,11 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
             w = Peek64(m_reservoir, pos);
             avail = 64 - (pos & 7);
         }
-        int32_t used = 0;
-        const int32_t v = DecodeCode(w, t, count1, tree, &used) & 15;
-        // A sign bit for each value 1: the count of v's bits.
-        const int32_t total = used + static_cast<int32_t>((0x4332322132212110ull >> (4 * v)) & 15);
+        const uint32_t code = DecodeCode(w, t, count1, tree);
+        const int32_t v = static_cast<int32_t>(code & 15);
+        const int32_t used = static_cast<int32_t>((code >> 16) & 0xFF);
+        // Behind the code a sign bit for each value 1.
+        const int32_t total = static_cast<int32_t>((code >> 24) & 0x7F);
         const QuadLines& q = quads.of[v][(w << used) >> 60];
         w <<= total;
         avail -= total;
