@@ -3,9 +3,10 @@
 // whole stream to 16-bit PCM in memory. The ratio benchmark times both in
 // the same run and reports ours / libmpg123 (below 1: ours is faster) and
 // ours in times real time. The stage benchmark shows where our time goes
-// on one stream: Huffman decoding (with the scale factors), requantisation
-// and stereo, the hybrid filter bank (alias reduction, IMDCT, overlap) and
-// the synthesis, as shares of the decode.
+// on one stream: Huffman decoding (with the scale factors and the
+// requantisation done as the lines are decoded), joint stereo, the hybrid
+// filter bank (alias reduction, IMDCT, overlap) and the synthesis, as
+// shares of the decode.
 
 #include "tests/audio/Mp3TestKit.h"
 
@@ -152,8 +153,8 @@ void BM_Stages(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     auto share = [&](double s) { return total > 0.0 ? s / total : 0.0; };
-    state.counters["huffman"] = share(t.huffman);
-    state.counters["requantise_stereo"] = share(t.requantise);
+    state.counters["huffman_requantise"] = share(t.huffman);
+    state.counters["stereo"] = share(t.requantise);
     state.counters["hybrid_imdct"] = share(t.hybrid);
     state.counters["synthesis"] = share(t.synthesis);
     state.counters["rest"] = share(total - t.huffman - t.requantise - t.hybrid - t.synthesis);
