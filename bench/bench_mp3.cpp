@@ -47,7 +47,7 @@ const std::vector<uint8_t>& Coded(int which)
 
 // Decodes the whole stream with our decoder; answers the PCM bytes.
 int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm,
-                       YMp3StageTimes* stages = nullptr)
+                       YMp3StageTimes* stages = nullptr, int kernel = -1)
 {
     MemAudioSource src(bytes);
     YMp3Decoder dec;
@@ -55,6 +55,8 @@ int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& 
     int32_t stereo = 0;
     if (!dec.Init(&src, &rate, &stereo, 0, 0))
         return 0;
+    if (kernel >= 0)
+        dec.SetSynthKernel(static_cast<YMp3Kernel>(kernel));
     dec.SetStageTimes(stages);
     int64_t total = 0;
     for (;;) {
@@ -161,9 +163,22 @@ void BM_Stages(benchmark::State& state)
     state.SetLabel(kStreams[state.range(0)].name);
 }
 
+// Our decoder on one stream with each kernel (0 plain, 1 SSE2, 2 AVX2; the
+// plain path where the processor lacks one).
+void BM_Kernel(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = Coded(0);
+    std::vector<uint8_t> pcm(1 << 16);
+    const int kernel = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeWithOurs(bytes, pcm, nullptr, kernel));
+    state.SetLabel(YMp3KernelAvailable(static_cast<YMp3Kernel>(kernel)) ? "available" : "plain instead");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Ours)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mpg123)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stages)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kernel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
