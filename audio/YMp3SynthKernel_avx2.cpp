@@ -111,8 +111,12 @@ __attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*his
 // The DCT with eight lanes (AVX, no fused multiply-add, so each lane's
 // operations are those of the other paths). Everything here is local to
 // this file and compiled for AVX2 only.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -207,7 +211,11 @@ void Avx2Imdct8(const float* x, int32_t blockType, const float* window, float (*
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 YMp3Dct8 YMp3Dct8Avx2()
 {
