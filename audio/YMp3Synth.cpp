@@ -112,10 +112,11 @@ inline void Dct(const V* in, V* y, int32_t n, const float* const* fac)
 }
 
 // Eight columns as two halves of four lanes.
-template <int N>
+// The first L (4 or 8) of eight columns, four lanes at a time.
+template <int N, int L = 8>
 void PlainDct8Of(const float (*in)[8], float (*out)[8], const float* const* fac)
 {
-    for (int32_t half = 0; half < 8; half += 4) {
+    for (int32_t half = 0; half < L; half += 4) {
         Float4 x[N], y[N];
         for (int32_t k = 0; k < N; ++k)
             x[k] = YMp3Load4(in[k] + half);
@@ -135,14 +136,14 @@ void PlainDct8(const float (*in)[8], float (*out)[8], int32_t n, const float* co
         PlainDct8Of<8>(in, out, fac + 2);
 }
 
-// The lowest N values of eight rows (the averages of two channels when
-// mixing down) as the columns of in.
-template <int N>
+// The lowest N values of L (4 or 8) rows (the averages of two channels
+// when mixing down) as the columns of in.
+template <int N, int L = 8>
 void Gather(const float* const* rows, bool mixDown, float (*in)[8])
 {
     #pragma GCC unroll 8
     for (int32_t k = 0; k < N; k += 4)
-        for (int32_t h = 0; h < 8; h += 4) {
+        for (int32_t h = 0; h < L; h += 4) {
             Float4 r[4];
             for (int32_t l = 0; l < 4; ++l) {
                 r[l] = YMp3Load4(rows[h + l] + k);
@@ -155,13 +156,13 @@ void Gather(const float* const* rows, bool mixDown, float (*in)[8])
         }
 }
 
-// The columns of out as eight rows of N values.
-template <int N>
+// The first L (4 or 8) columns of out as rows of N values.
+template <int N, int L = 8>
 void Scatter(const float (*out)[8], float* const* dest)
 {
     #pragma GCC unroll 8
     for (int32_t k = 0; k < N; k += 4)
-        for (int32_t h = 0; h < 8; h += 4) {
+        for (int32_t h = 0; h < L; h += 4) {
             Float4 r[4];
             for (int32_t q = 0; q < 4; ++q)
                 r[q] = YMp3Load4(out[k + q] + h);
@@ -332,7 +333,22 @@ void YMp3Synth::Run(const float* samples, int32_t slots)
         }
         alignas(32) float in[32][8];
         alignas(32) float out[32][8];
-        if (n == 32) {
+        if (!two && count <= 4) {
+            // A short last pass of one channel: four lanes.
+            if (n == 32) {
+                Gather<32, 4>(rows, m_mixDown, in);
+                PlainDct8Of<32, 4>(in, out, t.fac);
+                Scatter<32, 4>(out, dest);
+            } else if (n == 16) {
+                Gather<16, 4>(rows, m_mixDown, in);
+                PlainDct8Of<16, 4>(in, out, t.fac + 1);
+                Scatter<16, 4>(out, dest);
+            } else {
+                Gather<8, 4>(rows, m_mixDown, in);
+                PlainDct8Of<8, 4>(in, out, t.fac + 2);
+                Scatter<8, 4>(out, dest);
+            }
+        } else if (n == 32) {
             Gather<32>(rows, m_mixDown, in);
             m_dct8(in, out, n, t.fac);
             Scatter<32>(out, dest);

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -163,16 +164,17 @@ void BM_Stages(benchmark::State& state)
     state.SetLabel(kStreams[state.range(0)].name);
 }
 
-// Our decoder on one stream with each kernel (0 plain, 1 SSE2, 2 AVX2; the
-// plain path where the processor lacks one).
+// Our decoder on a stereo and a mono stream with each kernel (0 plain,
+// 1 SSE2, 2 AVX2; the plain path where the processor lacks one).
 void BM_Kernel(benchmark::State& state)
 {
-    const std::vector<uint8_t>& bytes = Coded(0);
+    const std::vector<uint8_t>& bytes = Coded(static_cast<int>(state.range(1)));
     std::vector<uint8_t> pcm(1 << 16);
     const int kernel = static_cast<int>(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(DecodeWithOurs(bytes, pcm, nullptr, kernel));
-    state.SetLabel(YMp3KernelAvailable(static_cast<YMp3Kernel>(kernel)) ? "available" : "plain instead");
+    state.SetLabel(std::string(kStreams[state.range(1)].name) +
+                   (YMp3KernelAvailable(static_cast<YMp3Kernel>(kernel)) ? "" : " (plain instead)"));
 }
 
 }  // namespace
@@ -181,4 +183,4 @@ BENCHMARK(BM_Ours)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Mpg123)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stages)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Kernel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kernel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
