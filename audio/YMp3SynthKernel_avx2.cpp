@@ -184,21 +184,8 @@ namespace {
 
 void Avx2Imdct8(const float* x, int32_t blockType, const float* window, float (*z)[8])
 {
-    // Lines k of the eight subbands: four lines at a time by two 4×4
-    // transposes, the last two one by one.
     Float8 in[18];
-    for (int32_t k = 0; k < 16; k += 4) {
-        __m128 lo[4], hi[4];
-        for (int32_t sb = 0; sb < 4; ++sb) {
-            lo[sb] = _mm_loadu_ps(x + 18 * sb + k);
-            hi[sb] = _mm_loadu_ps(x + 18 * (sb + 4) + k);
-        }
-        _MM_TRANSPOSE4_PS(lo[0], lo[1], lo[2], lo[3]);
-        _MM_TRANSPOSE4_PS(hi[0], hi[1], hi[2], hi[3]);
-        for (int32_t q = 0; q < 4; ++q)
-            in[k + q] = reinterpret_cast<Float8>(_mm256_set_m128(hi[q], lo[q]));
-    }
-    for (int32_t k = 16; k < 18; ++k)
+    for (int32_t k = 0; k < 18; ++k)
         in[k] = Float8{x[k], x[18 + k], x[36 + k], x[54 + k], x[72 + k], x[90 + k], x[108 + k], x[126 + k]};
     Float8 out[36];
     if (blockType == 2)
