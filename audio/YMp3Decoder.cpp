@@ -85,7 +85,6 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
     m_indexed = seekable && first.layer == 3;
 
     m_synth.Init(m_streamChannels, downsampling, outputChannels);
-    m_imdct8 = YMp3Imdct8Of(YMp3BestKernel());
     if (!Configure(first.layer, first.bitrate, first.rate, first.mode)) {
         ResetState();
         return false;

@@ -169,13 +169,9 @@ public:
     /// lut (may be null) is the tree's first-eight-steps table.
     int32_t HuffmanDecode(const int32_t* tree, const uint32_t* lut = nullptr);
 
-    /// The kernel of the synthesis and of the IMDCTs (tests and benchmarks;
-    /// Init picks the fastest one).
-    void SetSynthKernel(YMp3Kernel kernel)
-    {
-        m_synth.SetKernel(kernel);
-        m_imdct8 = YMp3Imdct8Of(kernel);
-    }
+    /// The synthesis's window sums (tests and benchmarks; Init picks the
+    /// fastest kernel).
+    void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
     /// With reference set the IMDCTs are the DCT-IV's matrix products
     /// instead of the fast factorisations (tests).
     void SetReferenceTransforms(bool reference) { m_referenceTransforms = reference; }
@@ -286,7 +282,6 @@ private:
     int32_t m_mutedFrames = 0;
     YMp3StageTimes* m_stageTimes = nullptr;
     bool m_referenceTransforms = false;
-    YMp3Imdct8 m_imdct8 = nullptr;  ///< eight subbands' IMDCTs at once, or null
 
     // Layer III state.
     int32_t m_resFill = 0;     ///< bytes of main data held

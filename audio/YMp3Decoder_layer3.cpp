@@ -836,33 +836,9 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         return;
     }
 
-    // Eight subbands at a time where the kernel has the transforms and no
-    // long subband of a mixed block is among them, else four, one in each
-    // lane.
+    // Four subbands at a time, one in each lane.
     const Float4 invert = {1.0f, -1.0f, 1.0f, -1.0f};
-    auto overlapAdd = [&](int32_t g, const Float4* z) {
-        // Overlap-add, and the frequency inversion of the odd subbands.
-        for (int32_t i = 0; i < 18; ++i) {
-            Float4 out = z[i] + YMp3Load4(ov[i] + g);
-            YMp3Store4(ov[i] + g, z[18 + i]);
-            if (i & 1)
-                out *= invert;
-            YMp3Store4(m_subband[i][ch] + g, out);
-        }
-    };
-    for (int32_t g = 0; g < subbands;) {
-        if (m_imdct8 && g < active && g >= longSubbands && g + 8 <= subbands) {
-            alignas(32) float z8[36][8];
-            m_imdct8(xr + 18 * g, gi.blockType, t.window[gi.blockType], z8);
-            for (int32_t h = 0; h < 8; h += 4) {
-                Float4 z[36];
-                for (int32_t i = 0; i < 36; ++i)
-                    z[i] = YMp3Load4(z8[i] + h);
-                overlapAdd(g + h, z);
-            }
-            g += 8;
-            continue;
-        }
+    for (int32_t g = 0; g < subbands; g += 4) {
         Float4 z[36];
         if (g >= active) {
             for (int32_t i = 0; i < 36; ++i)
@@ -895,8 +871,14 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
                 Imdct36(in, t.window[gi.blockType], z);
             }
         }
-        overlapAdd(g, z);
-        g += 4;
+        // Overlap-add, and the frequency inversion of the odd subbands.
+        for (int32_t i = 0; i < 18; ++i) {
+            Float4 out = z[i] + YMp3Load4(ov[i] + g);
+            YMp3Store4(ov[i] + g, z[18 + i]);
+            if (i & 1)
+                out *= invert;
+            YMp3Store4(m_subband[i][ch] + g, out);
+        }
     }
 }
 

@@ -84,10 +84,3 @@ YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain)
         return YMp3Dct8Avx2();
     return plain;
 }
-
-YMp3Imdct8 YMp3Imdct8Of(YMp3Kernel kernel)
-{
-    if (kernel == YMp3Kernel::Avx2 && YMp3KernelAvailable(kernel))
-        return YMp3Imdct8Avx2();
-    return nullptr;
-}

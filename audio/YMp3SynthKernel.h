@@ -30,12 +30,6 @@ using YMp3StereoWindowSums = void (*)(const double (*hist0)[32], const double (*
 /// operations in the same order, so all give the same values.
 using YMp3Dct8 = void (*)(const float (*in)[8], float (*out)[8], int32_t n, const float* const* fac);
 
-/// The fast IMDCTs of eight neighbouring subbands at once, those of
-/// YMp3FastImdct.h: the lines x[18 sb + k] of subbands sb = 0-7; block type
-/// 2 gives the three 12-point transforms, the others the 36-point one with
-/// window; z[i][sb] receives output i (0-35) of subband sb.
-using YMp3Imdct8 = void (*)(const float* x, int32_t blockType, const float* window, float (*z)[8]);
-
 enum class YMp3Kernel { Plain, Sse2, Avx2 };
 
 /// Whether this processor runs the kernel.
@@ -47,8 +41,6 @@ YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel);
 YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel);
 /// The DCT of a kernel (the plain four-lane path for one that has none).
 YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain);
-/// The eight-subband IMDCTs of a kernel, or null for the four-lane path.
-YMp3Imdct8 YMp3Imdct8Of(YMp3Kernel kernel);
 
 // The paths of the instruction sets (null where not built).
 YMp3WindowSums YMp3WindowSumsSse2();
@@ -56,4 +48,3 @@ YMp3WindowSums YMp3WindowSumsAvx2();
 YMp3StereoWindowSums YMp3StereoWindowSumsSse2();
 YMp3StereoWindowSums YMp3StereoWindowSumsAvx2();
 YMp3Dct8 YMp3Dct8Avx2();
-YMp3Imdct8 YMp3Imdct8Avx2();

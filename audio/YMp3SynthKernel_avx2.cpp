@@ -10,11 +10,7 @@
 
 #include <immintrin.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstring>
-
-#include "audio/YMp3Tables.h"
 
 namespace {
 
@@ -178,26 +174,6 @@ void Avx2Dct8(const float (*in)[8], float (*out)[8], int32_t n, const float* con
 
 }  // namespace
 
-#include "audio/YMp3FastImdct.h"
-
-namespace {
-
-void Avx2Imdct8(const float* x, int32_t blockType, const float* window, float (*z)[8])
-{
-    Float8 in[18];
-    for (int32_t k = 0; k < 18; ++k)
-        in[k] = Float8{x[k], x[18 + k], x[36 + k], x[54 + k], x[72 + k], x[90 + k], x[108 + k], x[126 + k]};
-    Float8 out[36];
-    if (blockType == 2)
-        Imdct12x3(in, YMp3Tables::Get(), out);
-    else
-        Imdct36(in, window, out);
-    for (int32_t i = 0; i < 36; ++i)
-        std::memcpy(z[i], &out[i], sizeof out[i]);
-}
-
-}  // namespace
-
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -207,11 +183,6 @@ void Avx2Imdct8(const float* x, int32_t blockType, const float* window, float (*
 YMp3Dct8 YMp3Dct8Avx2()
 {
     return Avx2Dct8;
-}
-
-YMp3Imdct8 YMp3Imdct8Avx2()
-{
-    return Avx2Imdct8;
 }
 
 YMp3WindowSums YMp3WindowSumsAvx2()
@@ -237,11 +208,6 @@ YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
 }
 
 YMp3Dct8 YMp3Dct8Avx2()
-{
-    return nullptr;
-}
-
-YMp3Imdct8 YMp3Imdct8Avx2()
 {
     return nullptr;
 }
