@@ -26,8 +26,10 @@
 // that cannot seek is decoded from its first four bytes on, by the sync
 // search alone, with no length.
 //
-// The synthesis's window sums run on the fastest of a plain, an SSE2 and an
-// AVX2 path (YMp3SynthKernel.h), all giving the same samples.
+// The synthesis's window sums and matrixing run on the fastest of a plain,
+// an SSE2 and an AVX2 path (YMp3SynthKernel.h), all giving the same
+// samples; the IMDCTs take four subbands and the synthesis eight transforms
+// at a time in vector lanes, each lane doing the operations of one.
 //
 // Files: YMp3Decoder.cpp (open, read, seek), YMp3Decoder_bits.cpp (bit
 // reader and frame headers), YMp3Decoder_index.cpp (first frame and frame
@@ -169,8 +171,8 @@ public:
     /// lut (may be null) is the tree's first-eight-steps table.
     int32_t HuffmanDecode(const int32_t* tree, const uint32_t* lut = nullptr);
 
-    /// The synthesis's window sums (tests and benchmarks; Init picks the
-    /// fastest kernel).
+    /// The synthesis's kernel (tests and benchmarks; Init picks the fastest
+    /// one).
     void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
     /// With reference set the IMDCTs are the DCT-IV's matrix products
     /// instead of the fast factorisations (tests).

@@ -1,12 +1,14 @@
 #pragma once
-// Window sums of the polyphase synthesis: one interface, a plain path and
-// one path per x86-64 instruction set (YMp3SynthKernel_sse2.cpp,
-// YMp3SynthKernel_avx2.cpp), chosen by a processor check when a synthesis
-// is set up.
+// Window sums and matrixing DCT of the polyphase synthesis: one interface,
+// a plain path and one path per x86-64 instruction set
+// (YMp3SynthKernel_sse2.cpp, YMp3SynthKernel_avx2.cpp), chosen by a
+// processor check when a synthesis is set up.
 //
 // Every path forms each sum in double precision in the same order (age 0
 // to 15, newest vector first), and every product of two floats is exact in
-// double precision, so all paths give the same samples.
+// double precision, so all paths give the same samples; the DCT's paths do
+// each transform's float operations in the same order (no fused
+// multiply-add).
 
 #include <cstdint>
 
