@@ -26,8 +26,10 @@
 // that cannot seek is decoded from its first four bytes on, by the sync
 // search alone, with no length.
 //
-// The synthesis's window sums run on the fastest of a plain, an SSE2 and an
-// AVX2 path (YMp3SynthKernel.h), all giving the same samples.
+// The synthesis's window sums and matrixing run on the fastest of a plain,
+// an SSE2 and an AVX2 path (YMp3SynthKernel.h), all giving the same
+// samples; the IMDCTs take four subbands and the synthesis eight transforms
+// at a time in vector lanes, each lane doing the operations of one.
 //
 // Files: YMp3Decoder.cpp (open, read, seek), YMp3Decoder_bits.cpp (bit
 // reader and frame headers), YMp3Decoder_index.cpp (first frame and frame
@@ -54,8 +56,8 @@ bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, i
 /// Seconds spent in each stage of the layer III decoding, added up while
 /// a decoder has this set (benchmarks).
 struct YMp3StageTimes {
-    double huffman = 0.0;     ///< scale factors and the Huffman-coded spectrum
-    double requantise = 0.0;  ///< requantisation and joint stereo
+    double huffman = 0.0;     ///< scale factors, the Huffman-coded spectrum and its requantisation
+    double requantise = 0.0;  ///< joint stereo
     double hybrid = 0.0;      ///< reordering, alias reduction, IMDCT, overlap-add
     double synthesis = 0.0;   ///< the polyphase synthesis
 };
@@ -169,8 +171,8 @@ public:
     /// lut (may be null) is the tree's first-eight-steps table.
     int32_t HuffmanDecode(const int32_t* tree, const uint32_t* lut = nullptr);
 
-    /// The synthesis's window sums (tests and benchmarks; Init picks the
-    /// fastest kernel).
+    /// The synthesis's kernel (tests and benchmarks; Init picks the fastest
+    /// one).
     void SetSynthKernel(YMp3Kernel kernel) { m_synth.SetKernel(kernel); }
     /// With reference set the IMDCTs are the DCT-IV's matrix products
     /// instead of the fast factorisations (tests).
@@ -227,10 +229,9 @@ private:
     void ReadSideInfo(SideInfo& si, const FrameLayout& layout);
     void ReadScaleFactorsMpeg1(const GranuleInfo& gi, int32_t ch, int32_t gr, int32_t scfsi);
     void ReadScaleFactorsLsf(const GranuleInfo& gi, int32_t ch, bool intensityRight);
-    // Huffman decoding of one granule and channel up to bit end; answers
-    // the number of lines that may be non-zero.
+    // Huffman decoding and requantisation of one granule and channel up to
+    // bit end; answers the number of lines that may be non-zero.
     int32_t DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t end);
-    void Requantise(const GranuleInfo& gi, int32_t ch, int32_t lines);
     void JointStereo(const GranuleInfo& right, int32_t* lines);
     // Reordering, alias reduction, IMDCT with overlap-add and frequency
     // inversion of one channel into the subband samples.
@@ -288,7 +289,7 @@ private:
     int32_t m_resFill = 0;     ///< bytes of main data held
     int32_t m_resBitPos = 0;   ///< next bit to read
     uint8_t m_reservoir[kReservoirBytes + kReservoirPad + 8];  ///< 8 spare bytes for 64-bit reads
-    float m_overlap[2][576];
+    float m_overlap[2][18][32];  ///< [channel][time slot][subband]: second halves of the last blocks
     float m_subband[18][2][32];  ///< [time slot][channel][subband]
     int32_t m_isPos[576];        ///< intensity positions, 7 for none
     int32_t m_scaleLong[2][23];

@@ -4,6 +4,8 @@
 #include "audio/YMp3Decoder.h"
 
 #include "audio/YMp3Tables.h"
+#include "audio/YMp3FastImdct.h"
+#include "audio/YMp3Vector.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,21 +78,18 @@ inline uint64_t Peek64(const uint8_t* p, int32_t bitPos)
 }
 
 // One code of table n (0-31, 32 + count1 table) from the bits of w (most
-// significant first): most codes by one look-up, the longer ones by a
-// second, the rare rest bit by bit. used receives the code's length.
-inline int32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int32_t* tree, int32_t* used)
+// significant first) as a leaf entry of YMp3Tables (value, bits used, bits
+// used with the sign bits): most codes by one look-up, the longer ones by a
+// second, the rare rest bit by bit.
+inline uint32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int32_t* tree)
 {
     const uint32_t top = static_cast<uint32_t>(w >> 56);
     const uint32_t first = t.lut[n][top];
-    if (first & YMp3Tables::kLutLeaf) {
-        *used = static_cast<int32_t>((first >> 16) & 0xFF);
-        return static_cast<int32_t>(first & 0xFFFF);
-    }
+    if (first & YMp3Tables::kLutLeaf)
+        return first;
     const uint32_t second = t.lutSecond[size_t(t.lutNext[n][top]) * 256 + ((w >> 48) & 0xFF)];
-    if (second & YMp3Tables::kLutLeaf) {
-        *used = static_cast<int32_t>((second >> 16) & 0xFF);
-        return static_cast<int32_t>(second & 0xFFFF);
-    }
+    if (second & YMp3Tables::kLutLeaf)
+        return second;
     int32_t i = static_cast<int32_t>(second);
     int32_t bits = 16;
     w <<= 16;
@@ -100,8 +99,7 @@ inline int32_t DecodeCode(uint64_t w, const YMp3Tables& t, int32_t n, const int3
         w <<= 1;
         ++bits;
     }
-    *used = bits;
-    return e;
+    return YMp3Tables::LeafEntry(n, e, bits);
 }
 
 // The lines of a count1 quadruple v (v w x y, most significant first) for
@@ -429,6 +427,39 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
     }
     const int32_t limits[3] = {std::min(region1, big), std::min(region2, big), big};
 
+    // The requantisation factor of every scale-factor band (and window),
+    // applied as the lines are decoded: segment s ends before line
+    // segEnd[s]; the last one reaches past every line.
+    float segFactor[48];
+    int32_t segEnd[48];
+    int32_t segments = 0;
+    {
+        auto factor = [&](int32_t k) { return static_cast<float>(gi.gain * t.scaleMul[std::min(k, 64)]); };
+        const int16_t* bands = kMp3SfbLong[rate];
+        const int32_t* sl = m_scaleLong[ch];
+        int32_t longBands = 22;
+        int32_t firstShort = 13;
+        if (gi.blockType == 2) {
+            longBands = gi.mixed ? (m_streamVersion == 0 ? kMixedLongBandsMpeg1 : kMixedLongBandsLsf) : 0;
+            firstShort = gi.mixed ? 3 : 0;
+        }
+        for (int32_t b = 0; b < longBands; ++b) {
+            segFactor[segments] = factor(gi.scaleShift * sl[b] + gi.preflagScaled * kMp3Pretab[b]);
+            segEnd[segments++] = bands[b + 1];
+        }
+        for (int32_t b = firstShort; b < 13; ++b) {
+            const int32_t start = t.sfbShortLines[rate][b];
+            const int32_t width = t.sfbShortWidth[rate][b];
+            for (int32_t w = 0; w < 3; ++w) {
+                segFactor[segments] = factor(gi.scaleShift * m_scaleShort[ch][b][w] + gi.subblockGain4[w]);
+                segEnd[segments++] = start + (w + 1) * width;
+            }
+        }
+        segFactor[segments] = 0.0f;
+        segEnd[segments] = 1 << 30;
+    }
+    int32_t seg = 0;
+
     int32_t i = 0;
     // Damaged side information may ask for more big values than the
     // granule's bits hold; they are decoded all the same (the reads stay
@@ -443,121 +474,115 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 xr[i] = 0.0f;
             continue;
         }
-        // One 64-bit window per pair: the longest code (19 bits), two
-        // times 13 linbits and two signs fit in its 57 sure bits.
-        int32_t pos = m_resBitPos;
+        // A 64-bit cache of the bits from pos on, refilled when fewer than
+        // the longest code (19 bits) and two signs are left in it; an escape
+        // (up to two times 13 linbits more) reads its own window.
+        const PairTable& pairs = Pairs();
+        int32_t pos = std::min(m_resBitPos, kMaxReservoirBit);
+        uint64_t w = Peek64(m_reservoir, pos);
+        int32_t avail = 64 - (pos & 7);
         while (i < limit) {
-            pos = std::min(pos, kMaxReservoirBit);
-            uint64_t w = Peek64(m_reservoir, pos);
-            int32_t used = 0;
-            const int32_t v = DecodeCode(w, t, gi.table[r], tree, &used);
-            w <<= used;
+            if (avail < 21) {
+                pos = std::min(pos, kMaxReservoirBit);
+                w = Peek64(m_reservoir, pos);
+                avail = 64 - (pos & 7);
+            }
+            const uint32_t code = DecodeCode(w, t, gi.table[r], tree);
+            const int32_t v = static_cast<int32_t>(code & 0xFFFF);
+            int32_t used = static_cast<int32_t>((code >> 16) & 0xFF);
             int32_t x = v >> 4;
             int32_t y = v & 15;
             if ((!linbits || (x < 15 && y < 15)) && v < 256) {
-                // No escape: both lines and their signs from one look-up.
-                const PairLines& p = Pairs().of[v][w >> 62];
-                pos += used + p.signBits;
-                xr[i] = p.x;
-                xr[i + 1] = p.y;
+                // No escape: both lines from one look-up, behind them a sign
+                // bit for each value other than 0.
+                const int32_t total = static_cast<int32_t>((code >> 24) & 0x7F);
+                const PairLines& p = pairs.of[v][(w << used) >> 62];
+                w <<= total;
+                avail -= total;
+                pos += total;
+                while (i >= segEnd[seg])
+                    ++seg;
+                xr[i] = p.x * segFactor[seg];
+                xr[i + 1] = p.y * segFactor[i + 1 < segEnd[seg] ? seg : seg + 1];
                 i += 2;
                 continue;
             }
+            uint64_t e = Peek64(m_reservoir, std::min(pos, kMaxReservoirBit)) << used;
             float fx = 0.0f;
             float fy = 0.0f;
             if (x) {
                 if (x == 15 && linbits) {
-                    x += static_cast<int32_t>(w >> (64 - linbits));
-                    w <<= linbits;
+                    x += static_cast<int32_t>(e >> (64 - linbits));
+                    e <<= linbits;
                     used += linbits;
                 }
-                fx = (w >> 63) ? -t.pow43[x] : t.pow43[x];
-                w <<= 1;
+                fx = (e >> 63) ? -t.pow43[x] : t.pow43[x];
+                e <<= 1;
                 ++used;
             }
             if (y) {
                 if (y == 15 && linbits) {
-                    y += static_cast<int32_t>(w >> (64 - linbits));
-                    w <<= linbits;
+                    y += static_cast<int32_t>(e >> (64 - linbits));
+                    e <<= linbits;
                     used += linbits;
                 }
-                fy = (w >> 63) ? -t.pow43[y] : t.pow43[y];
+                fy = (e >> 63) ? -t.pow43[y] : t.pow43[y];
                 ++used;
             }
             pos += used;
-            xr[i] = fx;
-            xr[i + 1] = fy;
+            while (i >= segEnd[seg])
+                ++seg;
+            xr[i] = fx * segFactor[seg];
+            xr[i + 1] = fy * segFactor[i + 1 < segEnd[seg] ? seg : seg + 1];
             i += 2;
+            avail = 0;
         }
         m_resBitPos = pos;
     }
 
-    // Quadruples: a code of at most 6 bits and four signs, one window each.
+    // Quadruples: a code of at most 6 bits and four signs, from the cache
+    // of the bits from pos on.
     const int32_t* tree = t.count1Tree[gi.count1Table];
     const int32_t count1 = 32 + gi.count1Table;
-    int32_t pos = m_resBitPos;
+    const QuadTable& quads = Quads();
+    int32_t pos = std::min(m_resBitPos, kMaxReservoirBit);
+    uint64_t w = Peek64(m_reservoir, pos);
+    int32_t avail = 64 - (pos & 7);
     while (i < 576 && pos < end) {
-        pos = std::min(pos, kMaxReservoirBit);
-        uint64_t w = Peek64(m_reservoir, pos);
-        int32_t used = 0;
-        const int32_t v = DecodeCode(w, t, count1, tree, &used);
-        w <<= used;
-        // The four lines and their signs' bits from the next four bits.
-        const QuadLines& q = Quads().of[v & 15][w >> 60];
-        used += q.signBits;
-        pos += used;
+        if (avail < 10) {
+            pos = std::min(pos, kMaxReservoirBit);
+            w = Peek64(m_reservoir, pos);
+            avail = 64 - (pos & 7);
+        }
+        const uint32_t code = DecodeCode(w, t, count1, tree);
+        const int32_t v = static_cast<int32_t>(code & 15);
+        const int32_t used = static_cast<int32_t>((code >> 16) & 0xFF);
+        // Behind the code a sign bit for each value 1.
+        const int32_t total = static_cast<int32_t>((code >> 24) & 0x7F);
+        const QuadLines& q = quads.of[v][(w << used) >> 60];
+        w <<= total;
+        avail -= total;
+        pos += total;
         // A quadruple that ends past the granule's bits is dropped.
         if (pos > end)
             break;
-        std::memcpy(xr + i, q.lines, sizeof q.lines);
-        i += 4;
+        while (i >= segEnd[seg])
+            ++seg;
+        if (i + 4 <= segEnd[seg]) {
+            YMp3Store4(xr + i, YMp3Load4(q.lines) * segFactor[seg]);
+            i += 4;
+            continue;
+        }
+        for (int32_t k = 0; k < 4; ++k, ++i) {
+            while (i >= segEnd[seg])
+                ++seg;
+            xr[i] = q.lines[k] * segFactor[seg];
+        }
     }
     m_resBitPos = pos;
     i = std::min(i, 576);
     std::fill(xr + i, xr + 576, 0.0f);
     return i;
-}
-
-void YMp3Decoder::Requantise(const GranuleInfo& gi, int32_t ch, int32_t lines)
-{
-    const YMp3Tables& t = YMp3Tables::Get();
-    const int32_t rate = RateIndex();
-    float* xr = m_spectrum[ch];
-    const int32_t* sl = m_scaleLong[ch];
-    const int16_t* bands = kMp3SfbLong[rate];
-
-    auto scaleLongBands = [&](int32_t count) {
-        for (int32_t b = 0; b < count && bands[b] < lines; ++b) {
-            int32_t k = gi.scaleShift * sl[b] + gi.preflagScaled * kMp3Pretab[b];
-            const float f = static_cast<float>(gi.gain * t.scaleMul[std::min(k, 64)]);
-            const int32_t stop = std::min<int32_t>(bands[b + 1], lines);
-            for (int32_t i = bands[b]; i < stop; ++i)
-                xr[i] *= f;
-        }
-    };
-
-    if (gi.blockType != 2) {
-        scaleLongBands(22);
-        return;
-    }
-    int32_t first = 0;
-    if (gi.mixed) {
-        scaleLongBands(m_streamVersion == 0 ? kMixedLongBandsMpeg1 : kMixedLongBandsLsf);
-        first = 3;
-    }
-    for (int32_t b = first; b < 13; ++b) {
-        const int32_t start = t.sfbShortLines[rate][b];
-        if (start >= lines)
-            break;
-        const int32_t width = t.sfbShortWidth[rate][b];
-        for (int32_t w = 0; w < 3; ++w) {
-            int32_t k = gi.scaleShift * m_scaleShort[ch][b][w] + gi.subblockGain4[w];
-            const float f = static_cast<float>(gi.gain * t.scaleMul[std::min(k, 64)]);
-            float* p = xr + start + w * width;
-            for (int32_t i = 0; i < width; ++i)
-                p[i] *= f;
-        }
-    }
 }
 
 void YMp3Decoder::JointStereo(const GranuleInfo& right, int32_t* lines)
@@ -624,6 +649,19 @@ void YMp3Decoder::JointStereo(const GranuleInfo& right, int32_t* lines)
     const float(*ratio)[2] = t.isMpeg1;
     if (lsf)
         ratio = t.isMpeg2[right.scalefacCompress & 1];
+    if (!intensity) {
+        // Mid/side alone: four lines at a time (the lines past limit are
+        // zeros and stay so).
+        for (int32_t i = 0; ms && i < limit; i += 4) {
+            const YMp3Float4 m = YMp3Load4(l + i);
+            const YMp3Float4 s = YMp3Load4(r + i);
+            YMp3Store4(l + i, (m + s) * kInvSqrt2);
+            YMp3Store4(r + i, (m - s) * kInvSqrt2);
+        }
+        lines[0] = limit;
+        lines[1] = limit;
+        return;
+    }
     for (int32_t i = 0; i < limit; ++i) {
         const int32_t p = intensity ? m_isPos[i] : 7;
         // MPEG-1 positions beyond 6 are none (tan reaches -1 at 9).
@@ -666,102 +704,7 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-typedef float Float4 __attribute__((vector_size(16)));
-
-// Factors of the fast 18-point DCT-IV.
-struct FastImdctTables {
-    float twiddle[18];  ///< 2 cos((2k + 1) pi / 72)
-    float half[9];      ///< 0.5 / cos((2i + 1) pi / 36)
-    // cos(m (2i + 1) pi / 18) for the even m = 2, 4, 6, 8 and the odd
-    // m = 1, 3, 5, 7, one vector of the four m per i.
-    Float4 even[4];
-    Float4 odd[4];
-
-    FastImdctTables()
-    {
-        const double pi = 3.14159265358979323846;
-        for (int32_t k = 0; k < 18; ++k)
-            twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 72.0));
-        for (int32_t i = 0; i < 9; ++i)
-            half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 36.0));
-        for (int32_t i = 0; i < 4; ++i)
-            for (int32_t q = 0; q < 4; ++q) {
-                even[i][q] = static_cast<float>(std::cos((2 * q + 2) * (2 * i + 1) * pi / 18.0));
-                odd[i][q] = static_cast<float>(std::cos((2 * q + 1) * (2 * i + 1) * pi / 18.0));
-            }
-    }
-};
-
-const FastImdctTables& FastTables()
-{
-    static const FastImdctTables tables;
-    return tables;
-}
-
-// 9-point DCT-II, X[m] = sum of y[i] cos(m (2i + 1) pi / 18), through the
-// symmetry of the pairs i and 8 - i around the middle line: X[0] alone,
-// then X[2, 4, 6, 8] and X[1, 3, 5, 7] four at a time.
-inline void Dct2Of9(const float* y, float* x0, Float4* xEven, Float4* xOdd, const FastImdctTables& f)
-{
-    const float s0 = y[0] + y[8], s1 = y[1] + y[7], s2 = y[2] + y[6], s3 = y[3] + y[5];
-    const float d0 = y[0] - y[8], d1 = y[1] - y[7], d2 = y[2] - y[6], d3 = y[3] - y[5];
-    const float mid = y[4];
-    *x0 = s0 + s1 + s2 + s3 + mid;
-    *xEven = Float4{s0, s0, s0, s0} * f.even[0] + Float4{s1, s1, s1, s1} * f.even[1] +
-             Float4{s2, s2, s2, s2} * f.even[2] + Float4{s3, s3, s3, s3} * f.even[3] +
-             Float4{-mid, mid, -mid, mid};
-    *xOdd = Float4{d0, d0, d0, d0} * f.odd[0] + Float4{d1, d1, d1, d1} * f.odd[1] +
-            Float4{d2, d2, d2, d2} * f.odd[2] + Float4{d3, d3, d3, d3} * f.odd[3];
-}
-
-// 18-point DCT-IV, c[m] = sum of in[k] cos((2m + 1)(2k + 1) pi / 72): the
-// lines scaled by 2 cos((2k + 1) pi / 72) make a DCT-II U with
-// U[m] = c[m] + c[m - 1] (U[0] = 2 c[0]); the DCT-II is halved into two
-// 9-point ones, of the folded sums and of the scaled differences.
-inline void FastDct4Of18(const float* in, float* c)
-{
-    const FastImdctTables& f = FastTables();
-    float a[9], b[9];
-    for (int32_t i = 0; i < 9; ++i) {
-        const float lo = in[i] * f.twiddle[i];
-        const float hi = in[17 - i] * f.twiddle[17 - i];
-        a[i] = lo + hi;
-        b[i] = (lo - hi) * f.half[i];
-    }
-    float a0, b0;
-    Float4 aEven, aOdd, bEven, bOdd;
-    Dct2Of9(a, &a0, &aEven, &aOdd, f);
-    Dct2Of9(b, &b0, &bEven, &bOdd, f);
-    // tb[0..8] = b0, bOdd[0], bEven[0], bOdd[1], bEven[1], ...
-    const float tb[9] = {b0, bOdd[0], bEven[0], bOdd[1], bEven[1], bOdd[2], bEven[2], bOdd[3], bEven[3]};
-    const float ta[9] = {a0, aOdd[0], aEven[0], aOdd[1], aEven[1], aOdd[2], aEven[2], aOdd[3], aEven[3]};
-    float u[18];
-    for (int32_t k = 0; k < 9; ++k)
-        u[2 * k] = ta[k];
-    for (int32_t k = 0; k < 8; ++k)
-        u[2 * k + 1] = tb[k] + tb[k + 1];
-    u[17] = tb[8];
-    // c[m] = u[m] - c[m - 1], as two chains of half the length:
-    // c[m] = (u[m] - u[m - 1]) + c[m - 2].
-    c[0] = 0.5f * u[0];
-    c[1] = u[1] - c[0];
-    for (int32_t m = 2; m < 18; ++m)
-        c[m] = (u[m] - u[m - 1]) + c[m - 2];
-}
-
-// 36-point IMDCT of 18 lines through the fast 18-point DCT-IV c:
-// x = c[9..17], -c[17..0], -c[0..8]; then windowed.
-void Imdct36(const float* in, const float* window, float* z)
-{
-    float c[18];
-    FastDct4Of18(in, c);
-    for (int32_t i = 0; i < 9; ++i)
-        z[i] = c[i + 9] * window[i];
-    for (int32_t i = 9; i < 27; ++i)
-        z[i] = -c[26 - i] * window[i];
-    for (int32_t i = 27; i < 36; ++i)
-        z[i] = -c[i - 27] * window[i];
-}
+using Float4 = YMp3Float4;
 
 // The same by the DCT-IV's matrix: the reference the fast form is checked
 // against.
@@ -782,62 +725,6 @@ void Imdct36Matrix(const float* in, const float* window, const YMp3Tables& t, fl
         z[i] = -c[26 - i] * window[i];
     for (int32_t i = 27; i < 36; ++i)
         z[i] = -c[i - 27] * window[i];
-}
-
-// Three 12-point IMDCTs of the interleaved windows, each through a 6-point
-// DCT-IV (x = c[3..5], -c[5..0], -c[0..2]), windowed and placed at 6, 12, 18.
-// 6-point DCT-IV, c[m] = sum of in[3k] cos((2m + 1)(2k + 1) pi / 24) (the
-// lines of one window, three apart), the way of the 18-point one: a scaled
-// DCT-II halved into two 3-point ones.
-inline void FastDct4Of6(const float* in, float* c)
-{
-    static const struct Factors {
-        float twiddle[6];  // 2 cos((2k + 1) pi / 24)
-        float half[3];     // 0.5 / cos((2i + 1) pi / 12)
-        float cos6;        // cos(pi / 6)
-        Factors()
-        {
-            const double pi = 3.14159265358979323846;
-            for (int32_t k = 0; k < 6; ++k)
-                twiddle[k] = static_cast<float>(2.0 * std::cos((2 * k + 1) * pi / 24.0));
-            for (int32_t i = 0; i < 3; ++i)
-                half[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * pi / 12.0));
-            cos6 = static_cast<float>(std::cos(pi / 6.0));
-        }
-    } f;
-    float a[3], b[3];
-    for (int32_t i = 0; i < 3; ++i) {
-        const float lo = in[3 * i] * f.twiddle[i];
-        const float hi = in[3 * (5 - i)] * f.twiddle[5 - i];
-        a[i] = lo + hi;
-        b[i] = (lo - hi) * f.half[i];
-    }
-    // 3-point DCT-II: X0 = y0 + y1 + y2, X1 = (y0 - y2) cos(pi/6),
-    // X2 = (y0 + y2) / 2 - y1.
-    const float ta0 = a[0] + a[1] + a[2], ta1 = (a[0] - a[2]) * f.cos6, ta2 = 0.5f * (a[0] + a[2]) - a[1];
-    const float tb0 = b[0] + b[1] + b[2], tb1 = (b[0] - b[2]) * f.cos6, tb2 = 0.5f * (b[0] + b[2]) - b[1];
-    const float u[6] = {ta0, tb0 + tb1, ta1, tb1 + tb2, ta2, tb2};
-    c[0] = 0.5f * u[0];
-    for (int32_t m = 1; m < 6; ++m)
-        c[m] = u[m] - c[m - 1];
-}
-
-// Three 12-point IMDCTs through the fast 6-point DCT-IV.
-void Imdct12x3(const float* in, const YMp3Tables& t, float* z)
-{
-    std::fill(z, z + 36, 0.0f);
-    const float* window = t.window[2];
-    for (int32_t w = 0; w < 3; ++w) {
-        float c[6];
-        FastDct4Of6(in + w, c);
-        float* out = z + 6 + 6 * w;
-        for (int32_t i = 0; i < 3; ++i)
-            out[i] += c[i + 3] * window[i];
-        for (int32_t i = 3; i < 9; ++i)
-            out[i] += -c[8 - i] * window[i];
-        for (int32_t i = 9; i < 12; ++i)
-            out[i] += -c[i - 9] * window[i];
-    }
 }
 
 // The same by the DCT-IV's matrix: the reference.
@@ -872,7 +759,6 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
     const int32_t rate = RateIndex();
     const int32_t subbands = 32 >> m_synth.GetRateShift();
     float* xr = m_spectrum[ch];
-    float* overlap = m_overlap[ch];
 
     // Subbands of a mixed block that take the long transform.
     int32_t longSubbands = 0;
@@ -886,15 +772,20 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
         const int32_t first = gi.mixed ? 3 : 0;
         const int32_t from = t.sfbShortLines[rate][first];
         if (from < lines) {
-            for (int32_t b = first; b < 13; ++b) {
+            // The bands above the one of the last line that may be non-zero
+            // are zeros in either order.
+            int32_t last = first;
+            while (last < 13 && t.sfbShortLines[rate][last] < lines)
+                ++last;
+            for (int32_t b = first; b < last; ++b) {
                 const int32_t base = t.sfbShortLines[rate][b];
                 const int32_t width = t.sfbShortWidth[rate][b];
                 for (int32_t w = 0; w < 3; ++w)
                     for (int32_t f = 0; f < width; ++f)
                         m_work[base + 3 * f + w] = xr[base + w * width + f];
             }
-            std::memcpy(xr + from, m_work + from, sizeof(float) * (576 - from));
-            lines = 576;
+            lines = t.sfbShortLines[rate][last];
+            std::memcpy(xr + from, m_work + from, sizeof(float) * (lines - from));
             while (lines > from && xr[lines - 1] == 0.0f)
                 --lines;
         }
@@ -907,48 +798,87 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
     else if (gi.mixed)
         butterflies = longSubbands - 1;
     butterflies = std::min(butterflies, (lines + 7) / 18);
+    // Four butterflies at a time; the same operations as one at a time.
+    const Float4 cs[2] = {YMp3Load4(t.aliasCs), YMp3Load4(t.aliasCs + 4)};
+    const Float4 ca[2] = {YMp3Load4(t.aliasCa), YMp3Load4(t.aliasCa + 4)};
     for (int32_t sb = 1; sb <= butterflies; ++sb) {
-        float* lo = xr + 18 * sb - 1;
-        float* hi = xr + 18 * sb;
-        for (int32_t i = 0; i < 8; ++i) {
-            const float a = lo[-i];
-            const float b = hi[i];
-            lo[-i] = a * t.aliasCs[i] - b * t.aliasCa[i];
-            hi[i] = b * t.aliasCs[i] + a * t.aliasCa[i];
+        float* edge = xr + 18 * sb;
+        for (int32_t q = 0; q < 2; ++q) {
+            // Lines edge - 1 - i and edge + i, i = 4q .. 4q + 3.
+            const Float4 a = YMp3Reverse4(YMp3Load4(edge - 4 - 4 * q));
+            const Float4 b = YMp3Load4(edge + 4 * q);
+            YMp3Store4(edge - 4 - 4 * q, YMp3Reverse4(a * cs[q] - b * ca[q]));
+            YMp3Store4(edge + 4 * q, b * cs[q] + a * ca[q]);
         }
     }
     if (butterflies > 0)
         lines = std::max(lines, 18 * butterflies + 8);
     const int32_t active = std::min(subbands, (lines + 17) / 18);
 
-    float z[36];
-    for (int32_t sb = 0; sb < subbands; ++sb) {
-        int32_t type = gi.blockType;
-        if (sb < longSubbands)
-            type = 0;
-        if (sb >= active)
-            std::fill(z, z + 36, 0.0f);
-        else if (type == 2)
-            m_referenceTransforms ? Imdct12x3Matrix(xr + 18 * sb, t, z) : Imdct12x3(xr + 18 * sb, t, z);
-        else if (m_referenceTransforms)
-            Imdct36Matrix(xr + 18 * sb, t.window[type], t, z);
-        else
-            Imdct36(xr + 18 * sb, t.window[type], z);
-
-        // Overlap-add: the first half plus the previous block's second half.
-        float* ov = overlap + 18 * sb;
-        float out[18];
-        for (int32_t i = 0; i < 18; ++i) {
-            out[i] = z[i] + ov[i];
-            ov[i] = z[18 + i];
+    float(*ov)[32] = m_overlap[ch];
+    if (m_referenceTransforms) {
+        float z[36];
+        for (int32_t sb = 0; sb < subbands; ++sb) {
+            const int32_t type = sb < longSubbands ? 0 : gi.blockType;
+            if (sb >= active)
+                std::fill(z, z + 36, 0.0f);
+            else if (type == 2)
+                Imdct12x3Matrix(xr + 18 * sb, t, z);
+            else
+                Imdct36Matrix(xr + 18 * sb, t.window[type], t, z);
+            // Overlap-add, and the frequency inversion of the odd subbands.
+            for (int32_t i = 0; i < 18; ++i) {
+                const float out = z[i] + ov[i][sb];
+                ov[i][sb] = z[18 + i];
+                m_subband[i][ch][sb] = ((sb & i) & 1) ? -out : out;
+            }
         }
+        return;
+    }
 
-        // Frequency inversion of the odd subbands.
-        if (sb & 1)
-            for (int32_t i = 1; i < 18; i += 2)
-                out[i] = -out[i];
-        for (int32_t i = 0; i < 18; ++i)
-            m_subband[i][ch][sb] = out[i];
+    // Four subbands at a time, one in each lane.
+    const Float4 invert = {1.0f, -1.0f, 1.0f, -1.0f};
+    for (int32_t g = 0; g < subbands; g += 4) {
+        Float4 z[36];
+        if (g >= active) {
+            for (int32_t i = 0; i < 36; ++i)
+                z[i] = Float4{};
+        } else {
+            Float4 in[18];
+            const float* x = xr + 18 * g;
+            for (int32_t k = 0; k < 16; k += 4) {
+                Float4 r0 = YMp3Load4(x + k), r1 = YMp3Load4(x + 18 + k);
+                Float4 r2 = YMp3Load4(x + 36 + k), r3 = YMp3Load4(x + 54 + k);
+                YMp3Transpose4(r0, r1, r2, r3);
+                in[k] = r0;
+                in[k + 1] = r1;
+                in[k + 2] = r2;
+                in[k + 3] = r3;
+            }
+            for (int32_t k = 16; k < 18; ++k)
+                in[k] = Float4{x[k], x[18 + k], x[36 + k], x[54 + k]};
+            if (g < longSubbands) {
+                // The group of a mixed block where the long subbands end.
+                Float4 s[36];
+                Imdct36(in, t.window[0], z);
+                Imdct12x3(in, t, s);
+                for (int32_t lane = longSubbands - g; lane < 4; ++lane)
+                    for (int32_t i = 0; i < 36; ++i)
+                        z[i][lane] = s[i][lane];
+            } else if (gi.blockType == 2) {
+                Imdct12x3(in, t, z);
+            } else {
+                Imdct36(in, t.window[gi.blockType], z);
+            }
+        }
+        // Overlap-add, and the frequency inversion of the odd subbands.
+        for (int32_t i = 0; i < 18; ++i) {
+            Float4 out = z[i] + YMp3Load4(ov[i] + g);
+            YMp3Store4(ov[i] + g, z[18 + i]);
+            if (i & 1)
+                out *= invert;
+            YMp3Store4(m_subband[i][ch] + g, out);
+        }
     }
 }
 
@@ -998,8 +928,6 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
             lines[ch] = DecodeSpectrum(gi, ch, end);
             m_resBitPos = end;
             clock.Lap(&YMp3StageTimes::huffman);
-            Requantise(gi, ch, lines[ch]);
-            clock.Lap(&YMp3StageTimes::requantise);
         }
         if (joint && !muted)
             JointStereo(si.gr[gr][1], lines);
@@ -1011,8 +939,7 @@ bool YMp3Decoder::DecodeFrame(void* pcm)
             for (int32_t ts = 0; ts < 18; ++ts)
                 std::memcpy(m_subband[ts][1], m_subband[ts][0], sizeof m_subband[ts][0]);
         clock.Lap(&YMp3StageTimes::hybrid);
-        for (int32_t ts = 0; ts < 18; ++ts)
-            m_synth.Run(m_subband[ts][0]);
+        m_synth.Run(m_subband[0][0], 18);
         clock.Lap(&YMp3StageTimes::synthesis);
     }
     return true;

@@ -1,5 +1,8 @@
 #include "audio/YMp3Synth.h"
 
+#include "audio/YMp3Vector.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -54,57 +57,119 @@ const SynthTables& Tables()
 // The even outputs are the half-size transform of the folded sums, the odd
 // ones the neighbour sums of the half-size transform of the scaled
 // differences. fac[0] holds the factors of size N, fac[1] of N / 2, ...
-typedef float Float4 __attribute__((vector_size(16)));
+using Float4 = YMp3Float4;
 
-inline Float4 Load4(const float* p)
+// Written once for a float (one transform) and for a vector of four
+// floats (four transforms, one per lane, each with the float form's
+// operations in the same order).
+template <int N, typename V>
+__attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float* const* fac)
 {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store4(float* p, Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-inline Float4 Reverse4(Float4 v)
-{
-    return Float4{v[3], v[2], v[1], v[0]};
-}
-
-template <int N>
-__attribute__((always_inline)) inline void Dct2(const float* in, float* out, const float* const* fac)
-{
-    float a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
+    V a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
     const float* f = fac[0];
-    if constexpr (N >= 8) {
+    if constexpr (N >= 8 && sizeof(V) == sizeof(float)) {
         // Four folds at a time; the same operations as one at a time.
+        #pragma GCC unroll 16
         for (int i = 0; i < N / 2; i += 4) {
-            const Float4 lo = Load4(in + i);
-            const Float4 hi = Reverse4(Load4(in + N - 4 - i));
-            Store4(a + i, lo + hi);
-            Store4(b + i, (lo - hi) * Load4(f + i));
+            const Float4 lo = YMp3Load4(in + i);
+            const Float4 hi = YMp3Reverse4(YMp3Load4(in + N - 4 - i));
+            YMp3Store4(a + i, lo + hi);
+            YMp3Store4(b + i, (lo - hi) * YMp3Load4(f + i));
         }
     } else {
+        #pragma GCC unroll 16
         for (int i = 0; i < N / 2; ++i) {
             a[i] = in[i] + in[N - 1 - i];
             b[i] = (in[i] - in[N - 1 - i]) * f[i];
         }
     }
-    Dct2<N / 2>(a, ta, fac + 1);
-    Dct2<N / 2>(b, tb, fac + 1);
+    if constexpr (N == 2) {
+        ta[0] = a[0];
+        tb[0] = b[0];
+    } else {
+        Dct2<N / 2>(a, ta, fac + 1);
+        Dct2<N / 2>(b, tb, fac + 1);
+    }
+    #pragma GCC unroll 16
     for (int k = 0; k < N / 2; ++k)
         out[2 * k] = ta[k];
+    #pragma GCC unroll 16
     for (int k = 0; k < N / 2 - 1; ++k)
         out[2 * k + 1] = tb[k] + tb[k + 1];
     out[N - 1] = tb[N / 2 - 1];
 }
 
-template <>
-__attribute__((always_inline)) inline void Dct2<1>(const float* in, float* out, const float* const*)
+// The DCT of the lowest n (32, 16 or 8) of in into y.
+template <typename V>
+inline void Dct(const V* in, V* y, int32_t n, const float* const* fac)
 {
-    out[0] = in[0];
+    if (n == 32)
+        Dct2<32>(in, y, fac);
+    else if (n == 16)
+        Dct2<16>(in, y, fac + 1);
+    else
+        Dct2<8>(in, y, fac + 2);
+}
+
+// Eight columns as two halves of four lanes.
+// The first L (4 or 8) of eight columns, four lanes at a time.
+template <int N, int L = 8>
+void PlainDct8Of(const float (*in)[8], float (*out)[8], const float* const* fac)
+{
+    for (int32_t half = 0; half < L; half += 4) {
+        Float4 x[N], y[N];
+        for (int32_t k = 0; k < N; ++k)
+            x[k] = YMp3Load4(in[k] + half);
+        Dct2<N>(x, y, fac);
+        for (int32_t k = 0; k < N; ++k)
+            YMp3Store4(out[k] + half, y[k]);
+    }
+}
+
+void PlainDct8(const float (*in)[8], float (*out)[8], int32_t n, const float* const* fac)
+{
+    if (n == 32)
+        PlainDct8Of<32>(in, out, fac);
+    else if (n == 16)
+        PlainDct8Of<16>(in, out, fac + 1);
+    else
+        PlainDct8Of<8>(in, out, fac + 2);
+}
+
+// The lowest N values of L (4 or 8) rows (the averages of two channels
+// when mixing down) as the columns of in.
+template <int N, int L = 8>
+void Gather(const float* const* rows, bool mixDown, float (*in)[8])
+{
+    #pragma GCC unroll 8
+    for (int32_t k = 0; k < N; k += 4)
+        for (int32_t h = 0; h < L; h += 4) {
+            Float4 r[4];
+            for (int32_t l = 0; l < 4; ++l) {
+                r[l] = YMp3Load4(rows[h + l] + k);
+                if (mixDown)
+                    r[l] = (r[l] + YMp3Load4(rows[h + l] + 32 + k)) * 0.5f;
+            }
+            YMp3Transpose4(r[0], r[1], r[2], r[3]);
+            for (int32_t q = 0; q < 4; ++q)
+                YMp3Store4(in[k + q] + h, r[q]);
+        }
+}
+
+// The first L (4 or 8) columns of out as rows of N values.
+template <int N, int L = 8>
+void Scatter(const float (*out)[8], float* const* dest)
+{
+    #pragma GCC unroll 8
+    for (int32_t k = 0; k < N; k += 4)
+        for (int32_t h = 0; h < L; h += 4) {
+            Float4 r[4];
+            for (int32_t q = 0; q < 4; ++q)
+                r[q] = YMp3Load4(out[k + q] + h);
+            YMp3Transpose4(r[0], r[1], r[2], r[3]);
+            for (int32_t l = 0; l < 4; ++l)
+                YMp3Store4(dest[h + l] + k, r[l]);
+        }
 }
 
 }  // namespace
@@ -146,7 +211,7 @@ void YMp3Synth::Init(int32_t inputChannels, int32_t rateShift, int32_t outputCha
     }
     m_synthChannels = (!m_mixDown && !m_duplicate && m_inputChannels == 2) ? 2 : 1;
     m_output = nullptr;
-    m_windowSums = YMp3WindowSumsOf(YMp3BestKernel());
+    SetKernel(YMp3BestKernel());
     Reset(0);
 }
 
@@ -158,16 +223,14 @@ void YMp3Synth::Reset(int32_t ringPosition)
 
 void YMp3Synth::Matrix(const float* s, int32_t channel)
 {
-    const SynthTables& t = Tables();
-    const int32_t n = 32 >> m_rateShift;
     float y[32];
-    if (n == 32)
-        Dct2<32>(s, y, t.fac);
-    else if (n == 16)
-        Dct2<16>(s, y, t.fac + 1);
-    else
-        Dct2<8>(s, y, t.fac + 2);
+    Dct(s, y, 32 >> m_rateShift, Tables().fac);
+    Put(y, channel);
+}
 
+void YMp3Synth::Put(const float* y, int32_t channel)
+{
+    const int32_t n = 32 >> m_rateShift;
     // The 2n values of the new vector are V[i] = y[n/2 + i] continued by
     // the symmetries y[2n - m] = -y[m], y[n] = 0 and y[m + 2n] = -y[m].
     const int32_t p = m_ringPos;
@@ -181,14 +244,14 @@ void YMp3Synth::Matrix(const float* s, int32_t channel)
             std::memcpy(to, &d, sizeof d);
         };
         for (int32_t j = 0; j < 16; j += 4) {
-            put(first + j, Load4(y + 16 + j));
-            put(second + j, -Reverse4(Load4(y + 13 - j)));
+            put(first + j, YMp3Load4(y + 16 + j));
+            put(second + j, -YMp3Reverse4(YMp3Load4(y + 13 - j)));
         }
         first[16] = 0.0;
         second[16] = -y[0];
         for (int32_t j = 17; j < 29; j += 4) {
-            put(first + j, -Reverse4(Load4(y + 45 - j)));
-            put(second + j, -Load4(y + j - 16));
+            put(first + j, -YMp3Reverse4(YMp3Load4(y + 45 - j)));
+            put(second + j, -YMp3Load4(y + j - 16));
         }
         for (int32_t j = 29; j < 32; ++j) {
             first[j] = -y[48 - j];
@@ -238,9 +301,88 @@ void YMp3Synth::Run(const float* samples)
             }
         }
     }
+    Output();
+}
+
+void YMp3Synth::SetKernel(YMp3Kernel kernel)
+{
+    m_windowSums = YMp3WindowSumsOf(kernel);
+    m_stereoSums = YMp3StereoWindowSumsOf(kernel);
+    m_dct8 = YMp3Dct8Of(kernel, PlainDct8);
+}
+
+void YMp3Synth::Run(const float* samples, int32_t slots)
+{
+    const SynthTables& t = Tables();
+    const int32_t n = 32 >> m_rateShift;
+    // Eight transforms per pass: four slots of two channels (lane 4 c + l
+    // holds slot l of channel c) or eight slots of one; the lanes past the
+    // last slot repeat it.
+    const bool two = m_synthChannels == 2;
+    const int32_t group = two ? 4 : 8;
+    for (int32_t s = 0; s < slots; s += group) {
+        const int32_t count = std::min(group, slots - s);
+        float y[8][2][32];  // [slot of the pass][channel]
+        const float* rows[8];
+        float* dest[8];
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            const int32_t c = two ? lane / 4 : 0;
+            const int32_t l = two ? lane % 4 : lane;
+            rows[lane] = samples + 64 * (s + std::min(l, count - 1)) + 32 * c;
+            dest[lane] = y[l][c];
+        }
+        alignas(32) float in[32][8];
+        alignas(32) float out[32][8];
+        if (!two && count <= 4) {
+            // A short last pass of one channel: four lanes.
+            if (n == 32) {
+                Gather<32, 4>(rows, m_mixDown, in);
+                PlainDct8Of<32, 4>(in, out, t.fac);
+                Scatter<32, 4>(out, dest);
+            } else if (n == 16) {
+                Gather<16, 4>(rows, m_mixDown, in);
+                PlainDct8Of<16, 4>(in, out, t.fac + 1);
+                Scatter<16, 4>(out, dest);
+            } else {
+                Gather<8, 4>(rows, m_mixDown, in);
+                PlainDct8Of<8, 4>(in, out, t.fac + 2);
+                Scatter<8, 4>(out, dest);
+            }
+        } else if (n == 32) {
+            Gather<32>(rows, m_mixDown, in);
+            m_dct8(in, out, n, t.fac);
+            Scatter<32>(out, dest);
+        } else if (n == 16) {
+            Gather<16>(rows, m_mixDown, in);
+            m_dct8(in, out, n, t.fac);
+            Scatter<16>(out, dest);
+        } else {
+            Gather<8>(rows, m_mixDown, in);
+            m_dct8(in, out, n, t.fac);
+            Scatter<8>(out, dest);
+        }
+        for (int32_t l = 0; l < count; ++l) {
+            m_ringPos = (m_ringPos - 1) & 15;
+            for (int32_t c = 0; c < m_synthChannels; ++c)
+                Put(y[l][c], c);
+            Output();
+        }
+    }
+}
+
+void YMp3Synth::Output()
+{
+    const int32_t n = 32 >> m_rateShift;
     if (!m_output)
         return;
 
+    if (m_synthChannels == 2) {
+        // Both channels' sums at once, written interleaved.
+        m_stereoSums(m_history[0][m_ringPos & 1], m_history[1][m_ringPos & 1], m_ringPos,
+                     Tables().window[m_rateShift], n, m_output);
+        m_output += sizeof(int16_t) * 2 * n;
+        return;
+    }
     int16_t pcm[2][32];
     for (int32_t c = 0; c < m_synthChannels; ++c)
         Window(c, pcm[c]);

@@ -36,14 +36,16 @@ public:
     /// One time slot: samples laid out [channel][32] for the input channels,
     /// or null for silence. Without an output only the history advances.
     void Run(const float* samples);
+    /// The same for slots consecutive time slots, 64 floats apart (never null).
+    void Run(const float* samples, int32_t slots);
     /// Zeroes the history and puts the newest vector at ring slot
     /// ringPosition (0-15), as it stands after that many slots modulo 16
     /// counted backwards from a fresh start.
     void Reset(int32_t ringPosition);
 
-    /// Uses the window sums of kernel (the plain path when this processor
-    /// cannot run it); Init picks the fastest one.
-    void SetKernel(YMp3Kernel kernel) { m_windowSums = YMp3WindowSumsOf(kernel); }
+    /// Uses the window sums and transforms of kernel (the plain path when
+    /// this processor cannot run it); Init picks the fastest one.
+    void SetKernel(YMp3Kernel kernel);
 
     int32_t GetOutputChannels() const { return m_outputChannels; }
     int32_t GetRateShift() const { return m_rateShift; }
@@ -54,6 +56,10 @@ public:
 private:
     // Matrixing of one channel's lowest n subbands into its history.
     void Matrix(const float* subbands, int32_t channel);
+    // The new vector of one channel from its transform y.
+    void Put(const float* y, int32_t channel);
+    // Windowing and writing of the slot whose vectors are in the history.
+    void Output();
     // Windowing of one channel: sample j of the slot into out[j].
     void Window(int32_t channel, int16_t* out) const;
 
@@ -65,6 +71,8 @@ private:
     /// The values are floats, kept as doubles for the window sums.
     double m_history[2][2][16][32] = {};
     YMp3WindowSums m_windowSums = nullptr;
+    YMp3StereoWindowSums m_stereoSums = nullptr;
+    YMp3Dct8 m_dct8 = nullptr;
     uint8_t* m_output = nullptr;  ///< next sample to write, or null
     bool m_mixDown = false;       ///< two inputs averaged before synthesis
     bool m_duplicate = false;     ///< every sample written to both outputs

@@ -1,5 +1,7 @@
 #include "audio/YMp3SynthKernel.h"
 
+#include <cstring>
+
 namespace {
 
 inline int16_t ToSample(double v)
@@ -19,6 +21,19 @@ void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)
             a += hist[(p + age) & 15][j] * window[age][j];
         out[j] = ToSample(a);
     }
+}
+
+void PlainStereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
+                           const double (*window)[32], int32_t n, void* out)
+{
+    int16_t left[32], right[32], both[64];
+    PlainWindowSums(hist0, p, window, n, left);
+    PlainWindowSums(hist1, p, window, n, right);
+    for (int32_t j = 0; j < n; ++j) {
+        both[2 * j] = left[j];
+        both[2 * j + 1] = right[j];
+    }
+    std::memcpy(out, both, sizeof(int16_t) * 2 * n);
 }
 
 }  // namespace
@@ -54,4 +69,18 @@ YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel)
     if (kernel != YMp3Kernel::Plain && YMp3KernelAvailable(kernel))
         return kernel == YMp3Kernel::Avx2 ? YMp3WindowSumsAvx2() : YMp3WindowSumsSse2();
     return PlainWindowSums;
+}
+
+YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel)
+{
+    if (kernel != YMp3Kernel::Plain && YMp3KernelAvailable(kernel))
+        return kernel == YMp3Kernel::Avx2 ? YMp3StereoWindowSumsAvx2() : YMp3StereoWindowSumsSse2();
+    return PlainStereoWindowSums;
+}
+
+YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain)
+{
+    if (kernel == YMp3Kernel::Avx2 && YMp3KernelAvailable(kernel) && YMp3Dct8Avx2())
+        return YMp3Dct8Avx2();
+    return plain;
 }

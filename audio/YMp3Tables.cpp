@@ -108,6 +108,19 @@ private:
 
 }  // namespace
 
+int32_t YMp3Tables::SignBits(int32_t table, int32_t value)
+{
+    if (table >= 32)
+        return (value & 1) + ((value >> 1) & 1) + ((value >> 2) & 1) + ((value >> 3) & 1);
+    return ((value >> 4) != 0) + ((value & 15) != 0);
+}
+
+uint32_t YMp3Tables::LeafEntry(int32_t table, int32_t value, int32_t used)
+{
+    const uint32_t withSigns = static_cast<uint32_t>(used + SignBits(table, value));
+    return kLutLeaf | withSigns << 24 | static_cast<uint32_t>(used) << 16 | static_cast<uint32_t>(value);
+}
+
 YMp3Tables::YMp3Tables()
 {
     // Huffman trees; tables sharing codes share the tree of the first.
@@ -152,8 +165,7 @@ YMp3Tables::YMp3Tables()
                 i = ((bits << used) & 0x80) ? i - walk[i] : i + 1;
                 ++used;
             }
-            lut[t][bits] = walk[i] >= 0 ? kLutLeaf | static_cast<uint32_t>(used) << 16 | static_cast<uint32_t>(walk[i])
-                                        : static_cast<uint32_t>(i);
+            lut[t][bits] = walk[i] >= 0 ? LeafEntry(t, walk[i], used) : static_cast<uint32_t>(i);
         }
     }
     // Second steps, one block of 256 per tree node reached after eight bits.
@@ -177,9 +189,7 @@ YMp3Tables::YMp3Tables()
                         i = ((next << used) & 0x80) ? i - walk[i] : i + 1;
                         ++used;
                     }
-                    lutSecond.push_back(walk[i] >= 0 ? kLutLeaf | static_cast<uint32_t>(8 + used) << 16 |
-                                                           static_cast<uint32_t>(walk[i])
-                                                     : static_cast<uint32_t>(i));
+                    lutSecond.push_back(walk[i] >= 0 ? LeafEntry(t, walk[i], 8 + used) : static_cast<uint32_t>(i));
                 }
             }
             assert(b < kNoSecond);

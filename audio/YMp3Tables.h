@@ -64,15 +64,22 @@ struct YMp3Tables {
     int32_t treeEntries[32];       ///< entries of each tree, for checks
     int32_t count1TreeEntries[2];
     /// The first eight steps of every tree walk at once, by the next eight
-    /// bits: kLutLeaf | bits used << 16 | leaf value when a leaf comes first,
-    /// else the tree entry reached after eight bits. Tables 0-31, then the
-    /// count1 tables A and B.
+    /// bits: a leaf entry (LeafEntry) when a leaf comes first, else the tree
+    /// entry reached after eight bits. Tables 0-31, then the count1 tables A
+    /// and B.
     static constexpr uint32_t kLutLeaf = 0x80000000u;
+    /// The sign bits that follow value in table (0-31; 32, 33 the count1
+    /// tables) without escapes: one per value other than 0 (per bit of a
+    /// count1 quadruple).
+    static int32_t SignBits(int32_t table, int32_t value);
+    /// kLutLeaf | (used + SignBits) << 24 | used << 16 | value: a leaf of
+    /// table reached after used bits.
+    static uint32_t LeafEntry(int32_t table, int32_t value, int32_t used);
     uint32_t lut[34][256];
     /// The next eight steps for the codes longer than eight bits: for an
     /// entry of lut that is no leaf, lutNext[table][bits] is the first of 256
-    /// entries of lutSecond (by the following eight bits) that are
-    /// kLutLeaf | total bits used << 16 | leaf value, or the tree entry
+    /// entries of lutSecond (by the following eight bits) that are leaf
+    /// entries (the bits used counted from the first), or the tree entry
     /// reached after sixteen bits. Trees shared by tables share them.
     static constexpr uint16_t kNoSecond = 0xFFFF;
     uint16_t lutNext[34][256];

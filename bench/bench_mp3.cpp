@@ -3,15 +3,17 @@
 // whole stream to 16-bit PCM in memory. The ratio benchmark times both in
 // the same run and reports ours / libmpg123 (below 1: ours is faster) and
 // ours in times real time. The stage benchmark shows where our time goes
-// on one stream: Huffman decoding (with the scale factors), requantisation
-// and stereo, the hybrid filter bank (alias reduction, IMDCT, overlap) and
-// the synthesis, as shares of the decode.
+// on one stream: Huffman decoding (with the scale factors and the
+// requantisation done as the lines are decoded), joint stereo, the hybrid
+// filter bank (alias reduction, IMDCT, overlap) and the synthesis, as
+// shares of the decode.
 
 #include "tests/audio/Mp3TestKit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -46,7 +48,7 @@ const std::vector<uint8_t>& Coded(int which)
 
 // Decodes the whole stream with our decoder; answers the PCM bytes.
 int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm,
-                       YMp3StageTimes* stages = nullptr)
+                       YMp3StageTimes* stages = nullptr, int kernel = -1)
 {
     MemAudioSource src(bytes);
     YMp3Decoder dec;
@@ -54,6 +56,8 @@ int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& 
     int32_t stereo = 0;
     if (!dec.Init(&src, &rate, &stereo, 0, 0))
         return 0;
+    if (kernel >= 0)
+        dec.SetSynthKernel(static_cast<YMp3Kernel>(kernel));
     dec.SetStageTimes(stages);
     int64_t total = 0;
     for (;;) {
@@ -152,12 +156,25 @@ void BM_Stages(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     auto share = [&](double s) { return total > 0.0 ? s / total : 0.0; };
-    state.counters["huffman"] = share(t.huffman);
-    state.counters["requantise_stereo"] = share(t.requantise);
+    state.counters["huffman_requantise"] = share(t.huffman);
+    state.counters["stereo"] = share(t.requantise);
     state.counters["hybrid_imdct"] = share(t.hybrid);
     state.counters["synthesis"] = share(t.synthesis);
     state.counters["rest"] = share(total - t.huffman - t.requantise - t.hybrid - t.synthesis);
     state.SetLabel(kStreams[state.range(0)].name);
+}
+
+// Our decoder on a stereo and a mono stream with each kernel (0 plain,
+// 1 SSE2, 2 AVX2; the plain path where the processor lacks one).
+void BM_Kernel(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = Coded(static_cast<int>(state.range(1)));
+    std::vector<uint8_t> pcm(1 << 16);
+    const int kernel = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeWithOurs(bytes, pcm, nullptr, kernel));
+    state.SetLabel(std::string(kStreams[state.range(1)].name) +
+                   (YMp3KernelAvailable(static_cast<YMp3Kernel>(kernel)) ? "" : " (plain instead)"));
 }
 
 }  // namespace
@@ -166,3 +183,4 @@ BENCHMARK(BM_Ours)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Mpg123)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stages)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kernel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace {
@@ -224,6 +225,52 @@ TEST(YMp3Synth, MixDownAndDuplication)
                 }
             }
         }
+    }
+}
+
+// A run of several slots (the passes of eight transforms, a short last
+// pass) gives the samples of the slots run one at a time, at every rate,
+// for every channel setup and on every kernel.
+TEST(YMp3Synth, SlotRunsEqualSingleSlots)
+{
+    struct Setup {
+        int inputs;
+        int outputs;
+    } setups[] = {{2, 0}, {1, 0}, {2, 1}, {2, -2}, {1, 2}};
+    for (YMp3Kernel kernel : {YMp3Kernel::Plain, YMp3Kernel::Sse2, YMp3Kernel::Avx2}) {
+        if (!YMp3KernelAvailable(kernel))
+            continue;
+        for (int shift = 0; shift < 3; ++shift)
+            for (const Setup& s : setups) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(kernel)) + " shift " + std::to_string(shift) + " " +
+                             std::to_string(s.inputs) + " -> " + std::to_string(s.outputs));
+                uint32_t rnd = 21;
+                std::vector<float> slots;
+                for (int i = 0; i < 3 * 18; ++i) {
+                    std::vector<float> one = RandomSlot(rnd, 0.6f);
+                    slots.insert(slots.end(), one.begin(), one.end());
+                }
+                YMp3Synth batched, single;
+                batched.Init(s.inputs, shift, s.outputs);
+                single.Init(s.inputs, shift, s.outputs);
+                batched.SetKernel(kernel);
+                single.SetKernel(kernel);
+                const size_t perSlot = static_cast<size_t>((32 >> shift) * batched.GetOutputChannels());
+                std::vector<int16_t> a(perSlot * 3 * 18), b(perSlot * 3 * 18);
+                batched.SetOutput(a.data());
+                single.SetOutput(b.data());
+                // Granules of 18 slots, then of 5 and of 13 slots.
+                const int runs[] = {18, 5, 13, 18};
+                int at = 0;
+                for (int count : runs) {
+                    batched.Run(slots.data() + 64 * at, count);
+                    for (int i = 0; i < count; ++i)
+                        single.Run(slots.data() + 64 * (at + i));
+                    at += count;
+                }
+                EXPECT_EQ(batched.GetRingPosition(), single.GetRingPosition());
+                EXPECT_EQ(a, b);
+            }
     }
 }
 
