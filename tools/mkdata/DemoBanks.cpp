@@ -339,14 +339,14 @@ std::vector<uint8_t> EncodeGlyph(const PixmapImage& img, uint16_t palette)
 /// The glyph Set and record of a font: frame 0 blank, then one frame per
 /// printable byte in code order (so frame 1 is '!'), the space and the
 /// no-break space sharing a clear frame; bytes without a glyph advance 0.
-void BuildFont(const FontSpec& spec, BankSet* set, YFontRecord* font)
+void BuildFont(const FontSpec& desc, BankSet* set, YFontRecord* font)
 {
-    set->firstPixmap = spec.firstPixmap;
-    set->frames.push_back({EncodeGlyph(PixmapImage(1, 1), spec.palette), {}});
+    set->firstPixmap = desc.firstPixmap;
+    set->frames.push_back({EncodeGlyph(PixmapImage(1, 1), desc.palette), {}});
     *font = YFontRecord{};
-    font->height = int32_t(std::lround(vfont::kRows * spec.scale));
-    font->glyphSetMinus1 = spec.glyphSet - 1;
-    std::snprintf(font->name, sizeof font->name, "%s", spec.name);
+    font->height = int32_t(std::lround(vfont::kRows * desc.scale));
+    font->glyphSetMinus1 = desc.glyphSet - 1;
+    std::snprintf(font->name, sizeof font->name, "%s", desc.name);
     int spaceFrame = -1;
     float spaceWidth = 0.0f;
     for (int b = 0x21; b <= 0xFF; ++b) {
@@ -358,19 +358,19 @@ void BuildFont(const FontSpec& spec, BankSet* set, YFontRecord* font)
             spaceWidth = width;
             continue;
         }
-        const PixmapImage img = vfont::Render(strokes, width, spec.scale, spec.halfWidth);
+        const PixmapImage img = vfont::Render(strokes, width, desc.scale, desc.halfWidth);
         font->glyphIndex[b] = uint8_t(set->frames.size());
-        font->advance[b] = uint8_t(std::lround(width * spec.scale));
-        set->frames.push_back({EncodeGlyph(img, spec.palette), {}});
+        font->advance[b] = uint8_t(std::lround(width * desc.scale));
+        set->frames.push_back({EncodeGlyph(img, desc.palette), {}});
     }
     std::vector<vfont::Stroke> none;
     vfont::Glyph(' ', &none, &spaceWidth);
     spaceFrame = int(set->frames.size());
-    PixmapImage clear(int(std::lround(spaceWidth * spec.scale)), font->height);
-    set->frames.push_back({EncodeGlyph(clear, spec.palette), {}});
+    PixmapImage clear(int(std::lround(spaceWidth * desc.scale)), font->height);
+    set->frames.push_back({EncodeGlyph(clear, desc.palette), {}});
     for (int b : {0x20, 0xA0}) {
         font->glyphIndex[b] = uint8_t(spaceFrame);
-        font->advance[b] = uint8_t(std::lround(spaceWidth * spec.scale));
+        font->advance[b] = uint8_t(std::lround(spaceWidth * desc.scale));
     }
 }
 
@@ -540,10 +540,10 @@ bool WriteMenuBank(const std::string& dataDir)
         pic.frames.push_back(EncodeFrame(item, 0));
         w.sets.push_back(std::move(pic));
     }
-    for (const FontSpec& spec : kFonts) {
+    for (const FontSpec& desc : kFonts) {
         BankSet glyphs;
         YFontRecord font;
-        BuildFont(spec, &glyphs, &font);
+        BuildFont(desc, &glyphs, &font);
         w.sets.push_back(std::move(glyphs));
         w.fonts.push_back(font);
     }
