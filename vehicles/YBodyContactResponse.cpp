@@ -14,31 +14,6 @@ namespace {
 constexpr int32_t kSparkMaterial = 5;
 constexpr float kSparkStrength = 0.5f;
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-void Rotate(const YMatrix34& m, const float v[3], float out[3])
-{
-    for (int k = 0; k < 3; ++k)
-        out[k] = v[0] * m.m[k] + v[1] * m.m[3 + k] + v[2] * m.m[6 + k];
-}
-
-void PointVelocity(const YRigidBody& b, const float P[3], float r[3], float vP[3])
-{
-    for (int k = 0; k < 3; ++k)
-        r[k] = P[k] - b.state.pos[k];
-    float wr[3];
-    Cross(b.derived.omega, r, wr);
-    for (int k = 0; k < 3; ++k)
-        vP[k] = b.state.vel[k] + wr[k];
-}
-
 /// n · ((W (r x n)) x r): the turning part of an impulse denominator.
 float Turning(const YRigidBody& b, const float r[3], const float n[3])
 {
@@ -113,7 +88,7 @@ void YBodyContactResponse::Immovable(const YContactPair& pair, const YMatrix34& 
     if (material >= 26)
         material = 0;
     float N[3];
-    Rotate(m_partnerWorld, pair.partnerNormal, N);
+    RotateDirection(m_partnerWorld, pair.partnerNormal, N);
     bool approached = false;
     for (int i = 0; i < pair.points.count; ++i) {
         float P[3], r[3], vP[3];
@@ -159,8 +134,8 @@ void YBodyContactResponse::TwoBodies(const YContactPair& pair, const YMatrix34& 
     YRigidBody& m = *m_mover.owner;
     YRigidBody& q = *m_partner.owner;
     float nQ[3], nM[3];
-    Rotate(m_partnerWorld, pair.partnerNormal, nQ);
-    Rotate(m_moverWorld, pair.moverNormal, nM);
+    RotateDirection(m_partnerWorld, pair.partnerNormal, nQ);
+    RotateDirection(m_moverWorld, pair.moverNormal, nM);
     const float e = 1.0f + 0.5f * (m.params.elasticity + q.params.elasticity);
     const float mu = m.params.friction * q.params.friction;
     const float invMasses = m.massProps.invMass + q.massProps.invMass;

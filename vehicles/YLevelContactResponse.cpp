@@ -10,33 +10,6 @@
 
 namespace {
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-/// A direction through the matrix's rotation (row vectors).
-void Rotate(const YMatrix34& m, const float v[3], float out[3])
-{
-    for (int k = 0; k < 3; ++k)
-        out[k] = v[0] * m.m[k] + v[1] * m.m[3 + k] + v[2] * m.m[6 + k];
-}
-
-/// The body's velocity at world point P, and r = P - p.
-void PointVelocity(const YRigidBody& b, const float P[3], float r[3], float vP[3])
-{
-    for (int k = 0; k < 3; ++k)
-        r[k] = P[k] - b.state.pos[k];
-    float wr[3];
-    Cross(b.derived.omega, r, wr);
-    for (int k = 0; k < 3; ++k)
-        vP[k] = b.state.vel[k] + wr[k];
-}
-
 /// The parameter mass as the friction cap reads it (not finite or negative: 0).
 float CapMass(const YRigidBody& b)
 {
@@ -58,7 +31,7 @@ void YLevelContactResponse::OnPair(const YContactPair& pair)
     if (material >= 26)
         material = 0;
     float N[3];
-    Rotate(m_levelWorld, pair.partnerNormal, N);
+    RotateDirection(m_levelWorld, pair.partnerNormal, N);
     const YMatrix34& frame = pair.moverDrives ? m_levelWorld : m_moverWorld;
 
     const YRigidBody& b = m_body;

@@ -1,5 +1,7 @@
 #include "vehicles/YNarrowPhase.h"
 
+#include "vehicles/YPhysicsMath.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -84,8 +86,6 @@ struct Tree {
 };
 
 float Measure(const Box& b) { return b.h[0] * b.h[1] + (b.h[0] + b.h[1]) * b.h[2]; }
-
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 /// One call's working state.
 class Traversal {

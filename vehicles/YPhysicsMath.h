@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/YMatrix34.h"
+
 /// Approximate 1/sqrt(x): a bit-pattern first guess refined once with the
 /// factors 1.47 and 0.47. Exact when x is a power of 4; a huge finite value
 /// for x = 0.
@@ -20,6 +22,22 @@ inline float FastVectorLength(const float v[3]) { return FastVectorLength(v[0] *
 /// normalised, the third becomes normalise(first x second) and the second
 /// normalise(third x first). A vector of length exactly 0 is left as it is.
 void OrthonormalizeRotation(float r[9]);
+
+/// A direction through a matrix's rotation (rows are the axes).
+inline void RotateDirection(const YMatrix34& m, const float v[3], float out[3])
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = v[0] * m.m[k] + v[1] * m.m[3 + k] + v[2] * m.m[6 + k];
+}
+
+/// Three-float vectors.
+inline float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline void Cross(const float a[3], const float b[3], float out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
 
 /// out = a * b for row-major 3x3 matrices (out may alias neither).
 void Mul3x3(const float a[9], const float b[9], float out[9]);

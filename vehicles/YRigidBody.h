@@ -174,3 +174,6 @@ private:
     void ApplyHold();
     void PlayCollisionSound();
 };
+
+/// The body's velocity at world point P, and r = P - its position.
+void PointVelocity(const YRigidBody& b, const float P[3], float r[3], float vP[3]);
