@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-/// Approximate square root of a non-negative x (about 0.1% off): a
+/// Approximate square root of a non-negative x (at most 0.61% off): a
 /// bit-pattern estimate y of 1 / sqrt(x), one refinement, times x.
 inline float AiSqrt(float x)
 {

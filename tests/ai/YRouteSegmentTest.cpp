@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/YAiMath.h"
 #include "ai/YRoute.h"
 #include "tools/mkdata/RouteWriter.h"
 
@@ -72,27 +73,31 @@ TEST_F(Bent, ClosestPointTakesOnlyWhatBeatsTheBest)
 
 TEST_F(Bent, AdvanceWalksTheChordsEitherWay)
 {
+    // Chord lengths are the drivers' approximate ones, not exact.
+    const float first = AiSqrt(100.0f * 100.0f), second = AiSqrt(100.0f * 100.0f + 50.0f * 50.0f);
+    ASSERT_NE(first, 100.0f);
     float t0 = 0.0f;
     EXPECT_EQ(Seg().Advance(t0, 1.0f, 0.0f), 0.0f);  // no distance: no move
     EXPECT_EQ(t0, 0.0f);
     // 30 along the first chord.
     EXPECT_EQ(Seg().Advance(t0, 1.0f, 30.0f), 0.0f);
-    EXPECT_NEAR(Seg().PointAt(t0).x, 30.0f, 0.1f);
-    // Past the corner: 70 to it, then 55.9 of the 111.8 chord.
-    EXPECT_EQ(Seg().Advance(t0, 1.0f, 70.0f + 55.9f), 0.0f);
-    EXPECT_NEAR(Seg().PointAt(t0).y, 50.0f, 0.3f);
+    EXPECT_NEAR(Seg().PointAt(t0).x, 100.0f * 30.0f / first, 0.01f);
+    // Past the corner: the rest of the first chord, then half the second.
+    float rest = AiSqrt((100.0f - Seg().PointAt(t0).x) * (100.0f - Seg().PointAt(t0).x));
+    EXPECT_EQ(Seg().Advance(t0, 1.0f, rest + second / 2), 0.0f);
+    EXPECT_NEAR(Seg().PointAt(t0).y, 50.0f, 0.1f);
     // Beyond the end: t0 = t1 and the rest comes back.
     float left = Seg().Advance(t0, 1.0f, 100.0f);
     EXPECT_EQ(t0, 1.0f);
-    EXPECT_NEAR(left, 100.0f - 55.9f, 0.3f);
+    EXPECT_NEAR(left, 100.0f - second / 2, 0.1f);
     // Backwards from the end, stopping at t1 = the corner.
     t0 = 1.0f;
     left = Seg().Advance(t0, kCornerT, 200.0f);
     EXPECT_FLOAT_EQ(t0, kCornerT);
-    EXPECT_NEAR(left, 200.0f - 111.8f, 0.3f);
+    EXPECT_NEAR(left, 200.0f - second, 0.05f);
     t0 = kCornerT;
     EXPECT_EQ(Seg().Advance(t0, 0.0f, 25.0f), 0.0f);
-    EXPECT_NEAR(Seg().PointAt(t0).x, 75.0f, 0.1f);
+    EXPECT_NEAR(Seg().PointAt(t0).x, 100.0f - 100.0f * 25.0f / first, 0.02f);
 }
 
 }  // namespace
