@@ -181,7 +181,15 @@ YRouteSegment* YRouteGrid::Next()
         }
         loadCell = false;
         bool inPrev = hasPrev && qx >= prev[0] && qx <= prev[2] && qy >= prev[1] && qy <= prev[3];
-        if (!inPrev)
+        if (inPrev) {
+            // The rest of the old box's row was walked before; so were its
+            // whole rows when no column was added.
+            qx = prev[2];
+            if (box[0] == prev[0] && box[2] == prev[2] && qy < prev[3]) {
+                qy = prev[3];
+                qx = box[2];
+            }
+        } else
             entry = buckets[qy * nx + qx];
     }
     return nullptr;
