@@ -175,6 +175,8 @@ bool YRoute::Parse(const uint8_t* data, size_t size, std::string_view name)
     BuildGrid();
     if (grid.CellsX() == 0)
         return Refuse(name, "its points are not finite");
+    if (grid.Overflowed())
+        return Refuse(name, "its chords cross too many grid cells");
     ComputeSpeed();
     return true;
 }

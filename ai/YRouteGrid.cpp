@@ -24,6 +24,7 @@ void YRouteGrid::Clear()
     buckets.clear();
     entries.clear();
     nx = ny = 0;
+    overflow = false;
     segs = nullptr;
     segCount = 0;
     done = true;
@@ -85,6 +86,10 @@ void YRouteGrid::Add(int32_t cx, int32_t cy, int32_t s)
     int32_t b = cy * nx + cx;
     if (Holds(b, s))
         return;
+    if (entries.size() >= kMaxEntries) {
+        overflow = true;
+        return;
+    }
     entries.push_back(Entry{s, buckets[b]});
     buckets[b] = static_cast<int32_t>(entries.size()) - 1;
 }

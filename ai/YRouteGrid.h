@@ -5,6 +5,7 @@
 // each segment is answered once per query (flag kFlagVisited and a bit per
 // segment), until ClearVisited. Owned by ai/YRoute; main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,9 @@ class YRouteGrid {
 public:
     /// Most buckets: a larger box doubles the cell size until it fits.
     static constexpr int64_t kMaxBuckets = 0x20000;
+    /// Most entries in all buckets (8 bytes each); a file whose chords need
+    /// more is refused rather than filling memory.
+    static constexpr size_t kMaxEntries = size_t(1) << 23;
 
     /// Sets the box and cell size and empties every bucket; segments are
     /// the array that entries index (marks are set there).
@@ -39,6 +43,8 @@ public:
     float CellSizeX() const { return cell[0]; }
     /// Bucket of the cell holding p (clamped to the grid).
     int32_t BucketOf(const YRoutePoint& p) const;
+    /// True when a chord was cut short at kMaxEntries.
+    bool Overflowed() const { return overflow; }
     /// Whether segment index s is listed in bucket b.
     bool Holds(int32_t b, int32_t s) const;
 
@@ -67,6 +73,7 @@ private:
     int32_t box[4] = {0, 0, -1, -1};   ///< min x, min y, max x, max y
     int32_t prev[4] = {0, 0, -1, -1};
     bool hasPrev = false;
+    bool overflow = false;
     bool loadCell = false;             ///< the current cell's list is still to be read
     bool done = true;
     int32_t entry = -1;

@@ -155,3 +155,49 @@ std::vector<uint8_t> RouteWriter::Build() const
     // The extras stay zero.
     return out;
 }
+
+void AddClosedLine(RouteWriter& w, const std::function<std::array<float, 3>(float)>& at, float length,
+                   int32_t segmentCount, float keySpacing)
+{
+    if (segmentCount < 1 || !(length > 0.0f) || !(keySpacing > 0.0f))
+        return;
+    const float segLength = length / segmentCount;
+    auto route = [&](float s) {
+        std::array<float, 3> p = at(std::fmod(s + length, length));
+        p[2] *= 5.0f;
+        return p;
+    };
+    // Speed from the turn of the heading over a short step either side.
+    auto speedAt = [&](float s) {
+        const float h = 0.5f * keySpacing;
+        std::array<float, 3> a = at(std::fmod(s - h + length, length)), b = at(std::fmod(s, length)),
+                             c = at(std::fmod(s + h, length));
+        float h0 = std::atan2(b[1] - a[1], b[0] - a[0]), h1 = std::atan2(c[1] - b[1], c[0] - b[0]);
+        float turn = std::fabs(std::remainder(h1 - h0, 6.2831853f));
+        float k = turn / h;  // 1 / radius
+        float v = k > 1e-6f ? std::sqrt(kCornerGrip / k) : kStraightSpeed;
+        return v < kStraightSpeed ? v : kStraightSpeed;
+    };
+    std::vector<int32_t> links;
+    for (int32_t i = 0; i < segmentCount; ++i)
+        links.push_back(w.AddLink(route(i * segLength)));
+    const int32_t keys = static_cast<int32_t>(std::ceil(segLength / keySpacing));
+    for (int32_t i = 0; i < segmentCount; ++i) {
+        std::vector<std::array<float, 3>> points;
+        std::vector<float> speeds;
+        float levelLength = 0.0f;
+        for (int32_t k = 0; k <= keys; ++k) {
+            float s = i * segLength + segLength * k / keys;
+            points.push_back(route(s));
+            speeds.push_back(speedAt(s));
+            if (k > 0) {
+                std::array<float, 3> a = at(std::fmod(s - segLength / keys, length)), b = at(std::fmod(s, length));
+                levelLength += std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                                         (b[2] - a[2]) * (b[2] - a[2]));
+            }
+        }
+        RouteSegmentSource src = RouteSegmentFromPoints(points, speeds, links[i], links[(i + 1) % segmentCount]);
+        src.cost = levelLength * 0.05f;
+        w.AddSegment(src);
+    }
+}

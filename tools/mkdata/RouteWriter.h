@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ai/YRouteFormat.h"
@@ -48,6 +49,19 @@ RouteTrack RouteTrackFromSamples(const std::vector<float>& ts, const std::vector
 /// length along them, with one speed per point; cost = length * 0.05.
 RouteSegmentSource RouteSegmentFromPoints(const std::vector<std::array<float, 3>>& points,
                                           const std::vector<float>& speeds, int32_t startLink, int32_t endLink);
+
+class RouteWriter;
+
+/// A route graph along a closed centre line: at(s) gives the level-space
+/// point at distance s (0..length) along it. It becomes a closed chain of
+/// segmentCount segments of equal length with a link at each end, planar
+/// keys every keySpacing units, heights times 5, speeds from the curvature
+/// (kStraightSpeed on straights, sqrt(kCornerGrip * radius) in curves, the
+/// smaller) and costs = level length * 0.05.
+constexpr float kStraightSpeed = 30.0f;
+constexpr float kCornerGrip = 8.0f;  ///< lateral acceleration, units / s^2
+void AddClosedLine(RouteWriter& w, const std::function<std::array<float, 3>(float)>& at, float length,
+                   int32_t segmentCount, float keySpacing = 5.0f);
 
 class RouteWriter {
 public:
