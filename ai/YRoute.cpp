@@ -284,3 +284,22 @@ void YRoute::LocateOnRoute(YRoutePlace& place)
         place.t = bestT;
     }
 }
+
+int32_t YRoute::ItemLink(const YRoutePoint& itemPoint, const std::function<bool(const YRoutePoint&)>& contains) const
+{
+    int32_t found = -1;
+    float best = 100.0f;
+    for (int32_t i = 0; i < LinkCount(); ++i) {
+        YRoutePoint p = links[i].point;
+        p.z *= 0.2f;
+        if (!contains(p))
+            continue;
+        float dx = p.x - itemPoint.x, dy = p.y - itemPoint.y, dz = p.z - itemPoint.z;
+        float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < best) {
+            best = d2;
+            found = i;
+        }
+    }
+    return found;
+}

@@ -10,6 +10,7 @@
 // which nothing is ever located.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     /// Fills place.located and place.t: the hint link when there is one,
     /// else the nearest point of the route, found ring by ring.
     void LocateOnRoute(YRoutePlace& place);
+
+    /// The route link of an item at itemPoint (level space): the nearest
+    /// link whose point, height times 0.2, the item contains and that lies
+    /// nearer than 10 units; -1 when there is none.
+    int32_t ItemLink(const YRoutePoint& itemPoint, const std::function<bool(const YRoutePoint&)>& contains) const;
 
     bool IsEmpty() const { return segments.empty(); }
     int32_t SegmentCount() const { return static_cast<int32_t>(segments.size()); }

@@ -296,4 +296,25 @@ TEST(YRoute, HugeScalesAreRefusedNotGridded)
     EXPECT_TRUE(r.IsEmpty());
 }
 
+TEST(YRoute, ItemsTakeTheNearestContainedLinkWithinTenUnits)
+{
+    // Links at 9.9 and 10.1 units from items at the origin, heights in route
+    // space (5 stands for 1).
+    RouteWriter w;
+    int32_t a = w.AddLink({9.9f, 0, 5}), b = w.AddLink({0, 10.1f, 5}), c = w.AddLink({-3, 0, 5});
+    w.AddSegment(RouteSegmentFromPoints({{9.9f, 0, 5}, {0, 10.1f, 5}}, {1, 1}, a, b));
+    w.AddSegment(RouteSegmentFromPoints({{0, 10.1f, 5}, {-3, 0, 5}}, {1, 1}, b, c));
+    std::vector<uint8_t> f = w.Build();
+    YRoute r;
+    ASSERT_TRUE(r.Parse(f.data(), f.size(), "items"));
+    const YRoutePoint item{0, 0, 1};
+    auto all = [](const YRoutePoint& p) { return p.z == 1.0f; };  // the height came back as level space
+    auto notC = [](const YRoutePoint& p) { return p.x > -1.0f; };
+    auto onlyB = [](const YRoutePoint& p) { return p.y > 5.0f; };
+    EXPECT_EQ(r.ItemLink(item, all), 2);    // the nearest contained
+    EXPECT_EQ(r.ItemLink(item, notC), 0);   // 9.9 away
+    EXPECT_EQ(r.ItemLink(item, onlyB), -1); // 10.1 away: too far
+    EXPECT_EQ(r.ItemLink(item, [](const YRoutePoint&) { return false; }), -1);
+}
+
 }  // namespace
