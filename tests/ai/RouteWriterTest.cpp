@@ -1,0 +1,58 @@
+// The route writer's closed line, read back through the reader.
+
+#include "tools/mkdata/RouteWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/YRoute.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.2831853f;
+
+TEST(RouteWriter, ClosedLineIsAChainOfLinkedSegments)
+{
+    struct Case {
+        float radius;
+        float speed;  // expected everywhere on the circle
+    } cases[] = {{50.0f, 20.0f}, {2000.0f, 30.0f}};
+    for (const Case& c : cases) {
+        const float r = c.radius;
+        RouteWriter w;
+        AddClosedLine(
+            w, [r](float s) { return std::array<float, 3>{r * std::cos(s / r), r * std::sin(s / r), 1.0f}; },
+            kTwoPi * r, 12);
+        std::vector<uint8_t> f = w.Build();
+        YRoute route;
+        ASSERT_TRUE(route.Parse(f.data(), f.size(), "circle"));
+        ASSERT_EQ(route.SegmentCount(), 12);
+        ASSERT_EQ(route.LinkCount(), 12);
+        for (int i = 0; i < 12; ++i) {
+            YRouteSegment& s = route.Segment(i);
+            EXPECT_EQ(s.startLink, &route.Link(i));
+            EXPECT_EQ(s.endLink, &route.Link((i + 1) % 12));
+            EXPECT_EQ(route.Link(i).head[0], &s);
+            EXPECT_EQ(route.Link((i + 1) % 12).head[1], &s);
+            // Keys every 5 units or less; heights times 5.
+            EXPECT_GE(s.planar.count, int(std::ceil(kTwoPi * r / 12 / 5)) + 1);
+            YRoutePoint mid = s.PointAt(0.5f);
+            EXPECT_NEAR(std::hypot(mid.x, mid.y), r, r * 0.002f + 0.05f) << i;
+            EXPECT_NEAR(mid.z, 5.0f, 0.01f);
+            EXPECT_NEAR(s.speed.Evaluate(0.5f), c.speed, 0.3f) << r;
+            EXPECT_NEAR(s.cost, kTwoPi * r / 12 * 0.05f, 0.01f * r / 50);
+        }
+        // A point beside the line is located on the segment it is beside.
+        YRoutePlace p;
+        float a = kTwoPi * 7.5f / 12;
+        p.x = (r + 2) * std::cos(a);
+        p.y = (r + 2) * std::sin(a);
+        p.z = 5;
+        route.LocateOnRoute(p);
+        EXPECT_EQ(p.located, ~7) << r;
+        EXPECT_NEAR(p.t, 0.5f, 0.01f) << r;
+    }
+}
+
+}  // namespace
