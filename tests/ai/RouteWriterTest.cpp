@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "ai/YRoute.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/ObjectWriter.h"
 
 namespace {
 
@@ -56,3 +58,30 @@ TEST(RouteWriter, ClosedLineIsAChainOfLinkedSegments)
 }
 
 }  // namespace
+
+// The demo data's routes: the loop's centre line as 12 linked segments, for
+// lap races and the other modes, and a point of the road found on them.
+TEST(RouteWriter, TheDemoLoopRoutesLoadAndFindTheRoad)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoRoutes(d.Path()));
+    for (bool lapRace : {true, false}) {
+        YRoute route;
+        ASSERT_TRUE(route.Load(YRoute::FileName(d.Path() + "/ai/", 1, 0, lapRace))) << lapRace;
+        EXPECT_EQ(route.SegmentCount(), 12);
+        EXPECT_EQ(route.LinkCount(), 12);
+        float p[2], t[2];
+        ASSERT_TRUE(DemoLoopAt(DemoLoopLength() * 0.3f, p, t));
+        YRoutePlace place;
+        place.x = p[0];
+        place.y = p[1];
+        place.z = DemoGroundHeight(p[0], p[1]);
+        route.LocateOnRoute(place);
+        // Mid-segment: on a segment, at a point of the road within a metre.
+        ASSERT_LT(place.located, 0);
+        const int32_t segment = ~place.located;
+        ASSERT_LT(segment, route.SegmentCount());
+        const YRoutePoint on = route.Segment(segment).PointAt(place.t);
+        EXPECT_LT(std::hypot(on.x - p[0], on.y - p[1]), 1.0f) << on.x << "," << on.y;
+    }
+}

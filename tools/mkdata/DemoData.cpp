@@ -7,6 +7,7 @@
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/RouteWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
 bool WriteDemoData(const std::string& dir)
@@ -30,6 +31,7 @@ bool WriteDemoData(const std::string& dir)
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
+        {"ai/*.ro1", WriteDemoRoutes, &dir},
     };
     for (const Step& s : steps) {
         if (!s.write(*s.where)) {

@@ -1,6 +1,11 @@
 #include "tools/mkdata/RouteWriter.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include "ai/YRoute.h"
+#include "platform/PlatFile.h"
+#include "tools/mkdata/ObjectWriter.h"
 
 namespace {
 
@@ -200,4 +205,36 @@ void AddClosedLine(RouteWriter& w, const std::function<std::array<float, 3>(floa
         src.cost = levelLength * 0.05f;
         w.AddSegment(src);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The demo routes
+
+bool WriteDemoRoutes(const std::string& dir)
+{
+    const std::string ai = dir + "/ai";
+    plat::MakeDir(ai);
+    // The loop's centre line on the ground; its route serves the lap races
+    // and the others alike.
+    RouteWriter w;
+    AddClosedLine(
+        w,
+        [](float s) {
+            float p[2], t[2];
+            DemoLoopAt(s, p, t);
+            return std::array<float, 3>{p[0], p[1], DemoGroundHeight(p[0], p[1])};
+        },
+        DemoLoopLength(), 12);
+    const std::vector<uint8_t> bytes = w.Build();
+    // The loop is level 1, variant 0 of the sorted catalogue.
+    for (bool lapRace : {true, false}) {
+        const std::string path = YRoute::FileName(ai + "/", 1, 0, lapRace);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (std::fclose(f) != 0 || !ok)
+            return false;
+    }
+    return true;
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ai/YRouteFormat.h"
@@ -75,3 +76,7 @@ private:
     std::vector<std::array<float, 3>> m_links;
     std::vector<RouteSegmentSource> m_segments;
 };
+
+/// Writes the demo routes into dir/ai: the loop's, for lap races and the
+/// other modes.
+bool WriteDemoRoutes(const std::string& dir);
