@@ -8,41 +8,22 @@
 
 #include <memory>
 
-#include "tests/gl/GLRendDisplay.h"
-#include "tests/support/CanvasFixture.h"
+#include "tests/ui2d/CanvasImageFixture.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
-class YCanvasImage : public GLRendDisplayTest {
+class YCanvasImage : public CanvasImageFixture {
 protected:
     void SetUp() override
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        GLRendDisplayTest::SetUp();
-        if (IsSkipped())
+        StartCanvas(SolidSet(100, {{20, 10, 0xFFFF0000}, {30, 30, 0xFFFFFFFF}}));
+        if (IsSkipped() || HasFatalFailure())
             return;
-        rend->ReadSettings(0);
-        rend->Init();
-        if (rend->GetAdapterCount() == 0)
-            GTEST_SKIP() << "no OpenGL driver";
-        rend->Settings().mipMode2D = 0;
-        ASSERT_EQ(rend->Start(nullptr, 800, 600, 32, 0, 1), 1);
-        rend->Settings().mipMode2D = 0;
-        BankSet s = SolidSet(100, {{20, 10, 0xFFFF0000}, {30, 30, 0xFFFFFFFF}});
-        f = std::make_unique<CanvasFixture>(s, 256, 24, rend.get());
-        ASSERT_EQ(f->opened, 1);
-        ASSERT_EQ(f->canvas.LoadSet(1, 0, 1), 1);
-        ASSERT_EQ(f->canvas.LoadFont(CanvasFixture::kFont, 1, 0), 1);
         ASSERT_EQ(rend->BeginFrame(), 1);
         rend->Begin2D(1);
         f->canvas.SetTarget(&f->target);
-    }
-    void TearDown() override
-    {
-        f.reset();
-        GLRendDisplayTest::TearDown();
     }
     GLFrame Frame()
     {
@@ -63,8 +44,6 @@ protected:
                     box[3] = std::max(box[3], y + 1);
                 }
     }
-
-    std::unique_ptr<CanvasFixture> f;
 };
 
 }  // namespace

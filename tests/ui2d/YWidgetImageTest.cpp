@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/YEventQueue.h"
-#include "tests/gl/GLRendDisplay.h"
+#include "tests/ui2d/CanvasImageFixture.h"
 #include "tests/ui2d/WidgetFixture.h"
 #include "ui2d/YRichTextBox.h"
 #include "ui2d/YTextButton.h"
@@ -27,33 +27,15 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, k
 constexpr int32_t kButton = 105;   // the animation of frames 100-103
 constexpr int32_t kPointer = 104;  // an 8 x 8 yellow image
 
-class YWidgetImage : public GLRendDisplayTest {
+class YWidgetImage : public CanvasImageFixture {
 protected:
     void SetUp() override
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        GLRendDisplayTest::SetUp();
-        if (IsSkipped())
+        StartCanvas(SolidSet(100, {{40, 20, kRed}, {40, 20, kGreen}, {40, 20, kBlue}, {40, 20, kWhite}, {8, 8, kYellow}},
+                             {{0, 1, 2, 3}}));
+        if (IsSkipped() || HasFatalFailure())
             return;
-        rend->ReadSettings(0);
-        rend->Init();
-        if (rend->GetAdapterCount() == 0)
-            GTEST_SKIP() << "no OpenGL driver";
-        rend->Settings().mipMode2D = 0;
-        ASSERT_EQ(rend->Start(nullptr, 800, 600, 32, 0, 1), 1);
-        rend->Settings().mipMode2D = 0;
-        BankSet s = SolidSet(100, {{40, 20, kRed}, {40, 20, kGreen}, {40, 20, kBlue}, {40, 20, kWhite}, {8, 8, kYellow}},
-                             {{0, 1, 2, 3}});
-        f = std::make_unique<CanvasFixture>(s, 256, 24, rend.get());
-        ASSERT_EQ(f->opened, 1);
-        ASSERT_EQ(f->canvas.LoadSet(1, 0, 1), 1);
-        ASSERT_EQ(f->canvas.LoadFont(CanvasFixture::kFont, 1, 0), 1);
         host.canvas = &f->canvas;
-    }
-    void TearDown() override
-    {
-        f.reset();
-        GLRendDisplayTest::TearDown();
     }
     /// Draws the widgets of the list, then the pointer, in one frame.
     GLFrame Draw(YWidgetList& list, YWidget* pointer)
@@ -68,7 +50,6 @@ protected:
         return Present();
     }
 
-    std::unique_ptr<CanvasFixture> f;
     TestWidgetHost host;
 };
 
