@@ -22,18 +22,6 @@
 
 namespace {
 
-struct ColorKey {
-    const char* key;
-    uint8_t r, g, b;
-};
-const ColorKey kColors[YApp::kColorCount] = {
-    {"colorWhite", 255, 255, 255},       {"colorGrey", 128, 128, 128},
-    {"colorYellow", 255, 255, 0},        {"colorDarkYellow", 160, 120, 0},
-    {"colorRed", 255, 0, 0},             {"colorButtonNormal", 255, 255, 255},
-    {"colorButtonMouseUnder", 105, 110, 118}, {"colorButtonClicked", 255, 245, 245},
-    {"colorButtonSelected", 255, 255, 255},
-};
-
 // The first user input of the whole run sets the volume groups.
 bool g_firstInputSeen = false;
 
@@ -89,7 +77,7 @@ YApp::YApp()
     nodePool.SetHost(this);
     RegisterFxClasses(objectClasses, &volumes);
     for (int i = 0; i < 4; ++i)
-        colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};
+        colors[i] = {appkeys::kMenuColors[i].b, appkeys::kMenuColors[i].g, appkeys::kMenuColors[i].r};
 
     // The screen saver stays off for the run.
     screenSaverWasActive = plat::IsScreenSaverEnabled() ? 1 : 0;
@@ -211,6 +199,10 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         int n = 0;
         SplitCommandLine(text, opts, &n, 100);
         TakeOption(opts, &n, "-lng");
+        startOptions = StartOptions{};
+        startOptions.widgets = TakeOption(opts, &n, "-widgets");
+        TakeOptionValue(opts, &n, "-events", startOptions.eventsFile, sizeof startOptions.eventsFile);
+        TakeOptionValue(opts, &n, "-shot", startOptions.shotFile, sizeof startOptions.shotFile);
         if (!TakeOption(opts, &n, "-defs"))
             cfg.SetRecordDefaults(1);
         else
@@ -283,12 +275,14 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     return ran ? 1 : 0;
 }
 
+static_assert(YApp::kColorCount == appkeys::kMenuColorCount, "one colour a key");
+
 void YApp::ReadColors()
 {
     YConfig& cfg = yc->config;
     for (int i = 0; i < kColorCount; ++i) {
-        YColor3 def = {kColors[i].b, kColors[i].g, kColors[i].r};
-        YColor3 c = cfg.GetColor("menu", kColors[i].key, def);
+        YColor3 def = {appkeys::kMenuColors[i].b, appkeys::kMenuColors[i].g, appkeys::kMenuColors[i].r};
+        YColor3 c = cfg.GetColor("menu", appkeys::kMenuColors[i].key, def);
         colors[i] = {c.b, c.g, c.r};
     }
 }

@@ -92,7 +92,7 @@ public:
     static constexpr int kNodesPerPage = 256;
     static constexpr int kUpdateCategories = 11;
     static constexpr int kGameTexts = 6;
-    static constexpr int kColorCount = 9;
+    static constexpr int kColorCount = 9;  ///< appkeys::kMenuColors
 
     YApp();
     ~YApp() override;
@@ -260,6 +260,17 @@ public:
 
     // Shell settings read at start-up.
     int32_t noAI = 0;
+    /// Start options of the test screens: "-widgets" opens the widget
+    /// gallery as the menu's screen, "-events FILE" replays an input script
+    /// into it, "-shot FILE" saves the frame after the script and quits.
+    struct StartOptions {
+        int32_t widgets = 0;
+        char eventsFile[512] = "";
+        char shotFile[512] = "";
+    } startOptions;
+    /// Set while an input script replays: losing the window system's focus
+    /// does not pause the run (the pump activates the window again).
+    int32_t holdActive = 0;
     int32_t useWinForCapturing = 1;
     int32_t carPreviewFlag = 1;
     float levelRenderScale = 1.0f;

@@ -34,4 +34,19 @@ constexpr YFloatKey kVolumeEffects{"sound", "volumeEffects", 1.0f, 0.0f, 1.0f, "
 constexpr YFloatKey kVolumeCodriver{"sound", "volumeCodriver", 0.7f, 0.0f, 1.0f, "co-driver volume"};
 constexpr YFloatKey kVolumeMusic{"sound", "volumeMusic", 0.4f, 0.0f, 1.0f, "music volume"};
 
+// The menu colours ("menu"), red, green, blue: the interface colours of the
+// texts and of the buttons' normal, pointer-over, pressed and selected looks.
+struct MenuColorKey {
+    const char* key;
+    unsigned char r, g, b;
+};
+constexpr int kMenuColorCount = 9;
+constexpr MenuColorKey kMenuColors[kMenuColorCount] = {
+    {"colorWhite", 255, 255, 255},           {"colorGrey", 128, 128, 128},
+    {"colorYellow", 255, 255, 0},            {"colorDarkYellow", 160, 120, 0},
+    {"colorRed", 255, 0, 0},                 {"colorButtonNormal", 255, 255, 255},
+    {"colorButtonMouseUnder", 105, 110, 118}, {"colorButtonClicked", 255, 245, 245},
+    {"colorButtonSelected", 255, 255, 255},
+};
+
 }  // namespace appkeys

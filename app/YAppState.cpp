@@ -124,7 +124,7 @@ int YAppState::OnEvent(const YEvent& e)
         int took = 0;
         if (plane) {
             position();
-            plane->DispatchPointerPress(&pointer, e, x, y, &took);
+            plane->DispatchPrimaryButton(&pointer, e, x, y, &took);
         }
         if (pointer.IsVisible() && took)
             app->events.Post(kEventPlaneChanged);
@@ -135,7 +135,7 @@ int YAppState::OnEvent(const YEvent& e)
         int took = 0;
         if (plane) {
             position();
-            plane->DispatchPointerRelease(&pointer, e, x, y, &took);
+            plane->DispatchSecondaryButton(&pointer, e, x, y, &took);
         }
         return 0;
     }
@@ -207,8 +207,8 @@ void YAppState::RestartNetworkPolling()
 YPlane* YAppState::DeepestPlane() const
 {
     YPlane* p = plane;
-    while (p && p->child)
-        p = p->child;
+    while (p && p->FirstChild())
+        p = p->FirstChild();
     return p;
 }
 

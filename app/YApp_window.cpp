@@ -193,6 +193,12 @@ int YApp::PumpMessages(int* inactiveMs)
             closeAsked = 0;
             return 1;
         }
+        if (holdActive && window) {
+            // A replayed script is the user: the window takes the
+            // foreground back, with its activation.
+            plat::SetForegroundWindow(window);
+            continue;
+        }
         uint32_t before = plat::TimeMs();
         plat::SleepMs(20);
         *inactiveMs += static_cast<int>(plat::TimeMs() - before);

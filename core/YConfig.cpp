@@ -366,10 +366,9 @@ YColor3 YConfig::ReadColorAt(YConfigHandle h, const char* key, YColor3 def)
 {
     if (!h)
         return def;
-    if (ReadKey(h, key) != 0) {
-        WriteColorAt(h, key, def);
+    std::snprintf(m_scratch, sizeof m_scratch, "%03d %03d %03d", def.r, def.g, def.b);
+    if (!ReadOrAddDefault(h, key))
         return def;
-    }
     float c[3];
     if (ScanFloats(m_scratch, c, 3) != 3)
         return def;

@@ -3,8 +3,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "app/YApp.h"
+#include "core/YLog.h"
+#include "menus/YWidgetGallery.h"
 #include "platform/PlatTime.h"
 #include "render/YRend.h"
 
@@ -19,9 +22,9 @@ YMessageBoxPlane* ShowMessageBox(YApp* app, YPlane* parent, int big, int /*kind*
     std::vsnprintf(box->text, sizeof box->text, format ? format : "", args);
     va_end(args);
     if (parent) {
-        while (parent->child)
-            parent = parent->child;
-        parent->child = box;
+        while (parent->FirstChild())
+            parent = parent->FirstChild();
+        parent->AttachChild(box, 1);
     }
     return box;
 }
@@ -52,6 +55,13 @@ int YMenuState::Enter()
     app->sound.SetGroupVolume(3, 0.0f);
     app->music.OpenTrack(201, 0, 0);
     app->music.UpdateVolume();
+    if (app->startOptions.widgets) {
+        plane = new YWidgetGallery(app);
+        pointer.SetEnabled(1);
+        pointer.Show();
+        if (!StartScript())
+            return 0;
+    }
     // No intro plane yet: the main menu's way in, whose volumes come back
     // half a second after it opens.
     app->musicAllowed = 1;
@@ -67,14 +77,71 @@ int YMenuState::OnFrameEvent(const YEvent& e)
     return YAppState::OnFrameEvent(e);
 }
 
-// No screens yet: the main menu's frame.
+bool YMenuState::StartScript()
+{
+    const YApp::StartOptions& o = app->startOptions;
+    scripted = 0;
+    passesAfterScript = 0;
+    shotRequested = 0;
+    if (!o.eventsFile[0])
+        return true;
+    std::string error;
+    if (!script.Load(o.eventsFile, &error)) {
+        YLog("menu", "%s", error.c_str());
+        return false;
+    }
+    scripted = 1;
+    app->holdActive = 1;
+    return true;
+}
+
+// The script's due input before the pump; once it is done and its events
+// have passed, the screenshot and the end of the run.
+void YMenuState::AdvanceScript()
+{
+    const YApp::StartOptions& o = app->startOptions;
+    if (scripted && !script.Finished()) {
+        // Moves go from where the pointer is now (the window system may
+        // have placed it when the window took the mouse).
+        YPoint hot;
+        pointer.GetHotSpotPos(&hot);
+        script.SetObserved(hot.x, hot.y, pointer.IsPrimaryDown() != 0, pointer.IsSecondaryDown() != 0);
+        script.Feed(app->window, plat::TimeMs());
+        return;
+    }
+    if (!o.widgets || (!scripted && !o.shotFile[0]))
+        return;
+    // A few passes let the last events reach the screen and show.
+    if (++passesAfterScript < 5 || !o.shotFile[0] || done)
+        return;
+    YRend* r = app->currentRenderer;
+    if (!shotRequested && r) {
+        r->PrepareScreenshot(0);
+        r->Settings().screenshotSamples = 1;
+        r->RequestScreenshot(o.shotFile, YRend::kShotBmp, 1);
+        shotRequested = 1;
+    } else if (shotRequested && (!r || !r->ScreenshotPending())) {
+        app->events.Post(kEventQuit);
+        shotRequested = 2;
+    }
+}
+
+// No screens yet: the main menu's frame, or the test screen with the
+// pointer drawn last.
 int YMenuState::Render()
 {
     YRend* r = app->currentRenderer;
     if (!r || !r->IsStarted() || !r->BeginFrame())
         return 1;
     r->Begin2D(1);
-    frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "Select Mode", 0xFFFFFF, 3);
+    if (plane) {
+        frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "", 0xFFFFFF, plane->id);
+        plane->Draw();
+        pointer.Draw();
+    } else {
+        frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "Select Mode", 0xFFFFFF,
+                   3);
+    }
     r->Finish(0);
     r->EndFrame();
     if (r->ScreenshotPending())
@@ -88,6 +155,8 @@ int YMenuState::Run()
     if (!Enter())
         return 0;
     while (!done) {
+        if (shotRequested < 2)
+            AdvanceScript();
         int inactive = 0;
         if (!app->PumpMessages(&inactive))
             break;
@@ -105,6 +174,7 @@ int YMenuState::Run()
         plat::SleepMs(0);
     }
     Leave();
+    app->holdActive = 0;
     if (app->menuState == this)
         app->menuState = nullptr;
     return 1;

@@ -12,40 +12,10 @@
 #include "app/YAppState.h"
 #include "core/YStr.h"
 #include "menus/YMenuFrame.h"
+#include "menus/YPlane.h"
+#include "platform/PlatEventScript.h"
 
 class YApp;
-
-class YPlane {
-public:
-    explicit YPlane(YApp* a) : app(a) {}
-    virtual ~YPlane()
-    {
-        delete child;
-        FreeOwnedString(&name);
-    }
-    void InvalidateAll() {}
-    virtual int HandlePlaneEvent(const YEvent&) { return 0; }
-    int DispatchPointerMove(YMousePointer*, const YEvent&, float, float, int* took)
-    {
-        *took = 0;
-        return 0;
-    }
-    int DispatchPointerPress(YMousePointer* p, const YEvent& e, float x, float y, int* took)
-    {
-        return DispatchPointerMove(p, e, x, y, took);
-    }
-    int DispatchPointerRelease(YMousePointer* p, const YEvent& e, float x, float y, int* took)
-    {
-        return DispatchPointerMove(p, e, x, y, took);
-    }
-    virtual void Update(float) {}
-
-    YApp* app;
-    int32_t id = 0;
-    char* name = nullptr;
-    YPlane* child = nullptr;
-    int32_t kind = 0;  ///< the class's extra construction argument
-};
 
 /// A stand-in plane class: the plane base with the class's extra
 /// construction argument. Tag only tells the classes apart.
@@ -53,6 +23,7 @@ template <int Tag>
 class YStandInPlane : public YPlane {
 public:
     explicit YStandInPlane(YApp* a, int32_t k = 0) : YPlane(a) { kind = k; }
+    int32_t kind;  ///< the class's extra construction argument
 };
 using YIntroPlane = YStandInPlane<0>;
 using YMenuPlane = YStandInPlane<1>;
@@ -70,7 +41,7 @@ using YControlsPlane = YStandInPlane<12>;
 
 class YMessageBoxPlane : public YPlane {
 public:
-    YMessageBoxPlane(YApp* a, int32_t big) : YPlane(a) { kind = big; }
+    YMessageBoxPlane(YApp* a, int32_t big) : YPlane(a), kind(big) {}
     void SetButtonCommand(int button, uint32_t eventId, uint32_t arg)
     {
         if (button >= 0 && button < 3) {
@@ -78,6 +49,7 @@ public:
             buttonArg[button] = arg;
         }
     }
+    int32_t kind;  ///< 1 for the big box
     uint32_t buttonEvent[3] = {0, 0, 0};
     uint32_t buttonArg[3] = {0, 0, 0};
     char title[128] = "";
@@ -101,4 +73,15 @@ public:
     int Render() override;
 
     YMenuFrame frame;
+
+private:
+    /// The test screens' script and screenshot (the application's start
+    /// options); false when the script cannot be read.
+    bool StartScript();
+    void AdvanceScript();
+
+    plat::EventScript script;
+    int32_t scripted = 0;
+    int32_t passesAfterScript = 0;
+    int32_t shotRequested = 0;
 };

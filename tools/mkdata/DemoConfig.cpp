@@ -65,6 +65,10 @@ bool WriteDemoConfig(const std::string& dir)
         c.SetString2("mission", "race1", "name", "Loop Race");
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;
+    ok = WriteFile(dir, "menu.yi", [](YConfig& c) {
+        for (const appkeys::MenuColorKey& k : appkeys::kMenuColors)
+            c.WriteColorAt(c.OpenSection("menu", 1), k.key, YColor3{k.b, k.g, k.r});
+    }) && ok;
     ok = WriteFile(dir, "rend.yi", [](YConfig& c) {
         Write(c, appkeys::kDisplayWidth, 640);
         Write(c, appkeys::kDisplayHeight, 480);
