@@ -8,7 +8,7 @@
 #include "tests/support/RecordingCanvasRend.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui2d/WidgetFixture.h"
-#include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/BankWriter.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YRichTextBox.h"
 
@@ -30,8 +30,8 @@ struct Fonts {
         canvas.SetRenderer(&rend);
         canvas.SetMode(YCanvas::kModeRenderer);
         host.canvas = &canvas;
-        const std::string bank = dir.File("data/sv_menu.bmb");
-        ok = WriteDemoData(dir.Path()) && canvas.OpenGraphicsBank(3100, bank.c_str(), 1) &&
+        const std::string bank = dir.File("sv_menu.bmb");
+        ok = WriteMenuBank(dir.Path()) && canvas.OpenGraphicsBank(3100, bank.c_str(), 1) &&
              canvas.LoadFont(320, 1, 0) && canvas.LoadFont(321, 0, 0) && canvas.LoadFont(322, 0, 0);
         target.width = 800;
         target.height = 600;

@@ -30,10 +30,14 @@ public:
     void Draw(YCanvas& canvas, int32_t displayWidth, int32_t displayHeight, const char* title, uint32_t titleColour,
               int32_t planeId);
 
-    /// Draws a tile list at (left, top): each pair's Pixmap (frame 0) count
-    /// times side by side, each row group repeat times one under the other,
-    /// a row as tall as the group's tallest Pixmap. Answers the total height.
-    static int32_t DrawTiles(YCanvas& canvas, const int32_t* tiles, int32_t count, int32_t left, int32_t top);
+    // The parts of Draw, for a frame with a screen drawn between them.
+    /// Makes the display the canvas's target (until End).
+    void Begin(YCanvas& canvas, int32_t displayWidth, int32_t displayHeight);
+    void DrawBackground(YCanvas& canvas, int32_t displayWidth, int32_t displayHeight, const char* title,
+                        uint32_t titleColour);
+    /// "DEMO" unless planeId is 0, 1 or 2.
+    void DrawMark(YCanvas& canvas, int32_t planeId);
+    void End(YCanvas& canvas);
 
 private:
     YSurfaceDesc m_target;

@@ -135,9 +135,13 @@ int YMenuState::Render()
         return 1;
     r->Begin2D(1);
     if (plane) {
-        frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "", 0xFFFFFF, plane->id);
+        const int32_t w = app->control.displayRect[2], h = app->control.displayRect[3];
+        frame.Begin(app->canvas, w, h);
+        frame.DrawBackground(app->canvas, w, h, "", 0xFFFFFF);
         plane->Draw();
+        frame.DrawMark(app->canvas, plane->id);
         pointer.Draw();
+        frame.End(app->canvas);
     } else {
         frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "Select Mode", 0xFFFFFF,
                    3);

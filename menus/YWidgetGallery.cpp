@@ -6,10 +6,18 @@
 #include "core/YEventQueue.h"
 #include "ui2d/YAnimWidget.h"
 #include "ui2d/YCaptionLabel.h"
+#include "ui2d/YCheckBox.h"
 #include "ui2d/YDialogButton.h"
+#include "ui2d/YGradientBox.h"
+#include "ui2d/YNumberLabel.h"
+#include "ui2d/YOptionSelector.h"
 #include "ui2d/YPixmapButton.h"
+#include "ui2d/YPixmapStrip.h"
 #include "ui2d/YPixmapWidget.h"
 #include "ui2d/YRichTextBox.h"
+#include "ui2d/YRowSelector.h"
+#include "ui2d/YScrollArrow.h"
+#include "ui2d/YStatBar.h"
 #include "ui2d/YTextButton.h"
 #include "ui2d/YTextLabel.h"
 #include "ui2d/YTextMenuItem.h"
@@ -45,15 +53,41 @@ YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
     }
     id = -1;  // not a factory plane: no plane id
     int32_t command = kFirstCommand;
+    BuildFirstPage(&command);
+    BuildSecondPage(&command);
+    AddOnPage(-1, new YDialogButton(a, YRect{680, 560, 790, 590}, "More", kPageCommand, 2), 1);
+    ShowPage(0);
+}
+
+void YWidgetGallery::AddOnPage(int32_t page, YWidget* widget, int32_t updated)
+{
+    AddWidget(widget, updated);
+    if (page >= 0)
+        m_pages[page].push_back(widget);
+}
+
+void YWidgetGallery::ShowPage(int32_t page)
+{
+    m_page = page ? 1 : 0;
+    for (int p = 0; p < 2; ++p)
+        for (YWidget* w : m_pages[p])
+            w->SetVisible(p == m_page);
+    PostChanged();
+}
+
+void YWidgetGallery::BuildFirstPage(int32_t* next)
+{
+    YApp* a = app;
+    int32_t& command = *next;
 
     // Pixmap and animated widgets.
-    AddWidget(new YPixmapWidget(a, kPanel, 20, 20), 0);
-    AddWidget(new YPixmapWidget(a, kMarker, 76, 20), 0);
+    AddOnPage(0, new YPixmapWidget(a, kPanel, 20, 20), 0);
+    AddOnPage(0, new YPixmapWidget(a, kMarker, 76, 20), 0);
     YAnimWidget* anim = new YAnimWidget(a);
     anim->SetPixmap(kBlips);
     anim->SetPos(132, 30, 0);
     anim->SetFrame(2);
-    AddWidget(anim, 1);
+    AddOnPage(0, anim, 1);
 
     // Pixmap buttons: plain, toggled, disabled, and a second kind.
     for (int i = 0; i < 4; ++i) {
@@ -63,7 +97,7 @@ YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
             b->SetToggled(1);
         if (i == 2)
             b->SetEnabled(0);
-        AddWidget(b, 1);
+        AddOnPage(0, b, 1);
     }
 
     // Text buttons in the six alignments, with shadow and decorations; the
@@ -79,28 +113,30 @@ YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
         b->SetDecorations("[", "]", "<", ">");
         if (i >= 4)
             b->SetToggled(1);
-        AddWidget(b, 1);
+        AddOnPage(0, b, 1);
     }
 
     // Dialog buttons.
-    AddWidget(new YDialogButton(a, YRect{600, 80, 700, 110}, "OK", command++, 0), 1);
-    AddWidget(new YDialogButton(a, YRect{600, 120, 700, 150}, "Cancel", command++, 0), 1);
+    AddOnPage(0, new YDialogButton(a, YRect{600, 80, 700, 110}, "OK", command++, 0), 1);
+    AddOnPage(0, new YDialogButton(a, YRect{600, 120, 700, 150}, "Cancel", command++, 0), 1);
 
     // Menu items, small and big.
-    AddWidget(new YTextMenuItem(a, 0, 120, 190, "Single race", command++, 0), 1);
-    AddWidget(new YTextMenuItem(a, 1, 320, 190, "Options", command++, 0), 1);
+    AddOnPage(0, new YTextMenuItem(a, 0, 120, 190, "Single race", command++, 0), 1);
+    AddOnPage(0, new YTextMenuItem(a, 1, 320, 190, "Options", command++, 0), 1);
 
     // Text labels: alignments, shadow, clipped.
     static const int32_t kLabelAligns[3] = {YTextLabel::kLeft, 0, YTextLabel::kRight};
     for (int i = 0; i < 3; ++i) {
         YTextLabel* l = AddTextLabel(20 + i * 130, 220, 140 + i * 130, 240, "Label", kLabelAligns[i]);
+        m_pages[0].push_back(l);
         l->SetColor(i == 1 ? kYellow : kWhite);
         if (i == 2) {
             l->SetFont(kTextFont, kTextFont);
             l->SetShadowOffset(2, 2);
         }
     }
-    AddTextLabel(420, 220, 480, 240, "A long label cut at its rectangle", YTextLabel::kLeft | YTextLabel::kTop);
+    m_pages[0].push_back(
+        AddTextLabel(420, 220, 480, 240, "A long label cut at its rectangle", YTextLabel::kLeft | YTextLabel::kTop));
 
     // Time labels: plain, signed, without a value.
     for (int i = 0; i < 3; ++i) {
@@ -110,7 +146,7 @@ YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
         t->SetColor(kWhite);
         t->SetTime(i == 1 ? -12.34f : 83.5f);
         t->SetShowFraction(i != 2);
-        AddWidget(t, 0);
+        AddOnPage(0, t, 0);
     }
 
     // Caption labels.
@@ -118,7 +154,7 @@ YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
     YCaptionLabel* caption = new YCaptionLabel(a, &c0, "Caption", YTextLabel::kLeft);
     caption->SetFont(kTitleFont, 0);
     caption->SetColor(kWhite);
-    AddWidget(caption, 0);
+    AddOnPage(0, caption, 0);
 
     // A rich text box over Polish text with every kind of markup.
     YRichTextBox* box = new YRichTextBox(a);
@@ -129,13 +165,92 @@ YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
     box->SetAlign(3);
     box->SetMargin(2);
     box->SetText(kRichText);
-    AddWidget(box, 0);
+    AddOnPage(0, box, 0);
+}
+
+void YWidgetGallery::BuildSecondPage(int32_t* next)
+{
+    YApp* a = app;
+    int32_t& command = *next;
+    // Panels first, so the rest draws over them.
+    YGradientBox* panel = new YGradientBox(a);
+    const YRect pr{10, 10, 790, 550};
+    panel->SetRect(&pr);
+    panel->SetColorARGB(0x80000000u);
+    AddOnPage(1, panel, 0);
+    static const int32_t kBars[] = {1, 20, 3124, 1, 3125, -1, -2};
+    static const int32_t kStrip[] = {1, 14, 3134, 1, 3135, -1, -2};
+    YPixmapStrip* bars = new YPixmapStrip(a);
+    bars->SetPos(0, 454, 0);
+    bars->SetPixmaps(kBars, int32_t(sizeof kBars / sizeof kBars[0]));
+    AddOnPage(1, bars, 0);
+    YPixmapStrip* strip = new YPixmapStrip(a);
+    strip->SetPos(0, 540, 0);
+    strip->SetPixmaps(kStrip, int32_t(sizeof kStrip / sizeof kStrip[0]));
+    AddOnPage(1, strip, 0);
+
+    // Option selectors: three values, the middle one not selectable, in the
+    // three widths.
+    static const char* const kValues[3] = {"Niski", "\x8C" "rednio", "Wysoki"};
+    static const int32_t kFlags[3] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        YOptionSelector* o = new YOptionSelector(a, "Detail", 8, command, command + 1, i);
+        command += 2;
+        o->SetOptions(20, 20 + i * 64, 3, kValues, kFlags);
+        AddOnPage(1, o, 0);
+    }
+    // Check boxes, checked and not.
+    AddOnPage(1, new YCheckBox(a, 500, 20, "Music", command++, 1), 0);
+    AddOnPage(1, new YCheckBox(a, 500, 70, "Sound", command++, 0), 0);
+    // A row selector over three labels.
+    static const char* const kRows[3] = {"Loop", "Arena", "Pit"};
+    for (int i = 0; i < 3; ++i) {
+        YTextLabel* l = AddTextLabel(520, 130 + i * 22, 700, 152 + i * 22, kRows[i], YTextLabel::kLeft);
+        m_pages[1].push_back(l);
+    }
+    YRowSelector* rows = new YRowSelector(a, 515, 130, 705, 152);
+    rows->SetRowParam(3);
+    rows->command = command++;
+    AddOnPage(1, rows, 0);
+    // Arrow buttons with Polish captions, shown in capitals.
+    AddOnPage(1, new YScrollArrow(a, 0, 20, 220, "wstecz", command++), 1);
+    AddOnPage(1, new YScrollArrow(a, 1, 240, 220, "dalej \xB9\xEA", command++), 1);
+    // Number labels.
+    static const int32_t kNumbers[2] = {1234567, 0};
+    for (int i = 0; i < 2; ++i) {
+        const YRect r{480, 220 + i * 24, 780, 240 + i * 24};
+        YNumberLabel* n = new YNumberLabel(a, &r);
+        n->SetFont(320);
+        n->SetColor(0xFFFF00);
+        n->SetFormat(2, 10);
+        n->SetNumber(kNumbers[i]);
+        AddOnPage(1, n, 0);
+    }
+    // Stat bars that slide on clicks of their button.
+    static const float kValuesOfBars[3] = {0.3f, 0.6f, 0.9f};
+    for (int i = 0; i < 3; ++i) {
+        YStatBar* b = new YStatBar(a, 0);
+        b->SetPos(20, 290 + i * 34, 0);
+        b->SetCaption(i == 0 ? "Speed" : i == 1 ? "Armour" : "Grip");
+        b->SetTarget(kValuesOfBars[i]);
+        m_bars.push_back(b);
+        AddOnPage(1, b, 1);
+    }
+    m_barsCommand = command++;
+    AddOnPage(1, new YDialogButton(a, YRect{440, 330, 560, 360}, "Slide", m_barsCommand, 0), 1);
 }
 
 int32_t YWidgetGallery::HandleEvent(const YEvent& event)
 {
+    if (event.id == static_cast<uint32_t>(kPageCommand)) {
+        ShowPage(1 - m_page);
+        return 1;
+    }
     if (event.id < static_cast<uint32_t>(kFirstCommand) || event.id > static_cast<uint32_t>(kLastCommand))
         return 0;
+    if (event.id == static_cast<uint32_t>(m_barsCommand))
+        for (YStatBar* b : m_bars)
+            b->SetTarget(1.0f - b->toValue);
     std::printf("command %u\n", event.id);
     std::fflush(stdout);
     return 1;

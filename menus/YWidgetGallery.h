@@ -5,6 +5,7 @@
 // output ("command N").
 
 #include <cstdint>
+#include <vector>
 
 #include "menus/YPlane.h"
 
@@ -14,6 +15,22 @@ public:
     static constexpr int32_t kFirstCommand = 5001;
     static constexpr int32_t kLastCommand = 5099;
 
+    /// The page button's command, which is not printed.
+    static constexpr int32_t kPageCommand = 5099;
+
     explicit YWidgetGallery(YApp* app);
     int32_t HandleEvent(const YEvent& event) override;
+    /// Shows page 0 or 1.
+    void ShowPage(int32_t page);
+    int32_t Page() const { return m_page; }
+
+private:
+    void AddOnPage(int32_t page, YWidget* widget, int32_t updated);
+    void BuildFirstPage(int32_t* command);
+    void BuildSecondPage(int32_t* command);
+
+    std::vector<YWidget*> m_pages[2];
+    std::vector<class YStatBar*> m_bars;
+    int32_t m_barsCommand = 0;
+    int32_t m_page = 0;
 };

@@ -82,6 +82,8 @@ public:
     /// The renderer to draw through; null gives the built-in null renderer.
     void SetRenderer(YRendNull* renderer) { m_renderer = renderer ? renderer : &m_nullRenderer; }
     YRendNull* Renderer() const { return m_renderer; }
+    /// Whether a renderer was given (the application has a current one).
+    bool HasRenderer() const { return m_renderer != &m_nullRenderer; }
     /// Replaces the message box (null: the platform's OK box without an
     /// owner window).
     void SetMessageBox(MessageBoxFn fn);

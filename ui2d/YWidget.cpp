@@ -1,7 +1,9 @@
 #include "ui2d/YWidget.h"
 
 #include "core/YStr.h"
+#include "core/YEventQueue.h"
 #include "ui2d/YCanvas.h"
+#include "ui2d/YMousePointer.h"
 #include "ui2d/YWidgetHost.h"
 
 YWidget::YWidget(YWidgetHost* a) : app(a) {}
@@ -20,6 +22,19 @@ void YWidget::Post(uint32_t eventId, uint32_t wParam, uint32_t lParam) const
 {
     if (app)
         app->PostWidgetEvent(eventId, wParam, lParam);
+}
+
+void YWidget::PlayClick() const
+{
+    if (app)
+        app->PlayWidgetSound(318, 0.35f);
+}
+
+bool YWidget::PrimaryDown(YMousePointer* pointer, const YEvent* event)
+{
+    if (event && event->id == kEventLeftButton)
+        return event->wParam != 0;
+    return pointer && pointer->IsPrimaryDown();
 }
 
 uint32_t YWidget::PixelAlpha(int32_t pixmapNumber, int32_t x, int32_t y) const

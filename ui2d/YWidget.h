@@ -34,10 +34,17 @@ enum YWidgetTypeId : int32_t {
     kWidgetTextLabel = 29,
     kWidgetEditField = 30,
     kWidgetRichTextBox = 36,
+    kWidgetGradientBox = 38,
     kWidgetCaptionLabel = 42,
     kWidgetDialogButton = 55,
     kWidgetTextMenuItem = 57,
+    kWidgetRowSelector = 59,
     kWidgetTimeLabel = 60,
+    kWidgetScrollArrow = 63,
+    kWidgetPixmapStrip = 73,
+    kWidgetStatBar = 75,
+    kWidgetOptionSelector = 79,
+    kWidgetCheckBox = 80,
 };
 
 class YWidget {
@@ -165,6 +172,11 @@ public:
     int32_t nameHidden = 0;
 
 protected:
+    /// The interface click: sample 318 at volume 0.35.
+    void PlayClick() const;
+    /// Whether the primary button is pressed: a button event's word (any
+    /// non-zero value), else the pointer's state.
+    static bool PrimaryDown(YMousePointer* pointer, const YEvent* event);
     /// Posts an application event through the host.
     void Post(uint32_t eventId, uint32_t wParam = 0, uint32_t lParam = 0) const;
     /// Alpha 0..255 of frame 0 of a pixmap at a point; 0 when unknown or outside.

@@ -14,15 +14,6 @@ bool TakesFocus(YWidget* w)
     return w->IsKindOf(kWidgetEditField) || w->IsKindOf(kWidgetRichTextBox);
 }
 
-int32_t TruncatedCoord(float v)
-{
-    if (!(v > -2147483648.0f))
-        return INT32_MIN;
-    if (!(v < 2147483648.0f))
-        return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 void YWidgetList::Add(YWidget* widget)

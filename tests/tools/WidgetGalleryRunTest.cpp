@@ -110,6 +110,35 @@ TEST(WidgetGalleryRun, AScriptClicksButtonsAndTheShotShowsTheScreen)
     EXPECT_GT(bright(700, 10, 800, 30), 20);
 }
 
+TEST(WidgetGalleryRun, TheSecondPageTogglesACheckBoxAndSlidesTheBars)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    TempDir data, runtime;
+    ASSERT_TRUE(WriteDemoData(data.Path()));
+    // "More" opens the second page; a click on the checked box of "Music";
+    // "Slide" moves the bars; the pointer rests away from them.
+    ASSERT_TRUE(WriteText(data.File("events.txt"),
+                          "move 735 575\nwait 50\ndown\nwait 50\nup\nwait 100\n"
+                          "move 747 35\nwait 50\ndown\nwait 50\nup\nwait 100\n"
+                          "move 500 345\nwait 50\ndown\nwait 50\nup\nwait 400\nmove 600 500\nwait 100\n"));
+    const std::string shot = data.File("page2.bmp");
+    ProgramRun r = Gallery(data, runtime, {"-events", data.File("events.txt"), "-shot", shot});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(CountOf(r.output, "command 5021\n"), 1) << r.output;  // the check box
+    EXPECT_EQ(CountOf(r.output, "command 5026\n"), 1) << r.output;  // the bars' button
+    EXPECT_EQ(CountOf(r.output, "command 5099"), 0) << r.output;     // the page button is not printed
+    Bmp img;
+    ASSERT_TRUE(img.Load(shot));
+    // The box is unchecked now: grey, not green.
+    const std::vector<int> box = img.Rgb(747, 36);
+    EXPECT_LT(std::abs(box[1] - box[0]), 30) << box[0] << " " << box[1] << " " << box[2];
+    EXPECT_TRUE(Near(img.Rgb(757, 89), 0x404040, 40));  // "Sound", unchecked from the start
+    // The second page hides the first: no pixmap button at (190, 30).
+    const std::vector<int> hidden = img.Rgb(190, 30);
+    EXPECT_LT(hidden[1], 120) << hidden[0] << " " << hidden[1] << " " << hidden[2];
+}
+
 TEST(WidgetGalleryRun, ABadScriptEndsTheRunWithItsLine)
 {
     if (!std::getenv("DISPLAY"))
