@@ -8,6 +8,7 @@
 #include "ui2d/YCaptionLabel.h"
 #include "ui2d/YCheckBox.h"
 #include "ui2d/YDialogButton.h"
+#include "ui2d/YEditField.h"
 #include "ui2d/YGradientBox.h"
 #include "ui2d/YNumberLabel.h"
 #include "ui2d/YOptionSelector.h"
@@ -237,6 +238,12 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
         AddOnPage(1, b, 1);
     }
     m_barsCommand = command++;
+    // An edit field: click to focus, type, Enter to leave it.
+    const YRect er{440, 380, 760, 404};
+    YEditField* edit = new YEditField(a, &er, "Kierowca \xB9\xEA", 24);
+    edit->SetFont(320, 0, 0, 0);
+    edit->SetPadding(2, 3, 3, 2.0f);
+    AddOnPage(1, edit, 0);
     AddOnPage(1, new YDialogButton(a, YRect{440, 330, 560, 360}, "Slide", m_barsCommand, 0), 1);
 }
 

@@ -1,6 +1,8 @@
 #include "platform/PlatTime.h"
 
 #include <sched.h>
+
+#include <atomic>
 #include <time.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -21,21 +23,38 @@ uint64_t MonotonicNs()
 // Taken when the program image is initialised, so both clocks start near 0.
 const uint64_t g_startNs = MonotonicNs();
 
+// The fake clock, like the real one, is one per process.
+std::atomic<bool> g_fake{false};
+std::atomic<uint32_t> g_fakeMs{0};
+
 }  // namespace
+
+void SetFakeClock(bool on, uint32_t startMs)
+{
+    g_fakeMs = startMs;
+    g_fake = on;
+}
+
+void AdvanceFakeClock(uint32_t ms) { g_fakeMs += ms; }
+bool FakeClockOn() { return g_fake; }
 
 uint32_t TimeMs()
 {
+    if (g_fake)
+        return g_fakeMs;
     return static_cast<uint32_t>((MonotonicNs() - g_startNs) / 1000000ull);
 }
 
 long ClockMs()
 {
+    if (g_fake)
+        return static_cast<long>(g_fakeMs.load());
     return static_cast<long>((MonotonicNs() - g_startNs) / 1000000ull);
 }
 
 void SleepMs(uint32_t ms)
 {
-    if (ms == 0) {
+    if (ms == 0 || g_fake) {
         sched_yield();
         return;
     }

@@ -16,6 +16,13 @@ long ClockMs();
 /// Sleeps for ms milliseconds; 0 only yields.
 void SleepMs(uint32_t ms);
 
+/// Repeatable runs and tests: while the fake clock is on, TimeMs and
+/// ClockMs answer it, it moves only by AdvanceFakeClock, and SleepMs
+/// returns at once. Off, the real clock answers again.
+void SetFakeClock(bool on, uint32_t startMs = 0);
+void AdvanceFakeClock(uint32_t ms);
+bool FakeClockOn();
+
 /// The processor's time-stamp counter.
 uint64_t ReadTimeStamp();
 

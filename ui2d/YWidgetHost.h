@@ -13,6 +13,10 @@ class YWidgetHost {
 public:
     virtual ~YWidgetHost() = default;
 
+    /// The edit fields' shared mode: 1 insert, 0 overwrite. Every new field
+    /// sets it to 1; the Insert key of any field toggles it for all.
+    int32_t editInsertMode = 1;
+
     /// The application's canvas, or null while there is none.
     virtual YCanvas* WidgetCanvas() = 0;
     /// Posts an application event (YEventQueue::Post).
