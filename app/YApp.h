@@ -196,6 +196,7 @@ public:
     float WidgetClock() override { return clock; }
     void BindAnimatedTexture(int32_t request, int32_t phase, float speed) override;
     uint32_t MenuButtonColor(int32_t state) override;
+    uint32_t MenuColorWhite() override;
     int IsDisplayWindowed() override { return control.windowed; }
     int IsWindowActive() override { return active; }
     void GetClientRectOnScreen(int32_t* rect) override;

@@ -23,6 +23,12 @@ uint32_t YApp::MenuButtonColor(int32_t state)
     return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
+uint32_t YApp::MenuColorWhite()
+{
+    const YAppColor& c = colors[0];  // "colorWhite"
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
 void YApp::GetClientRectOnScreen(int32_t* rect)
 {
     for (int i = 0; i < 4; ++i)

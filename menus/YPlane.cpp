@@ -69,10 +69,8 @@ YTextLabel* YPlane::AddTextLabel(int32_t left, int32_t top, int32_t right, int32
     const YRect r{left, top, right, bottom};
     YTextLabel* label = new YTextLabel(app, &r, text, alignment);
     label->SetFont(320, 0);
-    if (app) {
-        const YAppColor& c = app->colors[0];  // "colorWhite"
-        label->SetColor(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-    }
+    if (app)
+        label->SetColor(app->MenuColorWhite());
     AddWidget(label, 0);
     return label;
 }

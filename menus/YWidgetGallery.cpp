@@ -4,6 +4,7 @@
 
 #include "app/YApp.h"
 #include "core/YEventQueue.h"
+#include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YAnimWidget.h"
 #include "ui2d/YCaptionLabel.h"
 #include "ui2d/YCheckBox.h"
@@ -18,6 +19,7 @@
 #include "ui2d/YRichTextBox.h"
 #include "ui2d/YRowSelector.h"
 #include "ui2d/YScrollArrow.h"
+#include "ui2d/YSpriteGroup.h"
 #include "ui2d/YStatBar.h"
 #include "ui2d/YTextButton.h"
 #include "ui2d/YTextLabel.h"
@@ -192,7 +194,7 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
 
     // Option selectors: three values, the middle one not selectable, in the
     // three widths.
-    static const char* const kValues[3] = {"Niski", "\x8C" "rednio", "Wysoki"};
+    static const char* const kValues[3] = {"Niski", "\x8Crednio", "Wysoki"};
     static const int32_t kFlags[3] = {1, 0, 1};
     for (int i = 0; i < 3; ++i) {
         YOptionSelector* o = new YOptionSelector(a, "Detail", 8, command, command + 1, i);
@@ -238,6 +240,34 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
         AddOnPage(1, b, 1);
     }
     m_barsCommand = command++;
+    // Sprites: one fading in and out without end, one sliding to and fro,
+    // one blinking, and a group of two items turning together.
+    YAnimSpriteItem* fading = new YAnimSpriteItem(a, new YPixmapWidget(a, kMarker, 600, 280));
+    fading->SetKeyframes(3, 2.0f, -1, YAnimSprite::kSmooth);
+    fading->GetKeyframe(0)->alpha = 0.0f;
+    fading->GetKeyframe(1)->time = 1.0f;
+    fading->GetKeyframe(2)->alpha = 0.0f;
+    fading->GetKeyframe(2)->time = 2.0f;
+    AddOnPage(1, fading, 1);
+    YAnimSpriteItem* sliding = new YAnimSpriteItem(a, new YPixmapWidget(a, kPanel, 660, 280));
+    sliding->SetKeyframes(3, 3.0f, -1, YAnimSprite::kSpline);
+    sliding->GetKeyframe(1)->x = 60.0f;
+    sliding->GetKeyframe(1)->time = 1.5f;
+    sliding->GetKeyframe(2)->time = 3.0f;
+    AddOnPage(1, sliding, 1);
+    YAnimSpriteItem* blinking = new YAnimSpriteItem(a, new YPixmapWidget(a, kOkButton, 600, 340));
+    blinking->GetKeyframe(0)->blinkRate = 6.0f;
+    AddOnPage(1, blinking, 1);
+    YSpriteGroup* group = new YSpriteGroup(a);
+    group->AddChild(new YPixmapWidget(a, kMarker, 690, 340), 1);
+    group->AddTextLabel(700, 395, 780, 415, "Grupa", YTextLabel::kLeft);
+    group->SetKeyframes(2, 4.0f, -1, YAnimSprite::kLinear);
+    group->GetKeyframe(0)->x = 0.0f;
+    group->GetKeyframe(1)->x = 40.0f;
+    group->GetKeyframe(1)->time = 4.0f;
+    group->GetKeyframe(1)->alpha = 0.3f;
+    AddOnPage(1, group, 1);
+
     // An edit field: click to focus, type, Enter to leave it.
     const YRect er{440, 380, 760, 404};
     YEditField* edit = new YEditField(a, &er, "Kierowca \xB9\xEA", 24);

@@ -4,6 +4,7 @@
 #include "core/YEventQueue.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YMousePointer.h"
+#include "ui2d/YWidgetState.h"
 #include "ui2d/YWidgetHost.h"
 
 YWidget::YWidget(YWidgetHost* a) : app(a) {}
@@ -320,8 +321,26 @@ int32_t YWidget::OnMouseMove(YMousePointer*, const YEvent*, float, float, int32_
 int32_t YWidget::OnMouseButton(YMousePointer*, const YEvent*, float, float, int32_t*) { return 0; }
 int32_t YWidget::OnMouseOther(YMousePointer*, const YEvent*, float, float, int32_t*) { return 0; }
 int32_t YWidget::GetStateSize() { return 0; }
-void YWidget::WriteState(void*) {}
-void YWidget::ReadState(const void*) {}
+void YWidget::WriteState(YStateWriter&) {}
+void YWidget::ReadState(YStateReader&) {}
+
+bool ReadWidgetState(YWidget& widget, const uint8_t* data, size_t size)
+{
+    YStateReader check(data, size, true);
+    widget.ReadState(check);
+    if (!check.ok)
+        return false;
+    YStateReader apply(data, size, false);
+    widget.ReadState(apply);
+    return apply.ok;
+}
+
+bool WriteWidgetState(YWidget& widget, uint8_t* data, size_t size)
+{
+    YStateWriter w(data, size);
+    widget.WriteState(w);
+    return w.ok;
+}
 void YWidget::Update(float) {}
 
 void YWidget::SetName(const char* text)

@@ -13,6 +13,7 @@
 // Type ids answered by GetTypeId / IsKindOf are the toolkit's own class ids
 // (kWidget... below); no RTTI.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ui2d/YWidgetTypes.h"
@@ -21,6 +22,8 @@ class YCanvas;
 class YMousePointer;
 class YWidgetHost;
 struct YEvent;
+struct YStateReader;
+struct YStateWriter;
 
 /// Type ids of the widget classes.
 enum YWidgetTypeId : int32_t {
@@ -112,9 +115,11 @@ public:
     virtual int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled);    // 52
     virtual int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled);  // 53
     virtual int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled);   // 54
+    /// The animation state: its size in bytes, written and read through a
+    /// cursor that advances (ReadWidgetState reads a whole buffer safely).
     virtual int32_t GetStateSize();                                      // 55
-    virtual void WriteState(void* buffer);                               // 56
-    virtual void ReadState(const void* buffer);                          // 57
+    virtual void WriteState(YStateWriter& out);                          // 56
+    virtual void ReadState(YStateReader& in);                            // 57
     /// Per-frame update, dt in seconds.
     virtual void Update(float dt);                                       // 58
     virtual void SetName(const char* text);                              // 59
@@ -185,3 +190,9 @@ protected:
     bool SizeToFrame(int32_t frameNumber);
     void ClampTopLeft(int32_t w, int32_t h);
 };
+
+/// Reads a state buffer written by the same widget tree: checked whole
+/// first (bytes left, counts, type ids), applied only when it all holds.
+bool ReadWidgetState(YWidget& widget, const uint8_t* data, size_t size);
+/// Writes the widget's state; false when it does not fit.
+bool WriteWidgetState(YWidget& widget, uint8_t* data, size_t size);

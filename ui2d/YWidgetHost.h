@@ -26,12 +26,19 @@ public:
     virtual void PlayWidgetSound(int32_t id, float volume) = 0;
     /// The application clock, seconds.
     virtual float WidgetClock() = 0;
+    /// The clock the sprites blink by: the race's game time while a race
+    /// runs with no in-game screen, else the application clock.
+    virtual float SpriteClock() { return WidgetClock(); }
+    /// The game parameter BLINK_BIN: nonzero makes blinking on or off.
+    virtual int32_t BlinkBinary() { return 0; }
     /// Binds the current frame of an animated texture request on the
     /// application's current renderer (YRend::BindAnimatedTexture).
     virtual void BindAnimatedTexture(int32_t request, int32_t phase, float speed) = 0;
     /// The menu colour of a button state, packed as the canvas takes it:
     /// 0 "colorButtonNormal", 1 "colorButtonMouseUnder", 2 "colorButtonClicked".
     virtual uint32_t MenuButtonColor(int32_t state) = 0;
+    /// The menu colour "colorWhite" (0x00RRGGBB).
+    virtual uint32_t MenuColorWhite() { return 0xFFFFFF; }
 
     // ---- The window pointer's hand-over with the system cursor ------------
 
