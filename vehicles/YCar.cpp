@@ -31,7 +31,8 @@ void MatrixToQuaternion(const float r[9], float q[4])
     const int j = kNext[i];
     const int k = kNext[j];
     auto at = [r](int row, int col) { return r[3 * row + col]; };
-    // The argument is >= 1 - 2 max |diagonal|... kept >= 0 against rounding.
+    // The square root's argument is >= 1 for a rotation; kept >= 0 for
+    // matrices that are not quite one.
     const float s = std::sqrt(std::fmax(at(i, i) - at(j, j) - at(k, k) + 1.0f, 0.0f));
     q[i] = 0.5f * s;
     const float f = s != 0.0f ? 0.5f / s : 0.0f;

@@ -579,38 +579,39 @@ void SetDefaults(float* block) { YParamDesc::SetDefaults(block, kBlockSize, kTab
 
 namespace {
 
-// v, or lo when v is below lo or not a number.
 float AtLeast(float v, float lo) { return v >= lo ? v : lo; }
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 }  // namespace
 
 void Sanitize(float* p)
 {
+    // A value that is not a number (a file may say "nan") takes its default.
+    for (const YParamDesc& d : kTable)
+        if (d.kind != kParamHeader && !std::isfinite(p[d.id]))
+            p[d.id] = d.def;
     for (int32_t i = 0; i < kDivisorCount; ++i) {
         const int32_t id = kDivisorIds[i];
         const bool clutch = id >= kClutchNeutralOn && id <= kClutchOff;
-        p[id] = AtLeast(Finite(p[id], 0.0f), clutch ? kMinClutch : kMinDivisor);
+        p[id] = AtLeast(p[id], clutch ? kMinClutch : kMinDivisor);
     }
     for (int axle = 0; axle < 2; ++axle) {
         float& down = p[Axle(kDispWheelDownFront, axle)];
         float& move = p[Axle(kDispWheelUpMoveFront, axle)];
         float& up = p[Axle(kDispWheelUpFront, axle)];
-        down = Finite(down, 0.0f);
-        up = AtLeast(Finite(up, down), down);
-        move = std::clamp(Finite(move, down), down, up);
+        up = AtLeast(up, down);
+        move = std::clamp(move, down, up);
     }
     float& minRph = p[kEngineMinRph];
     float& startRph = p[kEngineTorqueStartRph];
     float& endRph = p[kEngineTorqueEndRph];
     float& maxRph = p[kEngineMaxRph];
-    minRph = AtLeast(Finite(minRph, 0.0f), 0.0f);
-    maxRph = AtLeast(Finite(maxRph, 0.0f), minRph + 2.0f * kMinRphGap);
-    startRph = std::clamp(Finite(startRph, minRph), minRph + kMinRphGap, maxRph - kMinRphGap);
-    endRph = std::clamp(Finite(endRph, maxRph), startRph, maxRph - kMinRphGap);
+    minRph = AtLeast(minRph, 0.0f);
+    maxRph = AtLeast(maxRph, minRph + 2.0f * kMinRphGap);
+    startRph = std::clamp(startRph, minRph + kMinRphGap, maxRph - kMinRphGap);
+    endRph = std::clamp(endRph, startRph, maxRph - kMinRphGap);
     for (int n = 0; n < 7; ++n) {
         float& r = p[kGearFront1Ratio + n];
-        r = AtLeast(Finite(r, kMinGearRatio), kMinGearRatio);
+        r = AtLeast(r, kMinGearRatio);
         if (n > 0)
             r = std::min(r, p[kGearFront1Ratio + n - 1]);
     }

@@ -200,6 +200,18 @@ TEST(YCarParamsTest, EachDivisorAtZeroIsMovedAway)
     }
 }
 
+TEST(YCarParamsTest, ValuesThatAreNoNumbersTakeTheirDefaults)
+{
+    YCarParams p = Defaults();
+    p[carp::kParamsM] = std::numeric_limits<float>::quiet_NaN();
+    p[carp::kCDrag] = -std::numeric_limits<float>::infinity();
+    p[carp::kSteerSpeedSSFront] = std::numeric_limits<float>::quiet_NaN();
+    carp::Sanitize(p.data());
+    EXPECT_EQ(p[carp::kParamsM], 1200.0f);
+    EXPECT_EQ(p[carp::kCDrag], Defaults()[carp::kCDrag]);
+    EXPECT_EQ(p[carp::kSteerSpeedSSFront], Defaults()[carp::kSteerSpeedSSFront]);
+}
+
 TEST(YCarParamsTest, LinkedBoundsAreEnforced)
 {
     using namespace carp;
