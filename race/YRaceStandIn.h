@@ -8,6 +8,7 @@
 #include "core/YCatalog.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
+#include "vehicles/YCarDesc.h"
 #include "vehicles/YCarEvents.h"
 
 class YApp;
@@ -74,13 +75,6 @@ public:
 class YLevelGroup : public YCatalogDesc {
 public:
     YLevelGroup(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
-    YApp* owner;
-    int Read(YConfigSection*) override { return 1; }
-};
-
-class YCarDesc : public YCatalogDesc {
-public:
-    YCarDesc(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
     YApp* owner;
     int Read(YConfigSection*) override { return 1; }
 };
