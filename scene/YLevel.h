@@ -126,6 +126,9 @@ public:
     YSceneNode* HelperRoot() const { return m_helperRoot; }
     YSceneNode* TerrainNode() const { return m_terrain; }
     YSceneNode* LightNode() const { return m_lightNode; }
+    /// The sun light's node takes the global light's place.
+    void SetLightNode(YSceneNode* node) { m_lightNode = node; }
+    int32_t ViewCount() const { return static_cast<int32_t>(m_views.size()); }
     int32_t ObjectFileCount() const { return static_cast<int32_t>(m_objectFiles.size()); }
     int32_t LevelFileCount() const { return static_cast<int32_t>(m_levelFiles.size()); }
     /// Records handed out and not freed.

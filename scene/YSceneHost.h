@@ -8,6 +8,7 @@
 
 class YCellGrid;
 class YDirScanner;
+class YLightManager;
 class YNodePool;
 class YObject;
 struct YMatrix34;
@@ -78,6 +79,14 @@ public:
     /// direction ("menu"/"carView"/"sunDir") to direction. Null when there
     /// is none.
     virtual YObject* MakeGlobalLight(float direction[3]) = 0;
+
+    /// The application's light manager, or null.
+    virtual YLightManager* LightManager() = 0;
+    /// The level environment takes the sun light's colour and intensity
+    /// (at most 1) and recomputes its derived values.
+    virtual void SetSunLight(const float colour[3], float intensity) = 0;
+    /// The scene's ambient colour (level environment), red, green, blue.
+    virtual void AmbientColor(float out[3]) = 0;
 
 protected:
     ~YSceneHost() = default;

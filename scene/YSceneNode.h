@@ -17,6 +17,7 @@
 #include "core/YMatrix34.h"
 #include "scene/YSceneQueries.h"
 
+class YLightManager;
 class YNodeAttachment;
 class YNodeOwner;
 class YNodePool;
@@ -119,6 +120,14 @@ public:
     void AddBeamLights();
     bool IsMissionHelper();
     void ReleaseAttachments();
+
+    // Static lighting walks (scene/YSceneNode_light.cpp).
+    /// The lighting slot of every visual of the subtree; nodes of an
+    /// entity are skipped with their subtrees.
+    void ComputeStaticLightingSubtree();
+    /// Gives every mesh node of the subtree its static light from the
+    /// manager's cache records.
+    void ApplyLightCache(YLightManager& lights);
 
     // Query and collision walks.
     bool QuerySegment(YSegment& query);
