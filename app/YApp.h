@@ -188,6 +188,11 @@ public:
     void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
     YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) override;
     YObject* MakeGlobalLight(float direction[3]) override;
+    void SetDrawDistances(float drawDistance, float inverseFade) override
+    {
+        viewDistance = drawDistance;
+        inverseFadeDistance = inverseFade;
+    }
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
@@ -288,6 +293,7 @@ public:
 
     char dataDir[256] = "";
     float viewDistance = 0.0f;  ///< set by the level render per view
+    float inverseFadeDistance = 0.0f;  ///< 1 / fade distance, set by the level render per view
 
     /// The two renderers by type (0 OpenGL, 1 Direct3D); tests may replace them.
     YRend* renderers[2] = {nullptr, nullptr};
