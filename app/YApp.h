@@ -218,6 +218,9 @@ public:
     /// button. Through messageBoxHook when one is set.
     int ShowBox(const char* text, const char* caption, uint32_t type);
     std::function<int(const char* text, const char* caption, uint32_t type)> messageBoxHook;
+    /// Runs instead of the top loop when set: 1 when it ran, 0 as a failed
+    /// start.
+    std::function<int()> runHook;
 
     // Members, in construction order.
     YDataFiles dataFiles;
