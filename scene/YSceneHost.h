@@ -112,7 +112,7 @@ public:
     virtual YSceneNode* SkyNode() { return nullptr; }
     /// The level environment's ambient colour (red, green, blue), which the
     /// overlay pass raises for its duration.
-    virtual float* AmbientColor() { return nullptr; }
+    virtual float* AmbientColorRef() { return nullptr; }
 
     // What a level load asks of the layers above the scene, in load order;
     // none of them fails the load.
