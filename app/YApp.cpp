@@ -277,7 +277,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     control.Init();
     // A display that cannot start ends the run as a failed start.
-    const int ran = control.RunModes();
+    const int ran = runHook ? runHook() : control.RunModes();
     input.Shutdown();
     control.Close();
     return ran ? 1 : 0;

@@ -401,6 +401,7 @@ void YLevel::Clear()
     }
     FreeRecords();
     m_staticRoot = m_helperRoot = m_terrain = nullptr;
+    m_visibleCount = 0;
     m_loadRoots.clear();
     m_loadedEntries.clear();
     std::memcpy(m_bounds, YLevelGrids::kDefaultBounds, sizeof m_bounds);
@@ -534,12 +535,16 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
         UndoLoad();
         return Refuse("cancelled");
     }
+    if (m_host)
+        m_host->ClearLevelLists();
     ComputeBounds();
     m_grids.ResetGrids(m_bounds, m_host ? m_host->NodeCellSize() : YLevelGrids::kDefaultNodeSize);
     for (YRecordList* list : {&m_hidden, &m_visible}) {
         for (YRenderRecord* r = list->head; r; r = r->next)
             r->node->AddToWorld(nullptr, nullptr, true);
     }
+    if (m_host)
+        m_host->SetupMissionItems();
     for (YSceneNode* root : {m_staticRoot, m_helperRoot}) {
         if (!root)
             continue;
@@ -547,7 +552,14 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
         root->ComputeBoundingSphere(box);
         root->UpdateBoundsUpward();
     }
+    if (m_host) {
+        m_host->SyncEntityTransforms();
+        m_host->PruneArenaStartPlaces();
+    }
     if (!Progress("Level loaded", 1.0f)) {
+        // The lists filled from the nodes go with them.
+        if (m_host)
+            m_host->ClearLevelLists();
         UndoLoad();
         return Refuse("cancelled");
     }
@@ -557,6 +569,8 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
         textures->Request("hud_aim", 3, 0x1008E);
         textures->Request("hud_arrow2", 3, 0x1008E);
     }
+    if (m_host)
+        m_host->LinkTriggers();
     return 1;
 }
 

@@ -603,8 +603,8 @@ void YLightManager::ApplyLightChanges()
             }
         }
         float ambient[3] = {0, 0, 0};
-        if (m_host)
-            m_host->AmbientColor(ambient);
+        if (const float* a = m_host ? m_host->AmbientColorRef() : nullptr)
+            std::copy(a, a + 3, ambient);
         const uint8_t ar = ClampByte(ambient[0] * 255.0f), ag = ClampByte(ambient[1] * 255.0f),
                       ab = ClampByte(ambient[2] * 255.0f);
         LevelTable table;
