@@ -284,6 +284,12 @@ int YLightManager::LoadLightCache(const char* path, const char* name, int32_t in
     return result;
 }
 
+std::string YLightManager::CacheDirectory(const std::string& levelFile)
+{
+    const size_t cut = levelFile.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : levelFile.substr(0, cut + 1);
+}
+
 int YLightManager::ReadLightCache(YFileStream& file)
 {
     // The header says how much follows; the blocks' sizes are in the

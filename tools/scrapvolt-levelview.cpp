@@ -190,7 +190,8 @@ void FixedPose(const YLevel& level, float p[3], float& yaw, float& pitch)
 
 /// The level as the race start loads it. The steps of the subsystems not
 /// built yet (terrain-material textures, tyre tracks, shadow textures, the
-/// light cache and relighting, the weather) join here as they come.
+/// weather) join here as they come. The light cache is the level variant's
+/// beside the level file; the demo's variants are named after their levels.
 bool LoadLevelAsRace(YApp& app, const char* name, YView*& view, const ViewerOptions& o)
 {
     app.PrepareLevelLoad();
@@ -204,6 +205,10 @@ bool LoadLevelAsRace(YApp& app, const char* name, YView*& view, const ViewerOpti
     view = app.level.CreateView(nullptr);
     view->SetViewport(0, 0, o.width, o.height);
     app.level.FinishLoading();
+    const std::string dir = YLightManager::CacheDirectory(app.level.LevelPath());
+    if (!app.lights.LoadLightCache(dir.c_str(), name, app.roster.detailLevel))
+        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", app.lights.FileName().c_str());
+    app.lights.Relight();
     app.FinishLevelLoad();
     return true;
 }
