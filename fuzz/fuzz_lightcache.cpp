@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ground->UpdateWorldMatrix(nullptr);
     auto* inst = new YMeshInstanceAttachment();
     inst->vertexCount = 6;
-    inst->colors.assign(6 * (host.settings.floatColor ? 16 : 4), 0);
+    if (host.settings.floatColor)
+        inst->floatColors.assign(6 * 4, 0.0f);
+    else
+        inst->colors.assign(6 * 4, 0);
     ground->AppendAttachment(inst);
     level.AddNode(ground, false);
 

@@ -481,9 +481,15 @@ bool YLightManager::OpenColours(YSceneNode* node, Colours& c)
             return c.count > 0;
         }
     }
-    c.stride = c.floats ? 16 : 4;
-    c.data = inst->colors.data();
-    c.count = std::min<uint32_t>(inst->vertexCount, static_cast<uint32_t>(inst->colors.size() / c.stride));
+    if (c.floats) {
+        c.stride = 16;
+        c.data = reinterpret_cast<uint8_t*>(inst->floatColors.data());
+        c.count = std::min<uint32_t>(inst->vertexCount, static_cast<uint32_t>(inst->floatColors.size() / 4));
+    } else {
+        c.stride = 4;
+        c.data = inst->colors.data();
+        c.count = std::min<uint32_t>(inst->vertexCount, static_cast<uint32_t>(inst->colors.size() / 4));
+    }
     return c.count > 0;
 }
 

@@ -489,13 +489,9 @@ TEST_F(LightTest, FloatColoursTakeTheOldLevelOffAndTheNewOneOn)
     host.settings.floatColor = 1;
     YSceneNode* lamp = AddLight("lamp", kAt, 1.0f, kWhite);
     YSceneNode* ground = AddGround(0);
-    auto& bytes = Colours(ground);
-    bytes.assign(kVertices * 16, 0);
-    auto at = [&](uint32_t v) {
-        float f;
-        std::memcpy(&f, &bytes[v * 16], 4);
-        return f;
-    };
+    auto& floats = static_cast<YMeshInstanceAttachment*>(ground->FindAttachment(kAttachMeshInstance))->floatColors;
+    floats.assign(kVertices * 4, 0.0f);
+    auto at = [&](uint32_t v) { return floats[v * 4]; };
     level.CreateView(nullptr);
     ASSERT_EQ(Read(GroundCache(0, {Record(lamp)}, {{255, 51, 0, 0, 0, 0}})), 1);
     EXPECT_NEAR(at(0), 1.0f, 1e-6f);
