@@ -58,7 +58,7 @@ YApp::YApp()
       level(this),
       raceWorld(this),
       roster(this),
-      lights(this),
+      lights(this, &level),
       net(this),
       input(this),
       sound(this),
@@ -269,7 +269,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     control.Init();
     // A display that cannot start ends the run as a failed start.
-    const int ran = control.RunModes();
+    const int ran = runHook ? runHook() : control.RunModes();
     input.Shutdown();
     control.Close();
     return ran ? 1 : 0;

@@ -42,6 +42,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
 #include "scene/YLevel.h"
+#include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YWidgetHost.h"
@@ -188,6 +189,14 @@ public:
     void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
     YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) override;
     YObject* MakeGlobalLight(float direction[3]) override;
+    void SetDrawDistances(float drawDistance, float inverseFade) override
+    {
+        viewDistance = drawDistance;
+        inverseFadeDistance = inverseFade;
+    }
+    // (YAppLights.cpp)
+    YLightManager* LightManager() override { return &lights; }
+    void SetSunLight(const float colour[3], float intensity) override;
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
@@ -214,6 +223,9 @@ public:
     /// button. Through messageBoxHook when one is set.
     int ShowBox(const char* text, const char* caption, uint32_t type);
     std::function<int(const char* text, const char* caption, uint32_t type)> messageBoxHook;
+    /// Runs instead of the top loop when set: 1 when it ran, 0 as a failed
+    /// start.
+    std::function<int()> runHook;
 
     // Members, in construction order.
     YDataFiles dataFiles;
@@ -300,6 +312,7 @@ public:
 
     char dataDir[256] = "";
     float viewDistance = 0.0f;  ///< set by the level render per view
+    float inverseFadeDistance = 0.0f;  ///< 1 / fade distance, set by the level render per view
 
     /// The two renderers by type (0 OpenGL, 1 Direct3D); tests may replace them.
     YRend* renderers[2] = {nullptr, nullptr};
