@@ -109,3 +109,13 @@ void YEffectWave::Init()
         overtones[i].phase = RandomUnitByte();
     }
 }
+
+float FastInverseSqrt(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    const uint32_t guess = (0xBE800000u - bits) >> 1;
+    float y0;
+    std::memcpy(&y0, &guess, 4);
+    return y0 * (1.47f - 0.47f * x * y0 * y0);
+}

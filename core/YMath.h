@@ -92,3 +92,13 @@ struct YEffectWave {
     void Init();
 };
 static_assert(sizeof(YEffectWave) == 25 * 4, "the waveform block is 25 words");
+
+/// Approximate 1/sqrt(x): a bit-pattern first guess refined once with the
+/// factors 1.47 and 0.47. Exact when x is a power of 4; a huge finite value
+/// for x = 0.
+float FastInverseSqrt(float x);
+
+/// The length of a vector whose squared length is s: s * FastInverseSqrt(s)
+/// (0 for s = 0).
+inline float FastVectorLength(float s) { return s * FastInverseSqrt(s); }
+inline float FastVectorLength(const float v[3]) { return FastVectorLength(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }

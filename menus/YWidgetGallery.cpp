@@ -1,5 +1,6 @@
 #include "menus/YWidgetGallery.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/YApp.h"
@@ -8,6 +9,8 @@
 #include "ui2d/YAnimWidget.h"
 #include "ui2d/YCaptionLabel.h"
 #include "ui2d/YCheckBox.h"
+#include "ui2d/YCompassSource.h"
+#include "ui2d/YDialGauge.h"
 #include "ui2d/YDialogButton.h"
 #include "ui2d/YEditField.h"
 #include "ui2d/YGradientBox.h"
@@ -46,7 +49,67 @@ const char kRichText[] =
     "/b(underline,1,2)prostej/e(underline), /b(font,Title)du\xBF" "e/e(font) "
     "/b(font_spacing,2)litery/e(font_spacing) i tekst wyjustowany do obu kraw\xEA" "dzi pola.";
 
+// A race for the compass: three cars circling the reference car at
+// different heights (one beyond the range), four checkpoints with a course
+// through them, a turret and a station.
+class GalleryRace : public YCompassSource {
+public:
+    explicit GalleryRace(YApp* a) : app(a) {}
+    float MaxDistance() override { return 2.5f; }
+    int32_t GameMode() override { return 1; }
+    int32_t LapMode() override { return 0; }
+    bool Reference(YCompassCar* out) override
+    {
+        *out = YCompassCar{};
+        out->state = 2;
+        return true;
+    }
+    int32_t NextCheckpoint() override { return 1; }
+    bool CheckpointTaken(int32_t i) override { return i < 1; }
+    int32_t CarCount() override { return 3; }
+    bool Car(int32_t i, YCompassCar* out) override
+    {
+        static const float kRadius[3] = {80.0f, 160.0f, 400.0f};
+        static const float kHeight[3] = {0.0f, 40.0f, -40.0f};
+        const float t = app ? app->WidgetClock() * (0.6f + 0.2f * float(i)) : 0.0f;
+        *out = YCompassCar{};
+        out->pos[0] = kRadius[i] * std::cos(t);
+        out->pos[1] = kRadius[i] * std::sin(t);
+        out->pos[2] = kHeight[i];
+        out->heading01 = std::cos(t);
+        out->heading11 = -std::sin(t);
+        out->state = 2;
+        return true;
+    }
+    int32_t CheckpointCount() override { return 4; }
+    bool Checkpoint(int32_t i, float* p) override
+    {
+        static const float kPoints[4][3] = {{0, 120, 0}, {120, 0, 10}, {0, -120, 0}, {-120, 0, -10}};
+        for (int k = 0; k < 3; ++k)
+            p[k] = kPoints[i][k];
+        return true;
+    }
+    int32_t ItemCount() override { return 0; }
+    bool Item(int32_t, float*, bool*) override { return false; }
+    int32_t DefenceCount() override { return 2; }
+    bool Defence(int32_t i, YCompassDefence* out) override
+    {
+        *out = YCompassDefence{};
+        out->pos[0] = i ? -60.0f : 60.0f;
+        out->pos[1] = 60.0f;
+        out->kind = i ? 14 : 13;
+        return true;
+    }
+    int32_t CoursePointCount() override { return 0; }
+    bool CoursePoint(int32_t, float*) override { return false; }
+
+private:
+    YApp* app;
+};
+
 }  // namespace
+
+YWidgetGallery::~YWidgetGallery() = default;
 
 YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
 {
@@ -267,6 +330,21 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
     group->GetKeyframe(1)->time = 4.0f;
     group->GetKeyframe(1)->alpha = 0.3f;
     AddOnPage(1, group, 1);
+
+    // The compass on its scripted race, turning slowly.
+    m_race = std::make_unique<GalleryRace>(a);
+    YDialGauge* compass = new YDialGauge(a);
+    compass->source = m_race.get();
+    YAnimSpriteItem* dial = new YAnimSpriteItem(a, compass);
+    dial->SetKeyframes(2, 20.0f, -1, YAnimSprite::kLinear);
+    for (int i = 0; i < 2; ++i) {
+        dial->GetKeyframe(i)->x = 380.0f;
+        dial->GetKeyframe(i)->y = 497.0f;
+    }
+    dial->GetKeyframe(1)->time = 20.0f;
+    dial->GetKeyframe(1)->angle = 6.2831853f;  // the disc turns once in 20 s
+    compass->SetAngle(0.0f);
+    AddOnPage(1, dial, 1);
 
     // An edit field: click to focus, type, Enter to leave it.
     const YRect er{440, 380, 760, 404};

@@ -5,6 +5,7 @@
 // output ("command N").
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "menus/YPlane.h"
@@ -19,6 +20,7 @@ public:
     static constexpr int32_t kPageCommand = 5099;
 
     explicit YWidgetGallery(YApp* app);
+    ~YWidgetGallery() override;
     int32_t HandleEvent(const YEvent& event) override;
     /// Shows page 0 or 1.
     void ShowPage(int32_t page);
@@ -30,6 +32,7 @@ private:
     void BuildSecondPage(int32_t* command);
 
     std::vector<YWidget*> m_pages[2];
+    std::unique_ptr<class YCompassSource> m_race;
     std::vector<class YStatBar*> m_bars;
     int32_t m_barsCommand = 0;
     int32_t m_page = 0;

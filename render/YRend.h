@@ -511,6 +511,7 @@ public:
     int StagesInUse() const { return m_stagesInUse; }
     int CurrentStage() const { return m_stage; }
     int BoundTexture(int stage = -1) const { return m_boundTexture[StageIndex(stage)]; }
+    void ForgetStageTexture(int stage) override { m_boundTexture[StageIndex(stage)] = -1; }
     int TexEnv(int stage = -1) const { return m_texEnv[StageIndex(stage)]; }
     int OpenBatchTexture() const { return m_openBatchTexture; }
     int QuadCapacity() const { return m_quadCapacity; }

@@ -85,4 +85,7 @@ public:
     virtual void LoadMatrix(const float* /*m16*/) {}
     /// 16: bytes of texture memory in use.
     virtual int GetTextureBytes() { return 0; }
+    /// Forgets the texture bound on a stage (-1: none), so that the next
+    /// textured draw binds its texture again.
+    virtual void ForgetStageTexture(int /*stage*/) {}
 };

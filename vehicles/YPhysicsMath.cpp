@@ -3,16 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-float FastInverseSqrt(float x)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    const uint32_t guess = (0xBE800000u - bits) >> 1;
-    float y0;
-    std::memcpy(&y0, &guess, 4);
-    return y0 * (1.47f - 0.47f * x * y0 * y0);
-}
-
 namespace {
 
 void NormalizeColumn(float r[9], int c)

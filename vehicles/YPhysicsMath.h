@@ -6,17 +6,8 @@
 
 #include <cstdint>
 
+#include "core/YMath.h"
 #include "core/YMatrix34.h"
-
-/// Approximate 1/sqrt(x): a bit-pattern first guess refined once with the
-/// factors 1.47 and 0.47. Exact when x is a power of 4; a huge finite value
-/// for x = 0.
-float FastInverseSqrt(float x);
-
-/// The length of a vector whose squared length is s: s * FastInverseSqrt(s)
-/// (0 for s = 0).
-inline float FastVectorLength(float s) { return s * FastInverseSqrt(s); }
-inline float FastVectorLength(const float v[3]) { return FastVectorLength(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 /// Orthonormalises a rotation by its columns: the first column is
 /// normalised, the third becomes normalise(first x second) and the second
