@@ -76,6 +76,8 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
         return 1;
     case plat::kWmActivate: {
         int nowActive = plat::LowWord(wp) != 0;
+        if (!nowActive && holdActive)
+            return 0;  // a replayed script keeps the window active
         active = nowActive;
         if (currentState)
             currentState->pointer.SetActive(nowActive);
