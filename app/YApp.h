@@ -193,6 +193,8 @@ public:
         viewDistance = drawDistance;
         inverseFadeDistance = inverseFade;
     }
+    float DrawDistance() override { return viewDistance; }
+    float InverseFadeDistance() override { return inverseFadeDistance; }
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
