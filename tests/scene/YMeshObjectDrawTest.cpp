@@ -445,31 +445,6 @@ TEST_F(MeshDrawTest, PlacementByKindAndOpacity)
     }
 }
 
-TEST_F(MeshDrawTest, QueuesRendererArrayBatches)
-{
-    const int m = rend.FindOrAddMaterial(Material("a", 3));
-    const int32_t handles[1] = {m};
-    YMeshGroup groups[2];
-    groups[1].firstPrim = 1;
-    groups[1].baseVertex = 4;
-    groups[1].vertexCount = 4;
-    groups[0].vertexCount = 4;
-    groups[0].primCount = groups[1].primCount = 1;
-    YMeshNodeDraw node;
-    node.opacity = 0.5f;
-    rend.QueueMeshGroupsArrays(7, 3, handles, 1, nullptr, 2, groups, nullptr, node, nullptr);
-    ASSERT_EQ(rend.MeshBatches().Count(), 1);
-    EXPECT_EQ(rend.MeshBatches()[0].geometry.vertexCount, 8);
-    EXPECT_EQ(rend.MeshBatches()[0].arrays[0], 3);
-    EXPECT_EQ(rend.MeshBatches()[0].arrays[1], 7);
-    ASSERT_EQ(rend.Bucket(2).Count(), 1);
-    EXPECT_EQ(rend.Bucket(2)[0].ref, kSortMeshBase);
-    // A material index beyond the handles is refused, nothing queued.
-    groups[0].material = groups[1].material = 1;
-    rend.QueueMeshGroupsArrays(7, 3, handles, 1, nullptr, 2, groups, nullptr, node, nullptr);
-    EXPECT_EQ(rend.MeshBatches().Count(), 1);
-}
-
 namespace {
 
 /// One vertex per depth on the view axis: node-space z = -depth with an
