@@ -70,7 +70,7 @@ YApp::YApp()
       level(this),
       raceWorld(this),
       roster(this),
-      lights(this),
+      lights(this, &level),
       net(this),
       input(this),
       sound(this),

@@ -42,6 +42,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
 #include "scene/YLevel.h"
+#include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YWidgetHost.h"
@@ -193,6 +194,10 @@ public:
         viewDistance = drawDistance;
         inverseFadeDistance = inverseFade;
     }
+    // (YAppLights.cpp)
+    YLightManager* LightManager() override { return &lights; }
+    void SetSunLight(const float colour[3], float intensity) override;
+    void AmbientColor(float out[3]) override;
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }

@@ -107,7 +107,6 @@ public:
     void CreateGlobalLight();
 
     YView* CreateView(YView* view);
-    int32_t ViewCount() const { return static_cast<int32_t>(m_views.size()); }
     YView* View(int32_t i) const { return m_views[static_cast<size_t>(i)]; }
     /// After a level load and at race start: every node primed for the
     /// first view (PrimeNodes).
@@ -150,6 +149,9 @@ public:
     YSceneNode* HelperRoot() const { return m_helperRoot; }
     YSceneNode* TerrainNode() const { return m_terrain; }
     YSceneNode* LightNode() const { return m_lightNode; }
+    /// The sun light's node takes the global light's place.
+    void SetLightNode(YSceneNode* node) { m_lightNode = node; }
+    int32_t ViewCount() const { return static_cast<int32_t>(m_views.size()); }
     int32_t ObjectFileCount() const { return static_cast<int32_t>(m_objectFiles.size()); }
     int32_t LevelFileCount() const { return static_cast<int32_t>(m_levelFiles.size()); }
     /// Records handed out and not freed.

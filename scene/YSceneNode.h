@@ -18,6 +18,7 @@
 #include "scene/YSceneQueries.h"
 
 class YClipVolume;
+class YLightManager;
 class YNodeAttachment;
 class YNodeOwner;
 class YNodePool;
@@ -122,6 +123,14 @@ public:
     bool IsMissionHelper();
     void ReleaseAttachments();
 
+    // Static lighting walks (scene/YSceneNode_light.cpp).
+    /// The lighting slot of every visual of the subtree; nodes of an
+    /// entity are skipped with their subtrees.
+    void ComputeStaticLightingSubtree();
+    /// Gives every mesh node of the subtree its static light from the
+    /// manager's cache records.
+    void ApplyLightCache(YLightManager& lights);
+
     // Query and collision walks.
     bool QuerySegment(YSegment& query);
     bool QueryVolume(const YVolumeQuery& volume, void* argument, bool forced);
@@ -155,7 +164,6 @@ public:
     /// Queues the subtree's geometry; non-zero when anything was drawn.
     int32_t DrawSubtree(YView* view, bool forced);
     void UpdateDistanceSwitch(const YView* view);
-    void ComputeStaticLightingSubtree();
     void RefreshMaterialsSubtree();
     void ReleaseRendererData();
     void ResetVisuals();
