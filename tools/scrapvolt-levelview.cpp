@@ -190,7 +190,7 @@ void FixedPose(const YLevel& level, float p[3], float& yaw, float& pitch)
 
 /// The level as the race start loads it. The steps of the subsystems not
 /// built yet (terrain-material textures, tyre tracks, shadow textures, the
-/// light cache and relighting, the weather) join here as they come.
+/// weather) join here as they come.
 bool LoadLevelAsRace(YApp& app, const char* name, YView*& view, const ViewerOptions& o)
 {
     app.PrepareLevelLoad();
@@ -204,6 +204,13 @@ bool LoadLevelAsRace(YApp& app, const char* name, YView*& view, const ViewerOpti
     view = app.level.CreateView(nullptr);
     view->SetViewport(0, 0, o.width, o.height);
     app.level.FinishLoading();
+    // The light cache beside the level file: "<dir><variant>.<detail>.lt";
+    // the demo levels' variants are named after their files.
+    std::string dir = app.level.LevelPath();
+    const size_t slash = dir.find_last_of("/\\");
+    dir.resize(slash == std::string::npos ? 0 : slash + 1);
+    app.lights.LoadLightCache(dir.c_str(), name, app.roster.detailLevel);
+    app.lights.Relight();
     app.FinishLevelLoad();
     return true;
 }
