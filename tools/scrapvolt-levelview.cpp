@@ -5,7 +5,8 @@
 //
 //   -mission M            the mission whose values the load reads
 //   -detail D             detail level (textures, light caches)
-//   -size WxH             window size (default 800x600)
+//   -size WxH             window size (default 800x600; the nearest display
+//                         mode the renderer lists)
 //   -camera x,y,z,yaw,pitch   start pose: metres, degrees (yaw from +x
 //                         toward +y, pitch up)
 //   -frames N             draws N frames and ends (0: until Esc)
