@@ -78,7 +78,9 @@ public:
     static std::string StripTrailingDigits(const char* name);
     YObjectFileEntry* FindObjectFile(const char* name);
     const char* FindLevelFile(const char* name) const;
-    YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord);
+    /// A placed copy of the named object; variant names the mesh part
+    /// whose material set the mesh setup value chooses (null: none).
+    YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord, const char* variant = nullptr);
     YSceneNode* LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform, bool noRecord);
     YSceneNode* LoadObjectByName(const char* name);
 
@@ -163,7 +165,8 @@ private:
     int OnFile(const char* path, const char* name, const char* extension, const YFindData& find) override;
     YNodePool* Pool() const;
     YSceneNode* Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
-                         int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision);
+                         int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision,
+                         const char* variant = nullptr);
     int Progress(const char* text, float fraction);
     int Refuse(const char* what);
     void FreeRecords();

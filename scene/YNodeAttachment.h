@@ -66,8 +66,15 @@ public:
     uint32_t flags = 6;
     int32_t arrayHandle = -1;
     uint32_t vertexCount = 0;
-    std::vector<float> envCoords;
-    std::vector<uint8_t> colors;
+    std::vector<float> envCoords;    ///< 2 per vertex, or empty
+    std::vector<float> floatColors;  ///< red, green, blue, alpha per vertex (float colours), or empty
+    std::vector<uint8_t> colors;     ///< 4 bytes per vertex (byte colours), or empty
+    /// A colour array the renderer can draw from, or null.
+    const void* ColorData() const
+    {
+        return !floatColors.empty() ? static_cast<const void*>(floatColors.data())
+                                    : (!colors.empty() ? static_cast<const void*>(colors.data()) : nullptr);
+    }
 };
 
 /// Kind 2: a shadow caster from object-file chunk 1: the 48-byte caster

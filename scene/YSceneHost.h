@@ -115,6 +115,18 @@ public:
     /// overlay pass raises for its duration.
     virtual float* AmbientColorRef() { return nullptr; }
 
+    // What the mesh code asks; the defaults stand for an application
+    // without a level environment or game parameters.
+    /// The level environment's light colour (red, green, blue), or null.
+    virtual const float* LightColor() { return nullptr; }
+    /// The frame render's per-view draw distance (metres) and inverse fade
+    /// distance, as last handed to SetDrawDistances.
+    virtual float DrawDistance() { return 900.0f; }
+    virtual float InverseFadeDistance() { return 0.0f; }
+    /// The game parameter "WHEEL_BLUR_SS": the wheel spin rate at which a
+    /// wheel-blur layer is fully opaque.
+    virtual float WheelBlurSpinRate() { return 30.0f; }
+
     // What a level load asks of the layers above the scene, in load order;
     // none of them fails the load.
     /// Empties the item lists of the 21 kinds, the portal, compound-portal

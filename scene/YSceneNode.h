@@ -114,7 +114,10 @@ public:
     void SetSwitchValue(float value);
     void InitVisuals();
     void MakeVisualsUnique();
-    void SetupMeshes(int32_t value, int32_t argument, bool recursive);
+    /// Chooses the material set `value` of every mesh in the subtree; the
+    /// part name (or null) applies to this node and its switch entries, the
+    /// children get none.
+    void SetupMeshes(int32_t value, const char* part, bool recursive);
     void AddToWorld(const YMatrix34* parentPlacement, YObject* enclosingPortal, bool enterGrid);
     /// Nodes asking for a physics body; bodies come with the physics.
     int32_t CreatePhysicsBodies();
