@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/ObjectWriter.h"
 
 namespace {
 
@@ -75,6 +77,72 @@ struct Shot {
     }
 };
 
+/// A camera pose as -camera takes it, and where world points land on a
+/// screen of the viewer's 75-degree horizontal field of view.
+struct Pose {
+    float p[3];
+    float yaw, pitch;  ///< degrees
+
+    std::string Arg() const
+    {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%g,%g,%g,%g,%g", p[0], p[1], p[2], yaw, pitch);
+        return buf;
+    }
+    /// Screen position of the world point q (false when behind).
+    bool Project(const float q[3], int width, int height, int& x, int& y) const
+    {
+        const float k = 3.14159265f / 180.0f;
+        const float cy = std::cos(yaw * k), sy = std::sin(yaw * k), cp = std::cos(pitch * k), sp = std::sin(pitch * k);
+        const float f[3] = {cp * cy, cp * sy, sp};
+        const float r[3] = {sy, -cy, 0.0f};
+        const float u[3] = {-sp * cy, -sp * sy, cp};
+        const float v[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+        const float zc = v[0] * f[0] + v[1] * f[1] + v[2] * f[2];
+        if (zc <= 0.1f)
+            return false;
+        const float xc = v[0] * r[0] + v[1] * r[1] + v[2] * r[2];
+        const float yc = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
+        const float scale = 0.5f * static_cast<float>(width) / std::tan(37.5f * k);
+        x = static_cast<int>(std::lround(0.5f * width + scale * xc / zc));
+        y = static_cast<int>(std::lround(0.5f * height - scale * yc / zc));
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
+};
+
+/// A point on the demo ground, lifted by h.
+void Ground(float x, float y, float h, float out[3])
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = DemoGroundHeight(x, y) + h;
+}
+
+using Colour = std::vector<double>;
+
+bool Grey(const Colour& c)
+{
+    return std::fabs(c[0] - c[1]) < 25 && std::fabs(c[1] - c[2]) < 25 && c[1] > 20 && c[1] < 150;
+}
+bool Green(const Colour& c)
+{
+    return c[1] > c[0] + 20 && c[1] > c[2] + 20;
+}
+bool Bluish(const Colour& c)
+{
+    return c[2] > c[0] + 10 && c[2] > c[1] + 10;
+}
+bool LightGrey(const Colour& c)
+{
+    return std::fabs(c[0] - c[1]) < 30 && std::fabs(c[1] - c[2]) < 30 && c[1] >= 110;
+}
+std::string Show(const Colour& c)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.0f, %.0f, %.0f)", c[0], c[1], c[2]);
+    return buf;
+}
+
 class LevelView : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,6 +164,26 @@ protected:
                            {"SCRAPVOLT_MSGBOX", "ok"},
                            {"XDG_RUNTIME_DIR", runtime.Path()}},
                           120000);
+    }
+
+    /// The loop seen from pose: the shot, read back.
+    Shot Look(const char* level, const Pose& pose, const char* name)
+    {
+        Shot s;
+        const std::string file = out.File(name);
+        const ProgramRun r = View({level, "-camera", pose.Arg(), "-frames", "3", "-shot", file});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(s.Read(file)) << r.output;
+        return s;
+    }
+    /// Mean colour of the 5 x 5 box around the world point's pixel.
+    static Colour At(const Shot& s, const Pose& pose, const float q[3], const char* what)
+    {
+        int x = 0, y = 0;
+        EXPECT_TRUE(pose.Project(q, s.width, s.height, x, y)) << what << " is not on the screen";
+        x = std::max(2, std::min(s.width - 3, x));
+        y = std::max(2, std::min(s.height - 3, y));
+        return s.Mean(x - 2, y - 2, x + 3, y + 3);
     }
 
     TempDir data;
@@ -140,4 +228,71 @@ TEST_F(LevelView, BadArgumentsAndUnknownLevelsEndWithAMessage)
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
+}
+
+TEST_F(LevelView, AtTheStartLineTheRoadIsGreyTheSidesGrassAndTheSkyAbove)
+{
+    float start[3];
+    Ground(-55, -50, 8, start);
+    const Pose pose{{start[0], start[1], start[2]}, 0.0f, -15.0f};
+    const Shot s = Look("loop", pose, "start.bmp");
+    if (s.rgb.empty())
+        return;
+    float road[3], inside[3], outside[3];
+    Ground(-35, -50, 0, road);
+    Ground(-35, -40, 0, inside);
+    Ground(-35, -60, 0, outside);
+    const Colour r = At(s, pose, road, "the road"), a = At(s, pose, inside, "the infield"),
+                 b = At(s, pose, outside, "the outfield");
+    EXPECT_TRUE(Grey(r)) << "road " << Show(r);
+    EXPECT_TRUE(Green(a)) << "infield " << Show(a);
+    EXPECT_TRUE(Green(b)) << "outfield " << Show(b);
+    const Colour sky = s.Mean(380, 5, 420, 25);
+    EXPECT_TRUE(Bluish(sky)) << "sky " << Show(sky);
+}
+
+TEST_F(LevelView, TheTowerStandsInTheInfield)
+{
+    float eye[3];
+    Ground(-55, -50, 8, eye);
+    const Pose pose{{eye[0], eye[1], eye[2]}, 20.0f, -15.0f};
+    const Shot s = Look("loop", pose, "tower.bmp");
+    if (s.rgb.empty())
+        return;
+    float middle[3], beside[3], above[3];
+    Ground(0, 0, 6, middle);
+    Ground(0, 0, 6, beside);
+    beside[0] += 4.0f;
+    beside[1] -= 4.0f;
+    Ground(0, 0, 16, above);
+    const Colour m = At(s, pose, middle, "the tower"), b = At(s, pose, beside, "beside the tower"),
+                 a = At(s, pose, above, "above the tower");
+    EXPECT_TRUE(LightGrey(m)) << "tower " << Show(m);
+    EXPECT_FALSE(LightGrey(b)) << "beside " << Show(b);
+    EXPECT_FALSE(LightGrey(a)) << "above " << Show(a);
+}
+
+TEST_F(LevelView, TheSignShowsItsNearLookCloseAndItsFarLookFromAfar)
+{
+    // The sign at (40, -62) faces along x: its panel spans y -63..-61; near,
+    // a post up to 2 m carries the panel from 2 m to 3 m; far, the panel
+    // reaches the ground.
+    float base[3];
+    Ground(40, -62, 0, base);
+    const float low[3] = {40, -61.5f, base[2] + 1.0f}, high[3] = {40, -61.5f, base[2] + 2.5f};
+    float nearEye[3], farEye[3];
+    Ground(20, -62, 2, nearEye);
+    Ground(-60, -62, 2, farEye);
+    const Pose nearPose{{nearEye[0], nearEye[1], nearEye[2]}, 0.0f, 0.0f};
+    const Pose farPose{{farEye[0], farEye[1], farEye[2]}, 0.0f, 0.0f};
+    const Shot n = Look("loop", nearPose, "near.bmp"), f = Look("loop", farPose, "far.bmp");
+    if (n.rgb.empty() || f.rgb.empty())
+        return;
+    const Colour nearLow = At(n, nearPose, low, "near, low"), nearHigh = At(n, nearPose, high, "near, high");
+    int x = 0, y = 0;
+    ASSERT_TRUE(farPose.Project(low, f.width, f.height, x, y));
+    const Colour farLow = f.Mean(x, y, x + 1, y + 1);
+    EXPECT_TRUE(Green(nearLow)) << "below the near panel the grass shows " << Show(nearLow);
+    EXPECT_FALSE(Green(nearHigh)) << "the near panel " << Show(nearHigh);
+    EXPECT_FALSE(Green(farLow)) << "the far panel reaches the ground " << Show(farLow);
 }
