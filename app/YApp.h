@@ -197,7 +197,6 @@ public:
     // (YAppLights.cpp)
     YLightManager* LightManager() override { return &lights; }
     void SetSunLight(const float colour[3], float intensity) override;
-    void AmbientColor(float out[3]) override;
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }

@@ -19,6 +19,7 @@
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"
+#include "scene/YLightManager.h"
 #include "scene/YView.h"
 
 namespace {
@@ -195,12 +196,11 @@ bool YLevelViewer::Load()
     const int h = display[3] > display[1] ? display[3] - display[1] : m_options.height;
     m_view->SetViewport(0, 0, w, h);
     level.FinishLoading();
-    // The light cache beside the level file: "<dir><variant>.<detail>.lt";
-    // the demo levels' variants are named after their files.
-    std::string dir = level.LevelPath();
-    const size_t slash = dir.find_last_of("/\\");
-    dir.resize(slash == std::string::npos ? 0 : slash + 1);
-    m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel);
+    // The light cache is the level variant's beside the level file; the
+    // demo's variants are named after their levels.
+    const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
+    if (!m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
+        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
     m_app.lights.Relight();
     m_app.FinishLevelLoad();
 

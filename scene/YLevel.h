@@ -109,6 +109,7 @@ public:
     void CreateGlobalLight();
 
     YView* CreateView(YView* view);
+    int32_t ViewCount() const { return static_cast<int32_t>(m_views.size()); }
     YView* View(int32_t i) const { return m_views[static_cast<size_t>(i)]; }
     /// After a level load and at race start: every node primed for the
     /// first view (PrimeNodes).
@@ -153,7 +154,6 @@ public:
     YSceneNode* LightNode() const { return m_lightNode; }
     /// The sun light's node takes the global light's place.
     void SetLightNode(YSceneNode* node) { m_lightNode = node; }
-    int32_t ViewCount() const { return static_cast<int32_t>(m_views.size()); }
     int32_t ObjectFileCount() const { return static_cast<int32_t>(m_objectFiles.size()); }
     int32_t LevelFileCount() const { return static_cast<int32_t>(m_levelFiles.size()); }
     /// Records handed out and not freed.

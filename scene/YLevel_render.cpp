@@ -24,6 +24,7 @@
 
 #include "core/YProfiler.h"
 #include "render/YRend.h"
+#include "scene/YLightManager.h"
 #include "scene/YPortalMask.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneHost.h"
@@ -226,8 +227,9 @@ int YLevel::Render()
         // 6.14. No cars yet: no car distances to keep.
         CollectVisibleNodes(view);
         pump();
-        // 6.15. Changed light intensities reach the vertex colours here once
-        // the light cache is built.
+        // 6.15. Only the frame's first view finds changes.
+        if (YLightManager* lights = m_host ? m_host->LightManager() : nullptr)
+            lights->ApplyLightChanges();
         pump();
         // 6.16.
         RunUpdatePass(view);

@@ -284,6 +284,12 @@ int YLightManager::LoadLightCache(const char* path, const char* name, int32_t in
     return result;
 }
 
+std::string YLightManager::CacheDirectory(const std::string& levelFile)
+{
+    const size_t cut = levelFile.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : levelFile.substr(0, cut + 1);
+}
+
 int YLightManager::ReadLightCache(YFileStream& file)
 {
     // The header says how much follows; the blocks' sizes are in the
@@ -475,9 +481,15 @@ bool YLightManager::OpenColours(YSceneNode* node, Colours& c)
             return c.count > 0;
         }
     }
-    c.stride = c.floats ? 16 : 4;
-    c.data = inst->colors.data();
-    c.count = std::min<uint32_t>(inst->vertexCount, static_cast<uint32_t>(inst->colors.size() / c.stride));
+    if (c.floats) {
+        c.stride = 16;
+        c.data = reinterpret_cast<uint8_t*>(inst->floatColors.data());
+        c.count = std::min<uint32_t>(inst->vertexCount, static_cast<uint32_t>(inst->floatColors.size() / 4));
+    } else {
+        c.stride = 4;
+        c.data = inst->colors.data();
+        c.count = std::min<uint32_t>(inst->vertexCount, static_cast<uint32_t>(inst->colors.size() / 4));
+    }
     return c.count > 0;
 }
 
@@ -603,8 +615,8 @@ void YLightManager::ApplyLightChanges()
             }
         }
         float ambient[3] = {0, 0, 0};
-        if (m_host)
-            m_host->AmbientColor(ambient);
+        if (const float* a = m_host ? m_host->AmbientColorRef() : nullptr)
+            std::copy(a, a + 3, ambient);
         const uint8_t ar = ClampByte(ambient[0] * 255.0f), ag = ClampByte(ambient[1] * 255.0f),
                       ab = ClampByte(ambient[2] * 255.0f);
         LevelTable table;

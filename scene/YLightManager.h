@@ -138,6 +138,10 @@ public:
     /// A new static light attachment for the node, known to the manager.
     YStaticLightAttachment* MakeStaticLight(YSceneNode& node);
 
+    /// The directory part of a file's path, with its trailing separator
+    /// ("" when there is none): where a level's caches lie.
+    static std::string CacheDirectory(const std::string& levelFile);
+
     const std::string& FileName() const { return m_fileName; }
     int32_t StoredIndex() const { return m_index; }
     /// Why the last read was refused.

@@ -80,11 +80,7 @@ public:
         sunIntensity = intensity;
         ++sunUpdates;
     }
-    void AmbientColor(float out[3]) override
-    {
-        for (int k = 0; k < 3; ++k)
-            out[k] = ambient[k];
-    }
+    float* AmbientColorRef() override { return ambient; }
 
     YRendSettings settings{};
     YLightManager* lights = nullptr;

@@ -141,13 +141,13 @@ public:
     virtual void PruneArenaStartPlaces() {}
     /// Links the level's triggers to their objects by name.
     virtual void LinkTriggers() {}
+
+    // What the light list asks.
     /// The application's light manager, or null.
-    virtual YLightManager* LightManager() = 0;
+    virtual YLightManager* LightManager() { return nullptr; }
     /// The level environment takes the sun light's colour and intensity
     /// (at most 1) and recomputes its derived values.
-    virtual void SetSunLight(const float colour[3], float intensity) = 0;
-    /// The scene's ambient colour (level environment), red, green, blue.
-    virtual void AmbientColor(float out[3]) = 0;
+    virtual void SetSunLight(const float /*colour*/[3], float /*intensity*/) {}
 
 protected:
     ~YSceneHost() = default;

@@ -126,10 +126,7 @@ public:
     bool IsMissionHelper();
     void ReleaseAttachments();
 
-    // Static lighting walks (scene/YSceneNode_light.cpp).
-    /// The lighting slot of every visual of the subtree; nodes of an
-    /// entity are skipped with their subtrees.
-    void ComputeStaticLightingSubtree();
+    // Light cache walk (scene/YSceneNode_light.cpp).
     /// Gives every mesh node of the subtree its static light from the
     /// manager's cache records.
     void ApplyLightCache(YLightManager& lights);
@@ -167,6 +164,7 @@ public:
     /// Queues the subtree's geometry; non-zero when anything was drawn.
     int32_t DrawSubtree(YView* view, bool forced);
     void UpdateDistanceSwitch(const YView* view);
+    void ComputeStaticLightingSubtree();
     void RefreshMaterialsSubtree();
     void ReleaseRendererData();
     void ResetVisuals();

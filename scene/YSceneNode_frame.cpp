@@ -323,6 +323,17 @@ void YSceneNode::UpdateDistanceSwitch(const YView* view)
     UpdateDistanceSwitch(view->position, view->inverseZoom);
 }
 
+void YSceneNode::ComputeStaticLightingSubtree()
+{
+    if (ownerEntity)
+        return;
+    if (visual)
+        visual->ComputeStaticLighting(this);
+    for (YSceneNode* c = firstChild; c; c = c->nextSibling)
+        c->ComputeStaticLightingSubtree();
+    ForEachEntryNode(*this, [](YSceneNode* e) { e->ComputeStaticLightingSubtree(); });
+}
+
 void YSceneNode::RefreshMaterialsSubtree()
 {
     if (visual)

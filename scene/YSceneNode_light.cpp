@@ -1,5 +1,5 @@
-// The static-lighting walks of the scene node: the lighting slot over a
-// subtree, and the light cache's records handed to the mesh nodes.
+// The light cache walk of the scene node: the cache's records handed to
+// the mesh nodes.
 #include "scene/YSceneNode.h"
 
 #include "scene/YLightManager.h"
@@ -7,17 +7,6 @@
 #include "scene/YObject.h"
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YMeshObject.h"
-
-void YSceneNode::ComputeStaticLightingSubtree()
-{
-    if (ownerEntity)
-        return;
-    if (visual)
-        visual->ComputeStaticLighting(this);
-    for (YSceneNode* c = firstChild; c; c = c->nextSibling)
-        c->ComputeStaticLightingSubtree();
-    ForEachEntry([](YSceneNode* e) { e->ComputeStaticLightingSubtree(); });
-}
 
 void YSceneNode::ApplyLightCache(YLightManager& lights)
 {
