@@ -193,7 +193,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     textures.ReadSettings();
     ReadColors();
-    gameParams.Load();
+    gameParams.Load(cfg);
     ai.LoadParams();
     LoadCameraParamSets(4);
 

@@ -27,6 +27,7 @@
 #include "audio/YSound.h"
 #include "audio/YSoundHost.h"
 #include "fx/YFxStandIn.h"
+#include "fx/YGameParams.h"
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
