@@ -77,7 +77,7 @@ YApp::YApp()
       music(this),
       collisionSounds(&sound),
       ai(this),
-      effects(this),
+      effects(this, this, &terrainMaterials, &gameParams),
       levelEnv(this),
       gameParams(this),
       currentMission(this, "")
@@ -88,6 +88,8 @@ YApp::YApp()
     music.SetSound(&sound);
     nodePool.SetHost(this);
     RegisterFxClasses(objectClasses, &volumes);
+    RegisterParticleClasses(objectClasses, &effects);
+    level.SetEffects(&effectsPass);
     for (int i = 0; i < 4; ++i)
         colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};
 

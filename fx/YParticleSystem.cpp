@@ -188,8 +188,15 @@ void YParticleSystem::SetTransform(const float m[12])
     SetTransform(t);
 }
 
+void YParticleSystem::DropStale()
+{
+    if (m_first && m_effects && m_generation != m_effects->Pool().Generation())
+        m_first = m_last = nullptr;
+}
+
 void YParticleSystem::ReleaseParticles()
 {
+    DropStale();
     if (m_effects)
         m_effects->Pool().GiveList(m_first);
     m_first = m_last = nullptr;
@@ -278,6 +285,7 @@ int YParticleSystem::Update(YViewerList& viewers)
     if (!m_effects)
         return 0;
     YFxHost& host = m_effects->Host();
+    DropStale();
     if (m_effects->ParticleLevel() == 0) {
         if (node)
             node->radius = 0.0f;
@@ -440,6 +448,7 @@ void YParticleSystem::Emit(float t)
         m_first = p;
         if (!m_last)
             m_last = p;
+        m_generation = pool.Generation();
         emitted = true;
         u0 += step;
     }
@@ -451,6 +460,7 @@ float YParticleSystem::TestVisible(const YView& view, const YClipVolume* const* 
 {
     visibleCount = 0;
     coverage = 0.0f;
+    DropStale();
     if (!m_first)
         return 0.0f;
     if (CullBoxInView(view, particleBox, occluders, occluderCount) == kBoxHidden)

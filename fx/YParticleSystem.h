@@ -125,6 +125,10 @@ private:
     void Emit(float t);
     bool AdvanceOne(YParticle& p, float dt);
 
+    /// Forgets a list taken before the pool was last released.
+    void DropStale();
+
     YParticle* m_first = nullptr;
     YParticle* m_last = nullptr;
+    uint32_t m_generation = 0;  ///< the pool's generation of the list
 };
