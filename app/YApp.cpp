@@ -370,6 +370,7 @@ void YApp::StopSound()
 void YApp::PrepareLevelLoad()
 {
     levelEnv.Reset();
+    PrepareLevelEffects();
     textures.ReadSettings();
     textures.OpenBatch();
     level.ResetGrids();
@@ -383,6 +384,7 @@ void YApp::FinishLevelLoad()
     shadows.LoadTextures();
     level.ResetRegisteredObjects();
     textures.CloseBatch();
+    FinishLevelEffects();
 }
 
 void YApp::ClearLevel()
@@ -441,30 +443,6 @@ void YApp::FreeNode(YSceneNode** node)
 
 // ---------------------------------------------------------------------------
 // Update lists
-
-void UpdateListRemove(YUpdateList& list, YUpdateLink* obj)
-{
-    if (obj->prev)
-        obj->prev->next = obj->next;
-    else if (list.first == obj)
-        list.first = obj->next;
-    if (obj->next)
-        obj->next->prev = obj->prev;
-    else if (list.last == obj)
-        list.last = obj->prev;
-    obj->next = obj->prev = nullptr;
-}
-
-void UpdateListAppend(YUpdateList& list, YUpdateLink* obj)
-{
-    obj->prev = nullptr;
-    obj->next = list.first;
-    if (list.first)
-        list.first->prev = obj;
-    else
-        list.last = obj;
-    list.first = obj;
-}
 
 void YApp::SetUpdateCategory(YUpdateLink* obj, int category)
 {

@@ -206,6 +206,12 @@ public:
     bool FirstViewCamera(float out[3]) override;
     int CameraPositions(float (*out)[3], int max) override;
     uint32_t NextUniqueId() override;
+    /// Before a level loads: the terrain materials (once per run), the
+    /// effects manager reset.
+    void PrepareLevelEffects();
+    /// After the level's textures: the materials' particle textures and
+    /// the explosion kinds.
+    void FinishLevelEffects();
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }

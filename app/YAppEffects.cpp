@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/YClass.h"
 #include "platform/PlatTime.h"
 #include "scene/YView.h"
 
@@ -65,4 +66,17 @@ int YApp::CameraPositions(float (*out)[3], int max)
 uint32_t YApp::NextUniqueId()
 {
     return level.NextUniqueId();
+}
+
+void YApp::PrepareLevelEffects()
+{
+    if (yc)
+        terrainMaterials.LoadTerrainMaterials(yc->config);
+    effects.ResetAll();
+}
+
+void YApp::FinishLevelEffects()
+{
+    terrainMaterials.ResolveTerrainMaterialTextures(*this);
+    effects.InitExplosionKinds();
 }
