@@ -112,7 +112,8 @@ void YEffectsManager::UpdateGibs(float dt)
                 const float w = hit.fraction;
                 for (int a = 0; a < 3; ++a) {
                     const float r = (g.vel[a] - 2.0f * vn * n[a]) / v2;
-                    g.pos[a] = (1.0f - w) * g.pos[a] + w * old[a] + r * (hit.d - qn);
+                    // From the crossing point, w of the way from the old position.
+                    g.pos[a] = (1.0f - w) * old[a] + w * g.pos[a] + r * (hit.d - qn);
                     g.vel[a] = r * v2 * G[kGpGibElasticy];
                 }
             }

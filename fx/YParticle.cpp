@@ -194,8 +194,10 @@ bool StoneParticle(YParticle& p, float dt, YFxHost& host)
     float r[3];
     for (int a = 0; a < 3; ++a)
         r[a] = (v[a] - 2.0f * vn * n[a]) / v2;
+    // From the crossing point, f of the way from the old position to the
+    // new one, out along the reflected direction.
     for (int a = 0; a < 3; ++a) {
-        p.pos[a] = (1.0f - f) * p.pos[a] + f * old[a] + r[a] * (hit.d - qn);
+        p.pos[a] = (1.0f - f) * old[a] + f * p.pos[a] + r[a] * (hit.d - qn);
         p.vel[a] = r[a] * v2 * keep;
     }
     p.spin *= 0.25f;
