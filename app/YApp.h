@@ -37,7 +37,10 @@
 #include "net/YNetStandIn.h"
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
+#include "race/YItemLists.h"
 #include "race/YRaceStandIn.h"
+#include "race/YTriggerList.h"
+#include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
 #include "render/dx8/YRendDXStandIn.h"
 #include "render/gl/YRendGL.h"
@@ -152,7 +155,8 @@ public:
     int GetFrameHandle(int request, float phase, float speed) override;
     int GetFrameHandleAt(int request, int n) override;
     int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
-    const YRendEnvironment* Environment() override { return nullptr; }
+    /// The level environment's record, refreshed at every call (YAppRace.cpp).
+    const YRendEnvironment* Environment() override;
 
     // What the texture manager asks (YAppTextures.cpp); the scene host asks
     // for the renderer too.
@@ -295,6 +299,23 @@ public:
     YLevelEnv levelEnv;
     YGameParams gameParams;
     YMissionDesc currentMission;
+    /// The pick-up items by kind and the level's triggers (YAppRace.cpp).
+    YItemLists items{&level, &gameTime, &clock};
+    YTriggerList triggers{&randomSeed, &items};
+    YRendEnvironment rendEnvironment;
+    /// The network session's game seed; 0 until there is a network game.
+    uint32_t GameSeed() const { return 0; }
+
+    // The level load's race steps (YAppRace.cpp).
+    void ClearLevelLists() override;
+    void SetupMissionItems() override;
+    void PruneArenaStartPlaces() override;
+    void LinkTriggers() override;
+    float ViewDistanceParam() override { return levelEnv.Value(kEnvViewDist); }
+    float ViewDistanceRearParam() override { return levelEnv.Value(kEnvViewDistRear); }
+    float AlphaDistanceParam() override { return levelEnv.Value(kEnvAlphaDistance); }
+    YSceneNode* SkyNode() override { return levelEnv.skyNode; }
+    float* AmbientColorRef() override { return levelEnv.ambient; }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

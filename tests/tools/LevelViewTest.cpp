@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -132,9 +133,15 @@ bool Bluish(const Colour& c)
 {
     return c[2] > c[0] + 10 && c[2] > c[1] + 10;
 }
-bool LightGrey(const Colour& c)
+/// Grey of any brightness but the darkest: the lit or shaded metal.
+bool Neutral(const Colour& c)
 {
-    return std::fabs(c[0] - c[1]) < 30 && std::fabs(c[1] - c[2]) < 30 && c[1] >= 110;
+    const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    return hi - lo < 20 && hi > 40;
+}
+double Distance(const Colour& a, const Colour& b)
+{
+    return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
 }
 std::string Show(const Colour& c)
 {
@@ -267,9 +274,9 @@ TEST_F(LevelView, TheTowerStandsInTheInfield)
     Ground(0, 0, 16, above);
     const Colour m = At(s, pose, middle, "the tower"), b = At(s, pose, beside, "beside the tower"),
                  a = At(s, pose, above, "above the tower");
-    EXPECT_TRUE(LightGrey(m)) << "tower " << Show(m);
-    EXPECT_FALSE(LightGrey(b)) << "beside " << Show(b);
-    EXPECT_FALSE(LightGrey(a)) << "above " << Show(a);
+    EXPECT_TRUE(Neutral(m)) << "tower " << Show(m);
+    EXPECT_GT(Distance(b, m), 30.0) << "beside the tower " << Show(b) << ", the tower " << Show(m);
+    EXPECT_GT(Distance(a, m), 30.0) << "above the tower " << Show(a) << ", the tower " << Show(m);
 }
 
 TEST_F(LevelView, TheSignShowsItsNearLookCloseAndItsFarLookFromAfar)
