@@ -16,6 +16,8 @@
 #include "core/YEventQueue.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatKeys.h"
+#include "race/YItemLists.h"
+#include "race/YItemNode.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"
@@ -25,6 +27,9 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+/// The start pose behind the first start point: metres back and up.
+constexpr float kBehind = 10.0f;
+constexpr float kAbove = 4.0f;
 
 /// One option: its name, whether it takes a value, and what it sets.
 struct LevelViewOption {
@@ -212,15 +217,29 @@ bool YLevelViewer::Load()
     return true;
 }
 
-// Behind the first start point once the level's start points are built;
-// until then, without -camera, above the near edge of the level's box,
-// looking across it and down.
+// Without -camera: behind the first start point, the one the race places
+// its first car on without a start slot (the head of the kind's list),
+// looking along it (a start point's y axis points along the lap); a level
+// without start points is seen from above the near edge of its box, looking
+// across it and down.
 void YLevelViewer::StartPose(float p[3], float& yaw, float& pitch) const
 {
     if (m_options.haveCamera) {
         std::memcpy(p, m_options.camera, 3 * sizeof(float));
         yaw = m_options.camera[3];
         pitch = m_options.camera[4];
+        return;
+    }
+    if (const YItemNode* first = m_app.items.Head(kItemStart)) {
+        const float* at = &first->world.m[9];
+        const float* ahead = &first->world.m[3];
+        const float len = std::sqrt(ahead[0] * ahead[0] + ahead[1] * ahead[1]);
+        const float fx = len > 1e-6f ? ahead[0] / len : 1.0f, fy = len > 1e-6f ? ahead[1] / len : 0.0f;
+        p[0] = at[0] - kBehind * fx;
+        p[1] = at[1] - kBehind * fy;
+        p[2] = at[2] + kAbove;
+        yaw = std::atan2(fy, fx) * 180.0f / kPi;
+        pitch = -12.0f;
         return;
     }
     const float* b = m_app.level.Bounds();

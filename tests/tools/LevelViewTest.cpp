@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -302,4 +304,50 @@ TEST_F(LevelView, TheSignShowsItsNearLookCloseAndItsFarLookFromAfar)
     EXPECT_TRUE(Green(nearLow)) << "below the near panel the grass shows " << Show(nearLow);
     EXPECT_FALSE(Green(nearHigh)) << "the near panel " << Show(nearHigh);
     EXPECT_FALSE(Green(farLow)) << "the far panel reaches the ground " << Show(farLow);
+}
+
+namespace {
+
+/// A start point's visual: the 92-byte item record of kind 1 in a class-27
+/// chunk.
+std::vector<uint8_t> StartPointVisual()
+{
+    std::vector<uint8_t> record(92, 0);
+    record[0] = 1;  // kind 1, shape 0 (sphere), no names, number 0
+    const float radius = 2.0f;
+    std::memcpy(&record[44], &radius, 4);
+    return ClassChunk(27, record);
+}
+
+}  // namespace
+
+TEST_F(LevelView, TheCameraStartsBehindTheFirstStartPoint)
+{
+    // The loop's ground with a start point at (-50, -50) facing along +x.
+    LevelFileWriter w;
+    w.terrain = "loop_ground";
+    float at[3];
+    Ground(-50, -50, 0.7f, at);
+    LevelHelper h;
+    h.name = "start 1";
+    LevelPlacement(h.placement, -1.5707963f, at[0], at[1], at[2]);
+    h.visual = StartPointVisual();
+    w.helpers.push_back(h);
+    ASSERT_TRUE(w.Write(data.File("obj/startline.hi")));
+
+    const std::string byDefault = out.File("default.bmp");
+    const ProgramRun r = View({"startline", "-frames", "3", "-shot", byDefault});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Pose behind{{at[0] - 10.0f, at[1], at[2] + 4.0f}, 0.0f, -12.0f};
+    const Shot expected = Look("startline", behind, "behind.bmp");
+    Shot got;
+    ASSERT_TRUE(got.Read(byDefault));
+    ASSERT_EQ(got.rgb.size(), expected.rgb.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < got.rgb.size(); ++i)
+        differing += std::abs(int(got.rgb[i]) - int(expected.rgb[i])) > 8;
+    EXPECT_LT(differing, got.rgb.size() / 100) << "the default view is the pose behind the first start point";
+    float road[3];
+    Ground(-30, -50, 0, road);
+    EXPECT_TRUE(Grey(At(got, behind, road, "the road ahead"))) << Show(At(got, behind, road, "the road ahead"));
 }
