@@ -18,6 +18,7 @@
 #include "scene/YSceneQueries.h"
 
 class YClipVolume;
+class YLightManager;
 class YNodeAttachment;
 class YNodeOwner;
 class YNodePool;
@@ -124,6 +125,11 @@ public:
     void AddBeamLights();
     bool IsMissionHelper();
     void ReleaseAttachments();
+
+    // Light cache walk (scene/YSceneNode_light.cpp).
+    /// Gives every mesh node of the subtree its static light from the
+    /// manager's cache records.
+    void ApplyLightCache(YLightManager& lights);
 
     // Query and collision walks.
     bool QuerySegment(YSegment& query);

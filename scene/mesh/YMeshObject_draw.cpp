@@ -344,7 +344,7 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
 
         if (full) {
             static const float kHalf[3] = {0.5f, 0.5f, 0.5f};
-            const float* a = owner->AmbientColor();
+            const float* a = owner->AmbientColorRef();
             const float* b = owner->LightColor();
             if (!a || (node->flags & YSceneNode::kOverlay))
                 a = kHalf;

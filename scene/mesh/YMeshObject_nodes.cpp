@@ -73,7 +73,7 @@ const YMaterialDesc& YMeshObject::NodeMaterial(uint32_t g, const uint16_t* offse
 void YMeshObject::DefaultColour(float out[3]) const
 {
     static const float kHalf[3] = {0.5f, 0.5f, 0.5f};
-    const float* a = owner ? owner->AmbientColor() : nullptr;
+    const float* a = owner ? owner->AmbientColorRef() : nullptr;
     const float* b = owner ? owner->LightColor() : nullptr;
     if (!a)
         a = kHalf;

@@ -20,7 +20,7 @@ namespace {
 /// A scene host with a level environment's light and fade values.
 class LitHost : public YPlainSceneHost {
 public:
-    float* AmbientColor() override { return ambient; }
+    float* AmbientColorRef() override { return ambient; }
     const float* LightColor() override { return light; }
     float AlphaDistanceParam() override { return alphaDistance; }
     float DrawDistance() override { return drawDistance; }
@@ -101,7 +101,7 @@ struct MeshDrawTest : ::testing::Test {
         host.settings.damage = 1;
         for (int k = 0; k < 3; ++k)
             ambient[k] = 0.25f;
-        std::memcpy(host.AmbientColor(), ambient, sizeof ambient);
+        std::memcpy(host.AmbientColorRef(), ambient, sizeof ambient);
     }
     ~MeshDrawTest() override
     {
@@ -256,7 +256,7 @@ TEST_F(MeshDrawTest, SameIndexWithOtherOffsetsGetsOtherMaterials)
 TEST_F(MeshDrawTest, DefaultColourOfANewInstance)
 {
     const float a[3] = {0.4f, 0.4f, 0.4f}, b[3] = {0.8f, 0.2f, 0.0f};
-    std::memcpy(host.AmbientColor(), a, sizeof a);
+    std::memcpy(host.AmbientColorRef(), a, sizeof a);
     std::memcpy(host.light, b, sizeof b);
     YMeshObject* mesh = Load(Strip({0}, 1, 1));
     float c[3];
@@ -536,7 +536,7 @@ TEST_F(MeshDrawTest, LitColoursOfAFullUpdate)
 {
     host.settings.floatColor = 1;
     const float a[3] = {0.2f, 0.1f, 0.0f}, b[3] = {0.5f, 0.5f, 1.0f};
-    std::memcpy(host.AmbientColor(), a, sizeof a);
+    std::memcpy(host.AmbientColorRef(), a, sizeof a);
     std::memcpy(host.light, b, sizeof b);
     host.lightDir[0] = 0.0f;
     host.lightDir[1] = 0.6f;

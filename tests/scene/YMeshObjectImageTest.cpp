@@ -17,7 +17,7 @@ namespace {
 
 class ImageHost : public YPlainSceneHost {
 public:
-    float* AmbientColor() override { return ambientColour; }
+    float* AmbientColorRef() override { return ambientColour; }
     const float* LightColor() override { return lightColour; }
     float ambientColour[3] = {0.5f, 0.5f, 0.5f};
     float lightColour[3] = {0.5f, 0.5f, 0.5f};
