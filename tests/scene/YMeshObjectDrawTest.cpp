@@ -656,3 +656,21 @@ TEST_F(MeshDrawTest, WheelBlurLayerFollowsTheSpin)
     EXPECT_FLOAT_EQ(Instance(n)->floatColors[4 * 5 + 3], 0.3f);
     body->SetOwner(nullptr);
 }
+
+TEST_F(MeshDrawTest, RefreshedMaterialsGiveInstancesEnvironmentCoordinates)
+{
+    MeshSource src = Strip({0}, 1, 1);
+    src.materials[0].kind = 0;
+    host.settings.env = 0;
+    YMeshObject* mesh = Load(src);
+    YSceneNode* n = Show(mesh);
+    YMeshInstanceAttachment* inst = mesh->GetInstance(n);
+    EXPECT_TRUE(inst->envCoords.empty());
+    n->flags &= ~YSceneNode::kMoved;
+
+    host.settings.env = 1;
+    mesh->RefreshMaterials(n);
+    EXPECT_EQ(inst->envCoords.size(), 8u);
+    EXPECT_NE(mesh->flags & meshfile::kEnvMapped, 0u);
+    EXPECT_NE(n->flags & YSceneNode::kMoved, 0u);  // the next update refreshes the vertices
+}
