@@ -3,6 +3,7 @@
 #include "fx/YEffect.h"
 #include "fx/YLight.h"
 #include "fx/YMarkerObjects.h"
+#include "fx/YParticleEmitter.h"
 #include "scene/YObjectClassRegistry.h"
 
 void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
@@ -21,4 +22,11 @@ void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
     registry.SetAnimationHook([](YObject& effect, const YEffectWave& block) {
         static_cast<YEffect&>(effect).flicker = block;
     });
+}
+
+void RegisterParticleClasses(YObjectClassRegistry& registry, YEffectsManager* effects)
+{
+    registry.Register(
+        kClassParticleEmitter, [effects](YSceneHost* h) { return new YParticleEmitter(h, effects); },
+        [](YObject& v, YSceneNode&, const YMatrix34&) { static_cast<YParticleEmitter&>(v).MoveToUpdateList(); });
 }

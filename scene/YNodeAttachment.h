@@ -49,6 +49,8 @@ public:
 
     /// A copy of this attachment alone, or null for kinds that are not copied.
     virtual YNodeAttachment* CopyOne() const { return nullptr; }
+    /// Told the node a copy made by CopyOne was appended to (node copies).
+    virtual void BindCopy(YSceneNode*) {}
 
     YNodeAttachment* next = nullptr;
 

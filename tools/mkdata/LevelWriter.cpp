@@ -179,6 +179,8 @@ LevelFileWriter Loop()
     for (int i = 0; i < 2; ++i)
         Add(w, "lamp " + std::to_string(i + 1), lamps[i][2], lamps[i][0], lamps[i][1],
             DemoGroundHeight(lamps[i][0], lamps[i][1]));
+    Add(w, "chimney 1", 0, 12, 18, DemoGroundHeight(12, 18));
+    Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
     return w;
 }
 
