@@ -5,7 +5,6 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/DemoConfig.h"
-#include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/RouteWriter.h"
@@ -31,7 +30,6 @@ bool WriteDemoData(const std::string& dir)
         {"data/sv_tracks_demo.dmd", WriteMusicBank, &data},
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
-        {"obj/chimney.y, obj/fire_barrel.y", WriteEffectObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},
     };
