@@ -69,6 +69,8 @@ void YLevelViewer::MakeWheelEffects()
     for (int kind : {kEmitSmoke, kEmitStones, kEmitSparks, kEmitDust}) {
         auto w = std::make_unique<YWheelParticles>(&m_app, &m_app.effects);
         w->shape.kind = kind;
+        // The rate grows with the speed, as under a skidding wheel.
+        w->shape.rate = 5.0f * std::fabs(m_options.wheelLine[5]);
         w->shape.spreadX = w->shape.spreadY = 0.2f;
         w->shape.speed = 1.0f;
         w->shape.baseVel[2] = kind == kEmitDust || kind == kEmitSmoke ? 0.5f : 1.0f;
