@@ -401,3 +401,29 @@ TEST(YEffectsManager, FlashesShowNearAndFadeWithDistance)
     g.effects.EmitFireball(g.effects.TakeSlot(), 1.0f, 1.0f);
     EXPECT_EQ(g.effects.FlashCount(), 0);
 }
+
+TEST(YEffectsManager, TrailSlotStaysWhileItsGibFlies)
+{
+    FxFixture f;
+    f.params.value[kGpGibPartTime] = 0.01f;  // trail particles die within one update
+    const float p[3] = {0, 10, 0};
+    f.effects.SetBlastFrame(kUp, p);
+    f.effects.EmitGibs(f.effects.TakeSlot(), 0, 1.0f, 1.0f, 0);
+    ASSERT_EQ(f.effects.GibCount(), 1);
+    const YBlastSlot* trail = f.effects.Gib(0).trail;
+    for (int i = 1; i <= 3; ++i) {
+        f.fx.clock = 0.2f * i;
+        f.effects.UpdateView(f.view);
+        bool active = false;
+        for (const YBlastSlot* s = f.effects.ActiveBlasts(); s; s = s->next)
+            active = active || s == trail;
+        EXPECT_TRUE(active) << i;
+    }
+    // Once the gib ended, its emptied trail slot is freed.
+    for (int i = 4; i <= 12; ++i) {
+        f.fx.clock = 0.2f * i;
+        f.effects.UpdateView(f.view);
+    }
+    EXPECT_EQ(f.effects.GibCount(), 0);
+    EXPECT_EQ(f.effects.ActiveBlastCount(), 0);
+}
