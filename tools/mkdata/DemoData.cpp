@@ -6,7 +6,6 @@
 #include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
-#include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/RouteWriter.h"
@@ -32,7 +31,6 @@ bool WriteDemoData(const std::string& dir)
         {"data/sv_tracks_demo.dmd", WriteMusicBank, &data},
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
-        {"obj/chimney.y, obj/fire_barrel.y", WriteEffectObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
         {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},
