@@ -192,7 +192,10 @@ bool YLevelViewer::StartDisplay()
         return false;
     }
     // A headless window may never be told it is active; the pump would wait.
+    // A run of a set number of frames keeps it active when another window
+    // takes the focus.
     m_app.active = 1;
+    m_app.holdActive = m_options.frames != 0;
     return true;
 }
 
