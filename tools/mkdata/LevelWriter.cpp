@@ -2,6 +2,7 @@
 
 #include "platform/PlatFile.h"
 #include "scene/YLevelFormat.h"
+#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <cmath>
@@ -173,6 +174,7 @@ LevelFileWriter Loop()
         Add(w, "tree " + std::to_string(i + 1), 0, x, y, DemoGroundHeight(x, y));
     }
     Add(w, "sign 1", kPi / 2, 40, -62, DemoGroundHeight(40, -62));
+    AddLoopItems(w);
     return w;
 }
 
@@ -190,6 +192,7 @@ LevelFileWriter Arena()
         const float a = 2 * kPi * static_cast<float>(i) / 8.0f;
         Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.0f);
     }
+    AddArenaItems(w);
     return w;
 }
 
