@@ -14,6 +14,7 @@
 #include "scene/YObjectReader.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
+#include "tests/race/RaceLevelKit.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,47 @@ TEST_F(TriggerTest, RecordsLinkToTheVolumeNamedLikeTheirNodeOrAnAncestor)
     EXPECT_EQ(gateVolume->linkedTriggers->nextLinked, nullptr);
     EXPECT_EQ(idle->linkedTriggers, nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{"Trigger vol_c without object triggered nothing_here"}));
+}
+
+TEST_F(RaceLevelTest, LevelFileBlocksBindToTheirHelpersAndLinkToTheirVolume)
+{
+    Variant shot;
+    shot.mode = 0;
+    const std::vector<uint8_t> block = Block({shot});
+    LevelFileWriter w = DemoLevel("arena");
+    LevelHelper lift;
+    lift.name = "lift";
+    lift.visual = ClassChunk(0, {});
+    lift.triggerCount = 1;
+    lift.triggers = block;
+    w.helpers.push_back(lift);
+    const float none[3] = {0, 0, 0};
+    LevelHelper volume;
+    volume.name = "lift_zone";
+    volume.visual = ItemVisual(kItemTriggerVolume, 0, "LIFT", 0, 5.0f, none);
+    w.helpers.push_back(volume);
+    const std::vector<uint8_t> good = w.Build();
+    ASSERT_EQ(level.LoadLevelBytes(good.data(), good.size()), 1) << level.LastError();
+    YSceneNode* node = nullptr;
+    for (YSceneNode* root : {level.StaticRoot(), level.HelperRoot()})
+        node = node ? node : (root ? root->FindByName("lift") : nullptr);
+    ASSERT_NE(node, nullptr);
+    auto* r = static_cast<YTriggerAttachment*>(node->FindAttachment(kAttachTrigger));
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(items.Head(kItemTriggerVolume), nullptr);
+    EXPECT_EQ(items.Head(kItemTriggerVolume)->linkedTriggers, r);
+    EXPECT_EQ(host.messages, 0);
+    level.Clear();
+    for (int i = 0; i < triggers.SlotCount(); ++i)
+        EXPECT_EQ(triggers.Slot(i), nullptr);
+    // A block the list refuses fails the load and leaves no record.
+    w.helpers[w.helpers.size() - 2].triggers[0] = 9;  // an offset off the layout
+    const std::vector<uint8_t> bad = w.Build();
+    EXPECT_EQ(level.LoadLevelBytes(bad.data(), bad.size()), 0);
+    for (int i = 0; i < triggers.SlotCount(); ++i)
+        EXPECT_EQ(triggers.Slot(i), nullptr);
+    EXPECT_EQ(level.HelperRoot(), nullptr);
+    EXPECT_EQ(level.StaticRoot(), nullptr);
 }
 
 }  // namespace
