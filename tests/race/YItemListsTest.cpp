@@ -240,6 +240,23 @@ TEST_F(ItemSelection, CheckpointListsAreReadUpToWhatDoesNotFit)
     }
 }
 
+TEST_F(ItemSelection, ACheckpointListTakesAtMost30)
+{
+    std::string text;
+    for (uint16_t n = 1; n <= 40; ++n) {
+        Add(kItemCheckpoint, n);
+        text += std::to_string(41 - n) + ",";
+    }
+    mission.values[kMisGameMode] = kModeLap;
+    FreeOwnedString(&env.checkDesc);
+    env.checkDesc = StrDup(text.c_str());
+    Run();
+    const std::vector<const YItemNode*> sel = SelectedOf(kItemCheckpoint);
+    ASSERT_EQ(sel.size(), 30u);
+    EXPECT_EQ(sel.front()->rec.number, 40);
+    EXPECT_EQ(sel.back()->rec.number, 11);
+}
+
 TEST_F(ItemSelection, APickRaceTakesAtMost300Items)
 {
     for (int i = 0; i < 310; ++i)
