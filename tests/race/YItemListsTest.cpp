@@ -68,6 +68,13 @@ TEST_F(RaceLevelTest, DemoLoopHasItsItemsPerKindAndSelectsThemForTheLapRace)
         }
     }
     EXPECT_EQ(items.currentCheckpoint, 0);
+    // A new level starts from empty lists; the level's nodes take the items.
+    items.ClearHeads();
+    level.Clear();
+    for (int k = 0; k < YItemLists::kKinds; ++k) {
+        EXPECT_EQ(items.Head(k), nullptr);
+        EXPECT_EQ(items.counts[k].selected, 0);
+    }
 }
 
 TEST_F(RaceLevelTest, DemoLoopCheckpointsFollowTheLevelsListInLapOrder)
