@@ -4,6 +4,7 @@
 
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/DemoEffects.h"
@@ -33,6 +34,7 @@ bool WriteDemoData(const std::string& dir)
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
         {"obj/chimney.y, obj/fire_barrel.y", WriteEffectObjects, &dir},
+        {"obj/sv_item_*.y", WriteDemoItemObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
         {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},
