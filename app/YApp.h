@@ -203,6 +203,8 @@ public:
         viewDistance = drawDistance;
         inverseFadeDistance = inverseFade;
     }
+    float DrawDistance() override { return viewDistance; }
+    float InverseFadeDistance() override { return inverseFadeDistance; }
     // (YAppLights.cpp)
     YLightManager* LightManager() override { return &lights; }
     void SetSunLight(const float colour[3], float intensity) override;
