@@ -71,14 +71,14 @@ YApp::YApp()
       level(this),
       raceWorld(this),
       roster(this),
-      lights(this),
+      lights(this, &level),
       net(this),
       input(this),
       sound(this),
       music(this),
       collisionSounds(&sound),
       ai(this),
-      effects(this),
+      effects(this, this, &terrainMaterials, &gameParams),
       levelEnv(this),
       gameParams(this),
       currentMission(this, "")
@@ -89,6 +89,8 @@ YApp::YApp()
     music.SetSound(&sound);
     nodePool.SetHost(this);
     RegisterFxClasses(objectClasses, &volumes);
+    RegisterParticleClasses(objectClasses, &effects);
+    level.SetEffects(&effectsPass);
     RegisterRaceClasses(objectClasses, &items, &triggers);
     triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
     for (int i = 0; i < 4; ++i)
@@ -196,7 +198,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     textures.ReadSettings();
     ReadColors();
-    gameParams.Load();
+    gameParams.Load(cfg);
     ai.LoadParams();
     LoadCameraParamSets(4);
 
@@ -371,6 +373,7 @@ void YApp::StopSound()
 void YApp::PrepareLevelLoad()
 {
     levelEnv.Reset();
+    PrepareLevelEffects();
     textures.ReadSettings();
     textures.OpenBatch();
     level.ResetGrids();
@@ -384,6 +387,7 @@ void YApp::FinishLevelLoad()
     shadows.LoadTextures();
     level.ResetRegisteredObjects();
     textures.CloseBatch();
+    FinishLevelEffects();
 }
 
 void YApp::ClearLevel()
@@ -443,30 +447,6 @@ void YApp::FreeNode(YSceneNode** node)
 
 // ---------------------------------------------------------------------------
 // Update lists
-
-void UpdateListRemove(YUpdateList& list, YUpdateLink* obj)
-{
-    if (obj->prev)
-        obj->prev->next = obj->next;
-    else if (list.first == obj)
-        list.first = obj->next;
-    if (obj->next)
-        obj->next->prev = obj->prev;
-    else if (list.last == obj)
-        list.last = obj->prev;
-    obj->next = obj->prev = nullptr;
-}
-
-void UpdateListAppend(YUpdateList& list, YUpdateLink* obj)
-{
-    obj->prev = nullptr;
-    obj->next = list.first;
-    if (list.first)
-        list.first->prev = obj;
-    else
-        list.last = obj;
-    list.first = obj;
-}
 
 void YApp::SetUpdateCategory(YUpdateLink* obj, int category)
 {

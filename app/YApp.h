@@ -26,7 +26,11 @@
 #include "audio/YMusicStream.h"
 #include "audio/YSound.h"
 #include "audio/YSoundHost.h"
-#include "fx/YFxStandIn.h"
+#include "fx/YEffectsManager.h"
+#include "fx/YEffectsPass.h"
+#include "fx/YFxHost.h"
+#include "fx/YGameParams.h"
+#include "fx/YTerrainMaterials.h"
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
@@ -45,6 +49,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
 #include "scene/YLevel.h"
+#include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YWidgetHost.h"
@@ -90,10 +95,11 @@ class YApp : public YAppBase,
              public YInputHost,
              public YSoundHost,
              public YSceneHost,
+             public YFxHost,
              public YWidgetHost {
 public:
     static constexpr int kNodesPerPage = 256;
-    static constexpr int kUpdateCategories = 11;
+    static constexpr int kUpdateCategories = 12;  ///< -1 none, 0 idle, 1 active, 2..11 background
     static constexpr int kGameTexts = 6;
     static constexpr int kColorCount = 9;
 
@@ -117,7 +123,7 @@ public:
 
     YSceneNode* AllocNode(int flag);
     void FreeNode(YSceneNode** node);
-    void SetUpdateCategory(YUpdateLink* obj, int category);
+    void SetUpdateCategory(YUpdateLink* obj, int category) override;
 
     // Window (the window procedure and the pump).
     int RegisterWindowClass(void* instance);
@@ -197,6 +203,30 @@ public:
         viewDistance = drawDistance;
         inverseFadeDistance = inverseFade;
     }
+    float DrawDistance() override { return viewDistance; }
+    float InverseFadeDistance() override { return inverseFadeDistance; }
+    // (YAppLights.cpp)
+    YLightManager* LightManager() override { return &lights; }
+    void SetSunLight(const float colour[3], float intensity) override;
+
+    // What the particle systems and the effects manager ask (YAppEffects.cpp).
+    float FxClock() override { return clock; }
+    uint32_t TimeStampSeed() override;
+    float Gravity() override;
+    void SceneLightColor(float out[3]) override;
+    bool MoverQuery(const float from[3], const float to[3], YFxHit& hit) override;
+    int CarCount() override;
+    void CarPosition(int car, float out[3]) override;
+    void PushCar(int car, const float force[3]) override;
+    bool FirstViewCamera(float out[3]) override;
+    int CameraPositions(float (*out)[3], int max) override;
+    uint32_t NextUniqueId() override;
+    /// Before a level loads: the terrain materials (once per run), the
+    /// effects manager reset.
+    void PrepareLevelEffects();
+    /// After the level's textures: the materials' particle textures and
+    /// the explosion kinds.
+    void FinishLevelEffects();
 
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
@@ -257,13 +287,15 @@ public:
     YMusicStream music;
     YCollisionSounds collisionSounds;
     YAiManager ai;
+    YTerrainMaterials terrainMaterials;  ///< the 26 terrain materials, loaded once per run
     YEffectsManager effects;
 
     // Scene-node pool; its nodes leave the node registry when freed.
     YNodePool nodePool{nullptr, &nodeRegistry};
 
     YUpdateList updateLists[kUpdateCategories];
-    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 10
+    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 11
+    YEffectsPass effectsPass{effects, updateLists, updateCounts};
 
     YRend* currentRenderer = nullptr;
     YAppState* currentState = nullptr;
@@ -286,7 +318,7 @@ public:
     float ViewDistanceRearParam() override { return levelEnv.Value(kEnvViewDistRear); }
     float AlphaDistanceParam() override { return levelEnv.Value(kEnvAlphaDistance); }
     YSceneNode* SkyNode() override { return levelEnv.skyNode; }
-    float* AmbientColor() override { return levelEnv.ambient; }
+    float* AmbientColorRef() override { return levelEnv.ambient; }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

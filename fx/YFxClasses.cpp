@@ -1,7 +1,9 @@
 #include "fx/YFxClasses.h"
 
 #include "fx/YEffect.h"
+#include "fx/YLight.h"
 #include "fx/YMarkerObjects.h"
+#include "fx/YParticleEmitter.h"
 #include "scene/YObjectClassRegistry.h"
 
 void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
@@ -15,8 +17,16 @@ void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
             static_cast<YVolumeNode&>(v).Register(placement);
         });
     registry.Register(kClassFlickerEffect, [](YSceneHost* h) { return new YFlickerEffect(h); });
+    RegisterLightClass(registry);
     registry.Register(kClassImagePanel, [](YSceneHost* h) { return new YImagePanel(h); });
     registry.SetAnimationHook([](YObject& effect, const YEffectWave& block) {
         static_cast<YEffect&>(effect).flicker = block;
     });
+}
+
+void RegisterParticleClasses(YObjectClassRegistry& registry, YEffectsManager* effects)
+{
+    registry.Register(
+        kClassParticleEmitter, [effects](YSceneHost* h) { return new YParticleEmitter(h, effects); },
+        [](YObject& v, YSceneNode&, const YMatrix34&) { static_cast<YParticleEmitter&>(v).MoveToUpdateList(); });
 }

@@ -49,12 +49,6 @@ public:
     int32_t localPlayerCount = 1;
 };
 
-class YGameParams {
-public:
-    explicit YGameParams(YApp*) {}
-    void Load() {}
-};
-
 // Catalogue descriptors.
 class YLevelGroup : public YCatalogDesc {
 public:

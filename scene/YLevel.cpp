@@ -177,7 +177,8 @@ const char* YLevel::FindLevelFile(const char* name) const
 // Instances
 
 YSceneNode* YLevel::Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
-                             int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision)
+                             int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision,
+                             const char* variant)
 {
     YNodePool* pool = Pool();
     if (!pool)
@@ -207,21 +208,21 @@ YSceneNode* YLevel::Instance(YObjectFileEntry& entry, const char* instanceName, 
             registry->Register(clone);
     }
     if (applySetup)
-        clone->SetupMeshes(meshSetup, 0, true);
+        clone->SetupMeshes(meshSetup, variant, true);
     clone->InitVisuals();
     clone->UpdateWorldMatrix(nullptr);
     clone->CreatePhysicsBodies();
     return clone;
 }
 
-YSceneNode* YLevel::LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord)
+YSceneNode* YLevel::LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord, const char* variant)
 {
     if (!name)
         return nullptr;
     YObjectFileEntry* entry = FindObjectFile(StripTrailingDigits(name).c_str());
     if (!entry)
         return nullptr;
-    return Instance(*entry, name, nullptr, meshSetup > 0 ? meshSetup : 0, meshSetup != 0, noRecord, false);
+    return Instance(*entry, name, nullptr, meshSetup > 0 ? meshSetup : 0, meshSetup != 0, noRecord, false, variant);
 }
 
 YSceneNode* YLevel::LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform,
@@ -780,7 +781,7 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
             top.push_back(node);
             m_loadRoots.push_back(node);
         }
-        node->SetupMeshes(0, 0, true);
+        node->SetupMeshes(0, nullptr, true);
         node->InitVisuals();
         node->AddBeamLights();
         if (hr.triggerCount != 0 &&

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class YLevelEffects;
 class YMemoryStream;
 class YNodePool;
 class YNodeRegistry;
@@ -78,7 +79,9 @@ public:
     static std::string StripTrailingDigits(const char* name);
     YObjectFileEntry* FindObjectFile(const char* name);
     const char* FindLevelFile(const char* name) const;
-    YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord);
+    /// A placed copy of the named object; variant names the mesh part
+    /// whose material set the mesh setup value chooses (null: none).
+    YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord, const char* variant = nullptr);
     YSceneNode* LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform, bool noRecord);
     YSceneNode* LoadObjectByName(const char* name);
 
@@ -135,6 +138,14 @@ public:
     uint32_t NextUniqueId();
 
     void SetProgressCallback(YProgressSink* sink) { m_progress = sink; }
+
+    // Effects steps of the frame render (YLevel_effects.cpp), through the
+    // pass the application hands in (none: nothing happens).
+    void SetEffects(YLevelEffects* effects) { m_effects = effects; }
+    /// First view of every frame: the particle systems' update categories.
+    void ScheduleUpdates();
+    /// Per view: visibility, the smoke budget and the effects' sprites.
+    void DrawEffects(YView* view);
     void SetRenderEnabled(int32_t on) { m_renderEnabled = on; }
     int32_t RenderEnabled() const { return m_renderEnabled; }
     void ReserveVertexScratch(uint32_t n);
@@ -150,6 +161,8 @@ public:
     YSceneNode* HelperRoot() const { return m_helperRoot; }
     YSceneNode* TerrainNode() const { return m_terrain; }
     YSceneNode* LightNode() const { return m_lightNode; }
+    /// The sun light's node takes the global light's place.
+    void SetLightNode(YSceneNode* node) { m_lightNode = node; }
     int32_t ObjectFileCount() const { return static_cast<int32_t>(m_objectFiles.size()); }
     int32_t LevelFileCount() const { return static_cast<int32_t>(m_levelFiles.size()); }
     /// Records handed out and not freed.
@@ -161,7 +174,8 @@ private:
     int OnFile(const char* path, const char* name, const char* extension, const YFindData& find) override;
     YNodePool* Pool() const;
     YSceneNode* Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
-                         int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision);
+                         int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision,
+                         const char* variant = nullptr);
     int Progress(const char* text, float fraction);
     int Refuse(const char* what);
     void FreeRecords();
@@ -192,6 +206,7 @@ private:
     YRenderRecord* m_freeRecords = nullptr;
     int32_t m_freeCount = 0;
     YProgressSink* m_progress = nullptr;
+    YLevelEffects* m_effects = nullptr;
     std::vector<uint32_t> m_vertexScratch;
     std::vector<uint8_t> m_flagScratch;
     int32_t m_renderEnabled = 1;

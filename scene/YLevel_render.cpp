@@ -24,6 +24,7 @@
 
 #include "core/YProfiler.h"
 #include "render/YRend.h"
+#include "scene/YLightManager.h"
 #include "scene/YPortalMask.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneHost.h"
@@ -184,6 +185,7 @@ int YLevel::Render()
     const bool noFade = alphaDistance == 1.0f;
 
     // 6.
+    bool firstView = true;
     for (YView* view : m_views) {
         if (!view->IsActive())
             continue;
@@ -226,8 +228,9 @@ int YLevel::Render()
         // 6.14. No cars yet: no car distances to keep.
         CollectVisibleNodes(view);
         pump();
-        // 6.15. Changed light intensities reach the vertex colours here once
-        // the light cache is built.
+        // 6.15. Only the frame's first view finds changes.
+        if (YLightManager* lights = m_host ? m_host->LightManager() : nullptr)
+            lights->ApplyLightChanges();
         pump();
         // 6.16.
         RunUpdatePass(view);
@@ -252,13 +255,17 @@ int YLevel::Render()
             YProfiler::Global().End(s);
         }
         pump();
-        // 6.20. For the first view the weather advances and the particle
-        // systems' update categories are scheduled here, once both are
-        // built.
+        // 6.20. For the first view the weather advances here once it is
+        // built, and the particle systems' update categories are scheduled.
+        if (firstView) {
+            firstView = false;
+            ScheduleUpdates();
+        }
         // 6.21. The weather and the tyre tracks draw here once built.
         pump();
         pump();
-        // 6.22. The effects pass comes with the effects manager.
+        // 6.22.
+        DrawEffects(view);
         if (rend)
             rend->FlushSprites();
         // 6.23. The shadows are drawn here once built.

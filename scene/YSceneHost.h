@@ -10,6 +10,7 @@
 class YCellGrid;
 class YClipVolume;
 class YDirScanner;
+class YLightManager;
 class YNodePool;
 class YObject;
 struct YMatrix34;
@@ -112,7 +113,19 @@ public:
     virtual YSceneNode* SkyNode() { return nullptr; }
     /// The level environment's ambient colour (red, green, blue), which the
     /// overlay pass raises for its duration.
-    virtual float* AmbientColor() { return nullptr; }
+    virtual float* AmbientColorRef() { return nullptr; }
+
+    // What the mesh code asks; the defaults stand for an application
+    // without a level environment or game parameters.
+    /// The level environment's light colour (red, green, blue), or null.
+    virtual const float* LightColor() { return nullptr; }
+    /// The frame render's per-view draw distance (metres) and inverse fade
+    /// distance, as last handed to SetDrawDistances.
+    virtual float DrawDistance() { return 900.0f; }
+    virtual float InverseFadeDistance() { return 0.0f; }
+    /// The game parameter "WHEEL_BLUR_SS": the wheel spin rate at which a
+    /// wheel-blur layer is fully opaque.
+    virtual float WheelBlurSpinRate() { return 30.0f; }
 
     // What a level load asks of the layers above the scene, in load order;
     // none of them fails the load.
@@ -128,6 +141,13 @@ public:
     virtual void PruneArenaStartPlaces() {}
     /// Links the level's triggers to their objects by name.
     virtual void LinkTriggers() {}
+
+    // What the light list asks.
+    /// The application's light manager, or null.
+    virtual YLightManager* LightManager() { return nullptr; }
+    /// The level environment takes the sun light's colour and intensity
+    /// (at most 1) and recomputes its derived values.
+    virtual void SetSunLight(const float /*colour*/[3], float /*intensity*/) {}
 
 protected:
     ~YSceneHost() = default;

@@ -18,6 +18,7 @@
 #include "scene/YSceneQueries.h"
 
 class YClipVolume;
+class YLightManager;
 class YNodeAttachment;
 class YNodeOwner;
 class YNodePool;
@@ -113,7 +114,10 @@ public:
     void SetSwitchValue(float value);
     void InitVisuals();
     void MakeVisualsUnique();
-    void SetupMeshes(int32_t value, int32_t argument, bool recursive);
+    /// Chooses the material set `value` of every mesh in the subtree; the
+    /// part name (or null) applies to this node and its switch entries, the
+    /// children get none.
+    void SetupMeshes(int32_t value, const char* part, bool recursive);
     void AddToWorld(const YMatrix34* parentPlacement, YObject* enclosingPortal, bool enterGrid);
     /// Nodes asking for a physics body; bodies come with the physics.
     int32_t CreatePhysicsBodies();
@@ -121,6 +125,11 @@ public:
     void AddBeamLights();
     bool IsMissionHelper();
     void ReleaseAttachments();
+
+    // Light cache walk (scene/YSceneNode_light.cpp).
+    /// Gives every mesh node of the subtree its static light from the
+    /// manager's cache records.
+    void ApplyLightCache(YLightManager& lights);
 
     // Query and collision walks.
     bool QuerySegment(YSegment& query);

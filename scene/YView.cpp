@@ -455,7 +455,7 @@ int YView::DrawOverlay()
     YRend* rend = host ? host->Renderer() : nullptr;
     if (rend)
         rend->SetView3D(&viewport, 30.0f, 100.0f, &viewMatrix);
-    float* ambient = host ? host->AmbientColor() : nullptr;
+    float* ambient = host ? host->AmbientColorRef() : nullptr;
     float saved[3] = {};
     if (ambient) {
         for (int k = 0; k < 3; ++k) {

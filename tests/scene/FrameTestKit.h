@@ -66,7 +66,7 @@ public:
         drawDistance = d;
         inverseFadeDistance = inverseFade;
     }
-    float* AmbientColor() override { return ambientColor; }
+    float* AmbientColorRef() override { return ambientColor; }
     const YClipVolume* const* Occluders(int* count) override
     {
         *count = static_cast<int>(occluders.size());

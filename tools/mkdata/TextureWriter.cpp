@@ -9,6 +9,7 @@
 
 #include "platform/PlatFile.h"
 #include "render/YTextureDatabase.h"
+#include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/PixmapEncode.h"
@@ -607,6 +608,7 @@ bool WriteDemoTextures(const std::string& dir)
     for (int f = 0; f < 4; ++f)
         db.Add(Flame(f));
     AddMaterialTextures(db);
+    AddEffectTextures(db);
     AddLevelTextures(db);
     if (!db.Write(text + "/db.ytx")) {
         std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
