@@ -21,7 +21,7 @@
 #include "scene/YNodeRegistry.h"
 #include "scene/YPlainSceneHost.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
+#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -77,10 +77,7 @@ protected:
         host.mission = mission.get();
         host.env = &env;
         host.grids = &level.Grids();
-        WriteDemoObjects(dir.Path());
-        WriteDemoItemObjects(dir.Path());
-        WriteDemoLevels(dir.Path());
-        WriteDemoConfig(dir.Path());
+        WriteDemoData(dir.Path());
         config.LoadTextDir((dir.Path() + "/").c_str(), 0);
         config.SetStorageMode(kConfigStoreNothing);
         host.objectDirectory = dir.File("obj");
