@@ -49,17 +49,6 @@ const char* YItemNode::ModelName(int32_t kind)
     }
 }
 
-bool YItemNode::HasSparkles(int32_t kind)
-{
-    switch (kind) {
-    case kItemTurbo: case kItemHealth: case kItemPick: case kItemGun: case kItemRocket:
-    case kItemAutoRocket: case kItemBomb: case kItemInvisibility: case kItemElectric:
-        return true;
-    default:
-        return false;
-    }
-}
-
 YItemNode::YItemNode(YSceneHost* owner, YItemLists* lists) : YObject(owner), m_lists(lists)
 {
     world.SetIdentity();

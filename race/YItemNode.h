@@ -26,8 +26,6 @@ class YItemNode : public YObject {
 public:
     /// Model object of a kind's look, or null for kinds without one.
     static const char* ModelName(int32_t kind);
-    /// Kinds that get two sparkles and a flare id with their look.
-    static bool HasSparkles(int32_t kind);
 
     YItemNode(YSceneHost* owner, YItemLists* lists);
     /// The record, world, invWorld and routeLink of the source; every other
