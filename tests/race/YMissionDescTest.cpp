@@ -37,7 +37,8 @@ TEST_F(RaceLevelTest, DemoMissionsReadTheirValuesAndAllowTheirLevel)
     EXPECT_EQ(race.IntValue(kMisLapCount), 3);
     EXPECT_EQ(arena.IntValue(kMisGameMode), kModeArena);
     // Rows the file does not give keep their defaults.
-    EXPECT_FLOAT_EQ(race.Value(kMisLapTime), 60.0f);
+    EXPECT_FLOAT_EQ(race.Value(kMisLaunchersMode), 1.0f);
+    EXPECT_FLOAT_EQ(race.Value(kMisLapTime), 0.0f);
     EXPECT_FLOAT_EQ(race.Value(kMisNumItemTurbo), -1.0f);
     EXPECT_FLOAT_EQ(race.Value(kMisCarWithGuns), 1.0f);
     EXPECT_STREQ(race.descBegin, "");
