@@ -327,8 +327,9 @@ void AddArenaItems(LevelFileWriter& w)
     for (int i = 0; i < 6; ++i) {
         const float a = 2 * kPi * (static_cast<float>(i) + 0.5f) / 6.0f;
         const std::string name = "start " + std::to_string(i + 1);
-        // Facing the centre.
-        AddHelper(w, name, a + kPi / 2, 18.0f * std::cos(a), 18.0f * std::sin(a), 0.7f,
+        // On the floor facing the centre; the race raises a random start
+        // place by 3.5.
+        AddHelper(w, name, a + kPi / 2, 18.0f * std::cos(a), 18.0f * std::sin(a), 0.0f,
                   Sphere(kItemRandomStart, name.c_str(), 0, 2.0f));
     }
     AddHelper(w, "arena 1", 0, 0, 0, 0, Sphere(kItemArena, "arena 1", 0, 45.0f));
