@@ -15,10 +15,12 @@
 #include "core/YConfig.h"
 #include "core/YEventQueue.h"
 #include "fx/YWheelParticles.h"
+#include "core/YStr.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatKeys.h"
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
+#include "race/YMissionDesc.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"
@@ -31,6 +33,7 @@ constexpr float kPi = 3.14159265358979f;
 /// The start pose behind the first start point: metres back and up.
 constexpr float kBehind = 10.0f;
 constexpr float kAbove = 4.0f;
+constexpr uint32_t kRandomSeed = 1;
 
 /// One option: its name, whether it takes a value, and what it sets.
 struct LevelViewOption {
@@ -196,6 +199,9 @@ bool YLevelViewer::StartDisplay()
     // takes the focus.
     m_app.active = 1;
     m_app.holdActive = m_options.frames != 0;
+    // A fixed seed: the clouds and every other random choice repeat from
+    // run to run.
+    m_app.randomSeed = kRandomSeed;
     return true;
 }
 
@@ -206,13 +212,19 @@ bool YLevelViewer::Load()
 {
     YLevel& level = m_app.level;
     const char* name = m_options.level.c_str();
+    if (!ChooseMission())
+        return false;
     m_app.PrepareLevelLoad();
+    // The level's description: the demo levels' variants are named after
+    // their levels.
+    m_app.levelEnv.Create(name, name, m_app.roster.detailLevel);
     if (!level.LoadLevel(name)) {
         std::fprintf(stderr, "scrapvolt-levelview: level \"%s\" cannot be loaded%s%s\n", name,
                      level.LastError().empty() ? "" : ": ", level.LastError().c_str());
         return false;
     }
     level.CreateGlobalLight();
+    m_app.levelEnv.Update();
     level.ownId = static_cast<int32_t>(level.NextUniqueId());
     m_view = level.CreateView(nullptr);
     const int32_t* display = m_app.control.displayRect;
@@ -234,6 +246,29 @@ bool YLevelViewer::Load()
     m_view->SetCameraMatrix(LevelViewPose(p, yaw, pitch));
     m_view->SetPosition(p[0], p[1], p[2]);
     MakeWheelEffects();
+    return true;
+}
+
+// The mission the load reads: -mission by name, else the first mission of
+// the catalogue that allows the level (its first variant).
+bool YLevelViewer::ChooseMission()
+{
+    const bool named = !m_options.mission.empty();
+    const int level = m_app.levels.FindByName(m_options.level.c_str());
+    for (int i = 0; i < m_app.missions.Count(); ++i) {
+        // The mission catalogue holds mission descriptors only.
+        const auto* m = static_cast<const YMissionDesc*>(m_app.missions.At(i));
+        const bool match = named ? CompareNoCase(m->name, m_options.mission.c_str()) == 0
+                                 : level >= 0 && IsLevelInList(*m, level, 0);
+        if (match) {
+            m_app.currentMission.CopyFrom(*m);
+            return true;
+        }
+    }
+    if (named) {
+        std::fprintf(stderr, "scrapvolt-levelview: no mission \"%s\"\n", m_options.mission.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -13,8 +13,9 @@
 // Keys: arrows or W/A/S/D move along the ground (camera mode 3), Page
 // Up/Down or E/Q lift (mode 4), Shift moves faster; the mouse with the left
 // button held turns the camera (mode 1); F3 writes a numbered screenshot;
-// Esc ends. Game time advances by 1/60 s per frame, so a run of N frames
-// always sees the same times. Main thread only.
+// Esc ends. Game time advances by 1/60 s per frame and the random seed is
+// fixed, so a run of N frames always sees the same times and choices. Main
+// thread only.
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,7 @@ struct YEvent;
 struct YLevelViewOptions {
     std::string data;     ///< the data directory
     std::string level;    ///< level file name without extension
-    std::string mission;  ///< -mission: the mission the load reads
+    std::string mission;  ///< -mission: the mission the load reads; default the first allowing the level
     std::string shot;     ///< -shot: the last frame's file (.bmp, or .jpg)
     int detail = -1;      ///< -detail: detail level 0..2; -1 the profile's
     int width = 800;      ///< -size WxH: the nearest display mode is used
@@ -94,6 +95,7 @@ private:
     bool OnEvent(const YEvent& e);
     void MoveByKeys();
     bool Held(uint32_t vk) const { return m_held.count(vk) != 0; }
+    bool ChooseMission();
     void StartPose(float p[3], float& yaw, float& pitch) const;
     void TakeNumberedScreenshot();
     /// The effect options' work for frame index (before the frame render).

@@ -3,6 +3,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YLevelFormat.h"
 #include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <cmath>
@@ -181,6 +182,7 @@ LevelFileWriter Loop()
             DemoGroundHeight(lamps[i][0], lamps[i][1]));
     Add(w, "chimney 1", 0, 12, 18, DemoGroundHeight(12, 18));
     Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
+    AddLoopItems(w);
     return w;
 }
 
@@ -198,6 +200,7 @@ LevelFileWriter Arena()
         const float a = 2 * kPi * static_cast<float>(i) / 8.0f;
         Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.0f);
     }
+    AddArenaItems(w);
     return w;
 }
 
