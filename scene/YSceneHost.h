@@ -7,6 +7,8 @@
 #include <string>
 
 class YCellGrid;
+struct YBodyParams;
+struct YFaceList;
 class YDirScanner;
 class YNodePool;
 class YObject;
@@ -15,6 +17,7 @@ class YNodeOwner;
 class YObjectClassRegistry;
 class YRecordList;
 class YRend;
+class YSceneNode;
 class YTextureManager;
 struct YRendSettings;
 
@@ -49,6 +52,12 @@ public:
     virtual const YObjectClassRegistry* ObjectClasses() = 0;
     /// Takes an entity out of the race world.
     virtual void RemoveFromRaceWorld(YNodeOwner* owner) = 0;
+    /// Makes the rigid body of a node whose parameter block asks for one:
+    /// the body loads the block, takes the node and joins the race world.
+    /// False where no bodies are made (no race world).
+    virtual bool CreateBody(YSceneNode& node, const YBodyParams& params) = 0;
+    /// The application's face list of the mesh face searches, or null.
+    virtual YFaceList* FaceList() = 0;
     /// World positions of the car nodes of the race's player views that
     /// have both a view and a car (views' near plane); writes at most max
     /// and answers the count.

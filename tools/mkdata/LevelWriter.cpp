@@ -173,10 +173,11 @@ LevelFileWriter Loop()
         Add(w, "tree " + std::to_string(i + 1), 0, x, y, DemoGroundHeight(x, y));
     }
     Add(w, "sign 1", kPi / 2, 40, -62, DemoGroundHeight(40, -62));
+    AddStartCrates(w);
     return w;
 }
 
-// The arena: a ring of crates inside the bowl's flat floor.
+// The arena: a ring of crates standing on the bowl's flat floor.
 LevelFileWriter Arena()
 {
     LevelFileWriter w;
@@ -188,7 +189,7 @@ LevelFileWriter Arena()
     w.lightAmount = 0.9f;
     for (int i = 0; i < 8; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 8.0f;
-        Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.0f);
+        Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.6f);
     }
     return w;
 }
