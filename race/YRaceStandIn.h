@@ -8,20 +8,9 @@
 #include "core/YCatalog.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
-#include "vehicles/YCarEvents.h"
+#include "race/YRaceWorld.h"
 
 class YApp;
-
-/// The stand-in world: holds no cars, so no car reports anything yet.
-class YRaceWorld : public YCarEvents {
-public:
-    explicit YRaceWorld(YApp*) {}
-    void OnCarScored(int32_t, int32_t, float) override {}
-    void OnCarMessage(int32_t, const char*) override {}
-    void OnCarDamaged(int32_t, int32_t, float) override {}
-    void OnCarFinished(int32_t) override {}
-    float stepsPerSecond = 100.0f;
-};
 
 class YPlayerRoster {
 public:
