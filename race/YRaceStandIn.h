@@ -9,6 +9,7 @@
 #include "core/YConfig.h"
 #include "core/YStr.h"
 #include "race/YRaceWorld.h"
+#include "vehicles/YCarDesc.h"
 
 class YApp;
 
@@ -63,13 +64,6 @@ public:
 class YLevelGroup : public YCatalogDesc {
 public:
     YLevelGroup(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
-    YApp* owner;
-    int Read(YConfigSection*) override { return 1; }
-};
-
-class YCarDesc : public YCatalogDesc {
-public:
-    YCarDesc(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
     YApp* owner;
     int Read(YConfigSection*) override { return 1; }
 };

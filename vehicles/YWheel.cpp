@@ -2,87 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "vehicles/YCarParamIds.h"
-#include "vehicles/YEntity.h"
-
-namespace {
-
-void PutFloats(uint8_t*& cursor, const float* f, int n)
-{
-    for (int i = 0; i < n; ++i)
-        netstate::PutF32(cursor, f[i]);
-}
-
-void GetFloats(const uint8_t*& cursor, float* f, int n)
-{
-    for (int i = 0; i < n; ++i)
-        f[i] = netstate::GetF32(cursor);
-}
-
-}  // namespace
-
-// Layout: travel, previous travel, contact state, spin angle, spin rate,
-// wheel matrix (12), track strip, 12 reserved words, two slip speeds, a
-// reserved word, the contact (normal, plane distance, 4 bytes, spare word),
-// skid, load factor, rolling and braking levels, the two shakes.
-void YWheelState::WriteNetState(uint8_t*& cursor) const
-{
-    netstate::PutF32(cursor, travel);
-    netstate::PutF32(cursor, previousTravel);
-    netstate::PutU32(cursor, static_cast<uint32_t>(contactState));
-    netstate::PutF32(cursor, spinAngle);
-    netstate::PutF32(cursor, spinRate);
-    PutFloats(cursor, wheelMatrix.m, 12);
-    netstate::PutU32(cursor, static_cast<uint32_t>(trackStrip));
-    for (uint32_t w : reserved)
-        netstate::PutU32(cursor, w);
-    netstate::PutF32(cursor, longSlip);
-    netstate::PutF32(cursor, latSlip);
-    netstate::PutU32(cursor, reservedWord);
-    PutFloats(cursor, contact.normal, 3);
-    netstate::PutF32(cursor, contact.planeDistance);
-    *cursor++ = contact.contact;
-    *cursor++ = contact.material;
-    *cursor++ = contact.spare[0];
-    *cursor++ = contact.spare[1];
-    netstate::PutU32(cursor, contact.spareWord);
-    for (float f : {skid, loadFactor, rollingLevel, brakingLevel, verticalShake, horizontalShake})
-        netstate::PutF32(cursor, f);
-}
-
-void YWheelState::ReadNetState(const uint8_t*& cursor)
-{
-    travel = netstate::GetF32(cursor);
-    previousTravel = netstate::GetF32(cursor);
-    contactState = static_cast<int32_t>(netstate::GetU32(cursor));
-    spinAngle = netstate::GetF32(cursor);
-    spinRate = netstate::GetF32(cursor);
-    GetFloats(cursor, wheelMatrix.m, 12);
-    trackStrip = static_cast<int32_t>(netstate::GetU32(cursor));
-    for (uint32_t& w : reserved)
-        w = netstate::GetU32(cursor);
-    longSlip = netstate::GetF32(cursor);
-    latSlip = netstate::GetF32(cursor);
-    reservedWord = netstate::GetU32(cursor);
-    GetFloats(cursor, contact.normal, 3);
-    contact.planeDistance = netstate::GetF32(cursor);
-    contact.contact = *cursor++;
-    contact.material = *cursor++;
-    contact.spare[0] = *cursor++;
-    contact.spare[1] = *cursor++;
-    contact.spareWord = netstate::GetU32(cursor);
-    for (float* f : {&skid, &loadFactor, &rollingLevel, &brakingLevel, &verticalShake, &horizontalShake})
-        *f = netstate::GetF32(cursor);
-}
-
-bool YWheelState::FloatsFinite(const uint8_t* p)
-{
-    // Word offsets of the float runs: 0-1, 3-16, 30-31, 33-36, 39-44.
-    return netstate::WordsFinite(p, 2) && netstate::WordsFinite(p + 12, 14) && netstate::WordsFinite(p + 120, 2) &&
-           netstate::WordsFinite(p + 132, 4) && netstate::WordsFinite(p + 156, 6);
-}
 
 YAxleSuspension YAxleSuspension::FromBlock(const float* p, int axle)
 {

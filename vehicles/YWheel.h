@@ -7,21 +7,18 @@
 // slip and the values the effects and sounds read), which the wheel ground
 // probe, the chassis simulation, the effects update and the visual pose
 // share within one step. The state travels in the car's net state: 180
-// bytes per wheel, field by field.
+// bytes per wheel, field by field, in this order (YCar_net.cpp).
 //
 // The suspension functions take plain values so that they can be checked
 // on their own; per-axle car parameters are read as FRONT for axle 0 and
 // BACK for axle 1. No allocation. Main thread only.
 
-#include <cstddef>
 #include <cstdint>
-
-#include "core/YMatrix34.h"
 
 /// Ground contact of one wheel in one step (24 bytes).
 struct YWheelContact {
-    float normal[3] = {};       ///< unit ground normal (world)
-    float planeDistance = 0.0f; ///< the face hit lies in normal . x = planeDistance
+    float normal[3] = {};  ///< ground normal (world)
+    float value = 0.0f;    ///< plane distance d of the face hit: normal . x = d
     uint8_t contact = 0;        ///< 0 no ground, 1 ground, 3 ground of an entity
     uint8_t material = 0;       ///< bits 0-4 the terrain material, upper bits as the hit reports them
     uint8_t spare[2] = {};
@@ -34,17 +31,17 @@ struct YWheelContact {
 struct YWheelMount {
     float restPoint[3] = {};     ///< mount position; the suspension forces act around it
     float contactPoint[3] = {};  ///< the rest point lowered by the radius
-    YMatrix34 restMatrix{};      ///< rows: lateral axis u, forward axis, suspension axis a, position
+    float restMatrix[12] = {};   ///< rows: lateral axis u, forward axis, suspension axis a, position
     float visualRadius = 0.0f;
     float radius = 0.0f;
 
-    const float* Lateral() const { return &restMatrix.m[0]; }
-    const float* Axis() const { return &restMatrix.m[6]; }
+    const float* Lateral() const { return &restMatrix[0]; }
+    const float* Axis() const { return &restMatrix[6]; }
 };
 
 /// A wheel's state (180 bytes in the net state).
 struct YWheelState {
-    static constexpr size_t kNetBytes = 180;
+    static constexpr int kReservedWords = 12;
     // Contact states.
     static constexpr int32_t kNoContact = 0;
     static constexpr int32_t kPushedToStop = 1;  ///< the ground pushed it to DISP_WHEEL_UP_MOVE
@@ -55,9 +52,9 @@ struct YWheelState {
     int32_t contactState = 0;
     float spinAngle = 0.0f;       ///< radians
     float spinRate = 0.0f;        ///< turns per second
-    YMatrix34 wheelMatrix{};      ///< car frame, rebuilt by the visual pose
+    float matrix[12] = {};        ///< the wheel node's matrix in the car frame, rebuilt by the visual pose
     int32_t trackStrip = -1;
-    uint32_t reserved[12] = {};
+    uint32_t reserved[kReservedWords] = {};
     float longSlip = 0.0f;        ///< contact-point velocity along the rolling direction
     float latSlip = 0.0f;         ///< along the axle direction in the ground plane
     uint32_t reservedWord = 0;
@@ -68,14 +65,6 @@ struct YWheelState {
     float brakingLevel = 0.0f;
     float verticalShake = 0.0f;
     float horizontalShake = 0.0f;
-
-    /// Writes the 180 bytes at the cursor and advances it.
-    void WriteNetState(uint8_t*& cursor) const;
-    /// Reads them; the caller has checked that 180 bytes are left and that
-    /// the floats are finite (FloatsFinite).
-    void ReadNetState(const uint8_t*& cursor);
-    /// True when every float of a 180-byte record at p is finite.
-    static bool FloatsFinite(const uint8_t* p);
 };
 
 /// The suspension geometry and travel parameters of one axle.

@@ -133,7 +133,7 @@ void YWheelProbe::ProbeWheels(const float R[9], const float pos[3], YSceneNode* 
             contact.material = chosen->material;
             for (int i = 0; i < 3; ++i)
                 contact.normal[i] = chosen->normal[i];
-            contact.planeDistance = chosen->planeDistance;
+            contact.value = chosen->planeDistance;
         } else {
             contact.contact = 0;
             contact.material = 0;

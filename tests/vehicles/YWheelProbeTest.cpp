@@ -37,9 +37,9 @@ struct Wheels {
         float boxes[4][6];
         for (int k = 0; k < 4; ++k) {
             YWheelMount& m = mounts[k];
-            m.restMatrix.SetIdentity();
-            m.restMatrix.m[9] = xy[k][0];
-            m.restMatrix.m[10] = xy[k][1];
+            m.restMatrix[0] = m.restMatrix[4] = m.restMatrix[8] = 1.0f;
+            m.restMatrix[9] = xy[k][0];
+            m.restMatrix[10] = xy[k][1];
             m.restPoint[0] = xy[k][0];
             m.restPoint[1] = xy[k][1];
             m.radius = m.visualRadius = kRadius;
@@ -132,7 +132,7 @@ TEST(YWheelProbeTest, QuadFromAboveSettlesTheWheelsOnIt)
         EXPECT_NEAR(s.travel, -0.17f, 1e-5f);
         EXPECT_EQ(s.contact.Material(), 4);
         EXPECT_FLOAT_EQ(s.contact.normal[2], 1.0f);
-        EXPECT_FLOAT_EQ(s.contact.planeDistance, 0.0f);
+        EXPECT_FLOAT_EQ(s.contact.value, 0.0f);
     }
     // Lowered by 0.35: pushed past the stop, held at DISP_WHEEL_UP_MOVE with
     // the excess along the previous normal in the bump vector.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -107,7 +106,7 @@ TEST(YWheelTest, TorqueSplit)
 TEST(YWheelTest, SuspensionPointAlongTheAxisAndSideways)
 {
     YWheelMount m;
-    m.restMatrix.SetIdentity();
+    m.restMatrix[0] = m.restMatrix[4] = m.restMatrix[8] = 1.0f;
     m.restPoint[0] = -0.85f;
     m.restPoint[1] = 1.3f;
     m.restPoint[2] = 0.35f;
@@ -123,46 +122,6 @@ TEST(YWheelTest, SuspensionPointAlongTheAxisAndSideways)
     EXPECT_NEAR(P[2], 0.35f + (-0.1f - 0.35f + 0.02f + 0.1f), 1e-6f);
     wheel::SuspensionPoint(m, s, -0.1f, false, P);
     EXPECT_NEAR(P[0], -0.85f + 0.2f, 1e-6f);
-}
-
-TEST(YWheelTest, NetStateIs180BytesAndRoundTrips)
-{
-    YWheelState a;
-    a.travel = -0.2f;
-    a.previousTravel = -0.19f;
-    a.contactState = 2;
-    a.spinRate = 3.5f;
-    a.wheelMatrix.SetIdentity();
-    a.wheelMatrix.m[11] = 0.3f;
-    a.trackStrip = 7;
-    a.longSlip = 0.5f;
-    a.contact.normal[2] = 1.0f;
-    a.contact.planeDistance = 2.0f;
-    a.contact.contact = 3;
-    a.contact.material = 0x46;
-    a.horizontalShake = 0.01f;
-    uint8_t bytes[200] = {};
-    uint8_t* w = bytes;
-    a.WriteNetState(w);
-    ASSERT_EQ(w - bytes, 180);
-    EXPECT_TRUE(YWheelState::FloatsFinite(bytes));
-    YWheelState b;
-    const uint8_t* r = bytes;
-    b.ReadNetState(r);
-    ASSERT_EQ(r - bytes, 180);
-    uint8_t again[200] = {};
-    uint8_t* w2 = again;
-    b.WriteNetState(w2);
-    EXPECT_EQ(std::memcmp(bytes, again, 180), 0);
-    EXPECT_EQ(b.contact.Material(), 6);
-    // A NaN in the travel or the contact normal is refused.
-    const uint32_t nan = 0x7FC00000u;
-    for (size_t offset : {size_t(0), size_t(140), size_t(176)}) {
-        uint8_t bad[200];
-        std::memcpy(bad, bytes, 200);
-        std::memcpy(bad + offset, &nan, 4);
-        EXPECT_FALSE(YWheelState::FloatsFinite(bad)) << offset;
-    }
 }
 
 }  // namespace
