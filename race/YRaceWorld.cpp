@@ -84,7 +84,8 @@ void YRaceWorld::DropObject(YRigidBody* body)
 {
     if (!body)
         return;
-    AddObject(body);
+    if (std::find(objects.begin(), objects.end(), body) == objects.end())
+        AddObject(body);
     Activate(body);
     for (int k = 0; k < 3; ++k) {
         body->smoothedDisp[k] = 10.0f;
@@ -147,14 +148,19 @@ void YRaceWorld::RemoveObject(YEntity* entity)
     dirty = 1;
 }
 
-void YRaceWorld::RemoveOwner(YNodeOwner* owner)
+YEntity* YRaceWorld::FindOwner(const YNodeOwner* owner) const
 {
     for (YEntity* e : objects) {
-        if (static_cast<YNodeOwner*>(e) == owner) {
-            RemoveObject(e);
-            return;
-        }
+        if (static_cast<const YNodeOwner*>(e) == owner)
+            return e;
     }
+    return nullptr;
+}
+
+void YRaceWorld::RemoveOwner(YNodeOwner* owner)
+{
+    if (YEntity* e = owner ? FindOwner(owner) : nullptr)
+        RemoveObject(e);
 }
 
 void YRaceWorld::Clear()

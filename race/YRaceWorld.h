@@ -60,7 +60,8 @@ public:
 
     /// Takes the entity into the lists (the world owns it from here).
     void AddObject(YEntity* entity);
-    /// Adds a body placed in mid-air and steps it from now on: filed,
+    /// Steps a body placed in mid-air from now on: added (filed) unless it
+    /// is in the world already,
     /// activated with the constructor's smoothed motion (displacement 10,
     /// 10, 10; angular velocity 0), so that the rest test cannot stop it
     /// before it has fallen, and the game time as its last contact.
@@ -69,6 +70,8 @@ public:
     void Activate(YEntity* entity);
     /// Takes the entity out of every list and grid and deletes it.
     void RemoveObject(YEntity* entity);
+    /// The world's entity that is this node owner, or null.
+    YEntity* FindOwner(const YNodeOwner* owner) const;
     /// RemoveObject of the entity that is this node owner, if any.
     void RemoveOwner(YNodeOwner* owner);
     /// Every entity deleted, every list and grid emptied.
