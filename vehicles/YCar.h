@@ -22,6 +22,7 @@
 #include "core/YMatrix34.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarParams.h"
+#include "vehicles/YChassis.h"
 #include "vehicles/YDriveTrain.h"
 #include "vehicles/YRigidBody.h"
 #include "vehicles/YWheel.h"
@@ -372,6 +373,7 @@ public:
     YCarController* controller = nullptr; ///< fills the controls each step; not owned
     int32_t controlSet = -1;
     YWheelProbe probe;
+    YChassisResult chassis;  ///< loads and offsets of the last chassis step
     float previousVel[3] = {};
     float previousOmega[3] = {};
     float impactBoxMin[3] = {1e11f, 1e11f, 1e11f};

@@ -281,7 +281,7 @@ void YCar::SimulateChassis(int32_t)
     c.gameTime = app ? app->GameTime() : 0.0f;
     c.secondSmoothedSpeed = gauges.speed2;
     c.turbo = race.turbo != 0;
-    ::SimulateChassis(*this, mounts, wheels, drive, carParams.data(), carHost->TerrainMaterials(), c);
+    ::SimulateChassis(*this, mounts, wheels, drive, carParams.data(), carHost->TerrainMaterials(), c, &chassis);
 }
 
 // ---------------------------------------------------------------------------
