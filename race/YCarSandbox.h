@@ -40,7 +40,7 @@ public:
     /// when the object is unknown or lacks a wheel; Error() tells.
     YCar* AddCar(const std::string& object, float x, float y, float z, float yaw, const YCarParams* params,
                  YCarController* controller);
-    /// The ground height under (x, y) between z = 1000 and -1000, or false.
+    /// The highest ground under (x, y) +- 0.25 between z = 100 and -100, or false.
     bool GroundBelow(float x, float y, float& z);
 
     void Step() { sandbox.Step(); }
