@@ -53,6 +53,8 @@ void CoupleEngine(YDriveTrain& d, const float* p, float Fl, float Cap, float sig
 
 }  // namespace
 
+void SteeringFrame(float angle, YMatrix34& out) { out.FromEuler(0.0f, 0.0f, angle); }
+
 void NormalizeVector(float v[3])
 {
     const float len = std::sqrt(Dot(v, v));
@@ -126,8 +128,8 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
 
     // 8. Steering frames: the first row is the wheel's axle direction in the car frame.
     YMatrix34 steer[2];
-    steer[0].FromEuler(0.0f, 0.0f, -drive.frontWheelAngle);
-    steer[1].FromEuler(0.0f, 0.0f, -drive.backWheelAngle);
+    SteeringFrame(drive.frontWheelAngle, steer[0]);
+    SteeringFrame(drive.backWheelAngle, steer[1]);
 
     // 9. Normal loads.
     const float speedUp = p[carp::kSuspReactTypeSpeedUp];

@@ -17,6 +17,7 @@
 
 class YRigidBody;
 class YTerrainMaterials;
+struct YMatrix34;
 struct YDriveTrain;
 struct YWheelMount;
 struct YWheelState;
@@ -40,6 +41,14 @@ struct YChassisResult {
     float share[4] = {};
     int32_t contacts = 0;
 };
+
+/// The steering frame of an axle for its wheel angle (radians, negative
+/// for Left): a rotation about the car's up axis whose first row is the
+/// wheel's axle direction in the car frame. A negative angle turns the
+/// wheels' rolling direction toward -x, the car's left (the left wheels
+/// sit at -x), so Left turns the car counter-clockwise seen from above.
+/// The visual pose turns the wheel models with the same frame.
+void SteeringFrame(float angle, YMatrix34& out);
 
 /// The vector divided by its length; a vector of length exactly 0 is left
 /// as it is.

@@ -1,0 +1,123 @@
+#pragma once
+// A data directory for the car tests, from the writers: the demo car, a
+// 200 x 200 m plane of terrain material 6 with collision, and two levels:
+// "flat" (the plane at height 0) and "slope" (the plane rising by 10
+// degrees along +y). Cars drive in a YCarSandbox on it with fixed inputs.
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/PlatFile.h"
+#include "race/YCarSandbox.h"
+#include "scene/YObject.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/LevelWriter.h"
+#include "tools/mkdata/ObjectWriter.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YPhysicsMath.h"
+
+namespace cardrive {
+
+constexpr float kSlopeDegrees = 10.0f;
+
+inline std::vector<uint8_t> PlaneObject()
+{
+    MeshSource m;
+    const float h = 100.0f;
+    m.positions = {-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0};
+    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    m.uv = {0, 0, 1, 0, 1, 1, 0, 1};
+    m.materialCount = 1;
+    m.materials.push_back(MakeMaterial("grass"));
+    MeshSource::Group g;
+    g.terrain = 6;
+    g.prims.push_back({2, {0, 1, 2, 0, 2, 3}});
+    m.groups.push_back(g);
+    m.collision = true;
+    ObjectFileWriter w;
+    ObjectVisual v;
+    v.classId = kClassMesh;
+    v.classData = BuildMeshRecord(m);
+    v.hasParams = true;
+    ObjectNode root;
+    root.name = "plane";
+    root.visual = w.AddVisual(v);
+    root.radius = 142.0f;
+    w.AddNode(root);
+    return w.Build();
+}
+
+class DriveData {
+public:
+    DriveData()
+    {
+        const std::string obj = dir.File("obj");
+        plat::MakeDir(obj);
+        WriteFile(obj + "/plane.y", PlaneObject());
+        WriteFile(obj + "/democar.y", BuildDemoObject("democar"));
+        LevelFileWriter flat;
+        flat.terrain = "plane";
+        flat.Write(obj + "/flat.hi");
+        LevelFileWriter slope;
+        LevelObject o;
+        o.name = "plane 1";
+        const float a = kSlopeDegrees * 3.14159265f / 180.0f;
+        const float rot[12] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a), 0, 0, 0};
+        std::memcpy(o.placement, rot, sizeof rot);
+        slope.objects.push_back(o);
+        slope.Write(obj + "/slope.hi");
+    }
+    const std::string& Path() const { return dir.Path(); }
+
+private:
+    static void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    TempDir dir;
+};
+
+/// One car on a level, with fixed inputs that the test changes.
+struct Drive {
+    YCarSandbox sandbox;
+    YScriptedController control{&sandbox.sandbox.physics.gameTime};
+    YCar* car = nullptr;
+
+    /// The car at (0, 0) heading +y, dropped from height above the ground.
+    Drive(const DriveData& data, const char* level, float height = YCarSandbox::kDropHeight,
+          const YCarParams* params = nullptr)
+    {
+        if (!sandbox.Load(data.Path(), level))
+            return;
+        car = sandbox.AddCar("democar", 0.3f, 0.2f, 0.0f, 0.0f, params, &control);
+        if (car) {
+            car->SetController(0, 0, YCar::kWheelControlSet);
+            float z = 0.0f;
+            sandbox.GroundBelow(0.3f, 0.2f, z);
+            car->state.pos[2] = z + height;
+        }
+    }
+    void Run(float seconds)
+    {
+        const int n = static_cast<int>(std::lround(seconds * 200.0f));
+        for (int i = 0; i < n; ++i)
+            sandbox.Step();
+    }
+    float Speed() const { return std::sqrt(Dot(car->state.vel, car->state.vel)); }
+    /// Velocity along the car's forward axis.
+    float ForwardSpeed() const
+    {
+        const float* R = car->state.rot;
+        return car->state.vel[0] * R[1] + car->state.vel[1] * R[4] + car->state.vel[2] * R[7];
+    }
+    /// Heading angle of the forward axis, counter-clockwise from +y seen from above.
+    float Heading() const { return std::atan2(-car->state.rot[1], car->state.rot[4]); }
+};
+
+}  // namespace cardrive

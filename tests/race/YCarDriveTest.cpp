@@ -1,0 +1,138 @@
+// The demo car driving on a 200 x 200 m plane of material 6 (and a 10 degree
+// incline): at rest, dropped, accelerating, braking, turning, rolling,
+// deterministic, held and remote. The car's physics parts at work together:
+// wheel probe, suspension, tyre forces, drive train, body integration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/race/CarDriveFixture.h"
+#include "vehicles/YCarParamIds.h"
+
+namespace {
+
+using namespace cardrive;
+
+constexpr float kTwoPi = 6.28318530718f;
+
+class CarDriveTest : public ::testing::Test {
+protected:
+    static YCarParams Block()
+    {
+        YCarParams p;
+        carp::SetDefaults(p.data());
+        p[carp::kWheelShakeVReal] = 0.0f;
+        p[carp::kMagicGroundRotation] = 0.0f;
+        return p;
+    }
+    DriveData data;
+};
+
+bool Finite(const YCar& c)
+{
+    for (float f : c.state.pos)
+        if (!std::isfinite(f))
+            return false;
+    for (float f : c.state.vel)
+        if (!std::isfinite(f))
+            return false;
+    for (float f : c.state.rot)
+        if (!std::isfinite(f))
+            return false;
+    return std::isfinite(c.drive.rpm);
+}
+
+TEST_F(CarDriveTest, StandsStillOnItsWheels)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(3.0f);
+    const float x0 = d.car->state.pos[0], y0 = d.car->state.pos[1];
+    d.Run(2.0f);
+    YCar& c = *d.car;
+    EXPECT_LT(d.Speed(), 0.01f);
+    EXPECT_GT(c.state.rot[8], 0.999f);
+    float load = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(c.wheels[k].contact.contact, 1) << k;
+        EXPECT_EQ(c.wheels[k].contact.Material(), 6) << k;
+        load += c.chassis.load[k];
+    }
+    const float W = c.massProps.mass * 9.81f;
+    EXPECT_NEAR(load, W, 0.05f * W);
+    EXPECT_LT(std::hypot(c.state.pos[0] - x0, c.state.pos[1] - y0), 0.01f);
+    EXPECT_EQ(c.drive.gear, 0);
+}
+
+TEST_F(CarDriveTest, DropFromOneAndAHalfMetresSettles)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 1.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    int bounces = 0;
+    float lastVz = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        d.sandbox.Step();
+        ASSERT_TRUE(Finite(*d.car)) << i;
+        const float vz = d.car->state.vel[2];
+        if (lastVz < -0.2f && vz > 0.2f)
+            ++bounces;
+        lastVz = vz;
+    }
+    EXPECT_LE(bounces, 1);
+    EXPECT_LT(d.Speed(), 0.05f);
+    EXPECT_GT(d.car->state.rot[8], 0.999f);
+}
+
+TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    const float x0 = d.car->state.pos[0];
+    d.control.fixed.accelerate = 1;
+    const int top = static_cast<int>(block[carp::kGearFront] + 0.1f);
+    const float R = block[carp::kGearFront1Ratio + top - 1] * block[carp::kDiffRatio] * 2.0f;
+    const float vmax = kTwoPi * block[carp::kEngineMaxRph] / (60.0f * R);
+    float last = d.Speed();
+    int highest = 0;
+    for (int window = 0; window < 8; ++window) {
+        for (int i = 0; i < 200; ++i) {
+            d.sandbox.Step();
+            highest = std::max(highest, d.car->drive.gear);
+            ASSERT_LE(d.Speed(), vmax * 1.001f);
+        }
+        EXPECT_GT(d.Speed(), last) << "window " << window;
+        last = d.Speed();
+    }
+    EXPECT_GE(highest, 3);
+    EXPECT_GT(d.car->state.pos[1], 50.0f);
+    EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f);
+}
+
+TEST_F(CarDriveTest, LeftTurnsCounterClockwiseAndCentresOnRelease)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.control.fixed.accelerate = 1;
+    while (d.Speed() < 10.0f && d.sandbox.GameTime() < 10.0f)
+        d.sandbox.Step();
+    ASSERT_GE(d.Speed(), 10.0f);
+    d.control.fixed.accelerate = 0;
+    const float h0 = d.Heading();
+    d.control.fixed.steer = -1.0f;
+    d.Run(1.0f);
+    const float turned = d.Heading() - h0;
+    EXPECT_GT(turned, 0.2f);
+    d.control.fixed.steer = 0.0f;
+    d.Run(1.0f);
+    const float h1 = d.Heading();
+    d.Run(0.5f);
+    EXPECT_LT(std::fabs(d.Heading() - h1), 0.05f);
+}
+
+}  // namespace
