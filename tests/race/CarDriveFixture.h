@@ -22,12 +22,17 @@ namespace cardrive {
 
 constexpr float kSlopeDegrees = 10.0f;
 
-inline std::vector<uint8_t> PlaneObject()
+/// The plane, turned about x by degrees (rising along +y).
+inline std::vector<uint8_t> PlaneObject(const char* name, float degrees)
 {
     MeshSource m;
     const float h = 100.0f;
-    m.positions = {-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0};
-    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    for (const auto& p : corners)
+        m.positions.insert(m.positions.end(), {p[0], p[1] * c, p[1] * s});
+    for (int i = 0; i < 4; ++i)
+        m.normals.insert(m.normals.end(), {0.0f, -s, c});
     m.uv = {0, 0, 1, 0, 1, 1, 0, 1};
     m.materialCount = 1;
     m.materials.push_back(MakeMaterial("grass"));
@@ -42,7 +47,7 @@ inline std::vector<uint8_t> PlaneObject()
     v.classData = BuildMeshRecord(m);
     v.hasParams = true;
     ObjectNode root;
-    root.name = "plane";
+    root.name = name;
     root.visual = w.AddVisual(v);
     root.radius = 142.0f;
     w.AddNode(root);
@@ -55,18 +60,14 @@ public:
     {
         const std::string obj = dir.File("obj");
         plat::MakeDir(obj);
-        WriteFile(obj + "/plane.y", PlaneObject());
+        WriteFile(obj + "/plane.y", PlaneObject("plane", 0.0f));
+        WriteFile(obj + "/incline.y", PlaneObject("incline", kSlopeDegrees));
         WriteFile(obj + "/democar.y", BuildDemoObject("democar"));
         LevelFileWriter flat;
         flat.terrain = "plane";
         flat.Write(obj + "/flat.hi");
         LevelFileWriter slope;
-        LevelObject o;
-        o.name = "plane 1";
-        const float a = kSlopeDegrees * 3.14159265f / 180.0f;
-        const float rot[12] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a), 0, 0, 0};
-        std::memcpy(o.placement, rot, sizeof rot);
-        slope.objects.push_back(o);
+        slope.terrain = "incline";
         slope.Write(obj + "/slope.hi");
     }
     const std::string& Path() const { return dir.Path(); }
@@ -89,17 +90,20 @@ struct Drive {
     YScriptedController control{&sandbox.sandbox.physics.gameTime};
     YCar* car = nullptr;
 
-    /// The car at (0, 0) heading +y, dropped from height above the ground.
+    /// Where the car starts: near the plane's -y edge, heading +y.
+    static constexpr float kStartX = 0.3f, kStartY = -90.2f;
+
+    /// The car at the start heading +y, dropped from height above the ground.
     Drive(const DriveData& data, const char* level, float height = YCarSandbox::kDropHeight,
-          const YCarParams* params = nullptr)
+          const YCarParams* params = nullptr, float startY = kStartY)
     {
         if (!sandbox.Load(data.Path(), level))
             return;
-        car = sandbox.AddCar("democar", 0.3f, 0.2f, 0.0f, 0.0f, params, &control);
+        car = sandbox.AddCar("democar", kStartX, startY, 0.0f, 0.0f, params, &control);
         if (car) {
             car->SetController(0, 0, YCar::kWheelControlSet);
             float z = 0.0f;
-            sandbox.GroundBelow(0.3f, 0.2f, z);
+            sandbox.GroundBelow(kStartX, startY, z);
             car->state.pos[2] = z + height;
         }
     }
@@ -108,6 +112,13 @@ struct Drive {
         const int n = static_cast<int>(std::lround(seconds * 200.0f));
         for (int i = 0; i < n; ++i)
             sandbox.Step();
+    }
+    int32_t WheelsDown() const
+    {
+        int32_t n = 0;
+        for (const YWheelState& w : car->wheels)
+            n += w.contact.contact ? 1 : 0;
+        return n;
     }
     float Speed() const { return std::sqrt(Dot(car->state.vel, car->state.vel)); }
     /// Velocity along the car's forward axis.

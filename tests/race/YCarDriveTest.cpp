@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tests/race/CarDriveFixture.h"
@@ -106,10 +107,11 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
             ASSERT_LE(d.Speed(), vmax * 1.001f);
         }
         EXPECT_GT(d.Speed(), last) << "window " << window;
+        ASSERT_EQ(d.WheelsDown(), 4) << "window " << window;
         last = d.Speed();
     }
     EXPECT_GE(highest, 3);
-    EXPECT_GT(d.car->state.pos[1], 50.0f);
+    EXPECT_GT(d.car->state.pos[1], Drive::kStartY + 50.0f);
     EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f);
 }
 
@@ -133,6 +135,120 @@ TEST_F(CarDriveTest, LeftTurnsCounterClockwiseAndCentresOnRelease)
     const float h1 = d.Heading();
     d.Run(0.5f);
     EXPECT_LT(std::fabs(d.Heading() - h1), 0.05f);
+}
+
+TEST_F(CarDriveTest, FirstGearOnlyTendsToItsTopSpeed)
+{
+    YCarParams block = Block();
+    block[carp::kGearFront] = 1.0f;
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    d.control.fixed.accelerate = 1;
+    d.Run(5.0f);
+    ASSERT_EQ(d.WheelsDown(), 4);
+    const float R = block[carp::kGearFront1Ratio] * block[carp::kDiffRatio] * 2.0f;
+    const float vmax = kTwoPi * block[carp::kEngineMaxRph] / (60.0f * R);
+    EXPECT_EQ(d.car->drive.gear, 1);
+    EXPECT_NEAR(d.Speed(), vmax, 0.1f * vmax);
+}
+
+TEST_F(CarDriveTest, BrakesFromTwentyMetresPerSecondThenReverses)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.control.fixed.accelerate = 1;
+    while (d.Speed() < 20.0f && d.sandbox.GameTime() < 20.0f)
+        d.sandbox.Step();
+    ASSERT_GE(d.Speed(), 20.0f);
+    d.control.fixed.accelerate = 0;
+    d.control.fixed.brake = 1;
+    const float y0 = d.car->state.pos[1];
+    const float t0 = d.sandbox.GameTime();
+    while (d.ForwardSpeed() > 0.1f && d.sandbox.GameTime() < t0 + 15.0f)
+        d.sandbox.Step();
+    EXPECT_LT(d.sandbox.GameTime() - t0, 8.0f);
+    EXPECT_LT(d.car->state.pos[1] - y0, 120.0f);
+    // Held on, the brake pedal drives the car backwards.
+    d.Run(4.0f);
+    EXPECT_EQ(d.car->drive.direction, 0);
+    EXPECT_LT(d.ForwardSpeed(), -1.0f);
+}
+
+TEST_F(CarDriveTest, RollsDownTheSlopeInNeutral)
+{
+    const YCarParams block = Block();
+    Drive d(data, "slope", 0.5f, &block, 60.0f);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    const float v0 = d.ForwardSpeed();
+    d.Run(1.0f);
+    ASSERT_EQ(d.WheelsDown(), 4);
+    ASSERT_EQ(d.car->drive.gear, 0);
+    // Per second of simulated time: 200 steps of 1/150 s.
+    const float a = (d.ForwardSpeed() - v0) / (200.0f / 150.0f);
+    const float expect = -9.81f * std::sin(kSlopeDegrees * 3.14159265f / 180.0f);
+    EXPECT_NEAR(a, expect, 0.15f * std::fabs(expect));
+}
+
+TEST_F(CarDriveTest, RunsAreBitIdentical)
+{
+    const YCarParams block = Block();
+    std::vector<uint8_t> states[2];
+    for (auto& bytes : states) {
+        Drive d(data, "flat", 0.5f, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        d.control.SetScript("0:1,0,0;1:1,0,-0.5;2.5:0,1,0.3");
+        d.Run(5.0f);
+        bytes.resize(d.car->NetStateSize());
+        uint8_t* w = bytes.data();
+        d.car->WriteNetState(w);
+        ASSERT_EQ(static_cast<size_t>(w - bytes.data()), YCar::kNetStateBytes);
+    }
+    EXPECT_EQ(states[0], states[1]);
+}
+
+TEST_F(CarDriveTest, HeldCarHasNoWeightAndRemoteCarStays)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.control.fixed.accelerate = 1;
+    d.Run(2.0f);
+    d.car->SetPhysicsHold(1);
+    d.sandbox.Step();
+    EXPECT_EQ(d.car->weight, 0.0f);
+    for (float f : d.car->force)
+        EXPECT_EQ(f, 0.0f);
+    const float rpm = d.car->drive.rpm;
+    d.Run(0.5f);
+    EXPECT_EQ(d.car->weight, 0.0f);
+    EXPECT_NE(d.car->drive.rpm, 0.0f);
+    (void)rpm;
+    d.car->SetPhysicsHold(0);
+    d.sandbox.Step();
+    EXPECT_EQ(d.car->weight, 1.0f);
+
+    d.car->netRole = YCar::kRemote;
+    const YBodyState before = d.car->state;
+    d.Run(1.0f);
+    EXPECT_EQ(std::memcmp(&before, &d.car->state, sizeof before), 0);
+}
+
+TEST_F(CarDriveTest, NoDivisorOfZeroMakesNaN)
+{
+    for (int32_t i = 0; i < carp::kDivisorCount; ++i) {
+        YCarParams block = Block();
+        block[carp::kDivisorIds[i]] = 0.0f;
+        Drive d(data, "flat", 1.0f, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        d.control.SetScript("0:1,0,-1;1:0,1,1");
+        for (int s = 0; s < 400; ++s) {
+            d.sandbox.Step();
+            ASSERT_TRUE(Finite(*d.car)) << "divisor id " << carp::kDivisorIds[i] << " step " << s;
+        }
+    }
 }
 
 }  // namespace
