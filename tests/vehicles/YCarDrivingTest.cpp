@@ -1,0 +1,165 @@
+// YCar's driving operations that need no level: the latched controls, the
+// model's wheel set-up and the impact bookkeeping.
+#include <gtest/gtest.h>
+
+#include "scene/YNodePool.h"
+#include "scene/YPlainSceneHost.h"
+#include "scene/YSceneNode.h"
+#include "scene/mesh/YMeshObject.h"
+#include "tests/vehicles/CollisionShapes.h"
+#include "tests/vehicles/PhysicsTestHost.h"
+#include "vehicles/YCar.h"
+
+namespace {
+
+TEST(YCarDrivingTest, LatchedActionsSetOnANewPressOnly)
+{
+    PhysicsTestHost host;
+    YCar car(&host);
+    YCarControls held;
+    held.actions[YCarControls::kGearUp] = 1;
+    held.actions[YCarControls::kAccelerate] = 1;
+    held.axes[YCarControls::kAccelerate] = 0.5f;
+    EXPECT_TRUE(car.ReadControls(held));
+    EXPECT_EQ(car.controls.actions[YCarControls::kGearUp], 1);
+    EXPECT_EQ(car.controls.actions[YCarControls::kAccelerate], 1);
+    EXPECT_EQ(car.controls.axes[YCarControls::kAccelerate], 0.5f);
+    // The consumer clears the latch; the same record held is not applied again.
+    car.controls.actions[YCarControls::kGearUp] = 0;
+    EXPECT_FALSE(car.ReadControls(held));
+    EXPECT_EQ(car.controls.actions[YCarControls::kGearUp], 0);
+    // Another change while still held does not set it again.
+    YCarControls moved = held;
+    moved.axes[YCarControls::kAccelerate] = 0.7f;
+    EXPECT_TRUE(car.ReadControls(moved));
+    EXPECT_EQ(car.controls.actions[YCarControls::kGearUp], 0);
+    // Released and pressed again: set again.
+    YCarControls released = moved;
+    released.actions[YCarControls::kGearUp] = 0;
+    car.ReadControls(released);
+    car.ReadControls(moved);
+    EXPECT_EQ(car.controls.actions[YCarControls::kGearUp], 1);
+    // A plain action follows the record.
+    car.ReadControls(YCarControls{});
+    EXPECT_EQ(car.controls.actions[YCarControls::kAccelerate], 0);
+}
+
+struct Model {
+    YPlainSceneHost sceneHost;
+    YNodePool pool{&sceneHost};
+    YSceneNode* root = nullptr;
+
+    /// A car model: body plus the named wheels, 0.3 wide and 0.7 high.
+    explicit Model(std::initializer_list<const char*> wheels)
+    {
+        sceneHost.pool = &pool;
+        root = pool.Alloc(false);
+        root->SetName("car");
+        YMatrix34 id;
+        id.SetIdentity();
+        root->SetTransform(id);
+        const float xy[4][2] = {{-0.85f, 1.3f}, {0.85f, 1.3f}, {-0.85f, -1.3f}, {0.85f, -1.3f}};
+        int i = 0;
+        for (const char* name : wheels) {
+            YSceneNode* w = pool.Alloc(false);
+            w->SetName(name);
+            auto* m = new YMeshObject(nullptr);
+            m->box.min[0] = -0.15f;
+            m->box.min[1] = m->box.min[2] = -0.35f;
+            m->box.max[0] = 0.15f;
+            m->box.max[1] = m->box.max[2] = 0.35f;
+            w->SetVisual(m);
+            root->AttachChild(w, false);
+            YMatrix34 t = id;
+            t.m[9] = xy[i % 4][0];
+            t.m[10] = xy[i % 4][1];
+            t.m[11] = 0.35f;
+            w->SetTransform(t);
+            ++i;
+        }
+    }
+    ~Model() { pool.Free(root); }
+};
+
+TEST(YCarDrivingTest, ModelWithoutAWheelLeavesTheCarNotReady)
+{
+    PhysicsTestHost host;
+    Model m({"LF", "RF", "LB"});
+    YCar car(&host);
+    EXPECT_EQ(car.AttachModel(m.root), 0);
+    EXPECT_FALSE(car.IsReady());
+    EXPECT_EQ(car.node, m.root);
+    EXPECT_EQ(m.root->ownerEntity, nullptr);  // the body was not attached
+    car.node = nullptr;
+}
+
+TEST(YCarDrivingTest, ModelWheelsGiveMountsAndProbeOffsets)
+{
+    PhysicsTestHost host;
+    Model m({"LF", "RF", "LB", "RB"});
+    YCar car(&host);
+    ASSERT_EQ(car.AttachModel(m.root), 1);
+    EXPECT_TRUE(car.IsReady());
+    EXPECT_EQ(m.root->ownerEntity, &car);
+    const YWheelMount& lb = car.mounts[2];
+    EXPECT_FLOAT_EQ(lb.radius, 0.35f);
+    EXPECT_FLOAT_EQ(lb.restPoint[0], -0.85f);
+    EXPECT_FLOAT_EQ(lb.restPoint[1], -1.3f);
+    EXPECT_FLOAT_EQ(lb.contactPoint[2], 0.0f);
+    // The probes run through the box's lateral edges.
+    EXPECT_FLOAT_EQ(car.probe.offsets[2][0][0], -0.15f);
+    EXPECT_FLOAT_EQ(car.probe.offsets[2][1][0], 0.15f);
+    EXPECT_EQ(car.wheels[2].trackStrip, -1);
+    car.AttachNode(nullptr);
+    m.root->SetOwner(nullptr);
+}
+
+TEST(YCarDrivingTest, ImpactBoxRestartsAfterASecondOrBeyondTwoUnits)
+{
+    PhysicsTestHost host;
+    YCar car(&host);
+    host.gameTime = 5.0f;
+    car.state.pos[0] = 1.0f;
+    car.ImpactResponse(0.0f, 0.0f);
+    EXPECT_EQ(car.impactBoxStart, 5.0f);
+    EXPECT_EQ(car.impactBoxMin[0], 1.0f);
+    EXPECT_EQ(car.lastImpactTime, 5.0f);
+    EXPECT_EQ(car.firstImpactTime, 5.0f);
+    // Within a second the box grows.
+    host.gameTime = 5.5f;
+    car.state.pos[0] = 2.0f;
+    car.ImpactResponse(0.0f, 1.0f);
+    EXPECT_EQ(car.impactBoxStart, 5.0f);
+    EXPECT_EQ(car.impactBoxMax[0], 2.0f);
+    EXPECT_EQ(car.lastTerrainImpactTime, 5.5f);
+    // Beyond 2 units it starts again at the car.
+    host.gameTime = 5.6f;
+    car.state.pos[0] = 3.5f;
+    car.ImpactResponse(0.0f, 0.0f);
+    EXPECT_EQ(car.impactBoxStart, 5.6f);
+    EXPECT_EQ(car.impactBoxMin[0], 3.5f);
+    // More than a second after the last impact it starts again.
+    host.gameTime = 6.7f;
+    car.state.pos[0] = 3.6f;
+    car.ImpactResponse(0.0f, 0.0f);
+    EXPECT_EQ(car.impactBoxStart, 6.7f);
+    EXPECT_EQ(car.impactBoxMax[0], 3.6f);
+    EXPECT_EQ(car.firstImpactTime, 5.0f);
+}
+
+TEST(YCarDrivingTest, TerrainImpactDamagesByTheDamageWeighting)
+{
+    PhysicsTestHost host;
+    YCar car(&host);
+    // No car host: the rules' defaults (amount 1, minimum 0, no demolition).
+    car.damage.damage = 0.0f;
+    EXPECT_EQ(car.ImpactResponse(0.0f, 1000.0f), 1);
+    EXPECT_NEAR(car.damage.damage, 1000.0f * 1e-5f * car.damage.scale, 1e-6f);
+    // A car at damage 1 weighs impacts by 2e-6.
+    YCar worn(&host);
+    worn.damage.damage = 1.0f;
+    worn.ImpactResponse(0.0f, 1000.0f);
+    EXPECT_EQ(worn.damage.damage, 1.0f);
+}
+
+}  // namespace
