@@ -56,6 +56,8 @@ void YRaceWorld::AddObject(YEntity* entity)
     if (entity->IsKindOf(kCarType)) {
         cars.push_back(entity);
         Activate(entity);
+        // Filed like the loose bodies, so that cars find each other.
+        bodyGrid.InsertObject(entity);
     } else if (entity->IsKindOf(kBodyType)) {
         auto* body = static_cast<YRigidBody*>(entity);
         body->flags |= YEntity::kDormant | YEntity::kRestRequest;

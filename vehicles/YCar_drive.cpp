@@ -350,6 +350,9 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
         if (!node)
             return;
         Integrate(app ? app->Physics().stepLength : 1.0f / 150);
+        if (app)
+            app->MoveObject(*this, gridPos, state.pos);
+        std::memcpy(gridPos, state.pos, sizeof gridPos);
         if (weight <= 0.0f)
             ClearForces();
         else

@@ -251,4 +251,29 @@ TEST_F(CarDriveTest, NoDivisorOfZeroMakesNaN)
     }
 }
 
+TEST_F(CarDriveTest, TwoCarsPushedTogetherKeepTheirMomentum)
+{
+    const YCarParams block = Block();
+    YCarSandbox s;
+    ASSERT_TRUE(s.Load(data.Path(), "flat")) << s.Error();
+    YCar* a = s.AddCar("democar", 0.3f, -60.2f, 0.0f, 0.0f, &block, nullptr);
+    YCar* b = s.AddCar("democar", 0.3f, -50.2f, 0.0f, 0.0f, &block, nullptr);
+    ASSERT_NE(a, nullptr) << s.Error();
+    ASSERT_NE(b, nullptr) << s.Error();
+    for (int i = 0; i < 200; ++i)
+        s.Step();
+    a->state.vel[1] = 6.0f;  // rolling freely in neutral toward b
+    const float before = a->massProps.mass * a->state.vel[1] + b->massProps.mass * b->state.vel[1];
+    float gap = 1e9f;
+    for (int i = 0; i < 400; ++i) {
+        s.Step();
+        gap = std::min(gap, b->state.pos[1] - a->state.pos[1]);
+    }
+    const float after = a->massProps.mass * a->state.vel[1] + b->massProps.mass * b->state.vel[1];
+    EXPECT_GT(b->state.vel[1], 1.0f);        // b was shoved
+    EXPECT_LT(a->state.vel[1], 5.0f);        // a gave up speed
+    EXPECT_GT(gap, 3.0f);                    // the bodies did not pass through each other
+    EXPECT_NEAR(after, before, 0.1f * before);
+}
+
 }  // namespace
