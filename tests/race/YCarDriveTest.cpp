@@ -276,4 +276,35 @@ TEST_F(CarDriveTest, TwoCarsPushedTogetherKeepTheirMomentum)
     EXPECT_NEAR(after, before, 0.1f * before);
 }
 
+TEST_F(CarDriveTest, RammingDamagesTheCarThatWasRammed)
+{
+    const YCarParams block = Block();
+    const struct {
+        float victimScale;
+        bool damaged;
+    } cases[] = {{1.0f, true}, {0.0f, false}};  // a damage scale of 0 deals nothing
+    for (const auto& c : cases) {
+        YCarSandbox s;
+        ASSERT_TRUE(s.Load(data.Path(), "flat")) << s.Error();
+        s.rules.carDemolitionAmount = 1.0f;
+        YCar* a = s.AddCar("democar", 0.3f, -60.2f, 0.0f, 0.0f, &block, nullptr);
+        YCar* b = s.AddCar("democar", 0.3f, -50.2f, 0.0f, 0.0f, &block, nullptr);
+        ASSERT_NE(b, nullptr) << s.Error();
+        for (int i = 0; i < 200; ++i)
+            s.Step();
+        b->damage.scale = c.victimScale;
+        a->state.vel[1] = 15.0f;
+        for (int i = 0; i < 300; ++i)
+            s.Step();
+        EXPECT_GT(b->state.vel[1], 1.0f) << c.victimScale;
+        EXPECT_EQ(b->damage.damage > 0.0f, c.damaged) << c.victimScale;
+        // The rammer is rewarded with the ramming damage; both took the
+        // impact's own damage, the rammed car more.
+        EXPECT_EQ(a->damageDealt > 0.0f, c.damaged) << c.victimScale;
+        if (c.damaged) {
+            EXPECT_GT(b->damage.damage, a->damage.damage);
+        }
+    }
+}
+
 }  // namespace
