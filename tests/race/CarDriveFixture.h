@@ -63,9 +63,20 @@ public:
         WriteFile(obj + "/plane.y", PlaneObject("plane", 0.0f));
         WriteFile(obj + "/incline.y", PlaneObject("incline", kSlopeDegrees));
         WriteFile(obj + "/democar.y", BuildDemoObject("democar"));
+        WriteFile(obj + "/crate.y", BuildDemoObject("crate"));
         LevelFileWriter flat;
         flat.terrain = "plane";
         flat.Write(obj + "/flat.hi");
+        // The plane with a crate 20 m ahead of the start.
+        LevelFileWriter crate;
+        crate.terrain = "plane";
+        LevelObject o;
+        o.name = "crate 1";
+        o.placement[9] = 0.3f;
+        o.placement[10] = -70.2f;
+        o.placement[11] = 0.6f;
+        crate.objects.push_back(o);
+        crate.Write(obj + "/crate.hi");
         LevelFileWriter slope;
         slope.terrain = "incline";
         slope.Write(obj + "/slope.hi");

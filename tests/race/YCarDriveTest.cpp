@@ -307,4 +307,24 @@ TEST_F(CarDriveTest, RammingDamagesTheCarThatWasRammed)
     }
 }
 
+TEST_F(CarDriveTest, MovesACrateAfterSevenSecondsOfRacing)
+{
+    const YCarParams block = Block();
+    Drive d(data, "crate", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    YRigidBody* crate = nullptr;
+    for (YRigidBody* b : d.sandbox.sandbox.Bodies())
+        if (b != d.car)
+            crate = b;
+    ASSERT_NE(crate, nullptr);
+    const float start[3] = {crate->state.pos[0], crate->state.pos[1], crate->state.pos[2]};
+    d.Run(7.5f);
+    EXPECT_TRUE(crate->flags & YEntity::kDormant);
+    d.control.fixed.accelerate = 1;
+    d.Run(3.0f);
+    d.control.fixed.accelerate = 0;
+    d.Run(2.0f);
+    EXPECT_GT(crate->state.pos[1] - start[1], 2.0f);
+}
+
 }  // namespace
