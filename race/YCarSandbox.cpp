@@ -17,7 +17,7 @@ YCar* YCarSandbox::AddCar(const std::string& object, float x, float y, float z, 
     if (GroundBelow(x, y, ground))
         z = ground + kDropHeight;
     YMatrix34 m;
-    m.FromEuler(0.0f, 0.0f, yaw);
+    m.FromEuler(0.0f, 0.0f, -yaw);  // forward axis (-sin yaw, cos yaw)
     m.m[9] = x;
     m.m[10] = y;
     m.m[11] = z;
@@ -50,6 +50,32 @@ YCar* YCarSandbox::AddCar(const std::string& object, float x, float y, float z, 
     sandbox.physics.world.AddObject(car);
     cars.push_back(car);
     return car;
+}
+
+bool YCarSandbox::StartPoint(int i, float& x, float& y, float& yaw)
+{
+    const std::string name = "start " + std::to_string(i + 1);
+    YSceneNode* root = sandbox.level.HelperRoot();
+    YSceneNode* n = root ? root->FindByName(name.c_str()) : nullptr;
+    if (!n)
+        return false;
+    x = n->world.m[9];
+    y = n->world.m[10];
+    yaw = std::atan2(-n->world.m[3], n->world.m[4]);
+    return true;
+}
+
+void YCarSandbox::SlotPlace(int i, float& x, float& y, float& yaw)
+{
+    if (StartPoint(i, x, y, yaw))
+        return;
+    int starts = 0;
+    float sx, sy, syaw;
+    while (starts < i && StartPoint(starts, sx, sy, syaw))
+        ++starts;
+    x = 10.0f;
+    y = static_cast<float>(i - starts + 1) * 10.0f;
+    yaw = 0.0f;
 }
 
 bool YCarSandbox::GroundBelow(float x, float y, float& z)

@@ -40,6 +40,14 @@ public:
     /// when the object is unknown or lacks a wheel; Error() tells.
     YCar* AddCar(const std::string& object, float x, float y, float z, float yaw, const YCarParams* params,
                  YCarController* controller);
+    /// Start point i (0 first) of the level: the helper node "start <i+1>"
+    /// with its position and heading (the yaw of its forward axis from +y
+    /// toward -x); false when the level has no such helper.
+    bool StartPoint(int i, float& x, float& y, float& yaw);
+    /// The place of race slot i: the level's start point i when there is
+    /// one, otherwise as the race places cars beyond the start points: at
+    /// (10, (n + 1) * 10) for the n-th car beyond them, no rotation.
+    void SlotPlace(int i, float& x, float& y, float& yaw);
     /// The highest ground under (x, y) +- 0.25 between z = 100 and -100, or false.
     bool GroundBelow(float x, float y, float& z);
 

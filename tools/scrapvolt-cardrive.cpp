@@ -4,8 +4,9 @@
 // Drives cars headless on the fake clock (200 steps per second of game
 // time, each integrating 1/150 s; seeds fixed): no display, no sound. The
 // cars are of object NAME (default "democar") with the car parameter
-// table's defaults, placed on a 10 m grid as the race places cars beyond
-// the level's start points, dropped onto the ground. Throttle and brake
+// table's defaults, at the level's start points ("start 1", ...) and
+// beyond them on a 10 m grid as the race places such cars, dropped onto
+// the ground. Throttle and brake
 // are the accelerate and brake action bytes; S in -1..1 steers as a wheel
 // set does; a script changes them from game time T on. Every 0.05 s it
 // prints, per car: time, position, speed, gear, rpm, clutch and per wheel
@@ -130,9 +131,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "scrapvolt-cardrive: bad script \"%s\"\n", script);
             return 1;
         }
-        // Beyond the level's start points: the negative slot's place, no rotation.
-        const float slot = -static_cast<float>(i + 1);
-        YCar* car = sandbox.AddCar(carName, 10.0f, -slot * 10.0f, 0.0f, 0.0f, nullptr, control.get());
+        float x, y, yaw;
+        sandbox.SlotPlace(i, x, y, yaw);
+        YCar* car = sandbox.AddCar(carName, x, y, 0.0f, yaw, nullptr, control.get());
         if (!car) {
             std::fprintf(stderr, "scrapvolt-cardrive: %s\n", sandbox.Error().c_str());
             return 1;
