@@ -55,8 +55,10 @@ YCar* YCarSandbox::AddCar(const std::string& object, float x, float y, float z, 
 bool YCarSandbox::StartPoint(int i, float& x, float& y, float& yaw)
 {
     const std::string name = "start " + std::to_string(i + 1);
-    YSceneNode* root = sandbox.level.HelperRoot();
-    YSceneNode* n = root ? root->FindByName(name.c_str()) : nullptr;
+    YSceneNode* n = nullptr;
+    for (YSceneNode* root : {sandbox.level.HelperRoot(), sandbox.level.StaticRoot()})
+        if (!n && root)
+            n = root->FindByName(name.c_str());
     if (!n)
         return false;
     x = n->world.m[9];

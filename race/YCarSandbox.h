@@ -41,8 +41,9 @@ public:
     YCar* AddCar(const std::string& object, float x, float y, float z, float yaw, const YCarParams* params,
                  YCarController* controller);
     /// Start point i (0 first) of the level: the helper node "start <i+1>"
-    /// with its position and heading (the yaw of its forward axis from +y
-    /// toward -x); false when the level has no such helper.
+    /// (a mission helper or a plain one) with its position and heading
+    /// (the yaw of its forward axis from +y toward -x); false when the level
+    /// has no such helper.
     bool StartPoint(int i, float& x, float& y, float& yaw);
     /// The place of race slot i: the level's start point i when there is
     /// one, otherwise as the race places cars beyond the start points: at

@@ -77,6 +77,15 @@ public:
         o.placement[11] = 0.6f;
         crate.objects.push_back(o);
         crate.Write(obj + "/crate.hi");
+        // The plane with one start point at (5, -80), facing -x.
+        LevelFileWriter starts;
+        starts.terrain = "plane";
+        LevelHelper h;
+        h.name = "start 1";
+        LevelPlacement(h.placement, 3.14159265f / 2, 5.0f, -80.0f, 0.7f);
+        h.visual = ClassChunk(0, {});
+        starts.helpers.push_back(h);
+        starts.Write(obj + "/starts.hi");
         LevelFileWriter slope;
         slope.terrain = "incline";
         slope.Write(obj + "/slope.hi");

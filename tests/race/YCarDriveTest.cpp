@@ -327,4 +327,27 @@ TEST_F(CarDriveTest, MovesACrateAfterSevenSecondsOfRacing)
     EXPECT_GT(crate->state.pos[1] - start[1], 2.0f);
 }
 
+TEST_F(CarDriveTest, CarsStartAtTheStartPointsThenOnTheGridBeyond)
+{
+    YCarSandbox s;
+    ASSERT_TRUE(s.Load(data.Path(), "starts")) << s.Error();
+    float x, y, yaw;
+    s.SlotPlace(0, x, y, yaw);
+    EXPECT_NEAR(x, 5.0f, 1e-4f);
+    EXPECT_NEAR(y, -80.0f, 1e-4f);
+    YCar* car = s.AddCar("democar", x, y, 0.0f, yaw, nullptr, nullptr);
+    ASSERT_NE(car, nullptr) << s.Error();
+    // The car faces the way the start point does.
+    float hx, hy, hyaw;
+    ASSERT_TRUE(s.StartPoint(0, hx, hy, hyaw));
+    EXPECT_NEAR(car->state.rot[1], -std::sin(hyaw), 1e-5f);
+    EXPECT_NEAR(car->state.rot[4], std::cos(hyaw), 1e-5f);
+    s.SlotPlace(1, x, y, yaw);
+    EXPECT_EQ(x, 10.0f);
+    EXPECT_EQ(y, 10.0f);
+    EXPECT_EQ(yaw, 0.0f);
+    s.SlotPlace(2, x, y, yaw);
+    EXPECT_EQ(y, 20.0f);
+}
+
 }  // namespace
