@@ -31,7 +31,8 @@ void MatrixToQuaternion(const float r[9], float q[4])
     const int j = kNext[i];
     const int k = kNext[j];
     auto at = [r](int row, int col) { return r[3 * row + col]; };
-    // The argument is >= 1 - 2 max |diagonal|... kept >= 0 against rounding.
+    // The square root's argument is >= 1 for a rotation; kept >= 0 for
+    // matrices that are not quite one.
     const float s = std::sqrt(std::fmax(at(i, i) - at(j, j) - at(k, k) + 1.0f, 0.0f));
     q[i] = 0.5f * s;
     const float f = s != 0.0f ? 0.5f / s : 0.0f;
@@ -88,14 +89,20 @@ void YCar::ResetGauges()
 
 void YCar::ResetRaceState()
 {
-    const float steerAngle[2] = {drive.steerAngle[0], drive.steerAngle[1]};
-    drive = YDriveTrain{};
-    drive.steerAngle[0] = steerAngle[0];
-    drive.steerAngle[1] = steerAngle[1];
-    drive.rpm = carParams[carp::kEngineMinRph];
-    drive.direction = 1;
-    drive.hitByCarTime = -100.0f;
-    drive.hitByStationTime = -100.0f;
+    YDriveTrain& d = drive;
+    d.rpm = carParams[carp::kEngineMinRph];
+    d.direction = 1;
+    d.frontWheelAngle = d.backWheelAngle = 0.0f;
+    d.lastGear = d.gear = d.targetGear = 0;
+    d.gearSoundRequest = 0;
+    d.changeStart = d.lastGearSoundTime = 0.0f;
+    d.engineLoad = d.engineTorque = d.clutch = 0.0f;
+    d.wheelTorque = d.wheelSpeed = d.throttle = 0.0f;
+    d.frontBrake = d.backBrake = d.handbrake = d.handbrakeFriction = 0.0f;
+    d.handbrakePressed = 0;
+    d.offThrottle = 0.0f;
+    d.driftMarker = d.airborne = d.electricFiring = 0;
+    d.hitByCarTime = d.hitByStationTime = -100.0f;  // far in the past
     race.turbo = 0;
     jumpWords[0] = jumpWords[1] = 0;
     stabilizer.strength = 0.0f;

@@ -3,6 +3,7 @@
 #include "app/YAppKeys.h"
 #include "core/YConfig.h"
 #include "platform/PlatFile.h"
+#include "tools/mkdata/DemoCars.h"
 
 #include <cstdio>
 #include <functional>
@@ -57,12 +58,10 @@ bool WriteDemoConfig(const std::string& dir)
         c.SetString2("level", "loop", "name", "Scrap Loop");
         c.SetString2("level", "arena", "name", "Rust Pit");
     }) && ok;
-    ok = WriteFile(dir, "car.yi", [](YConfig& c) {
-        c.SetString2("car", "volt", "name", "Volt");
-        c.SetString2("car", "brick", "name", "Brick");
-    }) && ok;
+    ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
     ok = WriteFile(dir, "mission.yi", [](YConfig& c) {
         c.SetString2("mission", "race1", "name", "Loop Race");
+        c.SetFloat2("mission", "race1", "LAP_TIME", 0.0f);
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;
     ok = WriteFile(dir, "rend.yi", [](YConfig& c) {
