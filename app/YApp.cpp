@@ -77,7 +77,7 @@ YApp::YApp()
       music(this),
       collisionSounds(&sound),
       ai(this),
-      effects(this),
+      effects(this, this, &terrainMaterials, &gameParams),
       levelEnv(this),
       gameParams(this),
       currentMission(this, "")
@@ -88,6 +88,8 @@ YApp::YApp()
     music.SetSound(&sound);
     nodePool.SetHost(this);
     RegisterFxClasses(objectClasses, &volumes);
+    RegisterParticleClasses(objectClasses, &effects);
+    level.SetEffects(&effectsPass);
     for (int i = 0; i < 4; ++i)
         colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};
 
@@ -193,7 +195,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     textures.ReadSettings();
     ReadColors();
-    gameParams.Load();
+    gameParams.Load(cfg);
     ai.LoadParams();
     LoadCameraParamSets(4);
 
@@ -368,6 +370,7 @@ void YApp::StopSound()
 void YApp::PrepareLevelLoad()
 {
     levelEnv.Reset();
+    PrepareLevelEffects();
     textures.ReadSettings();
     textures.OpenBatch();
     level.ResetGrids();
@@ -381,6 +384,7 @@ void YApp::FinishLevelLoad()
     shadows.LoadTextures();
     level.ResetRegisteredObjects();
     textures.CloseBatch();
+    FinishLevelEffects();
 }
 
 void YApp::ClearLevel()
@@ -439,30 +443,6 @@ void YApp::FreeNode(YSceneNode** node)
 
 // ---------------------------------------------------------------------------
 // Update lists
-
-void UpdateListRemove(YUpdateList& list, YUpdateLink* obj)
-{
-    if (obj->prev)
-        obj->prev->next = obj->next;
-    else if (list.first == obj)
-        list.first = obj->next;
-    if (obj->next)
-        obj->next->prev = obj->prev;
-    else if (list.last == obj)
-        list.last = obj->prev;
-    obj->next = obj->prev = nullptr;
-}
-
-void UpdateListAppend(YUpdateList& list, YUpdateLink* obj)
-{
-    obj->prev = nullptr;
-    obj->next = list.first;
-    if (list.first)
-        list.first->prev = obj;
-    else
-        list.last = obj;
-    list.first = obj;
-}
 
 void YApp::SetUpdateCategory(YUpdateLink* obj, int category)
 {

@@ -27,7 +27,11 @@
 #include "audio/YMusicStream.h"
 #include "audio/YSound.h"
 #include "audio/YSoundHost.h"
-#include "fx/YFxStandIn.h"
+#include "fx/YEffectsManager.h"
+#include "fx/YEffectsPass.h"
+#include "fx/YFxHost.h"
+#include "fx/YGameParams.h"
+#include "fx/YTerrainMaterials.h"
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
@@ -91,11 +95,12 @@ class YApp : public YAppBase,
              public YInputHost,
              public YSoundHost,
              public YSceneHost,
+             public YFxHost,
              public YWidgetHost,
              public YPhysicsHost {
 public:
     static constexpr int kNodesPerPage = 256;
-    static constexpr int kUpdateCategories = 11;
+    static constexpr int kUpdateCategories = 12;  ///< -1 none, 0 idle, 1 active, 2..11 background
     static constexpr int kGameTexts = 6;
     static constexpr int kColorCount = 9;
 
@@ -119,7 +124,7 @@ public:
 
     YSceneNode* AllocNode(int flag);
     void FreeNode(YSceneNode** node);
-    void SetUpdateCategory(YUpdateLink* obj, int category);
+    void SetUpdateCategory(YUpdateLink* obj, int category) override;
 
     // Window (the window procedure and the pump).
     int RegisterWindowClass(void* instance);
@@ -220,6 +225,25 @@ public:
     YCollisionSounds* CollisionSounds() override { return &collisionSounds; }
     float SoundFade() override { return 1.0f; }
 
+    // What the particle systems and the effects manager ask (YAppEffects.cpp).
+    float FxClock() override { return clock; }
+    uint32_t TimeStampSeed() override;
+    float Gravity() override;
+    void SceneLightColor(float out[3]) override;
+    bool MoverQuery(const float from[3], const float to[3], YFxHit& hit) override;
+    int CarCount() override;
+    void CarPosition(int car, float out[3]) override;
+    void PushCar(int car, const float force[3]) override;
+    bool FirstViewCamera(float out[3]) override;
+    int CameraPositions(float (*out)[3], int max) override;
+    uint32_t NextUniqueId() override;
+    /// Before a level loads: the terrain materials (once per run), the
+    /// effects manager reset.
+    void PrepareLevelEffects();
+    /// After the level's textures: the materials' particle textures and
+    /// the explosion kinds.
+    void FinishLevelEffects();
+
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
     void PostWidgetEvent(uint32_t id, uint32_t wParam, uint32_t lParam) override { events.Post(id, wParam, lParam); }
@@ -272,6 +296,7 @@ public:
     YMusicStream music;
     YCollisionSounds collisionSounds;
     YAiManager ai;
+    YTerrainMaterials terrainMaterials;  ///< the 26 terrain materials, loaded once per run
     YEffectsManager effects;
     /// The bodies' collision walk over the level's grids.
     YLevelCollision levelCollision{*this, &level.Grids()};
@@ -282,7 +307,8 @@ public:
     YNodePool nodePool{nullptr, &nodeRegistry};
 
     YUpdateList updateLists[kUpdateCategories];
-    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 10
+    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 11
+    YEffectsPass effectsPass{effects, updateLists, updateCounts};
 
     YRend* currentRenderer = nullptr;
     YAppState* currentState = nullptr;

@@ -34,8 +34,7 @@ int YApp::PlayerCarOrigins(float (*)[3], int) { return 0; }
 
 int YApp::SplitScreenLayout() { return roster.splitScreen ? roster.splitLayout : -1; }
 
-// The game parameters are still a stand-in: the arrow is not tilted.
-float YApp::ArrowAngle() { return 0.0f; }
+float YApp::ArrowAngle() { return gameParams[kGpArrowAngle]; }
 
 namespace {
 

@@ -36,12 +36,6 @@ public:
     int32_t localPlayerCount = 1;
 };
 
-class YGameParams {
-public:
-    explicit YGameParams(YApp*) {}
-    void Load() {}
-};
-
 class YLevelEnv {
 public:
     explicit YLevelEnv(YApp*) {}

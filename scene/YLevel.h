@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class YLevelEffects;
 class YMemoryStream;
 class YNodePool;
 class YNodeRegistry;
@@ -107,10 +108,20 @@ public:
     void CreateGlobalLight();
 
     YView* CreateView(YView* view);
+    int32_t ViewCount() const { return static_cast<int32_t>(m_views.size()); }
+    YView* View(int32_t i) const { return m_views[static_cast<size_t>(i)]; }
     /// The level's unique-id counter, then incremented.
     uint32_t NextUniqueId();
 
     void SetProgressCallback(YProgressSink* sink) { m_progress = sink; }
+
+    // Effects steps of the frame render (YLevel_effects.cpp), through the
+    // pass the application hands in (none: nothing happens).
+    void SetEffects(YLevelEffects* effects) { m_effects = effects; }
+    /// First view of every frame: the particle systems' update categories.
+    void ScheduleUpdates();
+    /// Per view: visibility, the smoke budget and the effects' sprites.
+    void DrawEffects(YView* view);
     void SetRenderEnabled(int32_t on) { m_renderEnabled = on; }
     int32_t RenderEnabled() const { return m_renderEnabled; }
     void ReserveVertexScratch(uint32_t n);
@@ -164,6 +175,7 @@ private:
     YRenderRecord* m_freeRecords = nullptr;
     int32_t m_freeCount = 0;
     YProgressSink* m_progress = nullptr;
+    YLevelEffects* m_effects = nullptr;
     std::vector<uint32_t> m_vertexScratch;
     std::vector<uint8_t> m_flagScratch;
     int32_t m_renderEnabled = 1;

@@ -3,6 +3,7 @@
 #include "app/YAppKeys.h"
 #include "core/YConfig.h"
 #include "platform/PlatFile.h"
+#include "tools/mkdata/DemoEffects.h"
 
 #include <cstdio>
 #include <functional>
@@ -76,5 +77,6 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, rendkeys::kAntialias, 0);
         Write(c, rendkeys::kAnisotropic, 1.0f);
     }) && ok;
+    ok = WriteFile(dir, "game.yi", FillGameSection) && ok;
     return ok && WriteSnapshot(dir);
 }

@@ -173,6 +173,8 @@ LevelFileWriter Loop()
         Add(w, "tree " + std::to_string(i + 1), 0, x, y, DemoGroundHeight(x, y));
     }
     Add(w, "sign 1", kPi / 2, 40, -62, DemoGroundHeight(40, -62));
+    Add(w, "chimney 1", 0, 12, 18, DemoGroundHeight(12, 18));
+    Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
     AddStartCrates(w);
     return w;
 }
