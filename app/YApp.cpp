@@ -11,6 +11,7 @@
 #include "core/YCommandLine.h"
 #include "app/YEntry.h"
 #include "fx/YFxClasses.h"
+#include "race/YRaceClasses.h"
 #include "core/YLog.h"
 #include "core/YProfiler.h"
 #include "platform/PlatMessageBox.h"
@@ -70,7 +71,7 @@ YApp::YApp()
       level(this),
       raceWorld(this, &level),
       roster(this),
-      lights(this),
+      lights(this, &level),
       net(this),
       input(this),
       sound(this),
@@ -90,6 +91,8 @@ YApp::YApp()
     RegisterFxClasses(objectClasses, &volumes);
     RegisterParticleClasses(objectClasses, &effects);
     level.SetEffects(&effectsPass);
+    RegisterRaceClasses(objectClasses, &items, &triggers);
+    triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
     for (int i = 0; i < 4; ++i)
         colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};
 
@@ -279,7 +282,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     control.Init();
     // A display that cannot start ends the run as a failed start.
-    const int ran = control.RunModes();
+    const int ran = runHook ? runHook() : control.RunModes();
     input.Shutdown();
     control.Close();
     return ran ? 1 : 0;
@@ -407,14 +410,15 @@ void YApp::ApplyGraphicsSettings(int flag)
 int YApp::GetLapCount()
 {
     YMissionDesc& m = currentMission;
-    if (m.elimination != 0) {
+    if (m.Value(kMisElimination) != 0) {
         int limit = roster.gameType == 1 ? 2 : 3;
-        int ai = std::min(limit, static_cast<int>(m.numAiPlayers));
+        int ai = std::min(limit, static_cast<int>(m.Value(kMisNumAiPlayers)));
         int n = roster.GetLocalPlayerCount() + ai - 1;
         if (n > 1)
             return n;
     }
-    return m.lapCount > 0 ? static_cast<int>(m.lapCount) : 3;
+    const float laps = m.Value(kMisLapCount);
+    return laps > 0 ? static_cast<int>(laps) : 3;
 }
 
 void YApp::PumpNetwork()

@@ -38,7 +38,10 @@
 #include "net/YNetStandIn.h"
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
+#include "race/YItemLists.h"
 #include "race/YRaceStandIn.h"
+#include "race/YTriggerList.h"
+#include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
 #include "render/dx8/YRendDXStandIn.h"
 #include "render/gl/YRendGL.h"
@@ -47,6 +50,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
 #include "scene/YLevel.h"
+#include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
 #include "scene/YFaceList.h"
 #include "vehicles/YLevelCollision.h"
@@ -156,7 +160,8 @@ public:
     int GetFrameHandle(int request, float phase, float speed) override;
     int GetFrameHandleAt(int request, int n) override;
     int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
-    const YRendEnvironment* Environment() override { return nullptr; }
+    /// The level environment's record, refreshed at every call (YAppRace.cpp).
+    const YRendEnvironment* Environment() override;
 
     // What the texture manager asks (YAppTextures.cpp); the scene host asks
     // for the renderer too.
@@ -198,6 +203,14 @@ public:
     void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
     YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) override;
     YObject* MakeGlobalLight(float direction[3]) override;
+    void SetDrawDistances(float drawDistance, float inverseFade) override
+    {
+        viewDistance = drawDistance;
+        inverseFadeDistance = inverseFade;
+    }
+    // (YAppLights.cpp)
+    YLightManager* LightManager() override { return &lights; }
+    void SetSunLight(const float colour[3], float intensity) override;
 
     bool CreateBody(YSceneNode& node, const YBodyParams& params) override;
     YFaceList* FaceList() override { return faceList.get(); }
@@ -268,6 +281,9 @@ public:
     /// button. Through messageBoxHook when one is set.
     int ShowBox(const char* text, const char* caption, uint32_t type);
     std::function<int(const char* text, const char* caption, uint32_t type)> messageBoxHook;
+    /// Runs instead of the top loop when set: 1 when it ran, 0 as a failed
+    /// start.
+    std::function<int()> runHook;
 
     // Members, in construction order.
     YDataFiles dataFiles;
@@ -318,6 +334,23 @@ public:
     YLevelEnv levelEnv;
     YGameParams gameParams;
     YMissionDesc currentMission;
+    /// The pick-up items by kind and the level's triggers (YAppRace.cpp).
+    YItemLists items{&level, &gameTime, &clock};
+    YTriggerList triggers{&randomSeed, &items};
+    YRendEnvironment rendEnvironment;
+    /// The network session's game seed; 0 until there is a network game.
+    uint32_t GameSeed() const { return 0; }
+
+    // The level load's race steps (YAppRace.cpp).
+    void ClearLevelLists() override;
+    void SetupMissionItems() override;
+    void PruneArenaStartPlaces() override;
+    void LinkTriggers() override;
+    float ViewDistanceParam() override { return levelEnv.Value(kEnvViewDist); }
+    float ViewDistanceRearParam() override { return levelEnv.Value(kEnvViewDistRear); }
+    float AlphaDistanceParam() override { return levelEnv.Value(kEnvAlphaDistance); }
+    YSceneNode* SkyNode() override { return levelEnv.skyNode; }
+    float* AmbientColorRef() override { return levelEnv.ambient; }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;
@@ -349,6 +382,7 @@ public:
 
     char dataDir[256] = "";
     float viewDistance = 0.0f;  ///< set by the level render per view
+    float inverseFadeDistance = 0.0f;  ///< 1 / fade distance, set by the level render per view
 
     /// The two renderers by type (0 OpenGL, 1 Direct3D); tests may replace them.
     YRend* renderers[2] = {nullptr, nullptr};

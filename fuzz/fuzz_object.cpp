@@ -8,6 +8,7 @@
 #include "fx/YMarkerObjects.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YTerrainMaterials.h"
+#include "scene/YLightManager.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YObjectReader.h"
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;
     YNodePool pool(&host, &registry);
+    YLightManager lights(&host, nullptr);
+    host.lights = &lights;
     YObjectReader reader(&host, pool, &host.classes);
     YObjectFileEntry entry;
     entry.name = "fuzz";
@@ -47,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy->ComputeBoundingSphere(box);
     pool.Free(copy);
     pool.Free(root);
-    if (pool.LiveCount() != 0)
+    if (pool.LiveCount() != 0 || lights.LightCount() != 0)
         __builtin_trap();
     return 0;
 }

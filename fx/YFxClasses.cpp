@@ -1,6 +1,7 @@
 #include "fx/YFxClasses.h"
 
 #include "fx/YEffect.h"
+#include "fx/YLight.h"
 #include "fx/YMarkerObjects.h"
 #include "fx/YParticleEmitter.h"
 #include "scene/YObjectClassRegistry.h"
@@ -16,6 +17,7 @@ void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
             static_cast<YVolumeNode&>(v).Register(placement);
         });
     registry.Register(kClassFlickerEffect, [](YSceneHost* h) { return new YFlickerEffect(h); });
+    RegisterLightClass(registry);
     registry.Register(kClassImagePanel, [](YSceneHost* h) { return new YImagePanel(h); });
     registry.SetAnimationHook([](YObject& effect, const YEffectWave& block) {
         static_cast<YEffect&>(effect).flicker = block;

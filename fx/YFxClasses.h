@@ -8,7 +8,7 @@
 class YObjectClassRegistry;
 struct YVolumeList;
 
-/// Registers classes 11, 24, 26, 32, 42 and 53 and the animation hook;
+/// Registers classes 11, 24, 26, 32, 37, 42 and 53 and the animation hook;
 /// volumes go into volumes (may be null: they are then not listed).
 void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes);
 

@@ -18,5 +18,7 @@ void YLevel::DrawEffects(YView* view)
     YRend* rend = m_host ? m_host->Renderer() : nullptr;
     if (!m_effects || !view || !rend)
         return;
-    m_effects->DrawEffects(*rend, *view, nullptr, 0);
+    int count = 0;
+    const YClipVolume* const* occluders = m_host->Occluders(&count);
+    m_effects->DrawEffects(*rend, *view, occluders, occluders ? count : 0);
 }

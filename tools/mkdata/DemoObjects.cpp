@@ -9,6 +9,7 @@
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
 #include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -498,6 +499,7 @@ const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
         {"loop_ground", LoopGround}, {"arena_ground", ArenaGround}, {"barrier", Barrier},
         {"tyre_stack", TyreStack},   {"tower", Tower},              {"crate", Crate},
         {"tree", Tree},              {"sign", Sign},                {"democar", DemoCar},
+        {"lamp", BuildLampObject},
     };
     return builders;
 }
@@ -507,7 +509,8 @@ const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
 const std::vector<std::string>& DemoObjectNames()
 {
     static const std::vector<std::string> names = {"loop_ground", "arena_ground", "barrier", "tyre_stack", "tower",
-                                                   "crate",       "tree",         "sign",    "democar"};
+                                                   "crate",       "tree",         "sign",    "democar",
+                                                   "lamp"};
     return names;
 }
 
