@@ -11,6 +11,7 @@
 #include "core/YCommandLine.h"
 #include "app/YEntry.h"
 #include "fx/YFxClasses.h"
+#include "race/YRaceClasses.h"
 #include "core/YLog.h"
 #include "core/YProfiler.h"
 #include "platform/PlatMessageBox.h"
@@ -70,14 +71,14 @@ YApp::YApp()
       level(this),
       raceWorld(this, &level),
       roster(this),
-      lights(this),
+      lights(this, &level),
       net(this),
       input(this),
       sound(this),
       music(this),
       collisionSounds(&sound),
       ai(this),
-      effects(this),
+      effects(this, this, &terrainMaterials, &gameParams),
       levelEnv(this),
       gameParams(this),
       currentMission(this, "")
@@ -88,6 +89,10 @@ YApp::YApp()
     music.SetSound(&sound);
     nodePool.SetHost(this);
     RegisterFxClasses(objectClasses, &volumes);
+    RegisterParticleClasses(objectClasses, &effects);
+    level.SetEffects(&effectsPass);
+    RegisterRaceClasses(objectClasses, &items, &triggers);
+    triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
     for (int i = 0; i < 4; ++i)
         colors[i] = {kColors[i].b, kColors[i].g, kColors[i].r};
 
@@ -193,7 +198,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     textures.ReadSettings();
     ReadColors();
-    gameParams.Load();
+    gameParams.Load(cfg);
     ai.LoadParams();
     LoadCameraParamSets(4);
 
@@ -277,7 +282,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     control.Init();
     // A display that cannot start ends the run as a failed start.
-    const int ran = control.RunModes();
+    const int ran = runHook ? runHook() : control.RunModes();
     input.Shutdown();
     control.Close();
     return ran ? 1 : 0;
@@ -368,6 +373,7 @@ void YApp::StopSound()
 void YApp::PrepareLevelLoad()
 {
     levelEnv.Reset();
+    PrepareLevelEffects();
     textures.ReadSettings();
     textures.OpenBatch();
     level.ResetGrids();
@@ -381,6 +387,7 @@ void YApp::FinishLevelLoad()
     shadows.LoadTextures();
     level.ResetRegisteredObjects();
     textures.CloseBatch();
+    FinishLevelEffects();
 }
 
 void YApp::ClearLevel()
@@ -403,14 +410,15 @@ void YApp::ApplyGraphicsSettings(int flag)
 int YApp::GetLapCount()
 {
     YMissionDesc& m = currentMission;
-    if (m.elimination != 0) {
+    if (m.Value(kMisElimination) != 0) {
         int limit = roster.gameType == 1 ? 2 : 3;
-        int ai = std::min(limit, static_cast<int>(m.numAiPlayers));
+        int ai = std::min(limit, static_cast<int>(m.Value(kMisNumAiPlayers)));
         int n = roster.GetLocalPlayerCount() + ai - 1;
         if (n > 1)
             return n;
     }
-    return m.lapCount > 0 ? static_cast<int>(m.lapCount) : 3;
+    const float laps = m.Value(kMisLapCount);
+    return laps > 0 ? static_cast<int>(laps) : 3;
 }
 
 void YApp::PumpNetwork()
@@ -439,30 +447,6 @@ void YApp::FreeNode(YSceneNode** node)
 
 // ---------------------------------------------------------------------------
 // Update lists
-
-void UpdateListRemove(YUpdateList& list, YUpdateLink* obj)
-{
-    if (obj->prev)
-        obj->prev->next = obj->next;
-    else if (list.first == obj)
-        list.first = obj->next;
-    if (obj->next)
-        obj->next->prev = obj->prev;
-    else if (list.last == obj)
-        list.last = obj->prev;
-    obj->next = obj->prev = nullptr;
-}
-
-void UpdateListAppend(YUpdateList& list, YUpdateLink* obj)
-{
-    obj->prev = nullptr;
-    obj->next = list.first;
-    if (list.first)
-        list.first->prev = obj;
-    else
-        list.last = obj;
-    list.first = obj;
-}
 
 void YApp::SetUpdateCategory(YUpdateLink* obj, int category)
 {

@@ -27,14 +27,21 @@
 #include "audio/YMusicStream.h"
 #include "audio/YSound.h"
 #include "audio/YSoundHost.h"
-#include "fx/YFxStandIn.h"
+#include "fx/YEffectsManager.h"
+#include "fx/YEffectsPass.h"
+#include "fx/YFxHost.h"
+#include "fx/YGameParams.h"
+#include "fx/YTerrainMaterials.h"
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
 #include "net/YNetStandIn.h"
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
+#include "race/YItemLists.h"
 #include "race/YRaceStandIn.h"
+#include "race/YTriggerList.h"
+#include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
 #include "render/dx8/YRendDXStandIn.h"
 #include "render/gl/YRendGL.h"
@@ -43,6 +50,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
 #include "scene/YLevel.h"
+#include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
 #include "scene/YFaceList.h"
 #include "vehicles/YLevelCollision.h"
@@ -91,11 +99,12 @@ class YApp : public YAppBase,
              public YInputHost,
              public YSoundHost,
              public YSceneHost,
+             public YFxHost,
              public YWidgetHost,
              public YPhysicsHost {
 public:
     static constexpr int kNodesPerPage = 256;
-    static constexpr int kUpdateCategories = 11;
+    static constexpr int kUpdateCategories = 12;  ///< -1 none, 0 idle, 1 active, 2..11 background
     static constexpr int kGameTexts = 6;
     static constexpr int kColorCount = 9;
 
@@ -119,7 +128,7 @@ public:
 
     YSceneNode* AllocNode(int flag);
     void FreeNode(YSceneNode** node);
-    void SetUpdateCategory(YUpdateLink* obj, int category);
+    void SetUpdateCategory(YUpdateLink* obj, int category) override;
 
     // Window (the window procedure and the pump).
     int RegisterWindowClass(void* instance);
@@ -151,7 +160,8 @@ public:
     int GetFrameHandle(int request, float phase, float speed) override;
     int GetFrameHandleAt(int request, int n) override;
     int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
-    const YRendEnvironment* Environment() override { return nullptr; }
+    /// The level environment's record, refreshed at every call (YAppRace.cpp).
+    const YRendEnvironment* Environment() override;
 
     // What the texture manager asks (YAppTextures.cpp); the scene host asks
     // for the renderer too.
@@ -193,6 +203,14 @@ public:
     void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
     YObject* MakePlaceholderBox(const char* name, const YMatrix34& placement) override;
     YObject* MakeGlobalLight(float direction[3]) override;
+    void SetDrawDistances(float drawDistance, float inverseFade) override
+    {
+        viewDistance = drawDistance;
+        inverseFadeDistance = inverseFade;
+    }
+    // (YAppLights.cpp)
+    YLightManager* LightManager() override { return &lights; }
+    void SetSunLight(const float colour[3], float intensity) override;
 
     bool CreateBody(YSceneNode& node, const YBodyParams& params) override;
     YFaceList* FaceList() override { return faceList.get(); }
@@ -220,6 +238,25 @@ public:
     YCollisionSounds* CollisionSounds() override { return &collisionSounds; }
     float SoundFade() override { return 1.0f; }
 
+    // What the particle systems and the effects manager ask (YAppEffects.cpp).
+    float FxClock() override { return clock; }
+    uint32_t TimeStampSeed() override;
+    float Gravity() override;
+    void SceneLightColor(float out[3]) override;
+    bool MoverQuery(const float from[3], const float to[3], YFxHit& hit) override;
+    int CarCount() override;
+    void CarPosition(int car, float out[3]) override;
+    void PushCar(int car, const float force[3]) override;
+    bool FirstViewCamera(float out[3]) override;
+    int CameraPositions(float (*out)[3], int max) override;
+    uint32_t NextUniqueId() override;
+    /// Before a level loads: the terrain materials (once per run), the
+    /// effects manager reset.
+    void PrepareLevelEffects();
+    /// After the level's textures: the materials' particle textures and
+    /// the explosion kinds.
+    void FinishLevelEffects();
+
     // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
     void PostWidgetEvent(uint32_t id, uint32_t wParam, uint32_t lParam) override { events.Post(id, wParam, lParam); }
@@ -244,6 +281,9 @@ public:
     /// button. Through messageBoxHook when one is set.
     int ShowBox(const char* text, const char* caption, uint32_t type);
     std::function<int(const char* text, const char* caption, uint32_t type)> messageBoxHook;
+    /// Runs instead of the top loop when set: 1 when it ran, 0 as a failed
+    /// start.
+    std::function<int()> runHook;
 
     // Members, in construction order.
     YDataFiles dataFiles;
@@ -272,6 +312,7 @@ public:
     YMusicStream music;
     YCollisionSounds collisionSounds;
     YAiManager ai;
+    YTerrainMaterials terrainMaterials;  ///< the 26 terrain materials, loaded once per run
     YEffectsManager effects;
     /// The bodies' collision walk over the level's grids.
     YLevelCollision levelCollision{*this, &level.Grids()};
@@ -282,7 +323,8 @@ public:
     YNodePool nodePool{nullptr, &nodeRegistry};
 
     YUpdateList updateLists[kUpdateCategories];
-    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 10
+    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 11
+    YEffectsPass effectsPass{effects, updateLists, updateCounts};
 
     YRend* currentRenderer = nullptr;
     YAppState* currentState = nullptr;
@@ -292,6 +334,23 @@ public:
     YLevelEnv levelEnv;
     YGameParams gameParams;
     YMissionDesc currentMission;
+    /// The pick-up items by kind and the level's triggers (YAppRace.cpp).
+    YItemLists items{&level, &gameTime, &clock};
+    YTriggerList triggers{&randomSeed, &items};
+    YRendEnvironment rendEnvironment;
+    /// The network session's game seed; 0 until there is a network game.
+    uint32_t GameSeed() const { return 0; }
+
+    // The level load's race steps (YAppRace.cpp).
+    void ClearLevelLists() override;
+    void SetupMissionItems() override;
+    void PruneArenaStartPlaces() override;
+    void LinkTriggers() override;
+    float ViewDistanceParam() override { return levelEnv.Value(kEnvViewDist); }
+    float ViewDistanceRearParam() override { return levelEnv.Value(kEnvViewDistRear); }
+    float AlphaDistanceParam() override { return levelEnv.Value(kEnvAlphaDistance); }
+    YSceneNode* SkyNode() override { return levelEnv.skyNode; }
+    float* AmbientColorRef() override { return levelEnv.ambient; }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;
@@ -323,6 +382,7 @@ public:
 
     char dataDir[256] = "";
     float viewDistance = 0.0f;  ///< set by the level render per view
+    float inverseFadeDistance = 0.0f;  ///< 1 / fade distance, set by the level render per view
 
     /// The two renderers by type (0 OpenGL, 1 Direct3D); tests may replace them.
     YRend* renderers[2] = {nullptr, nullptr};

@@ -1,20 +1,28 @@
 // The application object as the host of the bodies: the race world's
-// services, the level's collision walk, the effects' spark contacts and
-// the game parameters the bodies read.
+// services, the level's collision walk, the effects' spark contacts, the
+// terrain friction and the game parameters the bodies read.
 #include "app/YApp.h"
-
-#include "race/YPlainPhysicsHost.h"
 
 bool YApp::CreateBody(YSceneNode& node, const YBodyParams& params) { return raceWorld.CreateBody(node, params); }
 
-// The effects manager is still a stand-in: spark contacts go nowhere and
-// every terrain grips alike.
-void YApp::BeginContacts(bool) {}
-void YApp::EmitContactSparks(const float*, int32_t) {}
-void YApp::AddContact(const float*, const float*, const float*, int32_t, float) {}
-float YApp::TerrainFriction(int32_t) { return 1.0f; }
+void YApp::BeginContacts(bool isCar) { effects.BeginContacts(isCar ? 1 : 0); }
 
-// The game parameters are still a stand-in: their default values.
-float YApp::DamageObjectTerrainAmount() { return YPlainPhysicsHost::kDamageObjectTerrainAmount; }
-float YApp::DamageObjectTerrainMin() { return YPlainPhysicsHost::kDamageObjectTerrainMin; }
-float YApp::SoundRepeatDelay() { return YPlainPhysicsHost::kSoundRepeatDelay; }
+void YApp::EmitContactSparks(const float linearAverage[3], int32_t flag)
+{
+    effects.EmitContactSparks(linearAverage, flag);
+}
+
+void YApp::AddContact(const float velocity[3], const float normal[3], const float point[3], int32_t material,
+                      float strength)
+{
+    effects.AddContact(velocity, normal, point, material, strength);
+}
+
+float YApp::TerrainFriction(int32_t material)
+{
+    return terrainMaterials.Material(material).values[kTerrFricDynamic];
+}
+
+float YApp::DamageObjectTerrainAmount() { return gameParams[kGpDamageObjectTerrainAmount]; }
+float YApp::DamageObjectTerrainMin() { return gameParams[kGpDamageObjectTerrainMin]; }
+float YApp::SoundRepeatDelay() { return gameParams[kGpSoundRepeatDelay]; }

@@ -34,8 +34,7 @@ int YApp::PlayerCarOrigins(float (*)[3], int) { return 0; }
 
 int YApp::SplitScreenLayout() { return roster.splitScreen ? roster.splitLayout : -1; }
 
-// The game parameters are still a stand-in: the arrow is not tilted.
-float YApp::ArrowAngle() { return 0.0f; }
+float YApp::ArrowAngle() { return gameParams[kGpArrowAngle]; }
 
 namespace {
 
@@ -59,7 +58,14 @@ float YApp::NodeCellSize()
 
 // The level environment is still a stand-in: it keeps nothing of the
 // level's light yet.
-void YApp::SetLevelLight(const float*, const float*, float) {}
+void YApp::SetLevelLight(const float ambient[3], const float direction[3], float amount)
+{
+    for (int i = 0; i < 3; ++i) {
+        levelEnv.baseAmbient[i] = ambient[i];
+        levelEnv.upDir[i] = direction[i];
+    }
+    levelEnv.sunAmount = amount;
+}
 
 YObject* YApp::MakePlaceholderBox(const char* name, const YMatrix34& placement)
 {
@@ -70,8 +76,8 @@ YObject* YApp::MakePlaceholderBox(const char* name, const YMatrix34& placement)
     return box;
 }
 
-// The level environment is still a stand-in: it does not take the sun
-// colour or orient the light yet.
+// The level environment takes the sun colour; it orients the light in its
+// Update.
 YObject* YApp::MakeGlobalLight(float direction[3])
 {
     direction[0] = 0.0f;
@@ -82,5 +88,7 @@ YObject* YApp::MakeGlobalLight(float direction[3])
         cfg->GetVec3At("menu", "carView", "sunDir", 0.0f, 0.0f, 1.0f, direction);
         cfg->GetVec3("menu", "carView", "sunColor", 1.0f, 1.0f, 1.0f, light->colorB);
     }
+    for (int i = 0; i < 3; ++i)
+        levelEnv.sunColor[i] = light->colorB[i];
     return light;
 }

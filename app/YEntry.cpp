@@ -63,7 +63,7 @@ std::string LoaderToStart(YConfig& config)
     return loader;
 }
 
-int AppMain(int argc, char** argv)
+int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run)
 {
     // A quit signal from here on ends the run through the message pump.
     plat::InstallQuitSignals();
@@ -97,6 +97,8 @@ int AppMain(int argc, char** argv)
 
     yc = new YClass;
     YApp* app = new YApp;
+    if (run)
+        app->runHook = [app, &run] { return run(*app); };
     int result = app->InitAndRun(nullptr, nullptr, args.c_str(), plat::kSwShow);
 
     app->rendGL.Shutdown();

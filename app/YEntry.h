@@ -4,8 +4,10 @@
 // object, runs init-and-run and tears everything down in a fixed order,
 // starting the loader program last.
 
+#include <functional>
 #include <string>
 
+class YApp;
 class YConfig;
 
 /// What AppMain answers.
@@ -16,7 +18,9 @@ enum AppMainResult {
 };
 
 /// Runs the program. The process exits with 0 after kAppRunEnded, else 1.
-int AppMain(int argc, char** argv);
+/// A run function, when given, runs instead of the top loop once start-up
+/// has succeeded (the tools that show a level without menus or race).
+int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run = {});
 
 /// The process command line: the program path followed by the argument
 /// text as the entry function left it (option names in upper case).

@@ -2,8 +2,13 @@
 // this build registers; a template that loads is cloned, walked and freed.
 #include <cstdint>
 
+#include "fx/YEffectsManager.h"
 #include "fx/YFxClasses.h"
+#include "fx/YGameParams.h"
 #include "fx/YMarkerObjects.h"
+#include "fx/YPlainFxHost.h"
+#include "fx/YTerrainMaterials.h"
+#include "scene/YLightManager.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YObjectReader.h"
@@ -15,10 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YPlainSceneHost host;
     YVolumeList volumes;
     RegisterFxClasses(host.classes, &volumes);
+    YPlainFxHost fxHost;
+    YTerrainMaterials materials;
+    YGameParams params;
+    YEffectsManager effects(&host, &fxHost, &materials, &params);
+    RegisterParticleClasses(host.classes, &effects);
     host.settings.floatColor = size & 1;
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;
     YNodePool pool(&host, &registry);
+    YLightManager lights(&host, nullptr);
+    host.lights = &lights;
     YObjectReader reader(&host, pool, &host.classes);
     YObjectFileEntry entry;
     entry.name = "fuzz";
@@ -38,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy->ComputeBoundingSphere(box);
     pool.Free(copy);
     pool.Free(root);
-    if (pool.LiveCount() != 0)
+    if (pool.LiveCount() != 0 || lights.LightCount() != 0)
         __builtin_trap();
     return 0;
 }

@@ -8,6 +8,12 @@
 class YObjectClassRegistry;
 struct YVolumeList;
 
-/// Registers classes 11, 24, 26, 32, 42 and 53 and the animation hook;
+/// Registers classes 11, 24, 26, 32, 37, 42 and 53 and the animation hook;
 /// volumes go into volumes (may be null: they are then not listed).
 void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes);
+
+class YEffectsManager;
+
+/// Registers the placed particle emitter (class 48); every particle system
+/// (ids 19, 40) enters update category 1 when its node enters the world.
+void RegisterParticleClasses(YObjectClassRegistry& registry, YEffectsManager* effects);

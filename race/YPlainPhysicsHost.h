@@ -2,10 +2,10 @@
 // YPlainPhysicsHost: a physics host without an application, for the
 // headless physics tool, the tests and the benchmarks: the race world's
 // body services, the level's collision walk, a game time that the caller
-// advances with the steps, no effects and no sound. The game parameters
-// that the bodies read keep their default values here until the game
-// parameter table serves them.
+// advances with the steps, no effects and no sound; the game parameters
+// keep their defaults unless the caller loads or sets them.
 
+#include "fx/YGameParams.h"
 #include "race/YRaceWorld.h"
 #include "vehicles/YLevelCollision.h"
 #include "vehicles/YPhysicsHost.h"
@@ -14,11 +14,6 @@ class YLevelGrids;
 
 class YPlainPhysicsHost : public YPhysicsHost {
 public:
-    /// Default values of the game parameters the bodies read.
-    static constexpr float kDamageObjectTerrainAmount = 1.0f;
-    static constexpr float kDamageObjectTerrainMin = 1.0f;
-    static constexpr float kSoundRepeatDelay = 4.0f;
-
     /// The world's bodies get this host; grids may be null (nothing static).
     explicit YPlainPhysicsHost(YLevelGrids* grids = nullptr, YLevel* level = nullptr)
         : world(this, level), collision(*this, grids)
@@ -49,15 +44,16 @@ public:
     void EmitContactSparks(const float*, int32_t) override {}
     void AddContact(const float*, const float*, const float*, int32_t, float) override {}
     float TerrainFriction(int32_t) override { return 1.0f; }
-    float DamageObjectTerrainAmount() override { return kDamageObjectTerrainAmount; }
-    float DamageObjectTerrainMin() override { return kDamageObjectTerrainMin; }
-    float SoundRepeatDelay() override { return kSoundRepeatDelay; }
+    float DamageObjectTerrainAmount() override { return gameParams[kGpDamageObjectTerrainAmount]; }
+    float DamageObjectTerrainMin() override { return gameParams[kGpDamageObjectTerrainMin]; }
+    float SoundRepeatDelay() override { return gameParams[kGpSoundRepeatDelay]; }
     YSound* Sound() override { return nullptr; }
     YCollisionSounds* CollisionSounds() override { return nullptr; }
     float SoundFade() override { return 1.0f; }
 
     YRaceWorld world;
     YLevelCollision collision;
+    YGameParams gameParams;
     float gameTime = 0.0f;
     float appClock = 0.0f;
 };

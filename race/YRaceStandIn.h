@@ -8,6 +8,8 @@
 #include "core/YCatalog.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
+#include "race/YLevelEnv.h"
+#include "race/YMissionDesc.h"
 #include "race/YRaceWorld.h"
 #include "vehicles/YCarDesc.h"
 
@@ -37,30 +39,7 @@ public:
     int32_t localPlayerCount = 1;
 };
 
-class YGameParams {
-public:
-    explicit YGameParams(YApp*) {}
-    void Load() {}
-};
-
-class YLevelEnv {
-public:
-    explicit YLevelEnv(YApp*) {}
-    void Reset() {}
-};
-
 // Catalogue descriptors.
-class YMissionDesc : public YCatalogDesc {
-public:
-    YMissionDesc(YApp* app, const char* section) : YCatalogDesc(section), owner(app) {}
-    int Read(YConfigSection*) override { return 1; }
-    void Free() {}
-    float elimination = 0;
-    float numAiPlayers = 0;
-    float lapCount = 0;
-    YApp* owner;
-};
-
 class YLevelGroup : public YCatalogDesc {
 public:
     YLevelGroup(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}

@@ -305,6 +305,25 @@ public:
                                 const YPrimGroup* groups, const uint16_t* indices, const float* positions,
                                 const float* uv0, const float* uv1, const void* colors, int matrix, uint32_t flags,
                                 float opacity);
+    /// Queues a mesh node's groups for drawing from client arrays
+    /// (YRend_meshes.cpp): one item per run of consecutive visible groups
+    /// with the same material index, the run drawn with its first group's
+    /// material. materials holds handleCount renderer materials indexed by a
+    /// group's material index plus its set offset (offsets: one per group,
+    /// or null for 0); cull is the node's group culling or null. Blended
+    /// kinds and translucent nodes go to a depth bucket, others to their
+    /// material's chain (kind 31 to both).
+    void QueueMeshGroups(const int32_t* materials, int handleCount, const uint16_t* offsets, int groupCount,
+                         const YMeshGroup* groups, const YPrimGroup* primitives, const uint16_t* indices,
+                         const float* positions, const float* uv0, const float* uv1, const YMeshNodeDraw& node,
+                         const YMeshCullData* cull);
+    /// The same for renderers that keep the mesh's and the instance's
+    /// vertex arrays: marks both used, then queues mesh batches.
+    void QueueMeshGroupsArrays(int32_t instanceHandle, int32_t meshHandle, const int32_t* materials, int handleCount,
+                               const uint16_t* offsets, int groupCount, const YMeshGroup* groups,
+                               const YPrimGroup* primitives, const YMeshNodeDraw& node, const YMeshCullData* cull);
+    /// Slot 82 under the name the mesh code uses.
+    void MarkArraysUsed(int32_t instanceHandle, int32_t meshHandle) { RenderPassSetupB(instanceHandle, meshHandle); }
     /// Queues one image item at a node's matrix into bucket 2.
     void QueueDrawItem(const float size[2], const float source[4], float factor, const void* imageObject,
                        uint32_t nodeFlags, int16_t nodeMatrix);
@@ -630,4 +649,9 @@ private:
     void DrawSpriteQuad(YSpriteRecord& sprite, int mode);
     void DrawRotatedSprite(const YSpriteRecord& sprite, const YRendMaterial& material);
     void FinishScreenshot();
+    /// The loop of both mesh queueing forms (YRend_meshes.cpp).
+    template <typename AddRecord>
+    void QueueGroupRuns(const int32_t* materials, int handleCount, const uint16_t* offsets, int groupCount,
+                        const YMeshGroup* groups, const YMeshNodeDraw& node, const YMeshCullData* cull,
+                        AddRecord add);
 };

@@ -78,6 +78,47 @@ struct YPrimGroup {
 };
 static_assert(sizeof(YPrimGroup) == 12, "12-byte records");
 
+/// A mesh group: a run of primitives with one material over one
+/// contiguous vertex range. Indices of the flat list are absolute vertex
+/// numbers; a group's primitives and indices follow those of the group
+/// before it.
+struct YMeshGroup {
+    uint32_t firstIndex = 0;  ///< first entry in the flat index list
+    uint16_t primCount = 0;
+    uint16_t vertexCount = 0;  ///< vertices used, counted from the base vertex
+    uint16_t baseVertex = 0;
+    uint32_t firstPrim = 0;
+    uint16_t material = 0;  ///< index within a material set
+    uint16_t wordOffset = 0;  ///< as stored
+};
+
+/// What the mesh queueing reads of a node and its mesh instance.
+struct YMeshNodeDraw {
+    int32_t matrix = 0;    ///< the node's view-matrix slot
+    uint32_t flags = 0;    ///< the node's flags
+    float opacity = 1.0f;  ///< the node's opacity
+    float alpha = 1.0f;    ///< the node's effective alpha (written by the vertex update)
+    const float* envCoords = nullptr;  ///< the instance's buffers (client arrays)
+    const void* colors = nullptr;
+    float alphaDistance = 1.0f;  ///< the level's "ALPHA_DISTANCE": 1.0 fades nothing
+};
+
+/// A node's group culling for one view: bit i of byte i / 8 (bit i % 8)
+/// stands for group i.
+struct YMeshCullData {
+    const uint8_t* visible = nullptr;       ///< set: visible in this view
+    const uint8_t* preTransform = nullptr;  ///< set: transformed by the processor
+    const float* fades = nullptr;           ///< per group: last alpha (negative: mean vertex fade)
+    uint32_t groupCount = 0;                ///< groups the arrays cover
+
+    bool Visible(uint32_t g) const { return g < groupCount && visible && (visible[g >> 3] >> (g & 7)) & 1; }
+    bool PreTransformed(uint32_t g) const
+    {
+        return g < groupCount && preTransform && (preTransform[g >> 3] >> (g & 7)) & 1;
+    }
+    float Fade(uint32_t g) const { return g < groupCount && fades ? fades[g] : 1.0f; }
+};
+
 /// Per-vertex arrays that QueueTriangles takes from its descriptor.
 struct YRendArrays {
     const float* uv2 = nullptr;    ///< texture-coordinate set 2 (environment maps)
@@ -114,7 +155,8 @@ struct YMeshBatch {
     int32_t matrix = 0;
     YRangeRecord geometry;
     const YRangeRecord* ranges = nullptr;
-    int32_t arrays[2] = {-1, -1};  ///< vertex-array handles the back ends bind
+    const YPrimGroup* primitives = nullptr;  ///< geometry.groupCount from geometry.firstGroup
+    int32_t arrays[2] = {-1, -1};  ///< vertex-array handles the back ends bind: the mesh's, the instance's
     int32_t next = -1;             ///< next batch of the material's chain
     int32_t material = 0;
     uint32_t color = 0;

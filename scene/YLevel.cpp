@@ -176,7 +176,8 @@ const char* YLevel::FindLevelFile(const char* name) const
 // Instances
 
 YSceneNode* YLevel::Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
-                             int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision)
+                             int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision,
+                             const char* variant)
 {
     YNodePool* pool = Pool();
     if (!pool)
@@ -206,21 +207,21 @@ YSceneNode* YLevel::Instance(YObjectFileEntry& entry, const char* instanceName, 
             registry->Register(clone);
     }
     if (applySetup)
-        clone->SetupMeshes(meshSetup, 0, true);
+        clone->SetupMeshes(meshSetup, variant, true);
     clone->InitVisuals();
     clone->UpdateWorldMatrix(nullptr);
     clone->CreatePhysicsBodies();
     return clone;
 }
 
-YSceneNode* YLevel::LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord)
+YSceneNode* YLevel::LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord, const char* variant)
 {
     if (!name)
         return nullptr;
     YObjectFileEntry* entry = FindObjectFile(StripTrailingDigits(name).c_str());
     if (!entry)
         return nullptr;
-    return Instance(*entry, name, nullptr, meshSetup > 0 ? meshSetup : 0, meshSetup != 0, noRecord, false);
+    return Instance(*entry, name, nullptr, meshSetup > 0 ? meshSetup : 0, meshSetup != 0, noRecord, false, variant);
 }
 
 YSceneNode* YLevel::LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform,
@@ -401,6 +402,7 @@ void YLevel::Clear()
     }
     FreeRecords();
     m_staticRoot = m_helperRoot = m_terrain = nullptr;
+    m_visibleCount = 0;
     m_loadRoots.clear();
     m_loadedEntries.clear();
     std::memcpy(m_bounds, YLevelGrids::kDefaultBounds, sizeof m_bounds);
@@ -534,12 +536,16 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
         UndoLoad();
         return Refuse("cancelled");
     }
+    if (m_host)
+        m_host->ClearLevelLists();
     ComputeBounds();
     m_grids.ResetGrids(m_bounds, m_host ? m_host->NodeCellSize() : YLevelGrids::kDefaultNodeSize);
     for (YRecordList* list : {&m_hidden, &m_visible}) {
         for (YRenderRecord* r = list->head; r; r = r->next)
             r->node->AddToWorld(nullptr, nullptr, true);
     }
+    if (m_host)
+        m_host->SetupMissionItems();
     for (YSceneNode* root : {m_staticRoot, m_helperRoot}) {
         if (!root)
             continue;
@@ -547,7 +553,14 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
         root->ComputeBoundingSphere(box);
         root->UpdateBoundsUpward();
     }
+    if (m_host) {
+        m_host->SyncEntityTransforms();
+        m_host->PruneArenaStartPlaces();
+    }
     if (!Progress("Level loaded", 1.0f)) {
+        // The lists filled from the nodes go with them.
+        if (m_host)
+            m_host->ClearLevelLists();
         UndoLoad();
         return Refuse("cancelled");
     }
@@ -557,6 +570,8 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
         textures->Request("hud_aim", 3, 0x1008E);
         textures->Request("hud_arrow2", 3, 0x1008E);
     }
+    if (m_host)
+        m_host->LinkTriggers();
     return 1;
 }
 
@@ -746,7 +761,7 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
             top.push_back(node);
             m_loadRoots.push_back(node);
         }
-        node->SetupMeshes(0, 0, true);
+        node->SetupMeshes(0, nullptr, true);
         node->InitVisuals();
         node->AddBeamLights();
     }

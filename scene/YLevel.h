@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class YLevelEffects;
 class YMemoryStream;
 class YNodePool;
 class YNodeRegistry;
@@ -78,7 +79,9 @@ public:
     static std::string StripTrailingDigits(const char* name);
     YObjectFileEntry* FindObjectFile(const char* name);
     const char* FindLevelFile(const char* name) const;
-    YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord);
+    /// A placed copy of the named object; variant names the mesh part
+    /// whose material set the mesh setup value chooses (null: none).
+    YSceneNode* LoadObjectInstance(const char* name, int32_t meshSetup, bool noRecord, const char* variant = nullptr);
     YSceneNode* LoadLevelObjectInstance(const char* name, int32_t meshSetup, const YMatrix34& transform, bool noRecord);
     YSceneNode* LoadObjectByName(const char* name);
 
@@ -107,10 +110,42 @@ public:
     void CreateGlobalLight();
 
     YView* CreateView(YView* view);
+    int32_t ViewCount() const { return static_cast<int32_t>(m_views.size()); }
+    YView* View(int32_t i) const { return m_views[static_cast<size_t>(i)]; }
+    /// After a level load and at race start: every node primed for the
+    /// first view (PrimeNodes).
+    void FinishLoading();
+    /// Only with a view: the renderer's matrix pool emptied, then every
+    /// listed node (hidden list, then visible) gets a matrix slot and its
+    /// update for the first view, forced.
+    void PrimeNodes();
+
+    // Frame render (YLevel_render.cpp).
+    /// Draws the 3D part of one frame: every active view, then the overlay
+    /// pass of every view. Does not begin or end the frame. Answers 1.
+    int Render();
+    /// The menu's car preview: one view with the reduced sequence.
+    int RenderPreview(YView* view);
+    /// The visible list's nodes that may be visible in the view.
+    void CollectVisibleNodes(YView* view);
+    void RunUpdatePass(YView* view);
+    void RunDrawPass(YView* view);
+    /// Hands out the culling-mask bits of the view's portal records.
+    void AssignPortalMaskBits(YView* view);
+    int32_t VisibleNodeCount() const { return m_visibleCount; }
+    YSceneNode* VisibleNode(int32_t i) const { return m_visibleNodes[static_cast<size_t>(i)]; }
     /// The level's unique-id counter, then incremented.
     uint32_t NextUniqueId();
 
     void SetProgressCallback(YProgressSink* sink) { m_progress = sink; }
+
+    // Effects steps of the frame render (YLevel_effects.cpp), through the
+    // pass the application hands in (none: nothing happens).
+    void SetEffects(YLevelEffects* effects) { m_effects = effects; }
+    /// First view of every frame: the particle systems' update categories.
+    void ScheduleUpdates();
+    /// Per view: visibility, the smoke budget and the effects' sprites.
+    void DrawEffects(YView* view);
     void SetRenderEnabled(int32_t on) { m_renderEnabled = on; }
     int32_t RenderEnabled() const { return m_renderEnabled; }
     void ReserveVertexScratch(uint32_t n);
@@ -126,6 +161,8 @@ public:
     YSceneNode* HelperRoot() const { return m_helperRoot; }
     YSceneNode* TerrainNode() const { return m_terrain; }
     YSceneNode* LightNode() const { return m_lightNode; }
+    /// The sun light's node takes the global light's place.
+    void SetLightNode(YSceneNode* node) { m_lightNode = node; }
     int32_t ObjectFileCount() const { return static_cast<int32_t>(m_objectFiles.size()); }
     int32_t LevelFileCount() const { return static_cast<int32_t>(m_levelFiles.size()); }
     /// Records handed out and not freed.
@@ -137,7 +174,8 @@ private:
     int OnFile(const char* path, const char* name, const char* extension, const YFindData& find) override;
     YNodePool* Pool() const;
     YSceneNode* Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
-                         int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision);
+                         int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision,
+                         const char* variant = nullptr);
     int Progress(const char* text, float fraction);
     int Refuse(const char* what);
     void FreeRecords();
@@ -164,6 +202,7 @@ private:
     YRenderRecord* m_freeRecords = nullptr;
     int32_t m_freeCount = 0;
     YProgressSink* m_progress = nullptr;
+    YLevelEffects* m_effects = nullptr;
     std::vector<uint32_t> m_vertexScratch;
     std::vector<uint8_t> m_flagScratch;
     int32_t m_renderEnabled = 1;
@@ -172,6 +211,10 @@ private:
     YSceneNode* m_staticRoot = nullptr;
     YSceneNode* m_helperRoot = nullptr;
     YSceneNode* m_terrain = nullptr;
+    /// Top-level nodes kept by the cull pass for the current view; grows
+    /// past its first 2000 entries instead of dropping nodes.
+    std::vector<YSceneNode*> m_visibleNodes;
+    int32_t m_visibleCount = 0;
     /// Roots the running load made: freed again when it fails.
     std::vector<YSceneNode*> m_loadRoots;
     /// Object files the running load read.

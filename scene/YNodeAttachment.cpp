@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scene/YLightManager.h"
+
 void DeleteAttachmentList(YNodeAttachment* head)
 {
     while (head) {
@@ -79,4 +81,22 @@ YNodeAttachment* YIndexListAttachment::CopyOne() const
     auto* c = new YIndexListAttachment();
     c->indices = indices;
     return c;
+}
+
+YLightLinkAttachment::~YLightLinkAttachment()
+{
+    if (manager)
+        manager->RemoveLight(this);
+}
+
+void YLightLinkAttachment::ReleaseResources(YSceneHost*)
+{
+    if (manager)
+        manager->RemoveLight(this);
+}
+
+YStaticLightAttachment::~YStaticLightAttachment()
+{
+    if (manager)
+        manager->ForgetStaticLight(this);
 }

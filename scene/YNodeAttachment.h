@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+class YLightManager;
 class YSceneHost;
 class YSceneNode;
+struct YLightListEntry;
+struct YLightReach;
 
 enum YAttachmentKind : int32_t {
     kAttachAny = 0,
@@ -46,6 +49,8 @@ public:
 
     /// A copy of this attachment alone, or null for kinds that are not copied.
     virtual YNodeAttachment* CopyOne() const { return nullptr; }
+    /// Told the node a copy made by CopyOne was appended to (node copies).
+    virtual void BindCopy(YSceneNode*) {}
 
     YNodeAttachment* next = nullptr;
 
@@ -63,8 +68,15 @@ public:
     uint32_t flags = 6;
     int32_t arrayHandle = -1;
     uint32_t vertexCount = 0;
-    std::vector<float> envCoords;
-    std::vector<uint8_t> colors;
+    std::vector<float> envCoords;    ///< 2 per vertex, or empty
+    std::vector<float> floatColors;  ///< red, green, blue, alpha per vertex (float colours), or empty
+    std::vector<uint8_t> colors;     ///< 4 bytes per vertex (byte colours), or empty
+    /// A colour array the renderer can draw from, or null.
+    const void* ColorData() const
+    {
+        return !floatColors.empty() ? static_cast<const void*>(floatColors.data())
+                                    : (!colors.empty() ? static_cast<const void*>(colors.data()) : nullptr);
+    }
 };
 
 /// Kind 2: a shadow caster from object-file chunk 1: the 48-byte caster
@@ -123,28 +135,39 @@ public:
     int32_t texture = -1;
 };
 
-/// Kind 5: a light object's link to the light manager.
-class YLightLinkAttachment : public YNodeAttachment {
+/// Kind 5: a light object's link to the light manager: the colour factors
+/// (the first is the animated level the light's animation writes), the
+/// node and the light's index in the manager's list (-1 when not listed).
+/// Releasing it, or deleting it, takes the light out of the list.
+class YLightLinkAttachment : public YColorAttachment {
 public:
+    ~YLightLinkAttachment() override;
     int32_t Kind() const override { return kAttachLightLink; }
-    YColorFactors color;
-    int32_t word = 0;
+    void ReleaseResources(YSceneHost*) override;
+
+    YSceneNode* node = nullptr;
+    YLightManager* manager = nullptr;  ///< the list it is in, or null
     int32_t lightIndex = -1;
 };
 
-/// Kind 6: static lighting results of a node.
+/// Kind 6: static lighting of a mesh node from the light cache: its base
+/// colours and the lights that reach it, each with the node's record in
+/// that light's reached-node list. Made by the light manager; deleting it
+/// unlinks its records from the lights.
 class YStaticLightAttachment : public YNodeAttachment {
 public:
+    ~YStaticLightAttachment() override;
     int32_t Kind() const override { return kAttachStaticLight; }
     struct Link {
-        void* lightEntry;
-        void* linkRecord;
+        YLightListEntry* lightEntry;
+        YLightReach* linkRecord;
     };
     YSceneNode* node = nullptr;
+    YLightManager* manager = nullptr;
     int32_t linksUsed = 0;
     std::vector<Link> links;
-    YStaticLightAttachment* chain = nullptr;
-    std::vector<uint8_t> baseColors;  ///< 3 bytes per vertex
+    YStaticLightAttachment* chain = nullptr;  ///< used while colours are rebuilt
+    std::vector<uint8_t> baseColors;  ///< 3 bytes per vertex, blue, green, red; or none
     uint32_t vertexCount = 0;
 };
 

@@ -20,6 +20,12 @@ public:
     /// A car's "SHADOW_CLIP_MIN" and "SHADOW_CLIP_MAX"; false for others.
     virtual bool ShadowClip(float* min, float* max) const = 0;
 
+    /// The entity's damage, 0..1 (damage layers of its meshes).
+    virtual float DamageAmount() const { return 0.0f; }
+    /// For a car whose wheel hangs on `wheelNode`: writes that wheel's spin
+    /// rate and answers true; false for other nodes and entities.
+    virtual bool WheelSpinRate(const YSceneNode* /*wheelNode*/, float* /*rate*/) const { return false; }
+
 protected:
     ~YNodeOwner() = default;
 };

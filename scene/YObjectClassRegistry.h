@@ -22,11 +22,36 @@ public:
     using CreateFn = std::function<YObject*(YSceneHost*)>;
     using EnterWorldFn = std::function<void(YObject&, YSceneNode&, const YMatrix34&)>;
     using AnimationFn = std::function<void(YObject&, const YEffectWave&)>;
+    /// A trigger definition block of an object file's node record (the
+    /// record's tail 0x80, at most `available` bytes): the bytes it used,
+    /// 0 for a bad block. A null node only checks the block.
+    using ObjectTriggerFn = std::function<uint32_t(YSceneNode*, const uint8_t* block, size_t available)>;
+    /// A trigger definition block of a level file (count and size from its
+    /// record, `available` bytes at data): 1, or 0 for a short or bad block.
+    using LevelTriggerFn =
+        std::function<int(YSceneNode&, int32_t count, int32_t size, const uint8_t* data, size_t available)>;
 
     /// Adds or replaces the class of an id; enterWorld may be empty.
     void Register(int32_t classId, CreateFn create, EnterWorldFn enterWorld = {});
     /// How an effect takes the animation block of its object-file record.
     void SetAnimationHook(AnimationFn fn) { m_animation = std::move(fn); }
+    /// Where the trigger blocks go (the race's trigger list).
+    void SetTriggerHooks(ObjectTriggerFn objectBlock, LevelTriggerFn levelBlock)
+    {
+        m_objectTrigger = std::move(objectBlock);
+        m_levelTrigger = std::move(levelBlock);
+    }
+    bool TakesTriggers() const { return static_cast<bool>(m_objectTrigger); }
+    /// 0 also when nothing takes trigger blocks.
+    uint32_t ObjectTriggerBlock(YSceneNode* node, const uint8_t* block, size_t available) const
+    {
+        return m_objectTrigger ? m_objectTrigger(node, block, available) : 0;
+    }
+    /// 1 when nothing takes trigger blocks (the block is passed over).
+    int LevelTriggerBlock(YSceneNode& node, int32_t count, int32_t size, const uint8_t* data, size_t available) const
+    {
+        return m_levelTrigger ? m_levelTrigger(node, count, size, data, available) : 1;
+    }
 
     bool Has(int32_t classId) const { return Find(classId) != nullptr; }
     /// A new object of the class, or null when the id has no class here.
@@ -46,4 +71,6 @@ private:
 
     std::vector<Entry> m_entries;
     AnimationFn m_animation;
+    ObjectTriggerFn m_objectTrigger;
+    LevelTriggerFn m_levelTrigger;
 };

@@ -99,6 +99,8 @@ struct ParsedNode {
     NodeRecord rec;
     std::vector<SwitchItem> items;
     bool ranges = false;  ///< items carry four values (tail 0x100)
+    size_t triggerAt = 0;     ///< tail 0x80: its offset in the hierarchy block
+    uint32_t triggerBytes = 0;
 };
 
 }  // namespace
@@ -347,8 +349,6 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
         if (!p.rec.ReadFixed(r))
             return Fail("node record beyond the hierarchy block");
         const uint32_t f = p.rec.flags;
-        if (f & kTrigger)
-            return Fail("trigger tails wait for the level's trigger list");
         if ((f & kDistanceSwitch) && (f & kRangeSwitch))
             return Fail("node record with two switch tails");
         if (p.rec.visual >= V)
@@ -380,6 +380,21 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
         }
         if (f & kUnusedTail)
             r.Skip(4);
+        if (f & kTrigger) {
+            // u32 variant count, u32 length of the whole block.
+            if (!r.Ok() || r.Remaining() < 8)
+                return Fail("trigger block beyond the hierarchy block");
+            p.triggerAt = block.size() - r.Remaining();
+            YByteReader head(block.data() + p.triggerAt, 8);
+            head.U32();
+            p.triggerBytes = head.U32();
+            if (p.triggerBytes < 8 || p.triggerBytes > r.Remaining())
+                return Fail("trigger block beyond the hierarchy block");
+            if (m_classes && m_classes->TakesTriggers() &&
+                m_classes->ObjectTriggerBlock(nullptr, block.data() + p.triggerAt, p.triggerBytes) != p.triggerBytes)
+                return Fail("trigger block refused by the trigger list");
+            r.Skip(p.triggerBytes);
+        }
         if (!r.Ok())
             return Fail("node record beyond the hierarchy block");
     }
@@ -466,6 +481,14 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
                 const SwitchItem& last = p.items.back();
                 const float from = last.values[1];  // far, or full until
                 sw->SetEntry(n, count, nullptr, from, 100000.0f, from, 100000.0f);
+            }
+        }
+        if (p.rec.flags & kTrigger) {
+            if (!m_classes || !m_classes->TakesTriggers()) {
+                YLog("object", "%s: no trigger list takes the trigger block of \"%s\"", m_file.c_str(), p.rec.name);
+            } else {
+                // Checked in the first pass.
+                m_classes->ObjectTriggerBlock(n, block.data() + p.triggerAt, p.triggerBytes);
             }
         }
         if (p.rec.flags & kCameraFacing)

@@ -84,7 +84,21 @@ public:
         return classes.Create(10, this);  // the global light, when registered
     }
 
+    YLightManager* LightManager() override { return lights; }
+    void SetSunLight(const float colour[3], float intensity) override
+    {
+        for (int k = 0; k < 3; ++k)
+            sunColor[k] = colour[k];
+        sunIntensity = intensity;
+        ++sunUpdates;
+    }
+    float* AmbientColorRef() override { return ambient; }
+
     YRendSettings settings{};
+    YLightManager* lights = nullptr;
+    float sunColor[3] = {};
+    float sunIntensity = 0.0f;
+    int sunUpdates = 0;
     YObjectClassRegistry classes;
     YCellGrid* grid = nullptr;
     YRend* renderer = nullptr;

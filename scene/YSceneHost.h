@@ -5,20 +5,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class YCellGrid;
 struct YBodyParams;
 struct YFaceList;
+class YClipVolume;
 class YDirScanner;
+class YLightManager;
 class YNodePool;
 class YObject;
 struct YMatrix34;
+struct YPortalMaskRecord;
 class YNodeOwner;
 class YObjectClassRegistry;
 class YRecordList;
 class YRend;
 class YSceneNode;
 class YTextureManager;
+class YView;
 struct YRendSettings;
 
 class YSceneHost {
@@ -87,6 +92,70 @@ public:
     /// direction ("menu"/"carView"/"sunDir") to direction. Null when there
     /// is none.
     virtual YObject* MakeGlobalLight(float direction[3]) = 0;
+
+    // What the frame render asks; the defaults stand for an application
+    // without the subsystems that answer them (no portals or occluders, no
+    // network, the level environment's defaults).
+    /// The clip volumes of the current occluder list; writes their count.
+    virtual const YClipVolume* const* Occluders(int* count)
+    {
+        *count = 0;
+        return nullptr;
+    }
+    /// During a network race: processes queued packets or sends local input.
+    virtual void PumpNetwork() {}
+    /// Updates the portals for the view and appends the mask record of every
+    /// enabled quad portal visible in it, then every compound portal's
+    /// volume records.
+    virtual void CollectPortalMaskRecords(YView* /*view*/, std::vector<YPortalMaskRecord*>& /*out*/) {}
+    /// The level environment's "VIEW_DIST" (normal views, metres).
+    virtual float ViewDistanceParam() { return 900.0f; }
+    /// The level environment's "VIEW_DIST_REAR" (views looking backward).
+    virtual float ViewDistanceRearParam() { return 900.0f; }
+    /// The level environment's "ALPHA_DISTANCE": 1.0 fades nothing.
+    virtual float AlphaDistanceParam() { return 1.0f; }
+    /// The frame render's per-view draw distance and inverse fade distance,
+    /// read by the mesh, sky and effect code.
+    virtual void SetDrawDistances(float /*drawDistance*/, float /*inverseFadeDistance*/) {}
+    /// The level environment's sky node, or null.
+    virtual YSceneNode* SkyNode() { return nullptr; }
+    /// The level environment's ambient colour (red, green, blue), which the
+    /// overlay pass raises for its duration.
+    virtual float* AmbientColorRef() { return nullptr; }
+
+    // What the mesh code asks; the defaults stand for an application
+    // without a level environment or game parameters.
+    /// The level environment's light colour (red, green, blue), or null.
+    virtual const float* LightColor() { return nullptr; }
+    /// The frame render's per-view draw distance (metres) and inverse fade
+    /// distance, as last handed to SetDrawDistances.
+    virtual float DrawDistance() { return 900.0f; }
+    virtual float InverseFadeDistance() { return 0.0f; }
+    /// The game parameter "WHEEL_BLUR_SS": the wheel spin rate at which a
+    /// wheel-blur layer is fully opaque.
+    virtual float WheelBlurSpinRate() { return 30.0f; }
+
+    // What a level load asks of the layers above the scene, in load order;
+    // none of them fails the load.
+    /// Empties the item lists of the 21 kinds, the portal, compound-portal
+    /// and volume lists before the nodes enter the world again.
+    virtual void ClearLevelLists() {}
+    /// Sets up the mission's pick-up items and checkpoints.
+    virtual void SetupMissionItems() {}
+    /// Every entity of the race world: previous transform := current.
+    virtual void SyncEntityTransforms() {}
+    /// In the arena game mode, takes the start places outside the arena
+    /// item off the start-place list.
+    virtual void PruneArenaStartPlaces() {}
+    /// Links the level's triggers to their objects by name.
+    virtual void LinkTriggers() {}
+
+    // What the light list asks.
+    /// The application's light manager, or null.
+    virtual YLightManager* LightManager() { return nullptr; }
+    /// The level environment takes the sun light's colour and intensity
+    /// (at most 1) and recomputes its derived values.
+    virtual void SetSunLight(const float /*colour*/[3], float /*intensity*/) {}
 
 protected:
     ~YSceneHost() = default;

@@ -530,6 +530,12 @@ void YSceneNode::CloneInto(const YSceneNode& src, YSceneNode& dest)
             if (YNodeAttachment* c = a->CopyOne())
                 dest.AppendAttachment(c);
     }
+    if (const YNodeAttachment* a = src.FindAttachment(kAttachTrigger)) {
+        if (YNodeAttachment* c = a->CopyOne()) {
+            dest.AppendAttachment(c);
+            c->BindCopy(&dest);
+        }
+    }
     if (const YNodeAttachment* a = src.FindAttachment(kAttachIndexList))
         if (YNodeAttachment* c = a->CopyOne())
             dest.AppendAttachment(c);

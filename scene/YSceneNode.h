@@ -17,12 +17,15 @@
 #include "core/YMatrix34.h"
 #include "scene/YSceneQueries.h"
 
+class YClipVolume;
+class YLightManager;
 class YNodeAttachment;
 class YNodeOwner;
 class YNodePool;
 class YObject;
 class YSceneHost;
 class YSwitchAttachment;
+class YView;
 struct YRenderRecord;
 
 /// Slab test of a segment against a box (min, max): true when the segment
@@ -111,7 +114,10 @@ public:
     void SetSwitchValue(float value);
     void InitVisuals();
     void MakeVisualsUnique();
-    void SetupMeshes(int32_t value, int32_t argument, bool recursive);
+    /// Chooses the material set `value` of every mesh in the subtree; the
+    /// part name (or null) applies to this node and its switch entries, the
+    /// children get none.
+    void SetupMeshes(int32_t value, const char* part, bool recursive);
     void AddToWorld(const YMatrix34* parentPlacement, YObject* enclosingPortal, bool enterGrid);
     /// Makes the host's rigid body for every node whose parameter block
     /// asks for one (its matrices orthonormalised first); children, then
@@ -121,6 +127,11 @@ public:
     void AddBeamLights();
     bool IsMissionHelper();
     void ReleaseAttachments();
+
+    // Light cache walk (scene/YSceneNode_light.cpp).
+    /// Gives every mesh node of the subtree its static light from the
+    /// manager's cache records.
+    void ApplyLightCache(YLightManager& lights);
 
     // Query and collision walks.
     bool QuerySegment(YSegment& query);
@@ -133,6 +144,32 @@ public:
     void CollideNodePair(YContactSide& first, YContactSide& second, YCollisionSink& sink);
     bool MarkCollisionSubtree();
     void MarkMeshCollision();
+
+    // Frame walks (YSceneNode_frame.cpp): run per view by the frame render.
+    // Culling and preparing keep the renderer's matrix stack in step with
+    // the tree: a child's local matrix is pushed before it is visited and
+    // popped after; switch entries share their switch's placement.
+    /// Culls the node with every plane bit set and appends it to the array
+    /// when anything in it may be visible.
+    void CullTopLevel(YView* view, YSceneNode** array, int32_t& count);
+    /// Classifies the subtree against the view; true when anything in it may
+    /// be visible. Gives visible nodes a matrix slot and their Update.
+    bool Cull(YView* view, uint32_t mask);
+    /// A subtree wholly inside the view: matrix slots and Updates, no tests.
+    void PrepareSubtree(YView* view, bool forced);
+    /// Whether some corner of the object box (min, max) placed by the world
+    /// matrix lies inside each of the view's planes 1 to 5.
+    bool BoxInView(const YView* view, const YBox& box) const;
+    /// The largest answer of the first four active occluders (2 hidden).
+    int TestClipVolumes(const float centre[3], float radius) const;
+    void UpdateForView(YView* view, bool forced);
+    /// Queues the subtree's geometry; non-zero when anything was drawn.
+    int32_t DrawSubtree(YView* view, bool forced);
+    void UpdateDistanceSwitch(const YView* view);
+    void ComputeStaticLightingSubtree();
+    void RefreshMaterialsSubtree();
+    void ReleaseRendererData();
+    void ResetVisuals();
 
     bool IsSwitch() const { return (flags & kSwitch) != 0; }
     const float* WorldPosition() const { return &world.m[9]; }

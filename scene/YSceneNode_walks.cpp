@@ -244,14 +244,14 @@ void YSceneNode::MakeVisualsUnique()
         c->MakeVisualsUnique();
 }
 
-void YSceneNode::SetupMeshes(int32_t value, int32_t argument, bool recursive)
+void YSceneNode::SetupMeshes(int32_t value, const char* part, bool recursive)
 {
     if (visual && visual->IsA(kClassMesh))
-        static_cast<YMeshObject*>(visual)->SelectMaterialSet(this, value, argument);
-    ForEachEntry([&](YSceneNode* e) { e->SetupMeshes(value, argument, recursive); });
+        static_cast<YMeshObject*>(visual)->SelectMaterialSet(this, value, part);
+    ForEachEntry([&](YSceneNode* e) { e->SetupMeshes(value, part, recursive); });
     if (recursive) {
         for (YSceneNode* c = firstChild; c; c = c->nextSibling)
-            c->SetupMeshes(value, 0, true);
+            c->SetupMeshes(value, nullptr, true);
     }
 }
 

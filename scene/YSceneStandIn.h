@@ -35,8 +35,3 @@ public:
     explicit YTyreTracks(YApp*) {}
     void ReadSettings() {}
 };
-
-class YLightManager {
-public:
-    explicit YLightManager(YApp*) {}
-};

@@ -448,6 +448,43 @@ void YView::PlaceOverlayNode()
     overlayNode->UpdateWorldMatrix(nullptr);
 }
 
+int YView::DrawOverlay()
+{
+    if (!overlayNode)
+        return 0;
+    YRend* rend = host ? host->Renderer() : nullptr;
+    if (rend)
+        rend->SetView3D(&viewport, 30.0f, 100.0f, &viewMatrix);
+    float* ambient = host ? host->AmbientColorRef() : nullptr;
+    float saved[3] = {};
+    if (ambient) {
+        for (int k = 0; k < 3; ++k) {
+            saved[k] = ambient[k];
+            if (ambient[k] < 0.5f)
+                ambient[k] = 0.5f;
+        }
+    }
+    // The overlay node is kept hidden from the level's passes; it is shown
+    // for its own pass only, since the walks skip hidden nodes.
+    YSceneNode* node = overlayNode;
+    node->ShowSubtree(true);
+    if (rend)
+        rend->SetModelMatrix(node->local, node->flags);
+    node->PrepareSubtree(this, true);
+    if (rend)
+        rend->PopTransform();
+    node->UpdateForView(this, true);
+    node->flags &= ~YSceneNode::kOverlay;
+    node->DrawSubtree(this, true);
+    node->flags |= YSceneNode::kOverlay | YSceneNode::kBackground;
+    node->ShowSubtree(false);
+    if (ambient) {
+        for (int k = 0; k < 3; ++k)
+            ambient[k] = saved[k];
+    }
+    return 1;
+}
+
 void YView::DrawScreenEffects()
 {
     if (YRend* rend = host ? host->Renderer() : nullptr)

@@ -98,6 +98,9 @@ public:
     void Setup(int flag);
     /// Places the overlay node for this frame.
     void PlaceOverlayNode();
+    /// Draws the overlay node with its own projection (30 degrees, near
+    /// plane 100) under an ambient colour of at least 0.5; 0 without one.
+    int DrawOverlay();
     void DrawScreenEffects();
     void AddGlow(const float position[3], float red, float green, float blue, float size, int pass, float alpha);
     void AddFlare(float x, float y, float z, float vx, float vy, float vz, int key, int kind, float intensity,

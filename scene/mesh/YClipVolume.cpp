@@ -47,6 +47,32 @@ int YClipVolume::TestBox(const float c[3], const float e[3], uint32_t& callerMas
     return kHidden;
 }
 
+int YClipVolume::TestSphere(const float c[3], float radius) const
+{
+    const int count = planeCount < 0 ? 0 : planeCount > kMaxPlanes ? kMaxPlanes : planeCount;
+    int r = kHidden;
+    for (int i = 0; i < count; ++i) {
+        const Plane& p = planes[i];
+        const float s = p.n[0] * c[0] + p.n[1] * c[1] + p.n[2] * c[2];
+        if (s + radius < p.d)
+            return kOutside;
+        if (s - radius <= p.d)
+            r = kCrossing;
+    }
+    if (r == kCrossing)
+        return kCrossing;
+    for (const YClipVolume* child = firstChild; child; child = child->nextSibling) {
+        if (!child->active)
+            continue;
+        const int a = child->TestSphere(c, radius);
+        if (a == kCrossing)
+            return kCrossing;
+        if (a == kHidden)
+            return kOutside;
+    }
+    return kHidden;
+}
+
 void YClipVolume::UpdateAbsNormals()
 {
     for (Plane& p : planes)

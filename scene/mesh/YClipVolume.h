@@ -24,6 +24,9 @@ public:
     /// inside (hidden). With a shift of 0 or more, the bits of planes the
     /// box lies wholly inside are cleared in mask.
     int TestBox(const float centre[3], const float half[3], uint32_t& mask) const;
+    /// 0 outside, 1 partly inside, 2 wholly inside (hidden) for a sphere;
+    /// inside an active child volume (an opening) the sphere is not hidden.
+    int TestSphere(const float centre[3], float radius) const;
     /// |n| of every plane from n.
     void UpdateAbsNormals();
 

@@ -302,6 +302,7 @@ uint32_t YMeshObject::SplitIndexStream(const std::vector<uint16_t>& stream)
     const uint64_t words = stream.size();
     const uint32_t total = static_cast<uint32_t>(words >= 2 * prims ? words - 2 * prims : 0);
     primitives.assign(static_cast<size_t>(prims), Primitive{});
+    m_drawPrims.clear();
     indices.assign(total, 0);
     uint32_t out = 0, prim = 0;
     for (Group& g : groups) {

@@ -18,6 +18,17 @@
 #include "render/YRendQueueTypes.h"
 #include "scene/YObject.h"
 
+class YGroupCullAttachment;
+class YMeshInstanceAttachment;
+
+/// Texture request kind of a material's first texture: 4 for kinds 4, 14
+/// and 31; 7 for kinds 21 and 30; 0 otherwise.
+int32_t TextureKindForMaterial(int32_t kind);
+/// Kinds 0, 1, 2, 11, 12, 13, 15-22, 27-30 and 34.
+bool KindIsEnvironmentMapped(int32_t kind);
+/// Kinds 27, 28, 29, 30 and 32.
+bool KindIsDamageLayer(int32_t kind);
+
 struct YFaceList;
 struct YMatrix34;
 
@@ -28,16 +39,8 @@ int SegmentOverlapsBox(const float min[3], const float max[3], const YSegment& q
 
 class YMeshObject : public YObject {
 public:
-    /// A group after loading.
-    struct Group {
-        uint32_t firstIndex = 0;  ///< first entry in the flat index list
-        uint16_t primCount = 0;
-        uint16_t vertexCount = 0;
-        uint16_t baseVertex = 0;
-        uint32_t firstPrim = 0;
-        uint16_t material = 0;
-        uint16_t wordOffset = 0;  ///< as stored
-    };
+    /// A group after loading (the renderer queues the same records).
+    using Group = YMeshGroup;
     struct Primitive {
         uint16_t type = 0;
         uint16_t count = 0;
@@ -63,9 +66,50 @@ public:
     /// answers the new index count.
     uint32_t SplitIndexStream(const std::vector<uint16_t>& stream);
     void PrepareSecondUV();
-    /// The material set of a node; the per-node sets come with the mesh
-    /// materials.
-    void SelectMaterialSet(YSceneNode*, int32_t, int32_t) {}
+
+    // ---- Per-node materials and instances (YMeshObject_nodes.cpp) ----------
+
+    /// Requests the textures of the node's materials and registers them with
+    /// the renderer; answers 1 (slot 9).
+    int Init(YSceneNode* node) override;
+    /// Chooses material set `set` (brought into 0..setCount-1) for the
+    /// groups of the named part (case-insensitive; no match or null: the
+    /// groups of no part; a mesh without parts: every group). Answers the
+    /// set chosen.
+    int32_t SelectMaterialSet(YSceneNode* node, int32_t set, const char* part);
+    /// The node's mesh instance, made when missing.
+    YMeshInstanceAttachment* GetInstance(YSceneNode* node);
+    /// 1 when the renderer holds valid arrays for the mesh and the instance.
+    int EnsureVertexArray(YMeshInstanceAttachment* instance);
+    /// The node's static colours (or the default colour) into its instance.
+    void ApplyStaticColours(YSceneNode* node);
+    void ComputeStaticLighting(YSceneNode* node) override { ApplyStaticColours(node); }  // slot 8
+    /// After texture settings change (slot 16).
+    void RefreshMaterials(YSceneNode* node) override;
+    /// At a renderer reset: the mesh's and the node's arrays are freed (slot 17).
+    void ReleaseRendererData(YSceneNode* node) override;
+    /// The default vertex colour from the level's ambient and light colours.
+    void DefaultColour(float out[3]) const;
+    /// The node's material-set offsets (one per group), or null.
+    static const uint16_t* SetOffsets(const YSceneNode* node);
+    /// The description of group g through the offsets, or the default one.
+    const YMaterialDesc& NodeMaterial(uint32_t g, const uint16_t* offsets) const;
+
+    // ---- Drawing and the vertex update (YMeshObject_draw.cpp) --------------
+
+    /// Queues the node's groups; 0 when the node has no instance yet (slot 5).
+    int Draw(YView* view, YSceneNode* node) override;
+    /// The vertex update before drawing (slot 7).
+    void PrepareDraw(YView* view, YSceneNode* node) override { UpdateVertices(view, node); }
+    /// The distance-fade plane of the node in its object space: alpha of a
+    /// point p is n . p + d. 1 when some part may be faded, 0 when opaque.
+    int ComputeFade(YSceneNode* node, float n[3], float& d);
+    /// Alpha, colours and environment coordinates of the node's instance.
+    void UpdateVertices(YView* view, YSceneNode* node);
+    /// The primitives as the renderer draws them, parallel to `primitives`.
+    const YPrimGroup* DrawPrimitives();
+    /// The node's group culling for Draw and the update, or null.
+    const YGroupCullAttachment* CullingFor(const YSceneNode* node) const;
 
     bool IsCollisionGeometry() const { return (flags & 0x0100) != 0; }
     /// The material of a group in a set, or the default description.
@@ -134,6 +178,10 @@ private:
     bool ReadCollision(YFileStream& s, uint64_t& left);
     bool CheckTree(uint32_t at, int depth, uint32_t& size);
 
+    /// Mesh flags 0x0400 and 0x0800 from the node's materials; answers env.
+    bool EvaluateLayerFlags(const YSceneNode* node);
+
     std::string m_error;
     int m_treeDepth = 0;
+    std::vector<YPrimGroup> m_drawPrims;
 };

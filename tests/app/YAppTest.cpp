@@ -324,9 +324,9 @@ TEST_F(AppTest, LapCountAndMusicFade)
     for (const Case& c : cases) {
         app->roster.localPlayerCount = c.local;
         app->roster.gameType = c.gameType;
-        m.elimination = c.elimination;
-        m.numAiPlayers = c.ai;
-        m.lapCount = c.laps;
+        m.values[kMisElimination] = c.elimination;
+        m.values[kMisNumAiPlayers] = c.ai;
+        m.values[kMisLapCount] = c.laps;
         EXPECT_EQ(app->GetLapCount(), c.expected)
             << c.local << " local, game type " << c.gameType << ", elimination " << c.elimination << ", "
             << c.ai << " AI, " << c.laps << " laps";

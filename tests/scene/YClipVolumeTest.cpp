@@ -59,6 +59,37 @@ TEST(ClipVolumeTest, OpeningsAndThePrivateMask)
     EXPECT_EQ(mask, 0xABCDu);
 }
 
+TEST(ClipVolumeTest, SphereInsideCrossingOutsideAndThroughOpenings)
+{
+    YClipVolume v = Cube(-1);
+    YClipVolume opening = Cube(-1);
+    for (auto& p : opening.planes)
+        p.d += (p.n[0] + p.n[1] + p.n[2] > 0) ? 6.0f : 0.0f;  // the opening 6..10 on every axis
+    const struct {
+        float c[3];
+        float r;
+        bool withOpening;
+        int expected;
+    } cases[] = {
+        {{5, 5, 5}, 1, false, YClipVolume::kHidden},
+        {{5, 5, 5}, 5, false, YClipVolume::kCrossing},    // touching the faces counts as crossing
+        {{5, 5, 5}, 4.9f, false, YClipVolume::kHidden},
+        {{5, 5, 12}, 2.5f, false, YClipVolume::kCrossing},
+        {{5, 5, 12}, 1, false, YClipVolume::kOutside},
+        {{8, 8, 8}, 1, true, YClipVolume::kOutside},      // wholly inside the opening: not hidden
+        {{7, 7, 7}, 1.5f, true, YClipVolume::kCrossing},  // crossing the opening
+        {{2, 2, 2}, 1, true, YClipVolume::kHidden},       // beside the opening
+    };
+    for (const auto& c : cases) {
+        v.firstChild = c.withOpening ? &opening : nullptr;
+        EXPECT_EQ(v.TestSphere(c.c, c.r), c.expected) << c.c[0] << "," << c.c[1] << "," << c.c[2] << " r " << c.r;
+    }
+    v.firstChild = &opening;
+    opening.active = 0;
+    const float inOpening[3] = {8, 8, 8};
+    EXPECT_EQ(v.TestSphere(inOpening, 1), YClipVolume::kHidden) << "an inactive opening is no opening";
+}
+
 TEST(ClipVolumeTest, PackColorBytes)
 {
     const float c[4] = {1.0f, 0.5f, 0.0f, 2.0f};

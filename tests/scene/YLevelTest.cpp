@@ -12,6 +12,7 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 
@@ -35,6 +36,7 @@ protected:
         host.lists[1] = &level.HiddenList();
         host.grid = &level.Grids().NodeGrid();
         WriteDemoObjects(dir.Path());
+        WriteEffectObjects(dir.Path());
         host.objectDirectory = dir.File("obj");
         level.Init();
         level.ResetGrids();

@@ -460,6 +460,7 @@ TEST_F(ReaderTest, DemoObjectsRoundTrip)
         {"tree", {}},
         {"sign", {}},
         {"democar", {"body"}},
+        {"lamp", {"lamp"}},
     };
     for (const std::string& name : DemoObjectNames()) {
         YSceneNode* root = Read(BuildDemoObject(name));

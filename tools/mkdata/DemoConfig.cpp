@@ -4,6 +4,7 @@
 #include "core/YConfig.h"
 #include "platform/PlatFile.h"
 #include "tools/mkdata/DemoCars.h"
+#include "tools/mkdata/DemoEffects.h"
 
 #include <cstdio>
 #include <functional>
@@ -75,5 +76,6 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, rendkeys::kAntialias, 0);
         Write(c, rendkeys::kAnisotropic, 1.0f);
     }) && ok;
+    ok = WriteFile(dir, "game.yi", FillGameSection) && ok;
     return ok && WriteSnapshot(dir);
 }

@@ -5,6 +5,8 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/DemoConfig.h"
+#include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/RouteWriter.h"
@@ -31,6 +33,7 @@ bool WriteDemoData(const std::string& dir)
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
+        {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},
     };
     for (const Step& s : steps) {

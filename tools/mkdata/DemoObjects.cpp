@@ -8,6 +8,8 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -497,6 +499,7 @@ const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
         {"loop_ground", LoopGround}, {"arena_ground", ArenaGround}, {"barrier", Barrier},
         {"tyre_stack", TyreStack},   {"tower", Tower},              {"crate", Crate},
         {"tree", Tree},              {"sign", Sign},                {"democar", DemoCar},
+        {"lamp", BuildLampObject},
     };
     return builders;
 }
@@ -506,7 +509,8 @@ const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
 const std::vector<std::string>& DemoObjectNames()
 {
     static const std::vector<std::string> names = {"loop_ground", "arena_ground", "barrier", "tyre_stack", "tower",
-                                                   "crate",       "tree",         "sign",    "democar"};
+                                                   "crate",       "tree",         "sign",    "democar",
+                                                   "lamp"};
     return names;
 }
 
@@ -531,7 +535,7 @@ bool WriteDemoObjects(const std::string& dir)
         if (std::fclose(f) != 0 || !ok)
             return false;
     }
-    return true;
+    return WriteEffectObjects(dir);
 }
 
 const std::vector<std::string>& DemoMaterialNames()

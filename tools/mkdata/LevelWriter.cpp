@@ -2,6 +2,7 @@
 
 #include "platform/PlatFile.h"
 #include "scene/YLevelFormat.h"
+#include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <cmath>
@@ -173,6 +174,13 @@ LevelFileWriter Loop()
         Add(w, "tree " + std::to_string(i + 1), 0, x, y, DemoGroundHeight(x, y));
     }
     Add(w, "sign 1", kPi / 2, 40, -62, DemoGroundHeight(40, -62));
+    float lamps[2][3];
+    DemoLampPlaces(lamps);
+    for (int i = 0; i < 2; ++i)
+        Add(w, "lamp " + std::to_string(i + 1), lamps[i][2], lamps[i][0], lamps[i][1],
+            DemoGroundHeight(lamps[i][0], lamps[i][1]));
+    Add(w, "chimney 1", 0, 12, 18, DemoGroundHeight(12, 18));
+    Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
     AddStartCrates(w);
     return w;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/PlatFile.h"
 #include "render/YTextureDatabase.h"
+#include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/PixmapEncode.h"
 
@@ -606,6 +607,7 @@ bool WriteDemoTextures(const std::string& dir)
     for (int f = 0; f < 4; ++f)
         db.Add(Flame(f));
     AddMaterialTextures(db);
+    AddEffectTextures(db);
     if (!db.Write(text + "/db.ytx")) {
         std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
         return false;

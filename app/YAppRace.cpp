@@ -1,0 +1,30 @@
+// YApp: what the level load asks of the race, and the level environment
+// the renderer reads.
+#include "app/YApp.h"
+
+const YRendEnvironment* YApp::Environment()
+{
+    levelEnv.FillRendEnvironment(rendEnvironment);
+    return &rendEnvironment;
+}
+
+void YApp::ClearLevelLists()
+{
+    items.ClearHeads();
+}
+
+void YApp::SetupMissionItems()
+{
+    items.SetupMissionItems(currentMission, levelEnv, GameSeed(), &level.Grids(), &textures);
+}
+
+void YApp::PruneArenaStartPlaces()
+{
+    if (currentMission.IntValue(kMisGameMode) == kModeArena)
+        items.PruneArenaStartPlaces();
+}
+
+void YApp::LinkTriggers()
+{
+    triggers.LinkToObjects();
+}

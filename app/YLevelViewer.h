@@ -1,0 +1,86 @@
+#pragma once
+// YLevelViewer: a level on screen with a free camera and no race, for the
+// level viewer command (tools/scrapvolt-levelview.cpp), its tests and the
+// level benchmark. It runs inside the application's start-up in place of
+// the top loop: starts the display windowed at the asked size, loads the
+// level with the race start's calls, and draws every frame with the level's
+// frame render.
+//
+// Options are one table (LevelViewOptionTable in YLevelViewer.cpp): a later
+// option is one row there and, where it acts on the loaded level, one call
+// in Load or Frame.
+//
+// Keys: arrows or W/A/S/D move along the ground (camera mode 3), Page
+// Up/Down or E/Q lift (mode 4), Shift moves faster; the mouse with the left
+// button held turns the camera (mode 1); F3 writes a numbered screenshot;
+// Esc ends. Game time advances by 1/60 s per frame, so a run of N frames
+// always sees the same times. Main thread only.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "core/YMatrix34.h"
+
+class YApp;
+class YView;
+struct YEvent;
+
+struct YLevelViewOptions {
+    std::string data;     ///< the data directory
+    std::string level;    ///< level file name without extension
+    std::string mission;  ///< -mission: the mission the load reads
+    std::string shot;     ///< -shot: the last frame's file (.bmp, or .jpg)
+    int detail = -1;      ///< -detail: detail level 0..2; -1 the profile's
+    int width = 800;      ///< -size WxH: the nearest display mode is used
+    int height = 600;
+    bool haveCamera = false;
+    float camera[5] = {};  ///< -camera x,y,z,yaw,pitch: metres, degrees
+    long frames = 0;       ///< -frames: 0 runs until Esc
+};
+
+/// Reads "DATA LEVEL [options]" (argv[0] is the program); false with a
+/// message when something is wrong.
+bool ParseLevelViewOptions(int argc, char** argv, YLevelViewOptions& out, std::string& error);
+
+/// The camera matrix of a pose: rows right, up, backward; yaw from +x
+/// toward +y and pitch up, in degrees; translation p.
+YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees);
+
+class YLevelViewer {
+public:
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+
+    YLevelViewer(YApp& app, const YLevelViewOptions& options);
+
+    /// The display at the asked size, windowed; nothing written back to
+    /// the configuration. False when it cannot start.
+    bool StartDisplay();
+    /// The level as the race start loads it, a view over the display and
+    /// the camera at its start pose. False with a message on failure.
+    bool Load();
+    /// One frame: messages, input, camera, game time, the frame render and
+    /// any screenshot. False when the viewer is to end.
+    bool Frame(long index);
+    /// Start, load, frames until the end, teardown: 1 when it ran.
+    int Run();
+    /// The level cleared and the display stopped.
+    void Finish();
+
+    YView* View() const { return m_view; }
+
+private:
+    /// Answers false when the event ends the viewer.
+    bool OnEvent(const YEvent& e);
+    void MoveByKeys();
+    bool Held(uint32_t vk) const { return m_held.count(vk) != 0; }
+    void StartPose(float p[3], float& yaw, float& pitch) const;
+    void TakeNumberedScreenshot();
+
+    YApp& m_app;
+    const YLevelViewOptions& m_options;
+    YView* m_view = nullptr;
+    std::set<uint32_t> m_held;
+    bool m_turning = false;
+    bool m_screenshot = false;
+};

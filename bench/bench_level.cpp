@@ -1,0 +1,130 @@
+// The demo loop: how long it takes to load (the race start's calls; target
+// at most 1 s) and how fast its frame renders at 800 x 600 on the system's
+// driver (Mesa's llvmpipe under Xvfb: run as
+// xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_level).
+//
+// The application starts on a fresh demo data set as the game does and the
+// benchmarks run in place of its top loop. The frame benchmark also times
+// empty frames (clear and present only) and reports frames per second of
+// both and their ratio (fps, empty_fps, ratio_to_empty).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/YApp.h"
+#include "app/YEntry.h"
+#include "app/YLevelViewer.h"
+#include "render/YRend.h"
+#include "scene/YLevel.h"
+#include "scene/YView.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace {
+
+YApp* g_app = nullptr;
+YLevelViewOptions g_options;
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_LoadLoop(benchmark::State& state)
+{
+    YApp& app = *g_app;
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        YLevelViewer viewer(app, g_options);
+        const bool loaded = viewer.Load();
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!loaded) {
+            state.SkipWithError("the demo loop does not load");
+            break;
+        }
+        worst = std::max(worst, Seconds(t0, t1));
+        state.PauseTiming();
+        app.ClearLevel();
+        state.ResumeTiming();
+    }
+    state.counters["worst_s"] = worst;
+    state.counters["target_s"] = 1.0;
+}
+BENCHMARK(BM_LoadLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoopFrame(benchmark::State& state)
+{
+    YApp& app = *g_app;
+    YRend* rend = app.currentRenderer;
+    YLevelViewer viewer(app, g_options);
+    if (!viewer.Load()) {
+        state.SkipWithError("the demo loop does not load");
+        return;
+    }
+    // Empty frames first: the clear and the present alone.
+    constexpr int kEmpty = 60;
+    const auto e0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEmpty; ++i) {
+        if (rend->BeginFrame()) {
+            rend->Clear(1, 1);
+            rend->Begin2D(0);
+            rend->Finish(0);
+            rend->EndFrame();
+        }
+    }
+    const double emptyFps = kEmpty / Seconds(e0, std::chrono::steady_clock::now());
+
+    int64_t frames = 0;
+    const auto f0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (rend->BeginFrame()) {
+            app.level.Render();
+            rend->Begin2D(0);
+            rend->Finish(0);
+            rend->EndFrame();
+        }
+        ++frames;
+    }
+    const double fps = static_cast<double>(frames) / Seconds(f0, std::chrono::steady_clock::now());
+    state.counters["fps"] = fps;
+    state.counters["empty_fps"] = emptyFps;
+    state.counters["ratio_to_empty"] = emptyFps / fps;  // a loop frame costs this many empty ones
+    app.ClearLevel();
+}
+BENCHMARK(BM_LoopFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrapvolt-bench-level";
+    if (!WriteDemoData(dir)) {
+        std::fprintf(stderr, "bench_level: cannot write the demo data into %s\n", dir.c_str());
+        return 1;
+    }
+    g_options.data = dir;
+    g_options.level = "loop";
+    std::string dirDef = "dir=" + dir;
+    char program[] = "bench_level";
+    char def[] = "-def";
+    std::vector<char*> args = {program, def, dirDef.data(), nullptr};
+    const int result = AppMain(3, args.data(), [](YApp& app) {
+        YLevelViewer display(app, g_options);
+        if (!display.StartDisplay())
+            return 0;
+        g_app = &app;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_app = nullptr;
+        app.StopDisplay();
+        return 1;
+    });
+    return result == kAppRunEnded ? 0 : 1;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// YItemNode: the pick-up item, class 27 of the scene objects. One class for
+// the level's invisible places (start places, trigger volumes, rescue
+// zones, the arena centre) and its visible pick-ups (turbo, health,
+// ammunition, checkpoints). The object-file reader makes it from its
+// 92-byte record; entering the level registers it in the item list of its
+// kind (race/YItemLists.h); the mission item set-up gives the pick-ups
+// their look and chooses the ones in play.
+//
+// The model of a pick-up is always the first child of the item's node.
+// Spin and bob follow the race time, the pulse of damage spheres and the
+// arena centre the application clock. Main thread only.
+
+#include <cstdint>
+
+#include "core/YMatrix34.h"
+#include "scene/YObject.h"
+
+class YItemLists;
+class YSceneNode;
+
+/// The item record as the object file stores it (92 bytes, little-endian).
+struct YItemRecord {
+    static constexpr int kBytes = 92;
+    static constexpr int kNameBytes = 32;
+
+    int32_t kind = 0;      ///< 0..20 (YItemKind)
+    int32_t shape = 0;     ///< 0 sphere, anything else box
+    char name[kNameBytes] = {};   ///< matched with level triggers (kind 3), no case
+    uint16_t number = 0;   ///< checkpoint number (kind 0)
+    uint16_t number2 = 0;  ///< kept and copied; nothing reads it
+    float radius = 10.0f;
+    float halfExtents[3] = {};    ///< box half sizes on the item's own axes
+    char name2[kNameBytes] = {};  ///< kept and copied; nothing reads it
+
+    /// Field by field from 92 bytes.
+    void Read(const uint8_t* bytes);
+    void Write(uint8_t* bytes) const;
+};
+
+/// Item kinds (stored in files; their own numbering).
+enum YItemKind : int32_t {
+    kItemCheckpoint = 0,
+    kItemStart = 1,
+    kItemRandomStart = 2,
+    kItemTriggerVolume = 3,
+    kItemTurbo = 4,
+    kItemHealth = 5,
+    kItemDamageSphere = 6,
+    kItemRescue = 7,
+    kItemPick = 8,
+    kItemGun = 9,
+    kItemRocket = 10,
+    kItemAutoRocket = 11,
+    kItemBomb = 12,
+    kItemInvisibility = 13,
+    kItemGunTurret = 16,
+    kItemRocketTurret = 17,
+    kItemEnergyStation = 18,
+    kItemElectric = 19,
+    kItemArena = 20,
+    kItemKindCount = 21,
+};
+
+class YTriggerAttachment;
+
+class YItemNode : public YObject {
+public:
+    /// Model object of a kind's look, or null for kinds without one.
+    static const char* ModelName(int32_t kind);
+    /// Kinds that get two sparkles and a flare id with their look.
+    static bool HasSparkles(int32_t kind);
+
+    YItemNode(YSceneHost* owner, YItemLists* lists);
+    /// The record, world, invWorld and routeLink of the source; every other
+    /// field as the plain constructor sets it.
+    YItemNode(YSceneHost* owner, const YItemNode& source);
+    /// Leaves its kind list.
+    ~YItemNode() override;
+
+    int32_t ClassId() const override { return kClassItemNode; }
+    bool IsA(int32_t id) const override { return id == kClassItemNode || YObject::IsA(id); }
+    YObject* Clone() const override;
+    /// Reads the 92-byte record; kind 8 takes radius 7.
+    int Load(YFileStream& s) override;
+    /// Per-frame spin and bob, or the pulse of kinds 6 and 20.
+    void Update(YView* view, YSceneNode* node) override;
+    int Init(YSceneNode* n) override
+    {
+        node = n;
+        return 1;
+    }
+
+    void CopyRecord(const YItemNode& source);
+    /// Registration with the node's world matrix: the inverse kept, a box's
+    /// radius made to enclose it, the item pushed on its kind list. Kinds
+    /// outside 0..20 stay off the lists (logged).
+    void RegisterNodeByKind(const YMatrix34& worldMatrix);
+    /// Builds the kind's look under the node (once); answers 1.
+    int CreateVisual();
+    /// Shows or hides the node and its model at once; ends a fade.
+    void SetActive(int32_t show);
+    int32_t SetState(int32_t s) { return state = s; }
+    int32_t GetState() const { return state; }
+    /// 1 when the point, grown by margin, touches the item.
+    int32_t Contains(const float point[3], float margin) const;
+
+    YItemRecord rec;
+    YItemNode* nextInKind = nullptr;
+    YObject* sparkleEmitters[2] = {nullptr, nullptr};  ///< none until the effects bring emitters
+    YSceneNode* sparkleNodes[2] = {nullptr, nullptr};
+    float sparklePos[2][3] = {};
+    float sparkleVel[2][3] = {};
+    float lastSparkleTime = 0.0f;
+    YTriggerAttachment* linkedTriggers = nullptr;  ///< kind 3: the records it drives
+    YMatrix34 world{};
+    YMatrix34 invWorld{};
+    YSceneNode* node = nullptr;
+    float spinPhase = 0.0f, spinRate = 0.0f, bobPhase = 0.0f, bobRate = 0.0f;
+    int32_t flareId = -1;
+    int32_t state = 0;
+    int32_t active = 1;
+    int32_t fadingOut = 0, fadingIn = 0;
+    float fadeStart = 0.0f;
+    int32_t routeLink = -1;
+
+    YItemLists* lists() const { return m_lists; }
+
+private:
+    YItemLists* m_lists;
+};

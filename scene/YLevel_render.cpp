@@ -1,0 +1,349 @@
+// The frame render of the level: every active camera view in turn, then the
+// overlay pass of every view; and the menu preview's reduced sequence.
+//
+// Order of one frame (Render):
+//   1. floating-point environment saved; network pump
+//   2. rendering disabled: every active view filled with dark grey, done
+//   3. every active view places its overlay node; pump
+//   4. colour and depth cleared
+//   5. AI recording views placed (not built yet)
+//   6. per active view: queues reset, zoom and distances, sky node moved to
+//      the camera, planes, portal bits, set-up, sky first when distant
+//      geometry fades, vertex light colours, cull (pump), light changes
+//      (pump), update pass (pump), draw pass (pump), the sorted opaque
+//      pass, sky last when nothing fades (pump), weather and tracks (pump),
+//      effects, queued items, shadows, the blended pass, name tags, glows
+//      and flares, screen effects (pump)
+//   7. depth cleared, queues reset
+//   8. overlay pass of every active view with an overlay node
+//   9. pump; floating-point environment restored
+#include "scene/YLevel.h"
+
+#include <algorithm>
+#include <cfenv>
+
+#include "core/YProfiler.h"
+#include "render/YRend.h"
+#include "scene/YLightManager.h"
+#include "scene/YPortalMask.h"
+#include "scene/YRecordList.h"
+#include "scene/YSceneHost.h"
+#include "scene/YSceneNode.h"
+#include "scene/YView.h"
+
+namespace {
+
+// Profiler counters of the frame render's steps.
+enum : int32_t {
+    kProfCollect = 40,
+    kProfUpdatePass = 41,
+    kProfDrawPass = 42,
+    kProfSortedPasses = 43,
+    kProfEnvironment = 44,
+    kProfOverlay = 45,
+};
+
+constexpr float kGrey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+
+/// Fills the view's rectangle with an opaque colour.
+void FillViewport(YRend& rend, const YRendRect& rect, const float rgba[4])
+{
+    const YRendRect window = rend.Viewport();
+    rend.SetViewport(rect);
+    rend.DrawFade(rgba, 1.0f);
+    rend.SetViewport(window);
+}
+
+}  // namespace
+
+int32_t AssignPortalMaskBits(std::vector<YPortalMaskRecord*>& records)
+{
+    std::stable_sort(records.begin(), records.end(),
+                     [](const YPortalMaskRecord* a, const YPortalMaskRecord* b) { return a->distance < b->distance; });
+    int32_t next = 5;
+    int32_t served = 0;
+    for (YPortalMaskRecord* r : records) {
+        const int32_t n = r->bitCount < 0 ? 0 : r->bitCount;
+        if (next + n > 31)
+            break;
+        r->shift = next;
+        r->mask = n == 0 ? 0u : (((n >= 32 ? ~0u : (1u << n) - 1u)) << next);
+        next += n;
+        ++served;
+    }
+    return served;
+}
+
+void YLevel::FinishLoading()
+{
+    PrimeNodes();
+    // The object files are read whole when first needed; no stream stays
+    // open to be closed here.
+}
+
+void YLevel::PrimeNodes()
+{
+    if (m_views.empty())
+        return;
+    YRend* rend = m_host ? m_host->Renderer() : nullptr;
+    if (rend)
+        rend->ClearQueues();
+    YView* first = m_views.front();
+    for (YRecordList* list : {&m_hidden, &m_visible}) {
+        for (YRenderRecord* r = list->head; r; r = r->next) {
+            if (rend) {
+                rend->StoreCurrentMatrix();
+                r->node->matrixSlot = static_cast<uint32_t>(rend->MatrixCount() - 1);
+            }
+            r->node->UpdateForView(first, true);
+        }
+    }
+}
+
+void YLevel::CollectVisibleNodes(YView* view)
+{
+    YProfSection section = YProfiler::Begin(kProfCollect);
+    m_visibleCount = 0;
+    for (YRenderRecord* r = m_visible.head; r; r = r->next) {
+        // CullTopLevel appends at most one node.
+        if (static_cast<size_t>(m_visibleCount) >= m_visibleNodes.size())
+            m_visibleNodes.resize(std::max<size_t>(2000, 2 * m_visibleNodes.size()));
+        r->node->CullTopLevel(view, m_visibleNodes.data(), m_visibleCount);
+    }
+    YProfiler::Global().End(section);
+}
+
+void YLevel::RunUpdatePass(YView* view)
+{
+    YProfSection section = YProfiler::Begin(kProfUpdatePass);
+    for (int32_t i = 0; i < m_visibleCount; ++i)
+        m_visibleNodes[static_cast<size_t>(i)]->UpdateForView(view, false);
+    YProfiler::Global().End(section);
+}
+
+void YLevel::RunDrawPass(YView* view)
+{
+    YProfSection section = YProfiler::Begin(kProfDrawPass);
+    for (int32_t i = 0; i < m_visibleCount; ++i)
+        m_visibleNodes[static_cast<size_t>(i)]->DrawSubtree(view, false);
+    YProfiler::Global().End(section);
+}
+
+void YLevel::AssignPortalMaskBits(YView* view)
+{
+    std::vector<YPortalMaskRecord*> records;
+    if (m_host)
+        m_host->CollectPortalMaskRecords(view, records);
+    if (!records.empty())
+        ::AssignPortalMaskBits(records);
+}
+
+int YLevel::Render()
+{
+    // 1.
+    std::fenv_t fpEnvironment;
+    std::fegetenv(&fpEnvironment);
+    YSceneHost* host = m_host;
+    YRend* rend = host ? host->Renderer() : nullptr;
+    const auto pump = [host] {
+        if (host)
+            host->PumpNetwork();
+    };
+    pump();
+
+    // 2.
+    if (!m_renderEnabled) {
+        for (YView* view : m_views) {
+            if (!view->IsActive())
+                continue;
+            if (rend)
+                rend->ClearQueues();
+            view->Setup(0);
+            if (rend)
+                FillViewport(*rend, view->viewport, kGrey);
+            view->DrawScreenEffects();
+        }
+        std::fesetenv(&fpEnvironment);
+        return 1;
+    }
+
+    // 3.
+    for (YView* view : m_views) {
+        if (view->IsActive())
+            view->PlaceOverlayNode();
+    }
+    pump();
+
+    // 4. No player views yet: the tint amount stays 0.
+    if (rend)
+        rend->Clear(1, 1);
+
+    // 5. The AI recording views are placed here once the AI drivers are
+    // built.
+    const float viewDist = host ? host->ViewDistanceParam() : 900.0f;
+    const float alphaDistance = host ? host->AlphaDistanceParam() : 1.0f;
+    const bool noFade = alphaDistance == 1.0f;
+
+    // 6.
+    bool firstView = true;
+    for (YView* view : m_views) {
+        if (!view->IsActive())
+            continue;
+        // 6.1-6.4: player views, their cameras and the cars shown per view
+        // come with the player views and the cars.
+        // 6.5.
+        if (rend)
+            rend->ClearQueues();
+        // 6.6. Without player views no camera zooms and none looks back.
+        view->zoom = 1.0f;
+        view->inverseZoom = 1.0f;
+        const float drawDistance = viewDist * view->zoom;
+        const float fade = std::max((1.0f - alphaDistance) * drawDistance, 1e-7f);
+        if (host)
+            host->SetDrawDistances(drawDistance, 1.0f / fade);
+        // 6.7. The shadow manager starts the view here once shadows are
+        // built.
+        // 6.8.
+        if (YSceneNode* sky = host ? host->SkyNode() : nullptr) {
+            YMatrix34 m;
+            m.SetIdentity();
+            for (int k = 0; k < 3; ++k)
+                m.m[9 + k] = view->camera.m[9 + k];
+            sky->SetTransform(m);
+            sky->UpdateWorldMatrix(nullptr);
+        }
+        // 6.9-6.11. One view: no screen flash to pass on.
+        view->Update(0.0f, drawDistance, nullptr);
+        AssignPortalMaskBits(view);
+        view->Setup(0);
+        // 6.12.
+        if (!noFade && rend) {
+            YProfSection s = YProfiler::Begin(kProfEnvironment);
+            rend->DrawEnvironment(view, 0);
+            YProfiler::Global().End(s);
+        }
+        // 6.13.
+        if (rend)
+            rend->LightVertexColors(view);
+        // 6.14. No cars yet: no car distances to keep.
+        CollectVisibleNodes(view);
+        pump();
+        // 6.15. Only the frame's first view finds changes.
+        if (YLightManager* lights = m_host ? m_host->LightManager() : nullptr)
+            lights->ApplyLightChanges();
+        pump();
+        // 6.16.
+        RunUpdatePass(view);
+        pump();
+        // 6.17. The sun's flare and the AI recordings' strips come with the
+        // flares and the AI drivers.
+        RunDrawPass(view);
+        pump();
+        // 6.18.
+        if (rend) {
+            YProfSection s = YProfiler::Begin(kProfSortedPasses);
+            rend->SortDrawLists();
+            rend->RenderPassSetup(view, 0, 0);
+            rend->RenderSortedBatches(view, 0, 0);
+            rend->RenderPassSetup(view, 0, 1);
+            YProfiler::Global().End(s);
+        }
+        // 6.19.
+        if (noFade && rend) {
+            YProfSection s = YProfiler::Begin(kProfEnvironment);
+            rend->DrawEnvironment(view, 1);
+            YProfiler::Global().End(s);
+        }
+        pump();
+        // 6.20. For the first view the weather advances here once it is
+        // built, and the particle systems' update categories are scheduled.
+        if (firstView) {
+            firstView = false;
+            ScheduleUpdates();
+        }
+        // 6.21. The weather and the tyre tracks draw here once built.
+        pump();
+        pump();
+        // 6.22.
+        DrawEffects(view);
+        if (rend)
+            rend->FlushSprites();
+        // 6.23. The shadows are drawn here once built.
+        // 6.24.
+        if (rend)
+            rend->RenderSortedBatches(view, 0, 1);
+        // 6.25-6.26. Name tags (network races), glows and lens flares come
+        // with the flares.
+        // 6.27.
+        view->DrawScreenEffects();
+        pump();
+    }
+
+    // 7.
+    if (rend) {
+        rend->Clear(0, 1);
+        rend->ClearQueues();
+    }
+
+    // 8.
+    {
+        YProfSection s = YProfiler::Begin(kProfOverlay);
+        for (YView* view : m_views) {
+            if (!view->IsActive() || !view->DrawOverlay())
+                continue;
+            if (!rend)
+                continue;
+            rend->SortDrawLists();
+            rend->RenderPassSetup(view, 1, 0);
+            rend->RenderPassSetup(view, 1, 1);
+            rend->RenderSortedBatches(view, 1, 0);
+            rend->RenderSortedBatches(view, 1, 1);
+            rend->ClearQueues();
+        }
+        YProfiler::Global().End(s);
+    }
+
+    // 9.
+    pump();
+    std::fesetenv(&fpEnvironment);
+    return 1;
+}
+
+int YLevel::RenderPreview(YView* view)
+{
+    std::fenv_t fpEnvironment;
+    std::fegetenv(&fpEnvironment);
+    YSceneHost* host = m_host;
+    YRend* rend = host ? host->Renderer() : nullptr;
+    view->zoom = 10.0f;
+    view->inverseZoom = 0.1f;
+    const float drawDistance = host ? host->ViewDistanceParam() : 900.0f;
+    const float alphaDistance = host ? host->AlphaDistanceParam() : 1.0f;
+    const float fade = std::max((1.0f - alphaDistance) * drawDistance, 0.0001f);
+    if (host)
+        host->SetDrawDistances(drawDistance, 1.0f / fade);
+    // The shadow manager starts the view here once shadows are built.
+    if (rend)
+        rend->ClearQueues();
+    view->Setup(0);
+    view->Update(0.0f, drawDistance, nullptr);
+    AssignPortalMaskBits(view);
+    CollectVisibleNodes(view);
+    if (rend)
+        rend->Clear(0, 1);
+    RunUpdatePass(view);
+    RunDrawPass(view);
+    if (rend)
+        rend->SortDrawLists();
+    // The tyre tracks and the shadows draw here once built.
+    if (rend) {
+        rend->RenderPassSetup(view, 0, 0);
+        rend->RenderSortedBatches(view, 0, 0);
+        rend->RenderPassSetup(view, 0, 1);
+        rend->RenderSortedBatches(view, 0, 1);
+    }
+    // Glows and lens flares come with the flares.
+    view->DrawScreenEffects();
+    std::fesetenv(&fpEnvironment);
+    return 1;
+}

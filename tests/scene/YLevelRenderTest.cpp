@@ -1,0 +1,202 @@
+// The level's frame render through a recording renderer: one view's calls
+// in the order of the frame's steps, the sky before or after the opaque pass,
+// the grey frame with rendering off, the overlay pass, the visible-node array
+// past 2000 nodes, node priming, and the portal mask bits.
+#include "scene/YLevel.h"
+#include "scene/YPortalMask.h"
+#include "tests/scene/FrameTestKit.h"
+#include "tests/scene/SceneTestKit.h"
+
+#include <algorithm>
+
+namespace {
+
+class LevelRenderTest : public ::testing::Test {
+protected:
+    LevelRenderTest() : rend(&rendHost), pool(&host, &registry), level(&host)
+    {
+        host.renderer = &rend;
+        host.log = &rend;
+        host.pool = &pool;
+        host.lists[0] = &level.VisibleList();
+        host.lists[1] = &level.HiddenList();
+        rendHost.hasEnvironment = false;
+    }
+    ~LevelRenderTest() override { level.Close(); }
+
+    /// A top-level node with a logging visual, 10 m in front of the default
+    /// view's camera.
+    YSceneNode* AddNode(const char* name, float x = 0.0f)
+    {
+        YSceneNode* n = pool.Alloc(false);
+        n->SetVisual(new RecVisual(&host, name ? &rend : nullptr, name ? name : ""));
+        PlaceNode(*n, x, 0.0f, -10.0f, 1.0f);
+        level.AddNode(n, false);
+        return n;
+    }
+    YView* AddView()
+    {
+        YView* v = level.CreateView(nullptr);
+        v->SetViewport(0, 0, 100, 100);
+        return v;
+    }
+
+    TestHost rendHost;
+    FrameRend rend;
+    FrameHost host;
+    YNodeRegistry registry;
+    YNodePool pool;
+    YLevel level;
+};
+
+using Trace = std::vector<std::string>;
+
+// One view, nothing fading: the opaque pass, then the sky, then the blended
+// pass; a network pump between the longer steps.
+const Trace kOneView = {
+    "Pump",                                                     // 1
+    "Pump",                                                     // 3: overlay nodes placed
+    "Clear 1 1",                                                // 4
+    "Setup2D 0", "SetView3D 75 0.2",                            // 6.11 the view's set-up
+    "Update A",  "Pump",                                        // 6.14 cull
+    "Pump",                                                     // 6.15 light changes
+    "PrepareDraw A", "Pump",                                    // 6.16 update pass
+    "Draw A",    "Pump",                                        // 6.17 draw pass
+    "PassSetup 0 0", "Batches 0 0", "PassSetup 0 1",            // 6.18
+    "Sky 1",     "Pump",                                        // 6.19
+    "Pump",      "Pump",                                        // 6.21 weather, tracks
+    "Batches 0 1",                                              // 6.24
+    "ScreenQuad", "Pump",                                       // 6.27
+    "Clear 0 1",                                                // 7
+    "Pump",                                                     // 9
+};
+
+}  // namespace
+
+TEST_F(LevelRenderTest, OneViewFollowsTheStepOrder)
+{
+    AddNode("A");
+    AddView();
+    EXPECT_EQ(level.Render(), 1);
+    EXPECT_EQ(rend.FrameTrace(), kOneView);
+    EXPECT_FLOAT_EQ(host.drawDistance, 900.0f);
+}
+
+TEST_F(LevelRenderTest, FadingDistanceDrawsTheSkyFirstAndSetsTheFadeDistance)
+{
+    AddNode("A");
+    AddView();
+    host.alphaDistance = 0.7f;
+    host.viewDistance = 500.0f;
+    level.Render();
+    Trace expected = kOneView;
+    expected.erase(std::find(expected.begin(), expected.end(), "Sky 1"));
+    expected.insert(std::find(expected.begin(), expected.end(), "Update A"), "Sky 0");
+    EXPECT_EQ(rend.FrameTrace(), expected);
+    EXPECT_FLOAT_EQ(host.drawDistance, 500.0f);
+    EXPECT_NEAR(host.inverseFadeDistance, 1.0f / (0.3f * 500.0f), 1e-6f);
+}
+
+TEST_F(LevelRenderTest, InactiveViewsAreSkippedAndEachActiveViewIsDrawnInTurn)
+{
+    AddNode("A");
+    YView* off = AddView();
+    off->enabled = 0;
+    AddView();
+    AddView();
+    level.Render();
+    const Trace t = rend.FrameTrace();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Update A"), 2);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Draw A"), 2);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "ScreenQuad"), 2);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Clear 1 1"), 1) << "one clear for the frame";
+}
+
+TEST_F(LevelRenderTest, RenderingOffFillsEveryActiveViewWithDarkGrey)
+{
+    AddNode("A");
+    AddView();
+    level.SetRenderEnabled(0);
+    level.Render();
+    EXPECT_EQ(rend.FrameTrace(), (Trace{"Pump", "Setup2D 0", "SetView3D 75 0.2", "ScreenQuad"}));
+    ASSERT_EQ(rend.prims.size(), 1u);
+    ASSERT_EQ(rend.prims[0].vertices.size(), 4u);
+    EXPECT_EQ(rend.prims[0].vertices[0].color, 0xFF333333u);
+}
+
+TEST_F(LevelRenderTest, OverlayPassDrawsTheOverlayNodeWithItsOwnProjection)
+{
+    AddNode("A");
+    YView* v = AddView();
+    YSceneNode* arrow = pool.Alloc(false);
+    arrow->SetVisual(new RecVisual(&host, &rend, "O"));
+    v->SetOverlayNode(arrow);
+    level.Render();
+    const Trace t = rend.FrameTrace();
+    const auto depthClear = std::find(t.begin(), t.end(), "Clear 0 1");
+    ASSERT_NE(depthClear, t.end());
+    EXPECT_EQ(std::find(t.begin(), depthClear, "Draw O"), depthClear) << "not drawn with the scene";
+    const Trace overlay(depthClear + 1, t.end());
+    EXPECT_EQ(overlay, (Trace{"SetView3D 30 100", "Update O", "PrepareDraw O", "Draw O", "PassSetup 1 0",
+                              "PassSetup 1 1", "Batches 1 0", "Batches 1 1", "Pump"}));
+    EXPECT_TRUE(arrow->flags & YSceneNode::kOverlay);
+    EXPECT_TRUE(arrow->flags & YSceneNode::kBackground);
+    EXPECT_TRUE(arrow->flags & YSceneNode::kHidden) << "hidden from the level's passes again";
+    const float ambient[3] = {0.2f, 0.6f, 0.4f};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(host.ambientColor[k], ambient[k]) << "ambient restored";
+}
+
+TEST_F(LevelRenderTest, VisibleNodeArrayGrowsPastTwoThousand)
+{
+    for (int i = 0; i < 2300; ++i)
+        AddNode(nullptr, 0.001f * static_cast<float>(i));
+    YView* v = AddView();
+    level.CollectVisibleNodes(v);
+    EXPECT_EQ(level.VisibleNodeCount(), 2300);
+}
+
+TEST_F(LevelRenderTest, PrimeNodesNeedsAViewAndUpdatesEveryNodeForced)
+{
+    YSceneNode* a = AddNode("A");
+    YSceneNode* h = AddNode("H");
+    h->ShowSubtree(false);
+    level.FinishLoading();
+    EXPECT_TRUE(rend.FrameTrace().empty()) << "no view: nothing primed";
+    AddView();
+    a->flags |= YSceneNode::kCullOutside;  // forced: the cull bits do not matter
+    level.FinishLoading();
+    EXPECT_EQ(rend.FrameTrace(), (Trace{"PrepareDraw A"})) << "a hidden node is skipped by the walk";
+    EXPECT_EQ(static_cast<int>(a->matrixSlot), rend.MatrixCount() - 1);
+}
+
+TEST(PortalMaskBits, NearestRecordsGetBitsFiveToThirty)
+{
+    const struct {
+        std::vector<float> distances;
+        std::vector<int32_t> bits;
+        int32_t served;
+        std::vector<int32_t> shifts;  ///< by input order, -1 unserved
+    } cases[] = {
+        {{30, 10, 20, 40, 50}, {6, 6, 6, 6, 6}, 4, {17, 5, 11, 23, -1}},  // 30 bits asked, 24 fit
+        {{1}, {26}, 1, {5}},                                               // exactly up to bit 30
+        {{1}, {27}, 0, {-1}},                                              // bit 31 is never given
+        {{5, 1}, {2, 25}, 1, {-1, 5}},                                     // the first misfit stops
+    };
+    for (const auto& c : cases) {
+        std::vector<YPortalMaskRecord> records(c.distances.size());
+        std::vector<YPortalMaskRecord*> list;
+        for (size_t i = 0; i < records.size(); ++i) {
+            records[i].distance = c.distances[i];
+            records[i].bitCount = c.bits[i];
+            list.push_back(&records[i]);
+        }
+        EXPECT_EQ(AssignPortalMaskBits(list), c.served);
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].shift, c.shifts[i]) << "record " << i;
+            if (c.shifts[i] >= 0) {
+                EXPECT_EQ(records[i].mask, ((1u << c.bits[i]) - 1u) << c.shifts[i]) << "record " << i;
+            }
+        }
+    }
+}

@@ -1,0 +1,353 @@
+// The level viewer run as a user runs it, headless: on the X display the
+// tests run under, OpenGL through Mesa's software renderer, message boxes
+// answered on the error stream. Its screenshots are read back and chosen
+// pixels and boxes checked with tolerances.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/LevelWriter.h"
+#include "tools/mkdata/ObjectWriter.h"
+
+namespace {
+
+std::string ViewerPath()
+{
+    return BuildTreePath() + "tools/scrapvolt-levelview";
+}
+
+/// A screenshot as written: a BMP of 24 or 32 bits, rows bottom-up.
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  ///< top row first, red, green, blue
+
+    bool Read(const std::string& path)
+    {
+        std::ifstream f(path, std::ios::binary);
+        const std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        auto u32 = [&](size_t at) {
+            return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
+                   static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
+        };
+        if (d.size() < 54 || d[0] != 'B' || d[1] != 'M')
+            return false;
+        const uint32_t offset = u32(10);
+        width = static_cast<int>(u32(18));
+        const int32_t h = static_cast<int32_t>(u32(22));
+        height = h < 0 ? -h : h;
+        const int bpp = d[28] | d[29] << 8;
+        if ((bpp != 24 && bpp != 32) || width <= 0 || height <= 0)
+            return false;
+        const size_t bytes = static_cast<size_t>(bpp / 8);
+        const size_t stride = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
+        if (offset + stride * static_cast<size_t>(height) > d.size())
+            return false;
+        rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        for (int y = 0; y < height; ++y) {
+            const size_t row = offset + stride * static_cast<size_t>(h > 0 ? height - 1 - y : y);
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = d[row + x * bytes + 2 - c];
+        }
+        return true;
+    }
+    /// Mean colour of the box [x0, x1) x [y0, y1).
+    std::vector<double> Mean(int x0, int y0, int x1, int y1) const
+    {
+        std::vector<double> m(3, 0.0);
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n)
+                for (int c = 0; c < 3; ++c)
+                    m[c] += rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
+        for (double& v : m)
+            v /= n > 0 ? n : 1;
+        return m;
+    }
+};
+
+/// A camera pose as -camera takes it, and where world points land on a
+/// screen of the viewer's 75-degree horizontal field of view.
+struct Pose {
+    float p[3];
+    float yaw, pitch;  ///< degrees
+
+    std::string Arg() const
+    {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%g,%g,%g,%g,%g", p[0], p[1], p[2], yaw, pitch);
+        return buf;
+    }
+    /// Screen position of the world point q (false when behind).
+    bool Project(const float q[3], int width, int height, int& x, int& y) const
+    {
+        const float k = 3.14159265f / 180.0f;
+        const float cy = std::cos(yaw * k), sy = std::sin(yaw * k), cp = std::cos(pitch * k), sp = std::sin(pitch * k);
+        const float f[3] = {cp * cy, cp * sy, sp};
+        const float r[3] = {sy, -cy, 0.0f};
+        const float u[3] = {-sp * cy, -sp * sy, cp};
+        const float v[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+        const float zc = v[0] * f[0] + v[1] * f[1] + v[2] * f[2];
+        if (zc <= 0.1f)
+            return false;
+        const float xc = v[0] * r[0] + v[1] * r[1] + v[2] * r[2];
+        const float yc = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
+        const float scale = 0.5f * static_cast<float>(width) / std::tan(37.5f * k);
+        x = static_cast<int>(std::lround(0.5f * width + scale * xc / zc));
+        y = static_cast<int>(std::lround(0.5f * height - scale * yc / zc));
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
+};
+
+/// A point on the demo ground, lifted by h.
+void Ground(float x, float y, float h, float out[3])
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = DemoGroundHeight(x, y) + h;
+}
+
+using Colour = std::vector<double>;
+
+bool Grey(const Colour& c)
+{
+    return std::fabs(c[0] - c[1]) < 25 && std::fabs(c[1] - c[2]) < 25 && c[1] > 20 && c[1] < 150;
+}
+bool Green(const Colour& c)
+{
+    return c[1] > c[0] + 20 && c[1] > c[2] + 20;
+}
+bool Bluish(const Colour& c)
+{
+    return c[2] > c[0] + 10 && c[2] > c[1] + 10;
+}
+/// Grey of any brightness but the darkest: the lit or shaded metal.
+bool Neutral(const Colour& c)
+{
+    const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    return hi - lo < 20 && hi > 40;
+}
+double Distance(const Colour& a, const Colour& b)
+{
+    return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
+}
+std::string Show(const Colour& c)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.0f, %.0f, %.0f)", c[0], c[1], c[2]);
+    return buf;
+}
+
+class LevelView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        ASSERT_TRUE(WriteDemoData(data.Path()));
+    }
+
+    ProgramRun View(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = {data.Path()};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProgram(ViewerPath(), all, "",
+                          {{"SDL_VIDEODRIVER", "x11"},
+                           {"SDL_AUDIODRIVER", "dummy"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"SCRAPVOLT_MSGBOX", "ok"},
+                           {"XDG_RUNTIME_DIR", runtime.Path()}},
+                          120000);
+    }
+
+    /// The loop seen from pose: the shot, read back.
+    Shot Look(const char* level, const Pose& pose, const char* name)
+    {
+        Shot s;
+        const std::string file = out.File(name);
+        const ProgramRun r = View({level, "-camera", pose.Arg(), "-frames", "3", "-shot", file});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(s.Read(file)) << r.output;
+        return s;
+    }
+    /// Mean colour of the 5 x 5 box around the world point's pixel.
+    static Colour At(const Shot& s, const Pose& pose, const float q[3], const char* what)
+    {
+        int x = 0, y = 0;
+        EXPECT_TRUE(pose.Project(q, s.width, s.height, x, y)) << what << " is not on the screen";
+        x = std::max(2, std::min(s.width - 3, x));
+        y = std::max(2, std::min(s.height - 3, y));
+        return s.Mean(x - 2, y - 2, x + 3, y + 3);
+    }
+
+    TempDir data;
+    TempDir runtime;
+    TempDir out;
+};
+
+}  // namespace
+
+TEST_F(LevelView, TenFramesOfTheLoopWriteTheScreenshot)
+{
+    const std::string shot = out.File("loop.bmp");
+    const ProgramRun r = View({"loop", "-frames", "10", "-shot", shot});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot)) << r.output;
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    const std::string small = out.File("small.bmp");
+    ASSERT_EQ(View({"arena", "-size", "640x480", "-frames", "1", "-shot", small}).status, 0);
+    ASSERT_TRUE(s.Read(small));
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 480);
+}
+
+TEST_F(LevelView, BadArgumentsAndUnknownLevelsEndWithAMessage)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"loop", "-size", "12x"}, 2, "bad value for -size"},
+        {{"loop", "-camera", "1,2,3"}, 2, "bad value for -camera"},
+        {{"loop", "-frames"}, 2, "-frames needs a value"},
+        {{"loop", "-bogus"}, 2, "unknown option -bogus"},
+        {{}, 2, "DATA and LEVEL expected"},
+        {{"nosuchlevel", "-frames", "1"}, 1, "level \"nosuchlevel\" cannot be loaded"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = View(c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(LevelView, AtTheStartLineTheRoadIsGreyTheSidesGrassAndTheSkyAbove)
+{
+    float start[3];
+    Ground(-55, -50, 8, start);
+    const Pose pose{{start[0], start[1], start[2]}, 0.0f, -15.0f};
+    const Shot s = Look("loop", pose, "start.bmp");
+    if (s.rgb.empty())
+        return;
+    float road[3], inside[3], outside[3];
+    Ground(-35, -50, 0, road);
+    Ground(-35, -40, 0, inside);
+    Ground(-35, -60, 0, outside);
+    const Colour r = At(s, pose, road, "the road"), a = At(s, pose, inside, "the infield"),
+                 b = At(s, pose, outside, "the outfield");
+    EXPECT_TRUE(Grey(r)) << "road " << Show(r);
+    EXPECT_TRUE(Green(a)) << "infield " << Show(a);
+    EXPECT_TRUE(Green(b)) << "outfield " << Show(b);
+    const Colour sky = s.Mean(380, 5, 420, 25);
+    EXPECT_TRUE(Bluish(sky)) << "sky " << Show(sky);
+}
+
+TEST_F(LevelView, TheTowerStandsInTheInfield)
+{
+    float eye[3];
+    Ground(-55, -50, 8, eye);
+    const Pose pose{{eye[0], eye[1], eye[2]}, 20.0f, -15.0f};
+    const Shot s = Look("loop", pose, "tower.bmp");
+    if (s.rgb.empty())
+        return;
+    float middle[3], beside[3], above[3];
+    Ground(0, 0, 6, middle);
+    Ground(0, 0, 6, beside);
+    beside[0] += 4.0f;
+    beside[1] -= 4.0f;
+    Ground(0, 0, 16, above);
+    const Colour m = At(s, pose, middle, "the tower"), b = At(s, pose, beside, "beside the tower"),
+                 a = At(s, pose, above, "above the tower");
+    EXPECT_TRUE(Neutral(m)) << "tower " << Show(m);
+    EXPECT_GT(Distance(b, m), 30.0) << "beside the tower " << Show(b) << ", the tower " << Show(m);
+    EXPECT_GT(Distance(a, m), 30.0) << "above the tower " << Show(a) << ", the tower " << Show(m);
+}
+
+TEST_F(LevelView, TheSignShowsItsNearLookCloseAndItsFarLookFromAfar)
+{
+    // The sign at (40, -62) faces along x: its panel spans y -63..-61; near,
+    // a post up to 2 m carries the panel from 2 m to 3 m; far, the panel
+    // reaches the ground.
+    float base[3];
+    Ground(40, -62, 0, base);
+    const float low[3] = {40, -61.5f, base[2] + 1.0f}, high[3] = {40, -61.5f, base[2] + 2.5f};
+    float nearEye[3], farEye[3];
+    Ground(20, -62, 2, nearEye);
+    Ground(-60, -62, 2, farEye);
+    const Pose nearPose{{nearEye[0], nearEye[1], nearEye[2]}, 0.0f, 0.0f};
+    const Pose farPose{{farEye[0], farEye[1], farEye[2]}, 0.0f, 0.0f};
+    const Shot n = Look("loop", nearPose, "near.bmp"), f = Look("loop", farPose, "far.bmp");
+    if (n.rgb.empty() || f.rgb.empty())
+        return;
+    const Colour nearLow = At(n, nearPose, low, "near, low"), nearHigh = At(n, nearPose, high, "near, high");
+    int x = 0, y = 0;
+    ASSERT_TRUE(farPose.Project(low, f.width, f.height, x, y));
+    const Colour farLow = f.Mean(x, y, x + 1, y + 1);
+    EXPECT_TRUE(Green(nearLow)) << "below the near panel the grass shows " << Show(nearLow);
+    EXPECT_FALSE(Green(nearHigh)) << "the near panel " << Show(nearHigh);
+    EXPECT_FALSE(Green(farLow)) << "the far panel reaches the ground " << Show(farLow);
+}
+
+namespace {
+
+/// A start point's visual: the 92-byte item record of kind 1 in a class-27
+/// chunk.
+std::vector<uint8_t> StartPointVisual()
+{
+    std::vector<uint8_t> record(92, 0);
+    record[0] = 1;  // kind 1, shape 0 (sphere), no names, number 0
+    const float radius = 2.0f;
+    std::memcpy(&record[44], &radius, 4);
+    return ClassChunk(27, record);
+}
+
+}  // namespace
+
+TEST_F(LevelView, TheCameraStartsBehindTheFirstStartPoint)
+{
+    // The loop's ground with a start point at (-50, -50) facing along +x.
+    LevelFileWriter w;
+    w.terrain = "loop_ground";
+    float at[3];
+    Ground(-50, -50, 0.7f, at);
+    LevelHelper h;
+    h.name = "start 1";
+    LevelPlacement(h.placement, -1.5707963f, at[0], at[1], at[2]);
+    h.visual = StartPointVisual();
+    w.helpers.push_back(h);
+    ASSERT_TRUE(w.Write(data.File("obj/startline.hi")));
+
+    const std::string byDefault = out.File("default.bmp");
+    const ProgramRun r = View({"startline", "-frames", "3", "-shot", byDefault});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Pose behind{{at[0] - 10.0f, at[1], at[2] + 4.0f}, 0.0f, -12.0f};
+    const Shot expected = Look("startline", behind, "behind.bmp");
+    Shot got;
+    ASSERT_TRUE(got.Read(byDefault));
+    ASSERT_EQ(got.rgb.size(), expected.rgb.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < got.rgb.size(); ++i)
+        differing += std::abs(int(got.rgb[i]) - int(expected.rgb[i])) > 8;
+    EXPECT_LT(differing, got.rgb.size() / 100) << "the default view is the pose behind the first start point";
+    float road[3];
+    Ground(-30, -50, 0, road);
+    EXPECT_TRUE(Grey(At(got, behind, road, "the road ahead"))) << Show(At(got, behind, road, "the road ahead"));
+}
