@@ -5,9 +5,13 @@
 #include <cstdlib>
 
 #include "core/YMatrix34.h"
+#include "race/YItemNode.h"
+#include "race/YRaceClasses.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "vehicles/YCar.h"
+
+YCarSandbox::YCarSandbox() { RegisterRaceClasses(sandbox.sceneHost.classes, &items, nullptr); }
 
 YCar* YCarSandbox::AddCar(const std::string& object, float x, float y, float z, float yaw, const YCarParams* params,
                           YCarController* controller)
@@ -56,6 +60,9 @@ bool YCarSandbox::StartPoint(int i, float& x, float& y, float& yaw)
 {
     const std::string name = "start " + std::to_string(i + 1);
     YSceneNode* n = nullptr;
+    for (YItemNode* item = items.Head(kItemStart); item && !n; item = item->nextInKind)
+        if (item->node && item->node->name && name == item->node->name)
+            n = item->node;
     for (YSceneNode* root : {sandbox.level.HelperRoot(), sandbox.level.StaticRoot()})
         if (!n && root)
             n = root->FindByName(name.c_str());

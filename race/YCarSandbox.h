@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fx/YTerrainMaterials.h"
+#include "race/YItemLists.h"
 #include "race/YPhysicsSandbox.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarHost.h"
@@ -26,7 +27,8 @@ public:
     /// Height above the ground a placed car starts from.
     static constexpr float kDropHeight = 0.5f;
 
-    YCarSandbox() = default;
+    /// The level's item nodes go to the item lists (start points).
+    YCarSandbox();
     YCarSandbox(const YCarSandbox&) = delete;
     YCarSandbox& operator=(const YCarSandbox&) = delete;
 
@@ -40,10 +42,10 @@ public:
     /// when the object is unknown or lacks a wheel; Error() tells.
     YCar* AddCar(const std::string& object, float x, float y, float z, float yaw, const YCarParams* params,
                  YCarController* controller);
-    /// Start point i (0 first) of the level: the helper node "start <i+1>"
-    /// (a mission helper or a plain one) with its position and heading
-    /// (the yaw of its forward axis from +y toward -x); false when the level
-    /// has no such helper.
+    /// Start point i (0 first, in the order of the items' names "start 1",
+    /// "start 2", ...) of the level's start items, or of plain helper nodes
+    /// of those names: position and heading (the yaw of its forward axis
+    /// from +y toward -x); false when the level has no such start point.
     bool StartPoint(int i, float& x, float& y, float& yaw);
     /// The place of race slot i: the level's start point i when there is
     /// one, otherwise as the race places cars beyond the start points: at
@@ -64,6 +66,7 @@ public:
     void DamageObject(int32_t attacker, YGameEntity& entity, float amount) override;
 
     YPhysicsSandbox sandbox;
+    YItemLists items{&sandbox.level, &sandbox.physics.gameTime, &sandbox.physics.appClock};
     YCarRules rules;
     YTerrainMaterials materials;
     std::vector<YCar*> cars;  ///< owned by the race world
