@@ -60,7 +60,6 @@ bool WriteDemoConfig(const std::string& dir)
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
     ok = WriteFile(dir, "mission.yi", [](YConfig& c) {
         FillDemoMissionConfig(c);
-        c.SetFloat2("mission", "race1", "LAP_TIME", 0.0f);
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;
     ok = WriteFile(dir, "rend.yi", [](YConfig& c) {
