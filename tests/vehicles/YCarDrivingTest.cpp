@@ -2,6 +2,8 @@
 // model's wheel set-up and the impact bookkeeping.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "scene/YNodePool.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
@@ -160,6 +162,48 @@ TEST(YCarDrivingTest, TerrainImpactDamagesByTheDamageWeighting)
     worn.damage.damage = 1.0f;
     worn.ImpactResponse(0.0f, 1000.0f);
     EXPECT_EQ(worn.damage.damage, 1.0f);
+}
+
+TEST(YCarDrivingTest, GearDisplayCountsUpToTheSelectedGear)
+{
+    PhysicsTestHost host;
+    YCar car(&host);
+    car.drive.gear = 3;
+    car.drive.rpm = 4000.0f;
+    int32_t shown = 0, changes = 0;
+    for (int i = 0; i < 2000; ++i) {
+        car.UpdateGauges();
+        ASSERT_LE(car.gauges.gear, 3);
+        ASSERT_GE(car.gauges.gear, shown);  // never counts back on the way up
+        changes += car.gauges.gear != shown;
+        shown = car.gauges.gear;
+    }
+    EXPECT_EQ(car.gauges.gear, 3);
+    EXPECT_EQ(changes, 3);
+    // Settled: the needle sits on the engine-speed gauge.
+    EXPECT_NEAR(car.gauges.needle, car.gauges.engineSpeed, 100.0f);
+    // Back to neutral: the display counts down to 0.
+    car.drive.gear = 0;
+    for (int i = 0; i < 2000; ++i)
+        car.UpdateGauges();
+    EXPECT_EQ(car.gauges.gear, 0);
+    // Reverse: the displayed direction follows once the display is in neutral.
+    car.drive.direction = 0;
+    car.UpdateGauges();
+    EXPECT_EQ(car.gauges.direction, 0);
+}
+
+TEST(YCarDrivingTest, FollowerAccelerationStaysWithinHalfAUnit)
+{
+    PhysicsTestHost host;
+    YCar car(&host);
+    float p[3] = {0, 0, 0};
+    for (int i = 0; i < 50; ++i) {
+        p[0] += (i % 2) ? 3.0f : -3.0f;  // violent shaking
+        car.FollowMotion(p);
+        const float* a = car.follower.acceleration;
+        ASSERT_LE(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), 0.5f + 1e-3f);
+    }
 }
 
 }  // namespace
