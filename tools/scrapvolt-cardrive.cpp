@@ -3,8 +3,10 @@
 //                    [-script "T:A,B,S;..."] [-seconds N] [-csv]
 // Drives cars headless on the fake clock (200 steps per second of game
 // time, each integrating 1/150 s; seeds fixed): no display, no sound. The
-// cars are of object NAME (default "democar") with the car parameter
-// table's defaults, at the level's start points ("start 1", ...) and
+// cars are the car catalogue's entry NAME (its object file and parameter
+// block, from the data's configuration files), or without such an entry
+// the object NAME with the parameter table's defaults (default: the object
+// "democar"); they stand at the level's start points ("start 1", ...) and
 // beyond them on a 10 m grid as the race places such cars, dropped onto
 // the ground. Throttle and brake
 // are the accelerate and brake action bytes; S in -1..1 steers as a wheel
@@ -21,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "core/YConfig.h"
 #include "race/YCarSandbox.h"
+#include "vehicles/YCarDesc.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YPhysicsMath.h"
 
@@ -119,6 +123,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scrapvolt-cardrive: %s\n", sandbox.Error().c_str());
         return 1;
     }
+    // The catalogue entry, when the data has one of that name.
+    std::string object = carName;
+    std::unique_ptr<YCarParams> params;
+    {
+        YConfig cfg;
+        const bool loaded = cfg.LoadTextDir(data.c_str(), 0) != 0;
+        cfg.SetStorageMode(kConfigStoreNothing);  // a tool never writes the data back
+        if (YConfigSection* section = loaded ? cfg.OpenSection2("car", carName.c_str(), 0) : nullptr) {
+            YCarDesc desc(nullptr, carName.c_str());
+            desc.ReadFrom(cfg, section);
+            object = desc.file ? desc.file : carName;
+            params = std::make_unique<YCarParams>(desc.params);
+        }
+    }
     const float* clock = &sandbox.sandbox.physics.gameTime;
     std::vector<std::unique_ptr<YScriptedController>> controllers;
     for (int i = 0; i < static_cast<int>(cars); ++i) {
@@ -133,7 +151,7 @@ int main(int argc, char** argv)
         }
         float x, y, yaw;
         sandbox.SlotPlace(i, x, y, yaw);
-        YCar* car = sandbox.AddCar(carName, x, y, 0.0f, yaw, nullptr, control.get());
+        YCar* car = sandbox.AddCar(object, x, y, 0.0f, yaw, params.get(), control.get());
         if (!car) {
             std::fprintf(stderr, "scrapvolt-cardrive: %s\n", sandbox.Error().c_str());
             return 1;

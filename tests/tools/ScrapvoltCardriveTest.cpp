@@ -12,6 +12,7 @@
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 
@@ -49,6 +50,8 @@ protected:
         ASSERT_TRUE(WriteDemoObjects(dir.Path()));
         ASSERT_TRUE(WriteDemoLevels(dir.Path()));
     }
+    /// The whole demo data set (configuration files with the car catalogue too).
+    void WriteDemoData() { ASSERT_TRUE(::WriteDemoData(dir.Path())); }
     TempDir dir;
 };
 
@@ -89,6 +92,15 @@ TEST_F(CardriveToolTest, ScriptAndSeveralCars)
             peak = std::max(peak, row[5]);
     EXPECT_GT(peak, 5.0f);
     EXPECT_LT(rows[rows.size() - 3][5], peak);  // braking since 2 s
+}
+
+TEST_F(CardriveToolTest, CarsOfTheCatalogueDriveTheirObject)
+{
+    WriteDemoData();
+    const ProgramRun r =
+        RunProgram(CardrivePath(), {dir.Path(), "loop", "-car", "volt", "-seconds", "1", "-csv"}, dir.Path(), {});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ParseCsv(r.output).size(), 21u);
 }
 
 TEST_F(CardriveToolTest, BadArgumentsAreRefused)
