@@ -11,6 +11,7 @@
 #include "platform/PlatFile.h"
 #include "race/YCarSandbox.h"
 #include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "vehicles/YCar.h"
@@ -21,6 +22,7 @@ void BM_EightCarsWorldStep(benchmark::State& state)
 {
     TempDir dir;
     WriteDemoObjects(dir.Path());
+    WriteDemoItemObjects(dir.Path());
     WriteDemoLevels(dir.Path());
     YCarSandbox sandbox;
     if (!sandbox.Load(dir.Path(), "loop")) {
@@ -32,7 +34,9 @@ void BM_EightCarsWorldStep(benchmark::State& state)
         auto c = std::make_unique<YScriptedController>(&sandbox.sandbox.physics.gameTime);
         c->fixed.accelerate = 1;
         c->fixed.steer = i % 2 ? 0.4f : -0.4f;  // circles on the ground, left and right
-        YCar* car = sandbox.AddCar("democar", 10.0f, 10.0f * static_cast<float>(i + 1), 0.0f, 0.0f, nullptr, c.get());
+        float x, y, yaw;
+        sandbox.SlotPlace(i, x, y, yaw);  // the start points, then the grid beyond them
+        YCar* car = sandbox.AddCar("democar", x, y, 0.0f, yaw, nullptr, c.get());
         if (!car) {
             state.SkipWithError(sandbox.Error().c_str());
             return;
