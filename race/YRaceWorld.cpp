@@ -192,7 +192,7 @@ void YRaceWorld::ResetGrids(const float bounds[6], float colSize)
     bodyGrid.Setup(bounds, first);
     defenceGrid.Setup(bounds, second);
     for (YEntity* e : objects) {
-        if (e->IsKindOf(kBodyType) && !e->IsKindOf(kCarType) && e->TypeId() != kViewType) {
+        if (e->IsKindOf(kBodyType) && e->TypeId() != kViewType) {  // loose bodies and cars
             bodyGrid.InsertObject(e);
             auto* body = static_cast<YRigidBody*>(e);
             std::memcpy(body->gridPos, body->state.pos, sizeof body->gridPos);
