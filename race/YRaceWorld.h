@@ -3,7 +3,7 @@
 // application that lives for the whole run and is filled at every level
 // start. It keeps every entity of the race in typed lists (the owning
 // object list, the awake bodies, the other active entities, the cars, the
-// player views, the defences), files the loose rigid bodies and the
+// player views, the defences), files the loose rigid bodies, the cars and the
 // defences in two object grids, holds the physics constants and runs one
 // simulation step when the race asks for it.
 //
