@@ -119,6 +119,17 @@ void YCarSandbox::DamageObject(int32_t attacker, YGameEntity& entity, float amou
     sandbox.physics.world.DamageObject(attacker, entity, amount);
 }
 
+void YCarSandbox::TakeIntoLevel(YSceneNode& node, bool hide)
+{
+    sandbox.level.AddNode(&node, false);
+    node.InitVisuals();
+    YBox box;
+    node.ComputeBoundingSphere(box);
+    node.AddToWorld(nullptr, nullptr, true);
+    if (hide)
+        node.ShowSubtree(false);
+}
+
 bool YScriptedController::SetScript(const char* text)
 {
     std::vector<Entry> out;

@@ -64,6 +64,7 @@ public:
     const YTerrainMaterials& TerrainMaterials() override { return materials; }
     YCarEvents* CarEvents() override { return &sandbox.physics.world; }
     void DamageObject(int32_t attacker, YGameEntity& entity, float amount) override;
+    void TakeIntoLevel(YSceneNode& node, bool hide) override;
 
     YPhysicsSandbox sandbox;
     YItemLists items{&sandbox.level, &sandbox.physics.gameTime, &sandbox.physics.appClock};

@@ -347,9 +347,10 @@ public:
 
     // Entity, body and car slots.
     void AttachNode(YSceneNode* node) override;
-    /// The model: body and wheel parts, the wheel records and probe
-    /// offsets, the launch points. 0 (the body not attached) without all
-    /// four wheels.
+    /// The model: body, engine smoke, light beams and glows (through the
+    /// car host; without one they are left out), the wheel parts with the
+    /// wheel records and probe offsets, the launch points. 0 (the body not
+    /// attached) without all four wheels.
     int32_t AttachModel(YSceneNode* node);
     void Step(int32_t step, int32_t first, int32_t last, int32_t mode) override;
     void Update(int32_t step, int32_t first, int32_t last, int32_t mode) override;
@@ -389,4 +390,7 @@ public:
 
 private:
     void Ram(YCar& other, const YCarRules& rules);
+    /// A model part out of the car's subtree into the level: its local
+    /// matrix kept as its rest matrix, detached without its world placement.
+    void TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide);
 };

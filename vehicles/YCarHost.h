@@ -12,6 +12,7 @@
 
 class YCarEvents;
 class YGameEntity;
+class YSceneNode;
 class YTerrainMaterials;
 
 /// The mission and game values the car's step, update and contacts read,
@@ -58,6 +59,11 @@ public:
     virtual void DamageObject(int32_t attacker, YGameEntity& entity, float amount) = 0;
     /// Evaluates the finish conditions of the race.
     virtual void CheckRaceEnd() {}
+    /// Takes a node the car detached from its model into the level: it is
+    /// registered with the level, its visuals initialised, its bounds
+    /// computed and it enters the level's world structures; hidden when
+    /// asked. Without a level the node is left detached.
+    virtual void TakeIntoLevel(YSceneNode& node, bool hide) = 0;
 
 protected:
     ~YCarHost() = default;

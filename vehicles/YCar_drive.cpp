@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "core/YMatrix34.h"
+#include "fx/YParticleSystem.h"
+#include "scene/YNodePool.h"
 #include "scene/YObject.h"
+#include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSwitchAttachment.h"
 #include "vehicles/YCarEvents.h"
@@ -193,6 +196,37 @@ int32_t YCar::AttachModel(YSceneNode* n)
     static const char* const kWheelNames[kWheels] = {"LF", "RF", "LB", "RB"};
     for (int k = 0; k < kWheels; ++k)
         wheelNodes[k] = n->FindByName(kWheelNames[k]);
+    // 5. The engine smoke, when the part shows a placed emitter.
+    model.engine = nullptr;
+    model.engineNode = n->FindByName("engine");
+    YObject* engineVisual = model.engineNode ? model.engineNode->GetActiveVisual() : nullptr;
+    if (engineVisual && engineVisual->IsA(kClassParticleEmitter) && carHost) {
+        auto* emitter = static_cast<YParticleSystem*>(engineVisual);
+        emitter->keepAlive = 1;
+        model.engine = emitter;
+        TakeIntoLevel(*model.engineNode, model.engineMatrix, true);
+    } else {
+        model.engineNode = nullptr;
+    }
+    // 6. Light beams and glows: kept, not hidden, or gone without LIGHT_BEAMS.
+    static const char* const kBeamNames[4] = {"lbeam_l", "lbeam_r", "glowdir_l", "glowdir_r"};
+    for (int i = 0; i < 4; ++i) {
+        YSceneNode*& keep = i < 2 ? model.lightBeamNodes[i] : model.glowNodes[i - 2];
+        YMatrix34& rest = i < 2 ? model.lightBeamMatrices[i] : model.glowMatrices[i - 2];
+        keep = n->FindByName(kBeamNames[i]);
+        if (!keep)
+            continue;
+        YSceneHost* host = keep->Host();
+        if (!carHost || !host || !host->LightBeamsEnabled()) {
+            rest = keep->local;
+            keep->Detach(false);
+            if (YNodePool* pool = keep->Pool())
+                pool->Free(keep);
+            keep = nullptr;
+            continue;
+        }
+        TakeIntoLevel(*keep, rest, false);
+    }
     // 7. All four wheels or nothing more.
     for (const YSceneNode* w : wheelNodes)
         if (!w)
@@ -241,6 +275,13 @@ int32_t YCar::AttachModel(YSceneNode* n)
         n->ExtractHelperPosition(kLaunchNames[i], launchPoints[i], true);
     weaponInt = 0;
     return 1;
+}
+
+void YCar::TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide)
+{
+    rest = part.local;
+    part.Detach(false);
+    carHost->TakeIntoLevel(part, hide);
 }
 
 void YCar::UpdateNodeTransform()

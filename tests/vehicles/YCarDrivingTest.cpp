@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "fx/YParticleEmitter.h"
+#include "fx/YTerrainMaterials.h"
 #include "scene/YNodePool.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
@@ -11,6 +15,7 @@
 #include "tests/vehicles/CollisionShapes.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YCar.h"
+#include "vehicles/YCarHost.h"
 
 namespace {
 
@@ -203,6 +208,63 @@ TEST(YCarDrivingTest, FollowerAccelerationStaysWithinHalfAUnit)
         car.FollowMotion(p);
         const float* a = car.follower.acceleration;
         ASSERT_LE(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), 0.5f + 1e-3f);
+    }
+}
+
+/// A car host that only records what the car takes into the level.
+struct PartsHost : YCarHost {
+    void HitTestGridNodes(YRayBundleQuery&) override {}
+    const YCarRules& CarRules() override { return rules; }
+    const YTerrainMaterials& TerrainMaterials() override { return materials; }
+    YCarEvents* CarEvents() override { return nullptr; }
+    void DamageObject(int32_t, YGameEntity&, float) override {}
+    void TakeIntoLevel(YSceneNode& node, bool hide) override { taken.push_back({&node, hide}); }
+    YCarRules rules;
+    YTerrainMaterials materials;
+    std::vector<std::pair<YSceneNode*, bool>> taken;
+};
+
+TEST(YCarDrivingTest, EngineSmokeAndLightBeamsLeaveTheModel)
+{
+    for (bool beams : {true, false}) {
+        PhysicsTestHost host;
+        PartsHost parts;
+        Model m({"LF", "RF", "LB", "RB"});
+        m.sceneHost.lightBeams = beams;
+        YSceneNode* engine = m.pool.Alloc(false);
+        engine->SetName("engine");
+        engine->SetVisual(new YParticleEmitter(&m.sceneHost, nullptr));
+        m.root->AttachChild(engine, false);
+        YSceneNode* beam = m.pool.Alloc(false);
+        beam->SetName("lbeam_l");
+        m.root->AttachChild(beam, false);
+        YCar car(&host);
+        car.carHost = &parts;
+        ASSERT_EQ(car.AttachModel(m.root), 1);
+        // The engine emitter is kept alive and taken out hidden.
+        ASSERT_EQ(car.model.engineNode, engine);
+        EXPECT_EQ(car.model.engine, engine->visual);
+        EXPECT_EQ(static_cast<YParticleSystem*>(engine->visual)->keepAlive, 1);
+        EXPECT_EQ(engine->parent, nullptr);
+        ASSERT_FALSE(parts.taken.empty());
+        EXPECT_EQ(parts.taken[0].first, engine);
+        EXPECT_TRUE(parts.taken[0].second);
+        if (beams) {
+            // Kept and taken into the level, not hidden.
+            EXPECT_EQ(car.model.lightBeamNodes[0], beam);
+            ASSERT_EQ(parts.taken.size(), 2u);
+            EXPECT_EQ(parts.taken[1].first, beam);
+            EXPECT_FALSE(parts.taken[1].second);
+            m.pool.Free(beam);
+        } else {
+            // Gone: the car keeps nothing of it.
+            EXPECT_EQ(car.model.lightBeamNodes[0], nullptr);
+            EXPECT_EQ(parts.taken.size(), 1u);
+        }
+        EXPECT_EQ(car.model.glowNodes[0], nullptr);
+        m.pool.Free(engine);
+        car.AttachNode(nullptr);
+        m.root->SetOwner(nullptr);
     }
 }
 
