@@ -208,6 +208,21 @@ struct YCarModelParts {
     YMatrix34 bodyMatrix{};
 };
 
+/// One car of a ramming: its position, the velocity u of the mean contact
+/// point and that point's offset r from the car, its DESTRUCTION_AMOUNT
+/// and damage scale.
+struct YRamSide {
+    float pos[3] = {};
+    float u[3] = {};
+    float r[3] = {};
+    float destruction = 0.0f;
+    float damageScale = 1.0f;
+};
+
+/// The signed ramming damage of two racing cars A and B: positive when A
+/// rammed B, negative when B rammed A, 0 when they are not closing.
+float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns);
+
 class YCar : public YRigidBody {
 public:
     static constexpr int32_t kTypeId = 4;

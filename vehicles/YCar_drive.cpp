@@ -557,39 +557,48 @@ void YCar::ContactObjects()
     grid->EndQuery();
 }
 
+float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns)
+{
+    float du[3], dp[3];
+    for (int i = 0; i < 3; ++i) {
+        du[i] = A.u[i] - B.u[i];
+        dp[i] = B.pos[i] - A.pos[i];
+    }
+    if (Dot(du, dp) <= 0.0f)
+        return 0.0f;
+    float s = Dot(du, du) * 3e-6f - 2e-4f;
+    if (guns)
+        s *= 2.0f;
+    s = std::min(std::max(s, 0.0f), 1.0f);
+    const float a = Dot(A.u, A.r), b = Dot(B.u, B.r);
+    float x = (a > 0.0f ? B.destruction * B.damageScale * a : 0.0f) -
+              (b > 0.0f ? A.destruction * A.damageScale * b : 0.0f);
+    x *= s;
+    const float m = a > b ? a : b;
+    if (m > 5.0f)
+        x *= 5.0f / m;
+    return x * (guns ? 2.0f : 10.0f);
+}
+
 void YCar::Ram(YCar& B, const YCarRules& rules)
 {
     YCar& A = *this;
     if (!(rules.carDemolitionAmount > 0.0f) || !IsRacing(A.race.state) || !IsRacing(B.race.state) ||
         A.invincible || B.invincible)
         return;
-    float P[3], rA[3], rB[3], uA[3], uB[3];
+    YRamSide sa, sb;
+    float P[3];
     for (int i = 0; i < 3; ++i)
         P[i] = contact.pointSum[i] / static_cast<float>(contact.pointCount);
-    PointVelocity(A, P, rA, uA);
-    PointVelocity(B, P, rB, uB);
-    float du[3], dp[3];
-    for (int i = 0; i < 3; ++i) {
-        du[i] = uA[i] - uB[i];
-        dp[i] = B.state.pos[i] - A.state.pos[i];
-    }
-    if (Dot(du, dp) <= 0.0f)
-        return;
-    const bool guns = rules.carWithGuns != 0.0f;
-    float s = Dot(du, du) * 3e-6f - 2e-4f;
-    if (guns)
-        s *= 2.0f;
-    s = std::min(std::max(s, 0.0f), 1.0f);
-    const float a = Dot(uA, rA), b = Dot(uB, rB);
-    const float* pa = A.carParams.data();
-    const float* pb = B.carParams.data();
-    float x = (a > 0.0f ? pb[carp::kDestructionAmount] * B.damage.scale * a : 0.0f) -
-              (b > 0.0f ? pa[carp::kDestructionAmount] * A.damage.scale * b : 0.0f);
-    x *= s;
-    const float mx = a > b ? a : b;
-    if (mx > 5.0f)
-        x *= 5.0f / mx;
-    x *= guns ? 2.0f : 10.0f;
+    PointVelocity(A, P, sa.r, sa.u);
+    PointVelocity(B, P, sb.r, sb.u);
+    std::memcpy(sa.pos, A.state.pos, sizeof sa.pos);
+    std::memcpy(sb.pos, B.state.pos, sizeof sb.pos);
+    sa.destruction = A.carParams[carp::kDestructionAmount];
+    sb.destruction = B.carParams[carp::kDestructionAmount];
+    sa.damageScale = A.damage.scale;
+    sb.damageScale = B.damage.scale;
+    const float x = RammingDamage(sa, sb, rules.carWithGuns != 0.0f);
     if (x == 0.0f)
         return;
     YCar& attacker = x > 0.0f ? A : B;

@@ -268,4 +268,35 @@ TEST(YCarDrivingTest, EngineSmokeAndLightBeamsLeaveTheModel)
     }
 }
 
+TEST(YCarDrivingTest, RammingDamageTable)
+{
+    // A at the origin, B 4 m ahead; each side's contact point 2 m toward the other.
+    auto side = [](float y, float v, float r, float destruction = 1.0f, float scale = 1.0f) {
+        YRamSide s;
+        s.pos[1] = y;
+        s.u[1] = v;
+        s.r[1] = r;
+        s.destruction = destruction;
+        s.damageScale = scale;
+        return s;
+    };
+    const struct {
+        YRamSide a, b;
+        bool guns;
+        float x;
+        const char* what;
+    } cases[] = {
+        {side(0, 0, 2), side(4, 5, -2), false, 0.0f, "parting"},
+        {side(0, 10, 2), side(4, -10, -2), false, 0.0f, "equal closing: nobody"},
+        {side(0, 10, 2), side(4, 0, -2), false, 20 * 1e-4f * 5 / 20 * 10, "A rams B"},
+        {side(0, 10, 2), side(4, 0, -2), true, 20 * 2e-4f * 5 / 20 * 2, "with guns"},
+        {side(0, 0, 2), side(4, -10, -2), false, -(20 * 1e-4f * 5 / 20 * 10), "B rams A"},
+        {side(0, 10, 2), side(4, 0, -2, 3.0f, 0.5f), false, 1.5f * 20 * 1e-4f * 5 / 20 * 10, "B's destruction and scale"},
+        {side(0, 5, 2), side(4, 0, -2), false, 0.0f, "too slow"},
+        {side(0, 1000, 2), side(4, 0, -2), false, 50.0f, "strength clamped to 1, the larger side to 5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(RammingDamage(c.a, c.b, c.guns), c.x, 1e-6f + 1e-4f * std::fabs(c.x)) << c.what;
+}
+
 }  // namespace
