@@ -57,7 +57,7 @@ YApp::YApp()
       textures(this),
       tyreTracks(this),
       level(this),
-      raceWorld(this),
+      raceWorld(this, &level),
       roster(this),
       lights(this, &level),
       net(this),

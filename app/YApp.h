@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/YAppControl.h"
@@ -51,6 +52,9 @@
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
+#include "scene/YFaceList.h"
+#include "vehicles/YLevelCollision.h"
+#include "vehicles/YPhysicsHost.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YWidgetHost.h"
 
@@ -96,7 +100,8 @@ class YApp : public YAppBase,
              public YSoundHost,
              public YSceneHost,
              public YFxHost,
-             public YWidgetHost {
+             public YWidgetHost,
+             public YPhysicsHost {
 public:
     static constexpr int kNodesPerPage = 256;
     static constexpr int kUpdateCategories = 12;  ///< -1 none, 0 idle, 1 active, 2..11 background
@@ -188,7 +193,7 @@ public:
     void ReserveVertexScratch(uint32_t n) override { level.ReserveVertexScratch(n); }
     void ShowMessage(const char* text, const char* caption) override;
     const YObjectClassRegistry* ObjectClasses() override { return &objectClasses; }
-    void RemoveFromRaceWorld(YNodeOwner*) override {}
+    void RemoveFromRaceWorld(YNodeOwner* owner) override { raceWorld.RemoveOwner(owner); }
     int PlayerCarOrigins(float (*out)[3], int max) override;
     int SplitScreenLayout() override;
     float ArrowAngle() override;
@@ -208,6 +213,32 @@ public:
     // (YAppLights.cpp)
     YLightManager* LightManager() override { return &lights; }
     void SetSunLight(const float colour[3], float intensity) override;
+
+    bool CreateBody(YSceneNode& node, const YBodyParams& params) override;
+    YFaceList* FaceList() override { return faceList.get(); }
+
+    // What the bodies ask (YAppPhysics.cpp).
+    const YPhysicsConstants& Physics() override { return raceWorld; }
+    void DetachBodyNode(YRigidBody& body) override { raceWorld.DetachBodyNode(body); }
+    void MoveObject(YRigidBody& body, const float from[3], const float to[3]) override
+    {
+        raceWorld.MoveObject(body, from, to);
+    }
+    YRigidBody*& ContactedHead() override { return raceWorld.ContactedHead(); }
+    YObjectGrid* BodyGrid() override { return raceWorld.BodyGrid(); }
+    float GameTime() override { return gameTime; }
+    YCollisionSink* CollisionSink() override { return &levelCollision; }
+    void BeginContacts(bool isCar) override;
+    void EmitContactSparks(const float linearAverage[3], int32_t flag) override;
+    void AddContact(const float velocity[3], const float normal[3], const float point[3], int32_t material,
+                    float strength) override;
+    float TerrainFriction(int32_t material) override;
+    float DamageObjectTerrainAmount() override;
+    float DamageObjectTerrainMin() override;
+    float SoundRepeatDelay() override;
+    YSound* Sound() override { return &sound; }
+    YCollisionSounds* CollisionSounds() override { return &collisionSounds; }
+    float SoundFade() override { return 1.0f; }
 
     // What the particle systems and the effects manager ask (YAppEffects.cpp).
     float FxClock() override { return clock; }
@@ -290,6 +321,10 @@ public:
     YAiManager ai;
     YTerrainMaterials terrainMaterials;  ///< the 26 terrain materials, loaded once per run
     YEffectsManager effects;
+    /// The bodies' collision walk over the level's grids.
+    YLevelCollision levelCollision{*this, &level.Grids()};
+    /// The mesh face searches' one list.
+    std::unique_ptr<YFaceList> faceList = std::make_unique<YFaceList>();
 
     // Scene-node pool; its nodes leave the node registry when freed.
     YNodePool nodePool{nullptr, &nodeRegistry};

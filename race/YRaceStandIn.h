@@ -10,21 +10,10 @@
 #include "core/YStr.h"
 #include "race/YLevelEnv.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceWorld.h"
 #include "vehicles/YCarDesc.h"
-#include "vehicles/YCarEvents.h"
 
 class YApp;
-
-/// The stand-in world: holds no cars, so no car reports anything yet.
-class YRaceWorld : public YCarEvents {
-public:
-    explicit YRaceWorld(YApp*) {}
-    void OnCarScored(int32_t, int32_t, float) override {}
-    void OnCarMessage(int32_t, const char*) override {}
-    void OnCarDamaged(int32_t, int32_t, float) override {}
-    void OnCarFinished(int32_t) override {}
-    float stepsPerSecond = 100.0f;
-};
 
 class YPlayerRoster {
 public:

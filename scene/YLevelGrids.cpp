@@ -82,7 +82,7 @@ bool YLevelGrids::InsertItem(void* item, const float p[3], float radius)
     return m_itemGrid.InsertRange(item, a, b);
 }
 
-void YLevelGrids::CollideWithGridNodes(YSegment& q)
+void YLevelGrids::CollideWithGridNodes(YMoverQuery& q)
 {
     float lo[3] = {q.start[0], q.start[1], q.start[2]};
     float hi[3] = {q.start[0], q.start[1], q.start[2]};
@@ -175,7 +175,7 @@ void YLevelGrids::CollideWithStaticNodes(YContactSide& record, YContactSide& scr
     });
 }
 
-void YLevelGrids::CollideWithDynamicNodes(YRecordList& list, YSegment& q)
+void YLevelGrids::CollideWithDynamicNodes(YRecordList& list, YMoverQuery& q)
 {
     for (YRenderRecord* r = list.head; r; r = r->next) {
         YSceneNode* n = r->node;

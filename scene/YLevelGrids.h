@@ -17,6 +17,7 @@ class YRecordList;
 class YSceneNode;
 struct YContactSide;
 struct YRayBundleQuery;
+struct YMoverQuery;
 struct YSegment;
 struct YVolumeQuery;
 class YCollisionSink;
@@ -51,7 +52,7 @@ public:
 
     /// Mover segment against the grid nodes, the query's own node (skip)
     /// and its subtree's ancestors excluded.
-    void CollideWithGridNodes(YSegment& query);
+    void CollideWithGridNodes(YMoverQuery& query);
     /// Wheel rays against the grid nodes: fills the query's box from its
     /// rays; nodes of the first ray's car and, with skipCars, nodes of cars
     /// are skipped; the rays that a candidate belonging to an entity hits
@@ -66,7 +67,7 @@ public:
     void CollideWithStaticNodes(YContactSide& record, YContactSide& scratch, YCollisionSink& sink);
     /// Mover segment against the nodes of the collision list that carry
     /// collision in their subtree, the query's own node left out.
-    static void CollideWithDynamicNodes(YRecordList& collisionList, YSegment& query);
+    static void CollideWithDynamicNodes(YRecordList& collisionList, YMoverQuery& query);
 
 private:
     YCellGrid m_nodeGrid;

@@ -16,6 +16,7 @@ class YFileStream;
 class YSceneHost;
 class YSceneNode;
 class YView;
+struct YMoverQuery;
 struct YRayBundleQuery;
 struct YVolumeQuery;
 
@@ -92,7 +93,7 @@ public:
     virtual void RefreshMaterials(YSceneNode*) {}                   // slot 16
     virtual void ReleaseRendererData(YSceneNode*) {}                // slot 17
     virtual void HitBySphere(YSceneNode*, YRayBundleQuery&) {}      // slot 18
-    virtual void CollideMover(YSceneNode*, YSegment&) {}            // slot 19
+    virtual void CollideMover(YSceneNode*, YMoverQuery&) {}         // slot 19
     virtual void Reset() {}                                         // slot 20
 
     void AddRef() { ++refCount; }

@@ -6,9 +6,12 @@
 
 #include "core/YDirScanner.h"
 #include "render/YRendTypes.h"
+#include "scene/YFaceList.h"
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 class YPlainSceneHost : public YSceneHost {
@@ -37,7 +40,16 @@ public:
     void ReserveVertexScratch(uint32_t n) override { scratchVertices = n > scratchVertices ? n : scratchVertices; }
     void ShowMessage(const char*, const char*) override { ++messages; }
     const YObjectClassRegistry* ObjectClasses() override { return &classes; }
-    void RemoveFromRaceWorld(YNodeOwner*) override {}
+    void RemoveFromRaceWorld(YNodeOwner* owner) override
+    {
+        if (removeBody)
+            removeBody(owner);
+    }
+    bool CreateBody(YSceneNode& node, const YBodyParams& params) override
+    {
+        return createBody ? createBody(node, params) : false;
+    }
+    YFaceList* FaceList() override { return faceList.get(); }
     int PlayerCarOrigins(float (*out)[3], int max) override
     {
         int n = 0;
@@ -109,4 +121,8 @@ public:
     float lightAmount = 0.0f;
     int placeholders = 0;
     float sunDir[3] = {0.0f, 0.0f, 1.0f};
+    /// Where bodies are made and taken out (a race world), or empty.
+    std::function<bool(YSceneNode&, const YBodyParams&)> createBody;
+    std::function<void(YNodeOwner*)> removeBody;
+    std::unique_ptr<YFaceList> faceList = std::make_unique<YFaceList>();
 };

@@ -8,6 +8,8 @@
 #include <vector>
 
 class YCellGrid;
+struct YBodyParams;
+struct YFaceList;
 class YClipVolume;
 class YDirScanner;
 class YLightManager;
@@ -55,6 +57,12 @@ public:
     virtual const YObjectClassRegistry* ObjectClasses() = 0;
     /// Takes an entity out of the race world.
     virtual void RemoveFromRaceWorld(YNodeOwner* owner) = 0;
+    /// Makes the rigid body of a node whose parameter block asks for one:
+    /// the body loads the block, takes the node and joins the race world.
+    /// False where no bodies are made (no race world).
+    virtual bool CreateBody(YSceneNode& node, const YBodyParams& params) = 0;
+    /// The application's face list of the mesh face searches, or null.
+    virtual YFaceList* FaceList() = 0;
     /// World positions of the car nodes of the race's player views that
     /// have both a view and a car (views' near plane); writes at most max
     /// and answers the count.

@@ -119,7 +119,9 @@ public:
     /// children get none.
     void SetupMeshes(int32_t value, const char* part, bool recursive);
     void AddToWorld(const YMatrix34* parentPlacement, YObject* enclosingPortal, bool enterGrid);
-    /// Nodes asking for a physics body; bodies come with the physics.
+    /// Makes the host's rigid body for every node whose parameter block
+    /// asks for one (its matrices orthonormalised first); children, then
+    /// switch entries. Answers the number of bodies made.
     int32_t CreatePhysicsBodies();
     void RemoveOwnersFromWorld();
     void AddBeamLights();
@@ -135,7 +137,7 @@ public:
     bool QuerySegment(YSegment& query);
     bool QueryVolume(const YVolumeQuery& volume, void* argument, bool forced);
     void HitBySphere(YRayBundleQuery& query);
-    void CollideMover(YSegment& query, YSceneNode* moverNode);
+    void CollideMover(YMoverQuery& query, YSceneNode* moverNode);
     void CollectCollisionNodes(YContactSide& record, YCollisionSink& sink);
     void CollideSubtree(YContactSide& first, YContactSide& second, YSceneNode* otherRoot, YCollisionSink& sink);
     void CollideNodes(YContactSide& first, YContactSide& second, YCollisionSink& sink);

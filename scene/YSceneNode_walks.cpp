@@ -281,19 +281,21 @@ void YSceneNode::AddToWorld(const YMatrix34* parentPlacement, YObject* enclosing
 
 int32_t YSceneNode::CreatePhysicsBodies()
 {
-    int32_t asked = 0;
+    int32_t made = 0;
     if (flags & kHasBody) {
         auto* p = static_cast<YParamAttachment*>(FindAttachment(kAttachParams));
-        if (p && (p->params.flags & YBodyParams::kFlagBody))
-            ++asked;
+        YSceneHost* host = Host();
+        if (p && (p->params.flags & YBodyParams::kFlagBody) && host) {
+            local.Orthonormalize();
+            world.Orthonormalize();
+            if (host->CreateBody(*this, p->params))
+                ++made;
+        }
     }
     for (YSceneNode* c = firstChild; c; c = c->nextSibling)
-        asked += c->CreatePhysicsBodies();
-    ForEachEntry([&](YSceneNode* e) { asked += e->CreatePhysicsBodies(); });
-    if (!parent && asked > 0)
-        YLog("scene", "%s: %d nodes ask for physics bodies; bodies come with the physics", name ? name : "???",
-             asked);
-    return asked;
+        made += c->CreatePhysicsBodies();
+    ForEachEntry([&](YSceneNode* e) { made += e->CreatePhysicsBodies(); });
+    return made;
 }
 
 void YSceneNode::RemoveOwnersFromWorld()
@@ -417,7 +419,7 @@ void YSceneNode::HitBySphere(YRayBundleQuery& q)
         e->HitBySphere(q);
 }
 
-void YSceneNode::CollideMover(YSegment& q, YSceneNode* moverNode)
+void YSceneNode::CollideMover(YMoverQuery& q, YSceneNode* moverNode)
 {
     for (YSceneNode* n = this; n;) {
         if (!SegmentHitsSphere(q, n->WorldPosition(), n->radius))

@@ -1,11 +1,43 @@
 #pragma once
-// Query records of the scene walks: the volume query of projected shadows,
-// the ray bundle of a car's wheels and the contact record side of the
-// narrow phase. Segment and mover queries use YSegment (core/YMath.h).
+// Query records of the scene walks: the mover query of moving bodies and
+// rays, the volume query of projected shadows, the ray bundle of a car's
+// wheels and the contact record side of the narrow phase. Segment queries
+// use YSegment (core/YMath.h).
 
 #include <cstdint>
 
+#include "core/YMath.h"
+
 class YSceneNode;
+
+/// A segment swept by a moving body (projectiles, stones, debris, wheel
+/// rays) and the nearest face it crosses. The segment's skip node is the
+/// mover's own node. The best fraction bestNum / bestDen is the part of
+/// the segment from its start to the nearest crossing found so far; the
+/// caller starts it so that the first crossing is nearer (1 / 1 takes any
+/// crossing within the segment).
+struct YMoverQuery : YSegment {
+    uint32_t hit = 0;             ///< 1 once a face was crossed (the wheel visit adds bit 1)
+    uint8_t material = 0;         ///< terrain material (0-31) of the face crossed
+    float normal[3] = {};         ///< world normal of that face, not normalised
+    float planeDistance = 0.0f;   ///< normal · (world position of its first corner)
+    uint32_t reserved = 0;
+    float bestNum = 1.0f;
+    float bestDen = 1.0f;
+    YSceneNode* hitNode = nullptr;  ///< the node whose face was crossed
+
+    /// The best fraction as one number (1 without a crossing of a fresh query).
+    float Fraction() const { return bestDen != 0.0f ? bestNum / bestDen : 1.0f; }
+    /// Start, end and the segment's derived fields; no crossing yet, best
+    /// fraction 1.
+    void Start(const float from[3], const float to[3])
+    {
+        Set(from, to);
+        hit = 0;
+        bestNum = bestDen = 1.0f;
+        hitNode = nullptr;
+    }
+};
 
 /// Three axes, each a direction with a lower and an upper bound.
 struct YVolumeQuery {
@@ -17,18 +49,18 @@ struct YVolumeQuery {
     Axis axes[3];
 };
 
-/// One wheel ray: a segment, its hit word (0 no hit; bit 1 set: the hit
-/// belongs to an entity) and the node of the querying car.
-struct YWheelRay {
-    float start[3] = {};
-    float end[3] = {};
-    uint32_t hit = 0;
+/// One wheel ray: a mover query whose hit word is 0 without a hit, 1 for a
+/// hit, with bit 1 (value 2) added when the hit belongs to an entity, and
+/// the node of the querying car.
+struct YWheelRay : YMoverQuery {
     YSceneNode* carNode = nullptr;
 };
 
 /// The box around all wheel rays of a car and the car's node; the level's
-/// grid visit fills the box from the rays.
+/// grid visit fills the box from the rays. A mesh answers at most
+/// kMaxRays rays of one query.
 struct YRayBundleQuery {
+    static constexpr int32_t kMaxRays = 8;
     float centre[3] = {};
     float half[3] = {};
     float radius = 0.0f;

@@ -22,11 +22,17 @@
 #include "core/YMatrix34.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarParams.h"
+#include "vehicles/YChassis.h"
 #include "vehicles/YDriveTrain.h"
 #include "vehicles/YRigidBody.h"
 #include "vehicles/YWheel.h"
+#include "vehicles/YWheelProbe.h"
 
+class YCarController;
 class YCarDesc;
+class YCarHost;
+struct YCarRules;
+struct YDriveContext;
 class YEffect;
 class YEntity;
 class YSceneNode;
@@ -202,6 +208,21 @@ struct YCarModelParts {
     YMatrix34 bodyMatrix{};
 };
 
+/// One car of a ramming: its position, the velocity u of the mean contact
+/// point and that point's offset r from the car, its DESTRUCTION_AMOUNT
+/// and damage scale.
+struct YRamSide {
+    float pos[3] = {};
+    float u[3] = {};
+    float r[3] = {};
+    float destruction = 0.0f;
+    float damageScale = 1.0f;
+};
+
+/// The signed ramming damage of two racing cars A and B: positive when A
+/// rammed B, negative when B rammed A, 0 when they are not closing.
+float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns);
+
 class YCar : public YRigidBody {
 public:
     static constexpr int32_t kTypeId = 4;
@@ -316,4 +337,75 @@ public:
     float staticFriction = 1.0f;
     YCarMissionValues mission;
     NetRole netRole = kLocal;
+
+    // Driving (YCar_drive.cpp): controls, step and update, the wheels'
+    // set-up and probe, gauges, rattle and contacts.
+    static constexpr int32_t kComputerDriver = 2;   ///< control mode of a computer driver
+    static constexpr int32_t kWheelControlSet = 3;  ///< the wheel's binding set: analogue steering
+
+    /// Control mode, player slot and binding set (3 wheel: analogue steering).
+    void SetController(int32_t mode, int32_t slot, int32_t controlSet);
+    /// Applies a record that differs from the last applied one; false
+    /// (nothing changed) for the same record.
+    bool ReadControls(const YCarControls& record);
+    /// Latched actions set bit 0 on a new press; the others and the four
+    /// amounts are copied.
+    void ApplyControls(const YCarControls& record);
+    /// The controller's record for this step, then HandleActions.
+    void UpdateControl(int32_t step);
+    /// Steering, the drive train and the turbo request from the controls.
+    void HandleActions(int32_t step);
+    void SetPhysicsHold(int32_t flag);
+    void FollowMotion(const float position[3]);
+    void UpdateGauges();
+    void UpdateRattle();
+
+    // Entity, body and car slots.
+    void AttachNode(YSceneNode* node) override;
+    /// The model: body, engine smoke, light beams and glows (through the
+    /// car host; without one they are left out), the wheel parts with the
+    /// wheel records and probe offsets, the launch points. 0 (the body not
+    /// attached) without all four wheels.
+    int32_t AttachModel(YSceneNode* node);
+    void Step(int32_t step, int32_t first, int32_t last, int32_t mode) override;
+    void Update(int32_t step, int32_t first, int32_t last, int32_t mode) override;
+    void UpdateNodeTransform() override;
+    int32_t ImpactResponse(float partnerImpact, float ownImpact) override;
+    virtual void SimulateChassis(int32_t last);
+
+    /// The wheel ground probe of one step (UpdateWheelContacts is its name
+    /// in the contact code).
+    void ProbeWheels();
+    void UpdateWheelContacts() { ProbeWheels(); }
+    /// Moves a wheel's travel down toward the target by SUSP_REACT_TYPE;
+    /// true once it is there (LowerWheel is its name in the contact code).
+    bool ExtendSuspension(int32_t wheel, float target);
+    bool LowerWheel(int32_t wheel, float target) { return ExtendSuspension(wheel, target); }
+    /// The car against nearby objects of the body grid; ramming damage.
+    void ContactObjects();
+    YDriveContext DriveContext() const;
+
+    YCarHost* carHost = nullptr;          ///< the race's services; not owned
+    YCarController* controller = nullptr; ///< fills the controls each step; not owned
+    int32_t controlSet = -1;
+    YWheelProbe probe;
+    YChassisResult chassis;  ///< loads and offsets of the last chassis step
+    float previousVel[3] = {};
+    float previousOmega[3] = {};
+    float impactBoxMin[3] = {1e11f, 1e11f, 1e11f};
+    float impactBoxMax[3] = {-1e11f, -1e11f, -1e11f};
+    float impactBoxStart = 0.0f;
+    float firstImpactTime = 0.0f;
+    float lastTerrainImpactTime = 0.0f;
+    int32_t invincible = 0;
+    float catchUp = 1.0f;  ///< the computer driver's catch-up factor
+    int32_t carsDestroyed = 0;
+    float damageDealt = 0.0f;
+    float lastDamageDealtTime = 0.0f;
+
+private:
+    void Ram(YCar& other, const YCarRules& rules);
+    /// A model part out of the car's subtree into the level: its local
+    /// matrix kept as its rest matrix, detached without its world placement.
+    void TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide);
 };

@@ -1,14 +1,16 @@
 #pragma once
 // YPhysicsHost: what the entities of the vehicles layer ask of the
-// application and of the race world above them: the physics constants and
-// clocks, the race world's body services (releasing a body's node from the
-// level hierarchy, moving its object-grid registration, the contacted list),
-// the level's collision walk, the effects manager's spark contacts, the
-// game parameters the bodies read and the sound services. The race world
-// and the application implement it; tests implement it with plain values.
+// application and of the race world above them: the race world's body
+// services (YBodyWorld, which the host passes on to the race world), the
+// clocks, the level's collision walk, the effects manager's spark
+// contacts, the game parameters the bodies read and the sound services.
+// The application implements it; tests and tools implement it with plain
+// values.
 // Main thread only.
 
 #include <cstdint>
+
+#include "vehicles/YBodyWorld.h"
 
 class YCollisionSink;
 class YCollisionSounds;
@@ -16,26 +18,13 @@ class YRigidBody;
 class YSound;
 struct YPhysicsConstants;
 
-class YPhysicsHost {
+class YPhysicsHost : public YBodyWorld {
 public:
-    /// The race world's physics constants.
-    virtual const YPhysicsConstants& Physics() = 0;
     /// Game time, seconds: step count * 1000 / steps per second, truncated
     /// to whole milliseconds; 0 outside a race.
     virtual float GameTime() = 0;
     /// Application clock, seconds (sound repeat checks).
     virtual float AppClock() = 0;
-
-    /// Releases the body's node from the level hierarchy when it has a
-    /// parent (keeping its world transform, registered with the level);
-    /// body flag 0x100 then adds 0x80.
-    virtual void DetachBodyNode(YRigidBody& body) = 0;
-    /// Moves the body's registration in the race world's first object grid
-    /// from the old position to the new one; a body that is not filed is
-    /// left alone.
-    virtual void MoveObject(YRigidBody& body, const float oldPosition[3], const float newPosition[3]) = 0;
-    /// Head of the race world's contacted list (linked through the bodies).
-    virtual YRigidBody*& ContactedHead() = 0;
 
     /// The collision code the scene walks call (narrow phase and the
     /// level's static nodes), or null where nothing collides.

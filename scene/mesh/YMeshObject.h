@@ -32,6 +32,14 @@ bool KindIsEnvironmentMapped(int32_t kind);
 /// Kinds 27, 28, 29, 30 and 32.
 bool KindIsDamageLayer(int32_t kind);
 
+struct YFaceList;
+struct YMatrix34;
+
+/// 1 when the segment may meet the box (min, max), 0 when it cannot: the
+/// slab test run from the start along the direction, then from the end
+/// against it.
+int SegmentOverlapsBox(const float min[3], const float max[3], const YSegment& q);
+
 class YMeshObject : public YObject {
 public:
     /// A group after loading (the renderer queues the same records).
@@ -114,6 +122,27 @@ public:
     const char* PartName(uint32_t p) const;
     /// Depth of the face tree (1 for a lone leaf), 0 without one.
     int TreeDepth() const { return m_treeDepth; }
+
+    // Collision queries (YMeshObject_collision.cpp). Work is done in the
+    // mesh's object space; what is reported goes back through the node's
+    // world matrix. Face flags: bits 0-4 terrain material, 0x40 skipped by
+    // segment queries, 0x80 stops neither movers nor rays.
+    /// 0 when a face blocks the segment (the walk's query ends), else 1.
+    bool QuerySegment(YSceneNode* node, YSegment& q) override;
+    /// Records in the query the nearest face its segment crosses.
+    void CollideMover(YSceneNode* node, YMoverQuery& q) override;
+    /// Records in each ray (at most 8) the nearest face that ray crosses.
+    void HitBySphere(YSceneNode* node, YRayBundleQuery& q) override;
+    /// Fills the list with the faces whose tree leaves the box (min, max)
+    /// reaches; without includeAll faces with flag 0x40 are left out.
+    void CollectFaces(const float min[3], const float max[3], bool includeAll, YFaceList& list) const;
+    /// 0 when a face blocks the object-space segment, else 1.
+    int SegmentHitsFaces(const YSegment& q) const;
+    /// copy = the query's points through m, completed; box = their box.
+    static void TransformQuery(YSegment& copy, const YSegment& q, const YMatrix34& m, YBox& box);
+    /// The crossing test of face f against the object-space copy of q:
+    /// a nearer crossing updates q (through the node's world matrix).
+    bool CrossFace(uint32_t f, const YSegment& copy, YMoverQuery& q, YSceneNode* node) const;
 
     std::vector<Group> groups;
     std::vector<Primitive> primitives;

@@ -16,7 +16,7 @@ namespace {
 class Probe : public YObject {
 public:
     Probe(YSceneHost* h, std::vector<YSceneNode*>* seen) : YObject(h), m_seen(seen) {}
-    void CollideMover(YSceneNode* n, YSegment&) override { m_seen->push_back(n); }
+    void CollideMover(YSceneNode* n, YMoverQuery&) override { m_seen->push_back(n); }
     void HitBySphere(YSceneNode* n, YRayBundleQuery& q) override
     {
         m_seen->push_back(n);
@@ -111,9 +111,9 @@ protected:
         }
         return v;
     }
-    static YSegment Segment(float x0, float x1, float y = 5, float z = 5)
+    static YMoverQuery Segment(float x0, float x1, float y = 5, float z = 5)
     {
-        YSegment q;
+        YMoverQuery q;
         const float a[3] = {x0, y, z}, b[3] = {x1, y, z};
         q.Set(a, b);
         return q;
@@ -175,7 +175,7 @@ TEST_F(LevelGridsTest, MoverVisitLeavesOutItsOwnHierarchy)
     YSceneNode* mover = At(20, 5, 5);
     YSceneNode* moverPart = At(22, 5, 5, 1, mover);
     YSceneNode* wall = At(60, 5, 5);
-    YSegment q = Segment(0, 100);
+    YMoverQuery q = Segment(0, 100);
     q.skip = mover;
     grids.CollideWithGridNodes(q);
     EXPECT_TRUE(Seen(wall));
@@ -311,7 +311,7 @@ TEST_F(LevelGridsTest, DynamicListVisitsCollisionSubtreesButTheMover)
         r[i].node = nodes[i];
         list.PushFront(&r[i]);
     }
-    YSegment q = Segment(0, 100);
+    YMoverQuery q = Segment(0, 100);
     q.skip = mover;
     YLevelGrids::CollideWithDynamicNodes(list, q);
     EXPECT_TRUE(seen == std::vector<YSceneNode*>{door});

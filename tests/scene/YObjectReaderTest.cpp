@@ -498,7 +498,18 @@ TEST_F(ReaderTest, DemoObjectsRoundTrip)
               YSceneNode::kCameraFacing | YSceneNode::kKeepScale);
     YSceneNode* crate = Read(BuildDemoObject("crate"));
     EXPECT_NE(crate->flags & YSceneNode::kHasBody, 0u);
+    // Without a race world no body is made; with one the crate's node asks once.
+    EXPECT_EQ(crate->CreatePhysicsBodies(), 0);
+    int asked = 0;
+    host.createBody = [&](YSceneNode& n, const YBodyParams& p) {
+        ++asked;
+        EXPECT_EQ(&n, crate);
+        EXPECT_FLOAT_EQ(p.mass, 80.0f);
+        return true;
+    };
     EXPECT_EQ(crate->CreatePhysicsBodies(), 1);
+    EXPECT_EQ(asked, 1);
+    host.createBody = nullptr;
 }
 
 TEST_F(ReaderTest, DistanceSwitchOfTheSign)

@@ -229,7 +229,7 @@ TEST(YCarTest, NetStateReadReposesTheNode)
     Fill(a);
     const std::vector<uint8_t> bytes = Write(a);
     YCar b(&host);
-    b.AttachNode(n);
+    b.YRigidBody::AttachNode(n);  // a bare node: no wheel parts for the car's own set-up
     n->opacity = 0.25f;
     ASSERT_TRUE(Read(b, bytes));
     EXPECT_EQ(n->opacity, 1.0f);

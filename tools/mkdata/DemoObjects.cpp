@@ -377,11 +377,25 @@ std::vector<uint8_t> Tower()
     return SolidProp("tower", b, 0);
 }
 
+// A loose 1.2 m crate of 80 kg centred on its node, so that it turns
+// about its middle; its sphere holds every corner.
 std::vector<uint8_t> Crate()
 {
     MeshBuilder b("wood", kTerrainWood);
-    b.Box(-0.6f, -0.6f, 0, 0.6f, 0.6f, 1.2f);
-    return SolidProp("crate", b, YBodyParams::kFlagBody);
+    b.Box(-0.6f, -0.6f, -0.6f, 0.6f, 0.6f, 0.6f);
+    ObjectVisual v = MeshVisual(b.m, true, YBodyParams::kFlagBody);
+    v.params.mass = 80.0f;
+    v.params.w1 = v.params.w2 = v.params.w3 = 0.24f;  // inertia factors
+    v.params.w4 = 1.0f;
+    v.params.w5 = 0.8f;     // friction
+    v.params.w6 = 0.2f;     // elasticity
+    v.params.w7 = 1.0f;     // damage factor
+    v.params.w9 = 1000.0f;  // activation threshold
+    v.params.w10 = 1.0f;    // hold rate
+    v.params.w11 = 0;       // launch speed 0.0
+    ObjectFileWriter w;
+    w.AddNode(Node("crate", w.AddVisual(v), -1, std::max(b.Radius(), 1.04f)));
+    return w.Build();
 }
 
 std::vector<uint8_t> Tree()

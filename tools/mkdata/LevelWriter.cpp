@@ -182,11 +182,12 @@ LevelFileWriter Loop()
             DemoGroundHeight(lamps[i][0], lamps[i][1]));
     Add(w, "chimney 1", 0, 12, 18, DemoGroundHeight(12, 18));
     Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
+    AddStartCrates(w);
     AddLoopItems(w);
     return w;
 }
 
-// The arena: a ring of crates inside the bowl's flat floor.
+// The arena: a ring of crates standing on the bowl's flat floor.
 LevelFileWriter Arena()
 {
     LevelFileWriter w;
@@ -198,7 +199,7 @@ LevelFileWriter Arena()
     w.lightAmount = 0.9f;
     for (int i = 0; i < 8; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 8.0f;
-        Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.0f);
+        Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.6f);
     }
     AddArenaItems(w);
     return w;

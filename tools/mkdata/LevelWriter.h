@@ -53,6 +53,10 @@ void LevelPlacement(float out[12], float yaw, float x, float y, float z);
 /// One visual record of a class chunk with the given data and no prefix.
 std::vector<uint8_t> ClassChunk(uint32_t classId, const std::vector<uint8_t>& data);
 
+/// Three crates stacked beside the loop's start line, "crate 1" at the
+/// bottom (DemoCrates.cpp).
+void AddStartCrates(LevelFileWriter& w);
+
 /// Names of the demo levels ("loop", "arena").
 const std::vector<std::string>& DemoLevelNames();
 /// The demo level's writer; an empty one (no terrain) for an unknown name.

@@ -1,0 +1,132 @@
+#pragma once
+// YRaceWorld: the simulation container of a race, a member of the
+// application that lives for the whole run and is filled at every level
+// start. It keeps every entity of the race in typed lists (the owning
+// object list, the awake bodies, the other active entities, the cars, the
+// player views, the defences), files the loose rigid bodies, the cars and the
+// defences in two object grids, holds the physics constants and runs one
+// simulation step when the race asks for it.
+//
+// Entities move between active (stepped every step: in the awake-body or
+// the entity list) and dormant (entity flag 0x1, only in the object list
+// and perhaps a grid). A loose body is filed dormant; a contact lists it
+// on the contacted list (YRigidBody::Wake) and the step's drain wakes it;
+// a stepped entity that requests rest (flag 0x2) is retired at the end of
+// the step.
+//
+// Step order (Update):
+//   3. every car's controls (YCar::UpdateControl);
+//   5. every awake body's Step, then every awake body's Update (the cars
+//      are awake bodies: their Step and Update run here);
+//   6. the contacted list drained: listed bodies woken or their pushes
+//      forgotten;
+//   7. every active entity's Update;
+//   8. entities that requested rest leave the stepped lists;
+//   then every car's rattle level (YCar::UpdateRattle).
+// The car simulation, the weapons and the race loop add the other steps.
+// Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "vehicles/YBodyWorld.h"
+#include "vehicles/YCarEvents.h"
+#include "vehicles/YObjectGrid.h"
+#include "vehicles/YPhysicsConstants.h"
+
+class YEntity;
+class YGameEntity;
+class YLevel;
+class YNodeOwner;
+class YPhysicsHost;
+class YRigidBody;
+class YSceneNode;
+struct YBodyParams;
+
+class YRaceWorld : public YPhysicsConstants, public YBodyWorld, public YCarEvents {
+public:
+    static constexpr float kDefaultColSize = 8.0f;  ///< "misc"/"colSize"
+    static constexpr float kCellHeight = 1000.0f;
+
+    /// The host is given to the bodies the world makes; the level is where
+    /// released nodes get their render records. Either may be null.
+    explicit YRaceWorld(YPhysicsHost* host, YLevel* level = nullptr);
+    /// Deletes every entity.
+    virtual ~YRaceWorld();
+    YRaceWorld(const YRaceWorld&) = delete;
+    YRaceWorld& operator=(const YRaceWorld&) = delete;
+
+    /// One simulation step (step number, first step of a pass, last step
+    /// due in the pass, mode).
+    virtual void Update(int32_t step, int32_t first, int32_t last, int32_t mode);
+    /// Per rendered frame: every active entity's and awake body's visual.
+    virtual void UpdateObjects();
+
+    /// Takes the entity into the lists (the world owns it from here).
+    void AddObject(YEntity* entity);
+    /// Steps a body placed in mid-air from now on: added (filed) unless it
+    /// is in the world already,
+    /// activated with the constructor's smoothed motion (displacement 10,
+    /// 10, 10; angular velocity 0), so that the rest test cannot stop it
+    /// before it has fallen, and the game time as its last contact.
+    void DropObject(YRigidBody* body);
+    /// A dormant entity joins its stepped list; flags 0x1 and 0x2 cleared.
+    void Activate(YEntity* entity);
+    /// Takes the entity out of every list and grid and deletes it.
+    void RemoveObject(YEntity* entity);
+    /// The world's entity that is this node owner, or null.
+    YEntity* FindOwner(const YNodeOwner* owner) const;
+    /// Damages the entity on behalf of the car whose entity id is attacker
+    /// (0: none): a computer-driven attacker's amount is scaled by its
+    /// catch-up factor x 0.935 + 0.065; the damage done is reported as the
+    /// attacker's.
+    void DamageObject(int32_t attacker, YGameEntity& entity, float amount);
+    /// RemoveObject of the entity that is this node owner, if any.
+    void RemoveOwner(YNodeOwner* owner);
+    /// Every entity deleted, every list and grid emptied.
+    void Clear();
+    /// Both grids set up over the level bounds (low x, y, z, high x, y, z)
+    /// with cells of colSize and 2 colSize (1000 high); bodies and defences
+    /// already in the world are filed again.
+    void ResetGrids(const float bounds[6], float colSize);
+
+    /// The body of a node whose parameter block asks for one: loads the
+    /// block, takes the node and joins the world. False without a host.
+    bool CreateBody(YSceneNode& node, const YBodyParams& params);
+
+    // The bodies' world services.
+    const YPhysicsConstants& Physics() override { return *this; }
+    void DetachBodyNode(YRigidBody& body) override;
+    void MoveObject(YRigidBody& body, const float oldPosition[3], const float newPosition[3]) override;
+    YRigidBody*& ContactedHead() override { return m_contacted; }
+    YObjectGrid* BodyGrid() override { return &bodyGrid; }
+
+    // Car events: no car reports anything yet.
+    void OnCarScored(int32_t, int32_t, float) override {}
+    void OnCarMessage(int32_t, const char*) override {}
+    void OnCarDamaged(int32_t, int32_t, float) override {}
+    void OnCarFinished(int32_t) override {}
+
+    void SetLevel(YLevel* level) { m_level = level; }
+    YPhysicsHost* Host() const { return m_host; }
+
+    YObjectGrid bodyGrid;
+    YObjectGrid defenceGrid;
+    std::vector<YEntity*> defences;
+    std::vector<YEntity*> activeEntities;
+    std::vector<YRigidBody*> awakeBodies;
+    std::vector<YEntity*> cars;
+    std::vector<YEntity*> views;
+    std::vector<YEntity*> objects;  ///< owning
+    int32_t dirty = 0;
+
+private:
+    void Drain(int32_t step, int32_t first, int32_t last, int32_t mode);
+    void Wake(YRigidBody& body, int32_t step, int32_t first, int32_t last, int32_t mode);
+    void Retire();
+    void Unlist(YRigidBody* body);
+
+    YPhysicsHost* m_host;
+    YLevel* m_level;
+    YRigidBody* m_contacted = nullptr;
+};
