@@ -318,6 +318,8 @@ public:
     float AlphaDistanceParam() override { return levelEnv.Value(kEnvAlphaDistance); }
     YSceneNode* SkyNode() override { return levelEnv.skyNode; }
     float* AmbientColorRef() override { return levelEnv.ambient; }
+    const float* LightColor() override { return levelEnv.objectLight; }
+    float WheelBlurSpinRate() override { return gameParams[kGpWheelBlurSs]; }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

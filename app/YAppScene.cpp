@@ -13,15 +13,15 @@ const YRendSettings& YApp::RendSettings()
     return currentRenderer ? currentRenderer->Settings() : rendGL.Settings();
 }
 
-// The level environment is still a stand-in: no light beams, and the light
-// straight from above.
+// The level environment is still a stand-in for the light beams.
 bool YApp::LightBeamsEnabled() { return false; }
 
+// The level environment's light direction: toward the light (straight up
+// until a level sets it).
 void YApp::LightDirection(float out[3])
 {
-    out[0] = 0.0f;
-    out[1] = 0.0f;
-    out[2] = -1.0f;
+    for (int i = 0; i < 3; ++i)
+        out[i] = levelEnv.lightDir[i];
 }
 
 void YApp::ShowMessage(const char* text, const char* caption)

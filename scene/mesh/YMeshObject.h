@@ -24,6 +24,9 @@ class YMeshInstanceAttachment;
 /// Texture request kind of a material's first texture: 4 for kinds 4, 14
 /// and 31; 7 for kinds 21 and 30; 0 otherwise.
 int32_t TextureKindForMaterial(int32_t kind);
+/// Texture request kind of a material's second texture: 1 for kind 5, 2
+/// for kind 6, 5 for kind 23, 0 otherwise.
+int32_t SecondTextureKindForMaterial(int32_t kind);
 /// Kinds 0, 1, 2, 11, 12, 13, 15-22, 27-30 and 34.
 bool KindIsEnvironmentMapped(int32_t kind);
 /// Kinds 27, 28, 29, 30 and 32.

@@ -186,6 +186,8 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
             }
         }
     }
+    // Meshes culled group by group have their fade applied per group by the
+    // cull pass; until a node has its group culling it fades as a whole.
     const YGroupCullAttachment* cull = CullingFor(node);
     const bool groupFade = fade && cull;
 

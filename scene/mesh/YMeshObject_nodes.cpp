@@ -41,6 +41,11 @@ int32_t TextureKindForMaterial(int32_t kind)
     return 0;
 }
 
+int32_t SecondTextureKindForMaterial(int32_t kind)
+{
+    return kind == 5 ? 1 : kind == 6 ? 2 : kind == 23 ? 5 : 0;
+}
+
 bool KindIsEnvironmentMapped(int32_t kind)
 {
     return kind >= 0 && kind < kMaterialKindCount && kEnvKinds[kind];
@@ -96,9 +101,8 @@ int YMeshObject::Init(YSceneNode* node)
         const uint32_t f = static_cast<uint32_t>(desc.sortKey) & 0xDFFEu;
         if (textures) {
             desc.texture = textures->Request(desc.textureName, TextureKindForMaterial(desc.kind), f);
-            const int kind2 = desc.kind == 5 ? 1 : desc.kind == 6 ? 2 : desc.kind == 23 ? 5 : 0;
             const uint32_t f2 = (f & ~0xCu) | ((f >> 2) & 0xCu);
-            desc.texture2 = textures->Request(desc.textureName2, kind2, f2);
+            desc.texture2 = textures->Request(desc.textureName2, SecondTextureKindForMaterial(desc.kind), f2);
         }
         if (rend && d < materialHandles.size())
             materialHandles[d] = rend->FindOrAddMaterial(desc);

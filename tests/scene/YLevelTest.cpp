@@ -8,6 +8,7 @@
 #include "scene/YLevelFormat.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
+#include "scene/YNodeAttachment.h"
 #include "scene/YObject.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
@@ -522,3 +523,40 @@ TEST(LevelNames, HashStaysInRangeAndIgnoresCase)
 }
 
 }  // namespace
+
+TEST_F(LevelTest, AnInstanceChoosesTheMaterialSetOfItsVariant)
+{
+    // One mesh, groups of the parts "body" and "glass", two material sets.
+    MeshSource m;
+    m.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    for (int g = 0; g < 2; ++g) {
+        MeshSource::Group grp;
+        grp.prims.push_back({2, {0, 1, 2}});
+        m.groups.push_back(grp);
+    }
+    m.materialCount = 1;
+    m.setCount = 2;
+    m.materials = {MakeMaterial("a"), MakeMaterial("b")};
+    m.partNames = {"body", "glass"};
+    m.groupParts = {1, 2};
+    ObjectFileWriter w;
+    ObjectVisual v;
+    v.classId = kClassMesh;
+    v.classData = BuildMeshRecord(m);
+    ObjectNode root;
+    root.name = "painted";
+    root.visual = w.AddVisual(v);
+    w.AddNode(root);
+    ASSERT_TRUE(w.Write(dir.File("obj/painted.y")));
+    level.Init();
+
+    const auto offsets = [](YSceneNode* n) {
+        auto* a = n ? static_cast<YIndexListAttachment*>(n->FindAttachment(kAttachIndexList)) : nullptr;
+        return a ? a->indices : std::vector<uint16_t>{};
+    };
+    EXPECT_EQ(offsets(level.LoadObjectInstance("painted 1", 1, false, "Glass")), (std::vector<uint16_t>{0, 1}));
+    EXPECT_EQ(offsets(level.LoadObjectInstance("painted 2", 1, false, "body")), (std::vector<uint16_t>{1, 0}));
+    // Without a variant name only groups of no part would change.
+    EXPECT_EQ(offsets(level.LoadObjectInstance("painted 3", 1, false)), (std::vector<uint16_t>{0, 0}));
+}

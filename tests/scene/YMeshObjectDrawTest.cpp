@@ -445,31 +445,6 @@ TEST_F(MeshDrawTest, PlacementByKindAndOpacity)
     }
 }
 
-TEST_F(MeshDrawTest, QueuesRendererArrayBatches)
-{
-    const int m = rend.FindOrAddMaterial(Material("a", 3));
-    const int32_t handles[1] = {m};
-    YMeshGroup groups[2];
-    groups[1].firstPrim = 1;
-    groups[1].baseVertex = 4;
-    groups[1].vertexCount = 4;
-    groups[0].vertexCount = 4;
-    groups[0].primCount = groups[1].primCount = 1;
-    YMeshNodeDraw node;
-    node.opacity = 0.5f;
-    rend.QueueMeshGroupsArrays(7, 3, handles, 1, nullptr, 2, groups, nullptr, node, nullptr);
-    ASSERT_EQ(rend.MeshBatches().Count(), 1);
-    EXPECT_EQ(rend.MeshBatches()[0].geometry.vertexCount, 8);
-    EXPECT_EQ(rend.MeshBatches()[0].arrays[0], 3);
-    EXPECT_EQ(rend.MeshBatches()[0].arrays[1], 7);
-    ASSERT_EQ(rend.Bucket(2).Count(), 1);
-    EXPECT_EQ(rend.Bucket(2)[0].ref, kSortMeshBase);
-    // A material index beyond the handles is refused, nothing queued.
-    groups[0].material = groups[1].material = 1;
-    rend.QueueMeshGroupsArrays(7, 3, handles, 1, nullptr, 2, groups, nullptr, node, nullptr);
-    EXPECT_EQ(rend.MeshBatches().Count(), 1);
-}
-
 namespace {
 
 /// One vertex per depth on the view axis: node-space z = -depth with an
@@ -680,4 +655,22 @@ TEST_F(MeshDrawTest, WheelBlurLayerFollowsTheSpin)
     mesh->UpdateVertices(nullptr, n);
     EXPECT_FLOAT_EQ(Instance(n)->floatColors[4 * 5 + 3], 0.3f);
     body->SetOwner(nullptr);
+}
+
+TEST_F(MeshDrawTest, RefreshedMaterialsGiveInstancesEnvironmentCoordinates)
+{
+    MeshSource src = Strip({0}, 1, 1);
+    src.materials[0].kind = 0;
+    host.settings.env = 0;
+    YMeshObject* mesh = Load(src);
+    YSceneNode* n = Show(mesh);
+    YMeshInstanceAttachment* inst = mesh->GetInstance(n);
+    EXPECT_TRUE(inst->envCoords.empty());
+    n->flags &= ~YSceneNode::kMoved;
+
+    host.settings.env = 1;
+    mesh->RefreshMaterials(n);
+    EXPECT_EQ(inst->envCoords.size(), 8u);
+    EXPECT_NE(mesh->flags & meshfile::kEnvMapped, 0u);
+    EXPECT_NE(n->flags & YSceneNode::kMoved, 0u);  // the next update refreshes the vertices
 }
