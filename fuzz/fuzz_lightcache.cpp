@@ -18,7 +18,6 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
-#include "tools/mkdata/DemoLights.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     level.CreateView(nullptr);
 
     auto* light = new YLight(&host);
-    uint32_t words[17];
-    DemoLampWords(words);
-    light->params.FromWords(words);
+    // The demo lamp's light (tools/mkdata/DemoLights), which the seeds name.
+    light->params.start = 6.0f;
+    light->params.range = 28.0f;
+    light->params.color[0] = 1.0f;
+    light->params.color[1] = 0.85f;
+    light->params.color[2] = 0.55f;
+    light->params.intensity = 1.0f;
     light->Prepare();
     YSceneNode* lamp = pool.Alloc(false);
     lamp->SetName("lamp");

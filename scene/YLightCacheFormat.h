@@ -42,7 +42,7 @@ constexpr size_t kContributionBytes = 96;
 constexpr size_t kBlockHeaderBytes = 4;
 constexpr int kParamWords = 17;
 /// Largest file the reader takes.
-constexpr uint64_t kMaxFileBytes = 256u << 20;
+constexpr uint64_t kMaxFileBytes = 64u << 20;
 /// Vertices of one record: meshes index at most 65536.
 constexpr uint32_t kMaxVertices = 65536;
 

@@ -22,9 +22,9 @@
 
 namespace {
 
-// The lamp light: a warm point light fading from 3 m to 20 m.
-constexpr float kLampStart = 3.0f;
-constexpr float kLampRange = 20.0f;
+// The lamp light: a warm point light fading from 6 m to 28 m.
+constexpr float kLampStart = 6.0f;
+constexpr float kLampRange = 28.0f;
 constexpr float kLampColour[3] = {1.0f, 0.85f, 0.55f};
 constexpr float kLampIntensity = 1.0f;
 
@@ -103,6 +103,11 @@ bool RayHitsBox(const float p[3], const float d[3], const float min[3], const fl
     }
     return true;
 }
+
+struct PropBox {
+    float min[3] = {1e30f, 1e30f, 1e30f};
+    float max[3] = {-1e30f, -1e30f, -1e30f};
+};
 
 uint8_t Byte(float v)
 {
@@ -204,6 +209,26 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
     for (YSceneNode* n : meshes)
         (Inside(n, terrain) ? ground : props).push_back(n);
 
+    // The props' meshes as world boxes: what throws shade.
+    std::vector<PropBox> boxes;
+    for (YSceneNode* prop : props) {
+        const YBox& b = prop->visual->box;
+        if (prop->visual->BoxEmpty())
+            continue;
+        PropBox w;
+        for (int c = 0; c < 8; ++c) {
+            const float corner[3] = {(c & 1) ? b.max[0] : b.min[0], (c & 2) ? b.max[1] : b.min[1],
+                                     (c & 4) ? b.max[2] : b.min[2]};
+            float p[3];
+            prop->world.TransformPoint(corner, p);
+            for (int a = 0; a < 3; ++a) {
+                w.min[a] = std::min(w.min[a], p[a]);
+                w.max[a] = std::max(w.max[a], p[a]);
+            }
+        }
+        boxes.push_back(w);
+    }
+
     // The sun: the level file's ambient colour, light direction and amount;
     // half the amount in full sun leaves the lamps room above it.
     const float* a = l.host.ambient;
@@ -246,14 +271,8 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
             float lit = std::max(0.0f, nn[0] * toSun[0] + nn[1] * toSun[1] + nn[2] * toSun[2]);
             if (lit > 0.0f) {
                 const float from[3] = {p[0], p[1], p[2] + 0.05f};
-                for (YSceneNode* prop : props) {
-                    if (!(prop->flags & YSceneNode::kBoxValid))
-                        continue;
-                    const float min[3] = {prop->box[0] - prop->box[3], prop->box[1] - prop->box[4],
-                                          prop->box[2] - prop->box[5]};
-                    const float max[3] = {prop->box[0] + prop->box[3], prop->box[1] + prop->box[4],
-                                          prop->box[2] + prop->box[5]};
-                    if (RayHitsBox(from, toSun, min, max)) {
+                for (const PropBox& prop : boxes) {
+                    if (RayHitsBox(from, toSun, prop.min, prop.max)) {
                         lit = 0.0f;
                         break;
                     }
@@ -261,7 +280,8 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
             }
             const uint8_t red = Byte(a[0] + sun * lit), green = Byte(a[1] + sun * lit), blue = Byte(a[2] + sun * lit);
             out.colours.insert(out.colours.end(), {blue, green, red});
-            // Each light: its attenuation over distance, times the facing.
+            // Each light: its attenuation over distance, mostly times the
+            // facing.
             for (size_t i = 0; i < out.lights.size(); ++i) {
                 const float* q = out.lights[i].position;
                 const float d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
@@ -272,7 +292,7 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
                     continue;
                 const float fall = dist <= lp.start ? 1.0f : (lp.range - dist) * lp.rangeScale;
                 const float facing = std::max(0.0f, (nn[0] * d[0] + nn[1] * d[1] + nn[2] * d[2]) / dist);
-                levels[i][v] = Byte(fall * facing);
+                levels[i][v] = Byte(fall * (0.4f + 0.6f * facing));
             }
         }
         out.bases.push_back(base);
