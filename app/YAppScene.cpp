@@ -13,8 +13,8 @@ const YRendSettings& YApp::RendSettings()
     return currentRenderer ? currentRenderer->Settings() : rendGL.Settings();
 }
 
-// The level environment is still a stand-in for the light beams.
-bool YApp::LightBeamsEnabled() { return false; }
+// The level environment's "LIGHT_BEAMS".
+bool YApp::LightBeamsEnabled() { return levelEnv.Value(kEnvLightBeams) != 0.0f; }
 
 // The level environment's light direction: toward the light (straight up
 // until a level sets it).

@@ -4,6 +4,9 @@
 
 #include "fx/YFxClasses.h"
 #include "fx/YMarkerObjects.h"
+#include "race/YItemLists.h"
+#include "race/YRaceClasses.h"
+#include "race/YTriggerList.h"
 #include "scene/YLightManager.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
@@ -13,9 +16,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    uint32_t seed = 1;
+    YItemLists items(nullptr, nullptr, nullptr);
+    YTriggerList triggers(&seed, &items);
     YPlainSceneHost host;
     YVolumeList volumes;
     RegisterFxClasses(host.classes, &volumes);
+    RegisterRaceClasses(host.classes, &items, &triggers);
     host.settings.floatColor = size & 1;
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;
@@ -33,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy->UpdateWorldMatrix(nullptr);
     copy->RecomputeSubtreeBoxes();
     copy->AddToWorld(nullptr, nullptr, false);
+    triggers.LinkToObjects();
     copy->MarkMeshCollision();
     copy->MarkCollisionSubtree();
     copy->SetSwitchValue(50.0f);

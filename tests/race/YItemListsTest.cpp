@@ -68,6 +68,13 @@ TEST_F(RaceLevelTest, DemoLoopHasItsItemsPerKindAndSelectsThemForTheLapRace)
         }
     }
     EXPECT_EQ(items.currentCheckpoint, 0);
+    // A new level starts from empty lists; the level's nodes take the items.
+    items.ClearHeads();
+    level.Clear();
+    for (int k = 0; k < YItemLists::kKinds; ++k) {
+        EXPECT_EQ(items.Head(k), nullptr);
+        EXPECT_EQ(items.counts[k].selected, 0);
+    }
 }
 
 TEST_F(RaceLevelTest, DemoLoopCheckpointsFollowTheLevelsListInLapOrder)
@@ -238,6 +245,23 @@ TEST_F(ItemSelection, CheckpointListsAreReadUpToWhatDoesNotFit)
             numbers.push_back(it->rec.number);
         EXPECT_EQ(numbers, c.numbers) << c.text;
     }
+}
+
+TEST_F(ItemSelection, ACheckpointListTakesAtMost30)
+{
+    std::string text;
+    for (uint16_t n = 1; n <= 40; ++n) {
+        Add(kItemCheckpoint, n);
+        text += std::to_string(41 - n) + ",";
+    }
+    mission.values[kMisGameMode] = kModeLap;
+    FreeOwnedString(&env.checkDesc);
+    env.checkDesc = StrDup(text.c_str());
+    Run();
+    const std::vector<const YItemNode*> sel = SelectedOf(kItemCheckpoint);
+    ASSERT_EQ(sel.size(), 30u);
+    EXPECT_EQ(sel.front()->rec.number, 40);
+    EXPECT_EQ(sel.back()->rec.number, 11);
 }
 
 TEST_F(ItemSelection, APickRaceTakesAtMost300Items)
