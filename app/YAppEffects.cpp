@@ -13,16 +13,17 @@ uint32_t YApp::TimeStampSeed()
     return static_cast<uint32_t>(plat::ReadTimeStamp());
 }
 
-// The race world holds no gravity yet: the level's GRAVITY of 1.
+// Without a race world: the level's scale of the earth's gravity.
 float YApp::Gravity()
 {
-    return -9.81f;
+    return -9.81f * levelEnv.Value(kEnvGravity);
 }
 
-// The level environment keeps no light colours yet: particles are lit white.
+// Particles are lit by the ambient and the sun colour together.
 void YApp::SceneLightColor(float out[3])
 {
-    out[0] = out[1] = out[2] = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        out[i] = levelEnv.ambient[i] + levelEnv.sunColor[i];
 }
 
 // The mesh mover query comes with the physics: until then stones and gibs

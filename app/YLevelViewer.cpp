@@ -15,6 +15,7 @@
 #include "core/YConfig.h"
 #include "core/YEventQueue.h"
 #include "core/YStr.h"
+#include "fx/YWheelParticles.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatKeys.h"
 #include "race/YItemLists.h"
@@ -86,6 +87,17 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
          }},
         {"-frames", true, [](YLevelViewOptions& o, const char* v) { return ParseLong(v, 0, 10000000, o.frames); }},
         {"-shot", true, [](YLevelViewOptions& o, const char* v) { return o.shot = v, !o.shot.empty(); }},
+        {"-explode", true, ParseExplodeOption},
+        {"-wheel", true, ParseWheelOption},
+        {"-contact", true, ParseContactOption},
+        {"-particles", true,
+         [](YLevelViewOptions& o, const char* v) {
+             long n = 0;
+             if (!ParseLong(v, 0, 3, n))
+                 return false;
+             o.particles = static_cast<int>(n);
+             return true;
+         }},
     };
     return table;
 }
@@ -161,6 +173,8 @@ YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees)
 
 YLevelViewer::YLevelViewer(YApp& app, const YLevelViewOptions& options) : m_app(app), m_options(options) {}
 
+YLevelViewer::~YLevelViewer() = default;
+
 bool YLevelViewer::StartDisplay()
 {
     YConfig& cfg = yc->config;
@@ -170,6 +184,8 @@ bool YLevelViewer::StartDisplay()
     Write(cfg, appkeys::kDisplayHeight, m_options.height);
     Write(cfg, appkeys::kDisplayDepth, 32);
     Write(cfg, appkeys::kDisplayInWindow, 1);
+    if (m_options.particles >= 0)
+        Write(cfg, rendkeys::kParticleLevel, m_options.particles);
     if (m_options.detail >= 0)
         m_app.roster.detailLevel = m_options.detail;
     // The mission's values come with the mission catalogue; until it reads
@@ -226,6 +242,7 @@ bool YLevelViewer::Load()
     StartPose(p, yaw, pitch);
     m_view->SetCameraMatrix(LevelViewPose(p, yaw, pitch));
     m_view->SetPosition(p[0], p[1], p[2]);
+    MakeWheelEffects();
     return true;
 }
 
@@ -396,6 +413,7 @@ bool YLevelViewer::Frame(long index)
     }
     if (!rend->IsStarted() || !rend->BeginFrame())
         return true;
+    RunEffectOptions(index);
     m_app.level.Render();
     rend->Begin2D(0);
     rend->Finish(0);
@@ -407,6 +425,7 @@ bool YLevelViewer::Frame(long index)
 
 void YLevelViewer::Finish()
 {
+    m_wheels.clear();
     m_view = nullptr;
     m_app.ClearLevel();
     m_app.StopDisplay();

@@ -18,13 +18,16 @@
 // thread only.
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/YMatrix34.h"
 
 class YApp;
 class YView;
+class YWheelParticles;
 struct YEvent;
 
 struct YLevelViewOptions {
@@ -38,7 +41,23 @@ struct YLevelViewOptions {
     bool haveCamera = false;
     float camera[5] = {};  ///< -camera x,y,z,yaw,pitch: metres, degrees
     long frames = 0;       ///< -frames: 0 runs until Esc
+    // Effects (YLevelViewer_effects.cpp).
+    bool explode = false;  ///< -explode x,y,z[,kind[,material]]: a blast at frame 10
+    float explodeAt[3] = {};
+    int explodeKind = 2;
+    int explodeMaterial = 6;
+    bool wheel = false;    ///< -wheel x0,y0,x1,y1,z,speed,material: wheel effects along a line
+    float wheelLine[6] = {};  ///< x0, y0, x1, y1, z, speed (units per second)
+    int wheelMaterial = 0;
+    bool contact = false;  ///< -contact x,y,z: a scraping contact every frame from frame 10
+    float contactAt[3] = {};
+    int particles = -1;    ///< -particles N: the particle level 0..3; -1 the configured one
 };
+
+/// Reads the effect options' values; false when one is malformed.
+bool ParseExplodeOption(YLevelViewOptions& o, const char* v);
+bool ParseWheelOption(YLevelViewOptions& o, const char* v);
+bool ParseContactOption(YLevelViewOptions& o, const char* v);
 
 /// Reads "DATA LEVEL [options]" (argv[0] is the program); false with a
 /// message when something is wrong.
@@ -53,6 +72,7 @@ public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
 
     YLevelViewer(YApp& app, const YLevelViewOptions& options);
+    ~YLevelViewer();
 
     /// The display at the asked size, windowed; nothing written back to
     /// the configuration. False when it cannot start.
@@ -78,6 +98,9 @@ private:
     bool ChooseMission();
     void StartPose(float p[3], float& yaw, float& pitch) const;
     void TakeNumberedScreenshot();
+    /// The effect options' work for frame index (before the frame render).
+    void RunEffectOptions(long index);
+    void MakeWheelEffects();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;
@@ -85,4 +108,5 @@ private:
     std::set<uint32_t> m_held;
     bool m_turning = false;
     bool m_screenshot = false;
+    std::vector<std::unique_ptr<YWheelParticles>> m_wheels;
 };

@@ -2,11 +2,15 @@
 // this build registers; a template that loads is cloned, walked and freed.
 #include <cstdint>
 
+#include "fx/YEffectsManager.h"
 #include "fx/YFxClasses.h"
+#include "fx/YGameParams.h"
 #include "fx/YMarkerObjects.h"
 #include "race/YItemLists.h"
 #include "race/YRaceClasses.h"
 #include "race/YTriggerList.h"
+#include "fx/YPlainFxHost.h"
+#include "fx/YTerrainMaterials.h"
 #include "scene/YLightManager.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
@@ -23,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YVolumeList volumes;
     RegisterFxClasses(host.classes, &volumes);
     RegisterRaceClasses(host.classes, &items, &triggers);
+    YPlainFxHost fxHost;
+    YTerrainMaterials materials;
+    YGameParams params;
+    YEffectsManager effects(&host, &fxHost, &materials, &params);
+    RegisterParticleClasses(host.classes, &effects);
     host.settings.floatColor = size & 1;
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;

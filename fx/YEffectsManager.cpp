@@ -204,6 +204,7 @@ YBlastSlot* YEffectsManager::TakeSlot()
     s->first = nullptr;
     s->box.Reset(1e11f);
     s->freeNext = nullptr;
+    s->gibs = 0;
     s->next = m_active;
     m_active = s;
     return s;
@@ -425,6 +426,7 @@ void YEffectsManager::EmitGibs(YBlastSlot* slot, int /*material*/, float amount,
         YGibRecord& g = m_gibs[m_gibCount++];
         g = YGibRecord{};
         g.trail = TakeSlot();
+        ++g.trail->gibs;
         float a, b;
         RingPoint(a, b);
         const float s = Byte01() * G[kGpGibSpeedVar];

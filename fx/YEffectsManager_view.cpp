@@ -163,6 +163,8 @@ void YEffectsManager::UpdateGibs(float dt)
             }
         }
         if (ended) {
+            if (g.trail)
+                --g.trail->gibs;
             // The last gib moves into this place and is updated next.
             m_gibs[i] = m_gibs[--m_gibCount];
             continue;
@@ -185,7 +187,8 @@ void YEffectsManager::UpdateView(const YView& view, const YClipVolume* const* oc
     lastTime = t;
     YBlastSlot** link = &m_active;
     while (YBlastSlot* s = *link) {
-        if (dt > 0.0f && !UpdateBlast(*s, dt)) {
+        // A slot whose particles died is freed, unless a gib still trails into it.
+        if (dt > 0.0f && !UpdateBlast(*s, dt) && s->gibs == 0) {
             *link = s->next;
             FreeSlot(s);
             continue;

@@ -26,7 +26,13 @@ void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
 
 void RegisterParticleClasses(YObjectClassRegistry& registry, YEffectsManager* effects)
 {
+    // Emitters answer class 19 (and wheels 40): those ids take the world
+    // entry; only 48 is made from files.
+    const auto enter = [](YObject& v, YSceneNode&, const YMatrix34&) {
+        static_cast<YParticleSystem&>(v).MoveToUpdateList();
+    };
     registry.Register(
-        kClassParticleEmitter, [effects](YSceneHost* h) { return new YParticleEmitter(h, effects); },
-        [](YObject& v, YSceneNode&, const YMatrix34&) { static_cast<YParticleEmitter&>(v).MoveToUpdateList(); });
+        kClassParticleEmitter, [effects](YSceneHost* h) { return new YParticleEmitter(h, effects); }, enter);
+    registry.Register(kClassParticleSystem, {}, enter);
+    registry.Register(kClassWheelParticles, {}, enter);
 }

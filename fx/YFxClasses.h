@@ -14,6 +14,6 @@ void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes);
 
 class YEffectsManager;
 
-/// Registers the placed particle emitter (class 48), whose systems enter
-/// update category 1 when their nodes enter the world.
+/// Registers the placed particle emitter (class 48); every particle system
+/// (ids 19, 40) enters update category 1 when its node enters the world.
 void RegisterParticleClasses(YObjectClassRegistry& registry, YEffectsManager* effects);

@@ -31,6 +31,7 @@ struct FxFixture {
         plat::SRand(7);
         scene.settings.particleLevel = 3;
         scene.settings.specialEffects = 1;
+        scene.settings.lens = 1;
         scene.settings.particleAmount[0] = 1.0f;
         scene.settings.particleAmount[1] = 2.5f;
         scene.settings.particleAmount[2] = 4.0f;

@@ -392,3 +392,45 @@ TEST_F(LevelView, TheArenasFarSlopeFadesAndTheNearOneDoesNot)
     EXPECT_GT(Distance(farFaded, farOpaque), 25.0) << Show(farFaded) << " against " << Show(farOpaque);
     EXPECT_LT(Distance(nearFaded, nearOpaque), 15.0) << Show(nearFaded) << " against " << Show(nearOpaque);
 }
+
+TEST_F(LevelView, ABlastShowsItsFireballAroundThePoint)
+{
+    float eye[3], at[3];
+    Ground(0, -60, 6, eye);
+    Ground(0, -30, 1, at);
+    const Pose pose{{eye[0], eye[1], eye[2]}, 90.0f, -5.0f};
+    char point[64];
+    std::snprintf(point, sizeof point, "%g,%g,%g", at[0], at[1], at[2]);
+    const std::string boom = out.File("boom.bmp"), calm = out.File("calm.bmp");
+    const ProgramRun r = View({"loop", "-camera", pose.Arg(), "-explode", point, "-frames", "12", "-shot", boom});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(View({"loop", "-camera", pose.Arg(), "-frames", "12", "-shot", calm}).status, 0);
+    Shot b, c;
+    ASSERT_TRUE(b.Read(boom));
+    ASSERT_TRUE(c.Read(calm));
+    float above[3] = {at[0], at[1], at[2] + 1.0f};
+    const Colour fire = At(b, pose, above, "the blast"), before = At(c, pose, above, "the ground there");
+    EXPECT_GT(fire[0], before[0] + 60) << "blast " << Show(fire) << ", without " << Show(before);
+    EXPECT_GT(fire[0], fire[2] + 40) << "a fireball is orange " << Show(fire);
+    // A bad blast argument ends with a message.
+    const ProgramRun bad = View({"loop", "-explode", "1,2"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("bad value for -explode"), std::string::npos) << bad.output;
+}
+
+TEST_F(LevelView, TheChimneySmokesAboveItsTopUnlessParticlesAreOff)
+{
+    // The chimney at (12, 18) is 8 m tall; its smoke rises from the top.
+    float eye[3], top[3];
+    Ground(12, -2, 9, eye);
+    Ground(12, 18, 9.0f, top);
+    const Pose pose{{eye[0], eye[1], eye[2]}, 90.0f, 0.0f};
+    const std::string smoke = out.File("smoke.bmp"), none = out.File("none.bmp");
+    ASSERT_EQ(View({"loop", "-camera", pose.Arg(), "-frames", "120", "-shot", smoke}).status, 0);
+    ASSERT_EQ(View({"loop", "-camera", pose.Arg(), "-particles", "0", "-frames", "120", "-shot", none}).status, 0);
+    Shot s, n;
+    ASSERT_TRUE(s.Read(smoke));
+    ASSERT_TRUE(n.Read(none));
+    const Colour plume = At(s, pose, top, "above the chimney"), sky = At(n, pose, top, "the sky there");
+    EXPECT_GT(Distance(plume, sky), 30.0) << "plume " << Show(plume) << ", without particles " << Show(sky);
+}

@@ -7,7 +7,6 @@
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
-#include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/RouteWriter.h"
@@ -33,7 +32,6 @@ bool WriteDemoData(const std::string& dir)
         {"data/sv_tracks_demo.dmd", WriteMusicBank, &data},
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
-        {"obj/chimney.y, obj/fire_barrel.y", WriteEffectObjects, &dir},
         {"obj/sv_item_*.y", WriteDemoItemObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
         {"obj/*.lt", WriteDemoLightCaches, &dir},

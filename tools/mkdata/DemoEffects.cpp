@@ -131,7 +131,7 @@ TextureDbSource Puff(const std::string& name, int size, float r, float g, float 
             const float dx = (x - h) / h, dy = (y - h) / h;
             const float d = std::sqrt(dx * dx + dy * dy);
             const float v = std::clamp((1.0f - d) * edge, 0.0f, 1.0f) * (0.75f + 0.25f * Hash(x / 4, y / 4, seed));
-            Put(s, x, y, r * v, g * v, b * v, 255 * v);
+            Put(s, x, y, r, g, b, 255 * v);
         }
     return s;
 }

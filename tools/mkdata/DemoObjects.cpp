@@ -8,6 +8,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
@@ -520,7 +521,7 @@ bool WriteDemoObjects(const std::string& dir)
         if (std::fclose(f) != 0 || !ok)
             return false;
     }
-    return true;
+    return WriteEffectObjects(dir);
 }
 
 const std::vector<std::string>& DemoMaterialNames()
