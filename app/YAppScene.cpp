@@ -13,7 +13,7 @@ const YRendSettings& YApp::RendSettings()
     return currentRenderer ? currentRenderer->Settings() : rendGL.Settings();
 }
 
-// Light beams follow the level's LIGHT_BEAMS row.
+// The level environment's "LIGHT_BEAMS".
 bool YApp::LightBeamsEnabled() { return levelEnv.Value(kEnvLightBeams) != 0.0f; }
 
 // The level environment's light direction: toward the light (straight up

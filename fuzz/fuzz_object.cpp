@@ -6,11 +6,11 @@
 #include "fx/YFxClasses.h"
 #include "fx/YGameParams.h"
 #include "fx/YMarkerObjects.h"
-#include "fx/YPlainFxHost.h"
-#include "fx/YTerrainMaterials.h"
 #include "race/YItemLists.h"
 #include "race/YRaceClasses.h"
 #include "race/YTriggerList.h"
+#include "fx/YPlainFxHost.h"
+#include "fx/YTerrainMaterials.h"
 #include "scene/YLightManager.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YPlainSceneHost host;
     YVolumeList volumes;
     RegisterFxClasses(host.classes, &volumes);
+    RegisterRaceClasses(host.classes, &items, &triggers);
     YPlainFxHost fxHost;
     YTerrainMaterials materials;
     YGameParams params;
     YEffectsManager effects(&host, &fxHost, &materials, &params);
     RegisterParticleClasses(host.classes, &effects);
-    RegisterRaceClasses(host.classes, &items, &triggers);
     host.settings.floatColor = size & 1;
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;

@@ -147,6 +147,21 @@ TEST_F(LevelRenderTest, OverlayPassDrawsTheOverlayNodeWithItsOwnProjection)
         EXPECT_EQ(host.ambientColor[k], ambient[k]) << "ambient restored";
 }
 
+TEST_F(LevelRenderTest, PreviewDrawsTheReducedSequenceWithoutSkyOrPumps)
+{
+    AddNode("A");
+    YView* v = AddView();
+    host.alphaDistance = 0.5f;
+    EXPECT_EQ(level.RenderPreview(v), 1);
+    EXPECT_EQ(rend.FrameTrace(), (Trace{"Setup2D 0", "SetView3D 75 0.2", "Update A", "Clear 0 1", "PrepareDraw A",
+                                        "Draw A", "PassSetup 0 0", "Batches 0 0", "PassSetup 0 1", "Batches 0 1",
+                                        "ScreenQuad"}));
+    EXPECT_FLOAT_EQ(v->zoom, 10.0f);
+    EXPECT_FLOAT_EQ(v->inverseZoom, 0.1f);
+    EXPECT_FLOAT_EQ(host.drawDistance, 900.0f);
+    EXPECT_NEAR(host.inverseFadeDistance, 1.0f / 450.0f, 1e-7f);
+}
+
 TEST_F(LevelRenderTest, VisibleNodeArrayGrowsPastTwoThousand)
 {
     for (int i = 0; i < 2300; ++i)

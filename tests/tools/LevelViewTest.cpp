@@ -352,6 +352,47 @@ TEST_F(LevelView, TheCameraStartsBehindTheFirstStartPoint)
     EXPECT_TRUE(Grey(At(got, behind, road, "the road ahead"))) << Show(At(got, behind, road, "the road ahead"));
 }
 
+TEST_F(LevelView, TheArenasFarSlopeFadesAndTheNearOneDoesNot)
+{
+    // The arena fades from 0.7 of its 300 m view distance on. About 270 m
+    // away its far slope is partly transparent; its floor 160 m away is not. The same view with nothing faded is the
+    // reference: the same data with ALPHA_DISTANCE 1.
+    TempDir plain;
+    ASSERT_TRUE(WriteDemoData(plain.Path()));
+    std::remove(plain.File("config.yb").c_str());
+    std::string text = plain.Read("level.yi");
+    size_t replaced = 0;
+    for (size_t at = text.find("\"ALPHA_DISTANCE\"=\"0.7\""); at != std::string::npos;
+         at = text.find("\"ALPHA_DISTANCE\"=\"0.7\"", at)) {
+        text.replace(at, 22, "\"ALPHA_DISTANCE\"=\"1\"");
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 0u) << "the arena's rows are in level.yi";
+    plain.Write("level.yi", text);
+
+    const Pose pose{{0, -180, 100}, 90.0f, -17.0f};
+    const Shot faded = Look("arena", pose, "faded.bmp");
+    const std::string file = out.File("opaque.bmp");
+    const ProgramRun r = RunProgram(ViewerPath(), {plain.Path(), "arena", "-camera", pose.Arg(), "-frames", "3", "-shot", file}, "",
+                                    {{"SDL_VIDEODRIVER", "x11"},
+                                     {"SDL_AUDIODRIVER", "dummy"},
+                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                     {"SCRAPVOLT_MSGBOX", "ok"},
+                                     {"XDG_RUNTIME_DIR", runtime.Path()}},
+                                    120000);
+    ASSERT_EQ(r.status, 0) << r.output;
+    Shot opaque;
+    ASSERT_TRUE(opaque.Read(file));
+    if (faded.rgb.empty())
+        return;
+    const auto bowl = [](float radius) { return radius <= 50 ? 0.0f : (radius - 50) * (radius - 50) / 60.0f; };
+    const float far[3] = {0, 75, bowl(75)}, near[3] = {0, -40, 0};
+    const Colour farFaded = At(faded, pose, far, "far"), farOpaque = At(opaque, pose, far, "far");
+    const Colour nearFaded = At(faded, pose, near, "near"), nearOpaque = At(opaque, pose, near, "near");
+    EXPECT_GT(Distance(farFaded, farOpaque), 25.0) << Show(farFaded) << " against " << Show(farOpaque);
+    EXPECT_LT(Distance(nearFaded, nearOpaque), 15.0) << Show(nearFaded) << " against " << Show(nearOpaque);
+}
+
 TEST_F(LevelView, ABlastShowsItsFireballAroundThePoint)
 {
     float eye[3], at[3];
@@ -392,45 +433,4 @@ TEST_F(LevelView, TheChimneySmokesAboveItsTopUnlessParticlesAreOff)
     ASSERT_TRUE(n.Read(none));
     const Colour plume = At(s, pose, top, "above the chimney"), sky = At(n, pose, top, "the sky there");
     EXPECT_GT(Distance(plume, sky), 30.0) << "plume " << Show(plume) << ", without particles " << Show(sky);
-}
-
-TEST_F(LevelView, TheArenasFarSlopeFadesAndTheNearOneDoesNot)
-{
-    // The arena fades from 0.7 of its 300 m view distance on. About 270 m
-    // away its far slope is partly transparent; its floor 160 m away is not. The same view with nothing faded is the
-    // reference: the same data with ALPHA_DISTANCE 1.
-    TempDir plain;
-    ASSERT_TRUE(WriteDemoData(plain.Path()));
-    std::remove(plain.File("config.yb").c_str());
-    std::string text = plain.Read("level.yi");
-    size_t replaced = 0;
-    for (size_t at = text.find("\"ALPHA_DISTANCE\"=\"0.7\""); at != std::string::npos;
-         at = text.find("\"ALPHA_DISTANCE\"=\"0.7\"", at)) {
-        text.replace(at, 22, "\"ALPHA_DISTANCE\"=\"1\"");
-        ++replaced;
-    }
-    ASSERT_GT(replaced, 0u) << "the arena's rows are in level.yi";
-    plain.Write("level.yi", text);
-
-    const Pose pose{{0, -180, 100}, 90.0f, -17.0f};
-    const Shot faded = Look("arena", pose, "faded.bmp");
-    const std::string file = out.File("opaque.bmp");
-    const ProgramRun r = RunProgram(ViewerPath(), {plain.Path(), "arena", "-camera", pose.Arg(), "-frames", "3", "-shot", file}, "",
-                                    {{"SDL_VIDEODRIVER", "x11"},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                     {"SCRAPVOLT_MSGBOX", "ok"},
-                                     {"XDG_RUNTIME_DIR", runtime.Path()}},
-                                    120000);
-    ASSERT_EQ(r.status, 0) << r.output;
-    Shot opaque;
-    ASSERT_TRUE(opaque.Read(file));
-    if (faded.rgb.empty())
-        return;
-    const auto bowl = [](float radius) { return radius <= 50 ? 0.0f : (radius - 50) * (radius - 50) / 60.0f; };
-    const float far[3] = {0, 75, bowl(75)}, near[3] = {0, -40, 0};
-    const Colour farFaded = At(faded, pose, far, "far"), farOpaque = At(opaque, pose, far, "far");
-    const Colour nearFaded = At(faded, pose, near, "near"), nearOpaque = At(opaque, pose, near, "near");
-    EXPECT_GT(Distance(farFaded, farOpaque), 25.0) << Show(farFaded) << " against " << Show(farOpaque);
-    EXPECT_LT(Distance(nearFaded, nearOpaque), 15.0) << Show(nearFaded) << " against " << Show(nearOpaque);
 }
