@@ -1,0 +1,83 @@
+#pragma once
+// YCarViewWidget: the car screens' vehicle preview, a model in a small 3D
+// view. Dragging with the primary button orbits the camera, with the
+// secondary button zooms; a carousel mode stands several models side by
+// side with a strip above the view to choose one; a fly-to mode eases the
+// camera to a target; one second after a drag the car turns slowly. All
+// motion steps in slices of 0.01 s.
+//
+// The view, the scene and the drawing come with the menu screens; this
+// class keeps the values they read.
+
+#include <vector>
+
+#include "ui2d/YAnimWidget.h"
+
+class YApp;
+class YSceneNode;
+class YView;
+
+class YCarViewWidget : public YAnimWidget {
+public:
+    enum Mode : int32_t { kOrbit = 0, kCarousel = 1, kFlyTo = 2 };
+    static constexpr int32_t kTypeId = 37;
+    static constexpr int32_t kPartGrowStep = 4;
+
+    struct Part {
+        YSceneNode* node = nullptr;
+        float weight = 0.0f;
+    };
+
+    /// view: the preview's camera view (made by the screen), or null.
+    YCarViewWidget(YApp* app, YView* view);
+
+    void MoveBy(int32_t dx, int32_t dy) override;                                                                    // 26
+    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;    // 52
+    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;  // 53
+    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;   // 54
+    int32_t GetTypeId() override;                                                                                    // 74
+    bool IsKindOf(int32_t typeId) override;                                                                          // 75
+    virtual void RefreshMeshes(int32_t arg);                                                                         // 76
+    void Animate(float dt) override;                                                                                 // 77
+
+    void SetModel(const char* name);
+    void StartTurn(int32_t flag) { autoTurn = flag; }
+    /// which 0 the orbit drag, 1 the zoom drag.
+    void SetDragFlag(int32_t which, int32_t value);
+    void SetDragState(int32_t which, int32_t value) { SetDragFlag(which, value); }
+    void Zoom(int32_t amount);
+    void OnUpdate(float dt) { Animate(dt); }
+    /// The carousel's parts: new records are empty.
+    void ResizeParts(int32_t n);
+
+    YApp* owner;
+    YView* view;
+    YSceneNode* modelNode = nullptr;
+    int32_t mode = kOrbit;
+    YSceneNode* nodeA = nullptr;
+    YSceneNode* nodeB = nullptr;
+    std::vector<Part> parts;
+    int32_t selectedPart = 0;
+    float carouselOffset = 0.0f;
+    float partSpacing = 2.5f;
+    float targetYaw, targetPitch, targetDistance;
+    float yaw = 0.0f;
+    float pitch = 3.1415927f * 0.05f;
+    float distance = 17.0f;
+    float minDistance = 11.0f, maxDistance = 18.0f;
+    int32_t rotating = 0, zooming = 0;
+    float releaseTime;
+    float releaseYaw;
+    float releasePitch;
+    float releaseDistance;
+    int32_t autoTurn = 1;
+    int32_t freePitch = 0;
+
+private:
+    float Clock() const;
+    /// The carousel part under a strip point; false outside the strip or
+    /// with nothing to choose.
+    bool StripPart(float x, float y, int32_t* part) const;
+    /// One value's smoothed and rate-limited step toward its target.
+    static float Ease(float value, float target, float smoothed, float maxStep);
+};

@@ -1,0 +1,152 @@
+// The car preview's operations: orbit and zoom limits, the idle turn after
+// a drag, the carousel strip and slide, and fly-to easing.
+
+#include "menus/YCarViewWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/YEventQueue.h"
+#include "scene/YView.h"
+#include "tests/support/AppFixture.h"
+
+namespace {
+
+class CarView : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        view = new YView(nullptr);
+        widget = new YCarViewWidget(app, view);
+        const YRect r{100, 100, 500, 400};
+        widget->SetRect(&r);
+    }
+    void TearDown() override
+    {
+        delete widget;
+        delete view;
+        AppFixture::TearDown();
+    }
+    YEvent Event(uint32_t id, uint32_t w = 0, uint32_t l = 0)
+    {
+        YEvent e;
+        e.id = id;
+        e.wParam = w;
+        e.lParam = l;
+        return e;
+    }
+
+    YView* view = nullptr;
+    YCarViewWidget* widget = nullptr;
+};
+
+constexpr float kPi = 3.1415927f;
+
+}  // namespace
+
+TEST_F(CarView, DraggingOrbitsWithinThePitchLimitsAndZoomsWithinTheDistances)
+{
+    YCarViewWidget& w = *widget;
+    w.MoveBy(100, 0);
+    EXPECT_EQ(w.yaw, 0.0f);  // no drag: nothing turns
+    w.SetDragFlag(0, 1);
+    w.MoveBy(100, 0);
+    EXPECT_NEAR(w.yaw, 1.0f, 1e-5);
+    w.MoveBy(0, -500);
+    EXPECT_EQ(w.pitch, 0.0f);  // not below the horizon
+    w.MoveBy(0, 5000);
+    EXPECT_NEAR(w.pitch, 0.45f * kPi, 1e-5);
+    w.freePitch = 1;
+    w.MoveBy(0, -5000);
+    EXPECT_NEAR(w.pitch, -0.45f * kPi, 1e-5);
+
+    w.Zoom(10);
+    EXPECT_EQ(w.distance, 17.0f);  // not zooming
+    w.SetDragFlag(1, 1);
+    w.Zoom(10);
+    EXPECT_NEAR(w.distance, 18.0f, 1e-5);  // 18.7 capped
+    w.distance = 14.0f;
+    w.Zoom(10);
+    EXPECT_NEAR(w.distance, 15.4f, 1e-4);
+    w.Zoom(-50);
+    EXPECT_NEAR(w.distance, 11.0f, 1e-5);  // 7.7 floored
+}
+
+TEST_F(CarView, TheIdleTurnStartsASecondAfterTheDragFromTheReleaseYaw)
+{
+    YCarViewWidget& w = *widget;
+    app->clock = 10.0f;
+    w.SetDragFlag(0, 1);
+    w.SetDragFlag(0, 1);
+    w.yaw = 0.5f;
+    w.SetDragFlag(0, 0);  // released at 10 s with yaw 0.5
+    EXPECT_EQ(w.releaseTime, 10.0f);
+    app->clock = 10.8f;
+    w.Update(0.02f);
+    EXPECT_EQ(w.yaw, 0.5f);  // still for a second
+    app->clock = 13.0f;
+    w.Update(0.02f);
+    EXPECT_NEAR(w.yaw, 0.5f + 0.3f * 2.0f, 1e-5);
+    // A new drag stops the turn at once; StartTurn(0) freezes it.
+    w.SetDragFlag(0, 1);
+    app->clock = 14.0f;
+    w.Update(0.02f);
+    EXPECT_NEAR(w.yaw, 1.1f, 1e-5);
+    w.SetDragFlag(0, 0);
+    w.StartTurn(0);
+    w.pitch = 0.3f;
+    app->clock = 20.0f;
+    w.Update(0.02f);
+    EXPECT_NEAR(w.yaw, 1.1f, 1e-5);
+    EXPECT_EQ(w.pitch, 0.3f);
+}
+
+TEST_F(CarView, TheCarouselStripSelectsAPartAndTheRowSlidesThere)
+{
+    YCarViewWidget& w = *widget;
+    w.mode = YCarViewWidget::kCarousel;
+    int32_t handled = 0;
+    const YEvent press = Event(kEventLeftButton, 0x80);
+    EXPECT_EQ(w.OnMouseButton(nullptr, &press, 400, 80, &handled), 0);  // no parts: nothing to choose
+    w.ResizeParts(4);
+    EXPECT_EQ(w.OnMouseButton(nullptr, &press, 100 + 0.75f * 400 + 1, 80, &handled), 1);
+    EXPECT_EQ(w.selectedPart, 3);
+    EXPECT_EQ(w.OnMouseButton(nullptr, &press, 300, 97, &handled), 0);  // below the strip
+    w.Update(0.01f);  // two slices: one, and one more as 0.01 s has not passed 0.01 s
+    EXPECT_NEAR(w.carouselOffset, -3 * 2.5f * (1 - 0.96f * 0.96f), 1e-5);
+    EXPECT_NEAR(w.parts[3].weight, 1 - 0.98f * 0.98f, 1e-6);
+    EXPECT_EQ(w.parts[0].weight, 0.0f);
+    w.selectedPart = 9;  // clamped to the last part
+    w.Update(0.01f);
+    EXPECT_EQ(w.selectedPart, 3);
+    w.ResizeParts(0);
+    EXPECT_TRUE(w.parts.empty());
+}
+
+TEST_F(CarView, FlyToEasesEachValueAtMostByItsRate)
+{
+    YCarViewWidget& w = *widget;
+    w.mode = YCarViewWidget::kFlyTo;
+    w.targetYaw = 3.0f;
+    w.targetPitch = 1.0f;
+    w.targetDistance = 11.0f;
+    const float pitch0 = w.pitch, distance0 = w.distance;
+    w.Update(0.1f);
+    // Rate limits: pitch 0.5/s, distance and yaw 5.5/s.
+    EXPECT_NEAR(w.pitch, pitch0 + 0.05f, 1e-5);
+    EXPECT_GE(w.distance, distance0 - 0.55f - 1e-5);
+    EXPECT_LT(w.distance, distance0);
+    EXPECT_GT(w.yaw, 0.0f);
+    EXPECT_LE(w.yaw, 0.55f + 1e-5);
+    for (int i = 0; i < 400; ++i)
+        w.Update(0.05f);
+    EXPECT_NEAR(w.yaw, 3.0f, 0.01f);
+    EXPECT_NEAR(w.pitch, 1.0f, 0.01f);
+    EXPECT_NEAR(w.distance, 11.0f, 0.01f);
+    // The shorter way round: from 3 to -3 goes up through pi.
+    w.targetYaw = -3.0f;
+    w.Update(0.01f);
+    EXPECT_GT(std::fabs(w.yaw), 3.0f);
+}
