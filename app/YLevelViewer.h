@@ -8,7 +8,9 @@
 //
 // Options are one table (LevelViewOptionTable in YLevelViewer.cpp): a later
 // option is one row there and, where it acts on the loaded level, one call
-// in Load or Frame.
+// in Load or Frame. With -physics (or -drop) the race world steps the
+// level's bodies on the game time: 200 steps per second, so a run of N
+// frames always ends in the same state.
 //
 // Keys: arrows or W/A/S/D move along the ground (camera mode 3), Page
 // Up/Down or E/Q lift (mode 4), Shift moves faster; the mouse with the left
@@ -19,8 +21,10 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/YMatrix34.h"
+#include "race/YPhysicsSandbox.h"
 
 class YApp;
 class YView;
@@ -37,6 +41,10 @@ struct YLevelViewOptions {
     bool haveCamera = false;
     float camera[5] = {};  ///< -camera x,y,z,yaw,pitch: metres, degrees
     long frames = 0;       ///< -frames: 0 runs until Esc
+    bool physics = false;  ///< -physics: the level's bodies move (200 steps per second of game time)
+    /// -drop OBJECT x,y,z[,yaw,pitch,roll]: an instance dropped at the start
+    /// (implies -physics)
+    std::vector<YPhysicsSandbox::Drop> drops;
 };
 
 /// Reads "DATA LEVEL [options]" (argv[0] is the program); false with a
@@ -76,6 +84,10 @@ private:
     bool Held(uint32_t vk) const { return m_held.count(vk) != 0; }
     void StartPose(float p[3], float& yaw, float& pitch) const;
     void TakeNumberedScreenshot();
+    /// The race world set up over the level and the drops made.
+    bool StartPhysics();
+    /// Steps the race world up to the game time.
+    void StepPhysics();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;
@@ -83,4 +95,5 @@ private:
     std::set<uint32_t> m_held;
     bool m_turning = false;
     bool m_screenshot = false;
+    int64_t m_steps = 0;
 };
