@@ -302,6 +302,10 @@ public:
     YTextureManager textures;
     YTyreTracks tyreTracks;
     YLevel level;
+    /// The pick-up items by kind and the level's triggers (YAppRace.cpp);
+    /// before the node pool, whose nodes hold items and trigger records.
+    YItemLists items{&level, &gameTime, &clock};
+    YTriggerList triggers{&randomSeed, &items};
     YRaceWorld raceWorld;
     YPlayerRoster roster;
     YLightManager lights;
@@ -334,9 +338,6 @@ public:
     YLevelEnv levelEnv;
     YGameParams gameParams;
     YMissionDesc currentMission;
-    /// The pick-up items by kind and the level's triggers (YAppRace.cpp).
-    YItemLists items{&level, &gameTime, &clock};
-    YTriggerList triggers{&randomSeed, &items};
     YRendEnvironment rendEnvironment;
     /// The network session's game seed; 0 until there is a network game.
     uint32_t GameSeed() const { return 0; }

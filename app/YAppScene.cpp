@@ -15,7 +15,7 @@ const YRendSettings& YApp::RendSettings()
 
 // The level environment is still a stand-in: no light beams, and the light
 // straight from above.
-bool YApp::LightBeamsEnabled() { return false; }
+bool YApp::LightBeamsEnabled() { return levelEnv.Value(kEnvLightBeams) != 0.0f; }
 
 void YApp::LightDirection(float out[3])
 {

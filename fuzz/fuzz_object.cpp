@@ -8,6 +8,9 @@
 #include "fx/YMarkerObjects.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YTerrainMaterials.h"
+#include "race/YItemLists.h"
+#include "race/YRaceClasses.h"
+#include "race/YTriggerList.h"
 #include "scene/YLightManager.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
@@ -17,6 +20,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    uint32_t seed = 1;
+    YItemLists items(nullptr, nullptr, nullptr);
+    YTriggerList triggers(&seed, &items);
     YPlainSceneHost host;
     YVolumeList volumes;
     RegisterFxClasses(host.classes, &volumes);
@@ -25,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YGameParams params;
     YEffectsManager effects(&host, &fxHost, &materials, &params);
     RegisterParticleClasses(host.classes, &effects);
+    RegisterRaceClasses(host.classes, &items, &triggers);
     host.settings.floatColor = size & 1;
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;
@@ -42,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy->UpdateWorldMatrix(nullptr);
     copy->RecomputeSubtreeBoxes();
     copy->AddToWorld(nullptr, nullptr, false);
+    triggers.LinkToObjects();
     copy->MarkMeshCollision();
     copy->MarkCollisionSubtree();
     copy->SetSwitchValue(50.0f);

@@ -59,8 +59,14 @@ void Reserve(std::vector<YItemNode*>& a, int32_t n)
 
 void YItemLists::ClearHeads()
 {
-    for (YItemNode*& h : heads)
-        h = nullptr;
+    for (int k = 0; k < kKinds; ++k) {
+        heads[k] = nullptr;
+        // The arrays point at the last level's items: none of them is kept.
+        counts[k] = Counts{};
+        std::fill(selectedItems[k].begin(), selectedItems[k].end(), nullptr);
+        std::fill(allItems[k].begin(), allItems[k].end(), nullptr);
+    }
+    currentCheckpoint = -1;
 }
 
 bool YItemLists::Push(YItemNode* item)

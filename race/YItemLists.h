@@ -42,7 +42,8 @@ public:
         int32_t selected = 0;
     };
 
-    /// Empties the 21 lists (a new level); the items stay where they are.
+    /// Empties the 21 lists, counts and arrays (a new level, or a load
+    /// taken back); the items themselves belong to the level's nodes.
     void ClearHeads();
     /// Pushes the item on the front of its kind's list; false for a kind
     /// outside 0..20.

@@ -7,7 +7,6 @@
 #include "core/YLog.h"
 #include "platform/PlatRand.h"
 #include "race/YItemLists.h"
-#include "scene/YByteIO.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 
@@ -30,38 +29,6 @@ void ScaleMatrix(YMatrix34& m, float s)
 }
 
 }  // namespace
-
-void YItemRecord::Read(const uint8_t* bytes)
-{
-    YByteReader r(bytes, kBytes);
-    kind = r.I32();
-    shape = r.I32();
-    r.Bytes(name, kNameBytes);
-    name[kNameBytes - 1] = '\0';
-    number = r.U16();
-    number2 = r.U16();
-    radius = r.F32();
-    for (float& h : halfExtents)
-        h = r.F32();
-    r.Bytes(name2, kNameBytes);
-    name2[kNameBytes - 1] = '\0';
-}
-
-void YItemRecord::Write(uint8_t* bytes) const
-{
-    std::vector<uint8_t> out;
-    YByteWriter w(out);
-    w.I32(kind);
-    w.I32(shape);
-    w.Bytes(name, kNameBytes);
-    w.U16(number);
-    w.U16(number2);
-    w.F32(radius);
-    for (float h : halfExtents)
-        w.F32(h);
-    w.Bytes(name2, kNameBytes);
-    std::memcpy(bytes, out.data(), kBytes);
-}
 
 const char* YItemNode::ModelName(int32_t kind)
 {

@@ -14,53 +14,11 @@
 #include <cstdint>
 
 #include "core/YMatrix34.h"
+#include "race/YItemRecord.h"
 #include "scene/YObject.h"
 
 class YItemLists;
 class YSceneNode;
-
-/// The item record as the object file stores it (92 bytes, little-endian).
-struct YItemRecord {
-    static constexpr int kBytes = 92;
-    static constexpr int kNameBytes = 32;
-
-    int32_t kind = 0;      ///< 0..20 (YItemKind)
-    int32_t shape = 0;     ///< 0 sphere, anything else box
-    char name[kNameBytes] = {};   ///< matched with level triggers (kind 3), no case
-    uint16_t number = 0;   ///< checkpoint number (kind 0)
-    uint16_t number2 = 0;  ///< kept and copied; nothing reads it
-    float radius = 10.0f;
-    float halfExtents[3] = {};    ///< box half sizes on the item's own axes
-    char name2[kNameBytes] = {};  ///< kept and copied; nothing reads it
-
-    /// Field by field from 92 bytes.
-    void Read(const uint8_t* bytes);
-    void Write(uint8_t* bytes) const;
-};
-
-/// Item kinds (stored in files; their own numbering).
-enum YItemKind : int32_t {
-    kItemCheckpoint = 0,
-    kItemStart = 1,
-    kItemRandomStart = 2,
-    kItemTriggerVolume = 3,
-    kItemTurbo = 4,
-    kItemHealth = 5,
-    kItemDamageSphere = 6,
-    kItemRescue = 7,
-    kItemPick = 8,
-    kItemGun = 9,
-    kItemRocket = 10,
-    kItemAutoRocket = 11,
-    kItemBomb = 12,
-    kItemInvisibility = 13,
-    kItemGunTurret = 16,
-    kItemRocketTurret = 17,
-    kItemEnergyStation = 18,
-    kItemElectric = 19,
-    kItemArena = 20,
-    kItemKindCount = 21,
-};
 
 class YTriggerAttachment;
 

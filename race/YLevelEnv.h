@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "core/YParamDesc.h"
+#include "race/YLevelEnvParams.h"
 
 struct YRendEnvironment;
 class YApp;
@@ -161,18 +161,6 @@ enum YLevelEnvParam : int32_t {
     kEnvItemWeaponElectric = 137,
 };
 
-/// Where a row is read: the level's section, the variant's, the detail's.
-enum YLevelEnvSection : int32_t {
-    kEnvLevel = 0,
-    kEnvVariant = 1,
-    kEnvDetail = 2,
-};
-
-/// The level parameter table: 147 rows, 10 of them group headers. The
-/// defaults of rows given only by key are chosen here once; the sky and
-/// cloud rows match render/YRendEnvironment.h.
-extern const YParamDesc kLevelEnvParams[];
-extern const int kLevelEnvParamRows;
 
 /// What the environment uses of the application: the store, the textures,
 /// the level (sky object, global light) and the clock. Any may be null.

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/YCatalog.h"
-#include "core/YParamDesc.h"
+#include "race/YMissionParams.h"
 
 class YApp;
 class YConfig;
@@ -47,10 +47,6 @@ enum YGameMode : int32_t {
     kModeDestroyLaunchers = 4,
     kModeArena = 5,
 };
-
-/// The mission parameter table: 129 rows, 17 of them group headers.
-extern const YParamDesc kMissionParams[];
-extern const int kMissionParamRows;
 
 class YMissionDesc : public YCatalogDesc {
 public:

@@ -11,6 +11,7 @@
 #include "race/YLevelEnv.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceWorld.h"
+#include "vehicles/YCarDesc.h"
 
 class YApp;
 
@@ -42,13 +43,6 @@ public:
 class YLevelGroup : public YCatalogDesc {
 public:
     YLevelGroup(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
-    YApp* owner;
-    int Read(YConfigSection*) override { return 1; }
-};
-
-class YCarDesc : public YCatalogDesc {
-public:
-    YCarDesc(YApp* app, const char* n) : YCatalogDesc(n), owner(app) {}
     YApp* owner;
     int Read(YConfigSection*) override { return 1; }
 };

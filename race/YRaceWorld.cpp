@@ -8,6 +8,7 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YSceneNode.h"
+#include "vehicles/YCar.h"
 #include "vehicles/YPhysicsHost.h"
 #include "vehicles/YRigidBody.h"
 
@@ -55,6 +56,8 @@ void YRaceWorld::AddObject(YEntity* entity)
     if (entity->IsKindOf(kCarType)) {
         cars.push_back(entity);
         Activate(entity);
+        // Filed like the loose bodies, so that cars find each other.
+        bodyGrid.InsertObject(entity);
     } else if (entity->IsKindOf(kBodyType)) {
         auto* body = static_cast<YRigidBody*>(entity);
         body->flags |= YEntity::kDormant | YEntity::kRestRequest;
@@ -189,7 +192,7 @@ void YRaceWorld::ResetGrids(const float bounds[6], float colSize)
     bodyGrid.Setup(bounds, first);
     defenceGrid.Setup(bounds, second);
     for (YEntity* e : objects) {
-        if (e->IsKindOf(kBodyType) && !e->IsKindOf(kCarType) && e->TypeId() != kViewType) {
+        if (e->IsKindOf(kBodyType) && e->TypeId() != kViewType) {  // loose bodies and cars
             bodyGrid.InsertObject(e);
             auto* body = static_cast<YRigidBody*>(e);
             std::memcpy(body->gridPos, body->state.pos, sizeof body->gridPos);
@@ -238,6 +241,10 @@ void YRaceWorld::MoveObject(YRigidBody& body, const float[3], const float newPos
 
 void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
+    // 3. The cars' controls.
+    for (YEntity* c : cars)
+        if (!(c->flags & YEntity::kDormant))
+            static_cast<YCar*>(c)->UpdateControl(step);
     // 5. Bodies: every step slot before any update slot. A body woken in
     // this step's drain joins the list at its end and is not stepped again.
     const size_t n = awakeBodies.size();
@@ -252,6 +259,30 @@ void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
         activeEntities[i]->Update(step, first, last, mode);
     // 8. Retire what requested rest.
     Retire();
+    // The cars' rattle level, after every body has moved.
+    for (YEntity* c : cars)
+        static_cast<YCar*>(c)->UpdateRattle();
+}
+
+void YRaceWorld::DamageObject(int32_t attacker, YGameEntity& entity, float amount)
+{
+    YCar* by = nullptr;
+    if (attacker != 0)
+        for (YEntity* c : cars)
+            if ((c->id & 0xFF) == attacker)
+                by = static_cast<YCar*>(c);
+    if (by && by->GetControlMode() == YCar::kComputerDriver)
+        amount *= by->catchUp * 0.935f + 0.065f;
+    const float before = entity.damage.damage;
+    const bool destroyed = entity.AddDamage(amount);
+    entity.ApplyDamageToNode();
+    if (by) {
+        by->damageDealt += entity.damage.damage - before;
+        if (destroyed && entity.IsKindOf(YCar::kTypeId))
+            ++by->carsDestroyed;
+    }
+    if (entity.IsKindOf(YCar::kTypeId))
+        OnCarDamaged(static_cast<YCar&>(entity).raceIndex, by ? by->raceIndex : -1, entity.damage.damage - before);
 }
 
 void YRaceWorld::Drain(int32_t step, int32_t first, int32_t last, int32_t mode)

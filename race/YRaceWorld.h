@@ -3,7 +3,7 @@
 // application that lives for the whole run and is filled at every level
 // start. It keeps every entity of the race in typed lists (the owning
 // object list, the awake bodies, the other active entities, the cars, the
-// player views, the defences), files the loose rigid bodies and the
+// player views, the defences), files the loose rigid bodies, the cars and the
 // defences in two object grids, holds the physics constants and runs one
 // simulation step when the race asks for it.
 //
@@ -15,11 +15,14 @@
 // the step.
 //
 // Step order (Update):
-//   5. every awake body's Step, then every awake body's Update;
+//   3. every car's controls (YCar::UpdateControl);
+//   5. every awake body's Step, then every awake body's Update (the cars
+//      are awake bodies: their Step and Update run here);
 //   6. the contacted list drained: listed bodies woken or their pushes
 //      forgotten;
 //   7. every active entity's Update;
-//   8. entities that requested rest leave the stepped lists.
+//   8. entities that requested rest leave the stepped lists;
+//   then every car's rattle level (YCar::UpdateRattle).
 // The car simulation, the weapons and the race loop add the other steps.
 // Main thread only.
 
@@ -32,6 +35,7 @@
 #include "vehicles/YPhysicsConstants.h"
 
 class YEntity;
+class YGameEntity;
 class YLevel;
 class YNodeOwner;
 class YPhysicsHost;
@@ -72,6 +76,11 @@ public:
     void RemoveObject(YEntity* entity);
     /// The world's entity that is this node owner, or null.
     YEntity* FindOwner(const YNodeOwner* owner) const;
+    /// Damages the entity on behalf of the car whose entity id is attacker
+    /// (0: none): a computer-driven attacker's amount is scaled by its
+    /// catch-up factor x 0.935 + 0.065; the damage done is reported as the
+    /// attacker's.
+    void DamageObject(int32_t attacker, YGameEntity& entity, float amount);
     /// RemoveObject of the entity that is this node owner, if any.
     void RemoveOwner(YNodeOwner* owner);
     /// Every entity deleted, every list and grid emptied.

@@ -10,6 +10,7 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YObject.h"
+#include "scene/YObjectClassRegistry.h"
 #include "scene/YObjectFormat.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
@@ -575,6 +576,16 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
     return 1;
 }
 
+bool YLevel::TakeTriggers(YSceneNode& node, uint32_t count, uint32_t bytes, const uint8_t* data, size_t size,
+                          uint64_t at)
+{
+    const YObjectClassRegistry* classes = m_host ? m_host->ObjectClasses() : nullptr;
+    if (!classes || count > 0x7FFFFFFFu || bytes > 0x7FFFFFFFu || at > size)
+        return classes == nullptr;
+    return classes->LevelTriggerBlock(node, static_cast<int32_t>(count), static_cast<int32_t>(bytes), data + at,
+                                      size - static_cast<size_t>(at)) != 0;
+}
+
 int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
 {
     using namespace levelfile;
@@ -617,6 +628,9 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
     std::vector<ObjectRecord> objects(static_cast<size_t>(objectCount));
     std::vector<HelperRecord> helpers(static_cast<size_t>(helperCount));
     std::vector<uint64_t> visualAt(static_cast<size_t>(helperCount));
+    // Where each record's trigger block starts (0: none).
+    std::vector<uint64_t> objectTriggerAt(static_cast<size_t>(objectCount), 0);
+    std::vector<uint64_t> helperTriggerAt(static_cast<size_t>(helperCount), 0);
     uint64_t pos = kFirstRecord;
     for (uint64_t i = 0; i < objectCount; ++i) {
         if (pos + ObjectRecordBytes(version) > fileSize)
@@ -632,6 +646,7 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         if (o.triggerCount != 0) {
             if (pos + o.triggerBytes > fileSize)
                 return Refuse("object trigger block beyond the file");
+            objectTriggerAt[static_cast<size_t>(i)] = pos;
             pos += o.triggerBytes;
         }
     }
@@ -655,6 +670,7 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         if (hr.triggerCount != 0) {
             if (pos + hr.triggerBytes > fileSize)
                 return Refuse("helper trigger block beyond the file");
+            helperTriggerAt[static_cast<size_t>(i)] = pos;
             pos += hr.triggerBytes;
         }
     }
@@ -722,7 +738,11 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         }
         top.push_back(node);
         m_loadRoots.push_back(node);
-        // Trigger blocks are checked above; the trigger list takes them.
+        if (o.triggerCount != 0 && !TakeTriggers(*node, o.triggerCount, o.triggerBytes, data, size,
+                                                 objectTriggerAt[i])) {
+            UndoLoad();
+            return Refuse("object trigger block refused");
+        }
     }
 
     if (!Progress("Initializing helpers...", 0.92f)) {
@@ -764,6 +784,11 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         node->SetupMeshes(0, nullptr, true);
         node->InitVisuals();
         node->AddBeamLights();
+        if (hr.triggerCount != 0 &&
+            !TakeTriggers(*node, hr.triggerCount, hr.triggerBytes, data, size, helperTriggerAt[i])) {
+            UndoLoad();
+            return Refuse("helper trigger block refused");
+        }
     }
 
     Progress("Creating hierarchy", 0.94f);

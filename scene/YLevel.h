@@ -182,6 +182,10 @@ private:
     void DeleteViews();
     /// Takes out everything the current load added.
     void UndoLoad();
+    /// Hands a record's trigger block (at offset at) to the registry's
+    /// trigger list; false when it refuses the block.
+    bool TakeTriggers(YSceneNode& node, uint32_t count, uint32_t bytes, const uint8_t* data, size_t size,
+                      uint64_t at);
     void ComputeBounds();
 
     YSceneHost* m_host;

@@ -168,6 +168,13 @@ void YRigidBody::SetupMass()
     Inverse3x3(massProps.inertia, massProps.invInertia);
 }
 
+void YRigidBody::UpdateMassProps()
+{
+    SetupMass();
+    UpdateDerived();
+    Mul3x3Vec(derived.worldInvInertia, state.angMom, derived.omega);
+}
+
 void YRigidBody::UpdateDerived()
 {
     Transpose3x3(state.rot, derived.rotT);

@@ -134,6 +134,9 @@ public:
     /// The same from a node's parameter block.
     void LoadParams(const YBodyParams& block);
     void SetupMass();
+    /// SetupMass, then the world inverse inertia and omega from it; the
+    /// state, forces and contacts are kept.
+    void UpdateMassProps();
     void ResetDynamics();
     void ClearForces();
     void Integrate(float dt);

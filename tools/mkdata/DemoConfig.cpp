@@ -2,7 +2,9 @@
 
 #include "app/YAppKeys.h"
 #include "core/YConfig.h"
+#include "tools/mkdata/DemoItems.h"
 #include "platform/PlatFile.h"
+#include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoEffects.h"
 
 #include <cstdio>
@@ -54,16 +56,10 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, appkeys::kLoaderAutoClose, 0);
         Write(c, appkeys::kCommandLine, "");
     });
-    ok = WriteFile(dir, "level.yi", [](YConfig& c) {
-        c.SetString2("level", "loop", "name", "Scrap Loop");
-        c.SetString2("level", "arena", "name", "Rust Pit");
-    }) && ok;
-    ok = WriteFile(dir, "car.yi", [](YConfig& c) {
-        c.SetString2("car", "volt", "name", "Volt");
-        c.SetString2("car", "brick", "name", "Brick");
-    }) && ok;
+    ok = WriteFile(dir, "level.yi", [](YConfig& c) { FillDemoLevelConfig(c); }) && ok;
+    ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
     ok = WriteFile(dir, "mission.yi", [](YConfig& c) {
-        c.SetString2("mission", "race1", "name", "Loop Race");
+        FillDemoMissionConfig(c);
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;
     ok = WriteFile(dir, "rend.yi", [](YConfig& c) {

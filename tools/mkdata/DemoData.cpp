@@ -4,6 +4,7 @@
 
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
@@ -32,6 +33,7 @@ bool WriteDemoData(const std::string& dir)
         {"data/sv_tracks_demo.dmd", WriteMusicBank, &data},
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
+        {"obj/sv_item_*.y", WriteDemoItemObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
         {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},

@@ -3,6 +3,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YLevelFormat.h"
 #include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <cmath>
@@ -182,6 +183,7 @@ LevelFileWriter Loop()
     Add(w, "chimney 1", 0, 12, 18, DemoGroundHeight(12, 18));
     Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
     AddStartCrates(w);
+    AddLoopItems(w);
     return w;
 }
 
@@ -199,6 +201,7 @@ LevelFileWriter Arena()
         const float a = 2 * kPi * static_cast<float>(i) / 8.0f;
         Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.6f);
     }
+    AddArenaItems(w);
     return w;
 }
 

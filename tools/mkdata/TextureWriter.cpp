@@ -10,6 +10,7 @@
 #include "platform/PlatFile.h"
 #include "render/YTextureDatabase.h"
 #include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/PixmapEncode.h"
 
@@ -608,6 +609,7 @@ bool WriteDemoTextures(const std::string& dir)
         db.Add(Flame(f));
     AddMaterialTextures(db);
     AddEffectTextures(db);
+    AddLevelTextures(db);
     if (!db.Write(text + "/db.ytx")) {
         std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
         return false;

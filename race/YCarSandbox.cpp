@@ -1,0 +1,185 @@
+#include "race/YCarSandbox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/YMatrix34.h"
+#include "race/YItemNode.h"
+#include "race/YRaceClasses.h"
+#include "scene/YSceneNode.h"
+#include "scene/YSceneQueries.h"
+#include "vehicles/YCar.h"
+
+YCarSandbox::YCarSandbox() { RegisterRaceClasses(sandbox.sceneHost.classes, &items, nullptr); }
+
+YCar* YCarSandbox::AddCar(const std::string& object, float x, float y, float z, float yaw, const YCarParams* params,
+                          YCarController* controller)
+{
+    m_error.clear();
+    float ground = 0.0f;
+    if (GroundBelow(x, y, ground))
+        z = ground + kDropHeight;
+    YMatrix34 m;
+    m.FromEuler(0.0f, 0.0f, -yaw);  // forward axis (-sin yaw, cos yaw)
+    m.m[9] = x;
+    m.m[10] = y;
+    m.m[11] = z;
+    const std::string name = object + " " + std::to_string(2001 + cars.size());
+    YSceneNode* node = sandbox.level.LoadLevelObjectInstance(name.c_str(), 0, m, false);
+    if (!node) {
+        m_error = "no object \"" + object + "\"";
+        return nullptr;
+    }
+    node->SetTransform(m);
+    auto* car = new YCar(&sandbox.physics);
+    YCarParams block;
+    if (params) {
+        block = *params;
+    } else {
+        carp::SetDefaults(block.data());
+    }
+    car->ApplyParamBlock(&block);
+    car->carHost = this;
+    car->controller = controller;
+    car->race.state = 2;
+    car->raceIndex = static_cast<int32_t>(cars.size());
+    car->id = static_cast<int32_t>(cars.size()) + 1;
+    if (!car->AttachModel(node)) {
+        m_error = "object \"" + object + "\" has not all four wheels LF, RF, LB, RB";
+        delete car;
+        return nullptr;
+    }
+    car->SetPoseMatrix(m);
+    sandbox.physics.world.AddObject(car);
+    cars.push_back(car);
+    return car;
+}
+
+bool YCarSandbox::StartPoint(int i, float& x, float& y, float& yaw)
+{
+    const std::string name = "start " + std::to_string(i + 1);
+    YSceneNode* n = nullptr;
+    for (YItemNode* item = items.Head(kItemStart); item && !n; item = item->nextInKind)
+        if (item->node && item->node->name && name == item->node->name)
+            n = item->node;
+    for (YSceneNode* root : {sandbox.level.HelperRoot(), sandbox.level.StaticRoot()})
+        if (!n && root)
+            n = root->FindByName(name.c_str());
+    if (!n)
+        return false;
+    x = n->world.m[9];
+    y = n->world.m[10];
+    yaw = std::atan2(-n->world.m[3], n->world.m[4]);
+    return true;
+}
+
+void YCarSandbox::SlotPlace(int i, float& x, float& y, float& yaw)
+{
+    if (StartPoint(i, x, y, yaw))
+        return;
+    int starts = 0;
+    float sx, sy, syaw;
+    while (starts < i && StartPoint(starts, sx, sy, syaw))
+        ++starts;
+    x = 10.0f;
+    y = static_cast<float>(i - starts + 1) * 10.0f;
+    yaw = 0.0f;
+}
+
+bool YCarSandbox::GroundBelow(float x, float y, float& z)
+{
+    // Four rays 0.25 around the point, the highest hit: a single ray along
+    // a grid line of the ground mesh can pass between its faces.
+    YWheelRay rays[4];
+    const float d[4][2] = {{0.25f, 0.17f}, {-0.25f, -0.17f}, {-0.17f, 0.25f}, {0.17f, -0.25f}};
+    for (int i = 0; i < 4; ++i) {
+        const float from[3] = {x + d[i][0], y + d[i][1], 100.0f}, to[3] = {x + d[i][0], y + d[i][1], -100.0f};
+        rays[i].Start(from, to);
+    }
+    YRayBundleQuery q;
+    q.rayCount = 4;
+    q.rays = rays;
+    HitTestGridNodes(q);
+    bool found = false;
+    for (const YWheelRay& r : rays) {
+        if (!r.hit)
+            continue;
+        const float h = 100.0f - 200.0f * r.Fraction();
+        z = found ? std::max(z, h) : h;
+        found = true;
+    }
+    return found;
+}
+
+void YCarSandbox::HitTestGridNodes(YRayBundleQuery& query) { sandbox.level.Grids().HitTestGridNodes(query, false); }
+
+void YCarSandbox::DamageObject(int32_t attacker, YGameEntity& entity, float amount)
+{
+    sandbox.physics.world.DamageObject(attacker, entity, amount);
+}
+
+void YCarSandbox::TakeIntoLevel(YSceneNode& node, bool hide)
+{
+    sandbox.level.AddNode(&node, false);
+    node.InitVisuals();
+    YBox box;
+    node.ComputeBoundingSphere(box);
+    node.AddToWorld(nullptr, nullptr, true);
+    if (hide)
+        node.ShowSubtree(false);
+}
+
+bool YScriptedController::SetScript(const char* text)
+{
+    std::vector<Entry> out;
+    const char* p = text;
+    while (p && *p) {
+        Entry e;
+        char* end = nullptr;
+        e.time = std::strtof(p, &end);
+        if (end == p || *end != ':' || !std::isfinite(e.time))
+            return false;
+        p = end + 1;
+        const long a = std::strtol(p, &end, 10);
+        if (end == p || *end != ',' || (a != 0 && a != 1))
+            return false;
+        p = end + 1;
+        const long b = std::strtol(p, &end, 10);
+        if (end == p || *end != ',' || (b != 0 && b != 1))
+            return false;
+        p = end + 1;
+        e.steer = std::strtof(p, &end);
+        if (end == p || !std::isfinite(e.steer) || e.steer < -1.0f || e.steer > 1.0f)
+            return false;
+        e.accelerate = static_cast<uint8_t>(a);
+        e.brake = static_cast<uint8_t>(b);
+        out.push_back(e);
+        p = end;
+        if (*p == ';')
+            ++p;
+        else if (*p)
+            return false;
+    }
+    m_script = std::move(out);
+    return true;
+}
+
+void YScriptedController::Fill(YCarControls& out)
+{
+    Entry now = fixed;
+    const float t = m_clock ? *m_clock : 0.0f;
+    for (const Entry& e : m_script)
+        if (t >= e.time)
+            now = e;
+    out = YCarControls{};
+    out.actions[YCarControls::kAccelerate] = now.accelerate;
+    out.actions[YCarControls::kBrake] = now.brake;
+    out.actions[YCarControls::kHandBrake] = handbrake ? 1 : 0;
+    out.axes[YCarControls::kAccelerate] = now.accelerate ? 1.0f : 0.0f;
+    out.axes[YCarControls::kBrake] = now.brake ? 1.0f : 0.0f;
+    out.axes[YCarControls::kLeft] = now.steer < 0.0f ? -now.steer : 0.0f;
+    out.axes[YCarControls::kRight] = now.steer > 0.0f ? now.steer : 0.0f;
+    out.actions[YCarControls::kLeft] = now.steer < 0.0f ? 1 : 0;
+    out.actions[YCarControls::kRight] = now.steer > 0.0f ? 1 : 0;
+}

@@ -1,0 +1,353 @@
+// The demo car driving on a 200 x 200 m plane of material 6 (and a 10 degree
+// incline): at rest, dropped, accelerating, braking, turning, rolling,
+// deterministic, held and remote. The car's physics parts at work together:
+// wheel probe, suspension, tyre forces, drive train, body integration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "tests/race/CarDriveFixture.h"
+#include "vehicles/YCarParamIds.h"
+
+namespace {
+
+using namespace cardrive;
+
+constexpr float kTwoPi = 6.28318530718f;
+
+class CarDriveTest : public ::testing::Test {
+protected:
+    static YCarParams Block()
+    {
+        YCarParams p;
+        carp::SetDefaults(p.data());
+        p[carp::kWheelShakeVReal] = 0.0f;
+        p[carp::kMagicGroundRotation] = 0.0f;
+        return p;
+    }
+    DriveData data;
+};
+
+bool Finite(const YCar& c)
+{
+    for (float f : c.state.pos)
+        if (!std::isfinite(f))
+            return false;
+    for (float f : c.state.vel)
+        if (!std::isfinite(f))
+            return false;
+    for (float f : c.state.rot)
+        if (!std::isfinite(f))
+            return false;
+    return std::isfinite(c.drive.rpm);
+}
+
+TEST_F(CarDriveTest, StandsStillOnItsWheels)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(3.0f);
+    const float x0 = d.car->state.pos[0], y0 = d.car->state.pos[1];
+    d.Run(2.0f);
+    YCar& c = *d.car;
+    EXPECT_LT(d.Speed(), 0.01f);
+    EXPECT_GT(c.state.rot[8], 0.999f);
+    float load = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(c.wheels[k].contact.contact, 1) << k;
+        EXPECT_EQ(c.wheels[k].contact.Material(), 6) << k;
+        load += c.chassis.load[k];
+    }
+    const float W = c.massProps.mass * 9.81f;
+    EXPECT_NEAR(load, W, 0.05f * W);
+    EXPECT_LT(std::hypot(c.state.pos[0] - x0, c.state.pos[1] - y0), 0.01f);
+    EXPECT_EQ(c.drive.gear, 0);
+}
+
+TEST_F(CarDriveTest, DropFromOneAndAHalfMetresSettles)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 1.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    int bounces = 0;
+    float lastVz = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        d.sandbox.Step();
+        ASSERT_TRUE(Finite(*d.car)) << i;
+        const float vz = d.car->state.vel[2];
+        if (lastVz < -0.2f && vz > 0.2f)
+            ++bounces;
+        lastVz = vz;
+    }
+    EXPECT_LE(bounces, 1);
+    EXPECT_LT(d.Speed(), 0.05f);
+    EXPECT_GT(d.car->state.rot[8], 0.999f);
+}
+
+TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    const float x0 = d.car->state.pos[0];
+    d.control.fixed.accelerate = 1;
+    const int top = static_cast<int>(block[carp::kGearFront] + 0.1f);
+    const float R = block[carp::kGearFront1Ratio + top - 1] * block[carp::kDiffRatio] * 2.0f;
+    const float vmax = kTwoPi * block[carp::kEngineMaxRph] / (60.0f * R);
+    float last = d.Speed();
+    int highest = 0;
+    for (int window = 0; window < 8; ++window) {
+        for (int i = 0; i < 200; ++i) {
+            d.sandbox.Step();
+            highest = std::max(highest, d.car->drive.gear);
+            ASSERT_LE(d.Speed(), vmax * 1.001f);
+        }
+        EXPECT_GT(d.Speed(), last) << "window " << window;
+        ASSERT_EQ(d.WheelsDown(), 4) << "window " << window;
+        last = d.Speed();
+    }
+    EXPECT_GE(highest, 3);
+    EXPECT_GT(d.car->state.pos[1], Drive::kStartY + 50.0f);
+    EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f);
+}
+
+TEST_F(CarDriveTest, LeftTurnsCounterClockwiseAndCentresOnRelease)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.control.fixed.accelerate = 1;
+    while (d.Speed() < 10.0f && d.sandbox.GameTime() < 10.0f)
+        d.sandbox.Step();
+    ASSERT_GE(d.Speed(), 10.0f);
+    d.control.fixed.accelerate = 0;
+    const float h0 = d.Heading();
+    d.control.fixed.steer = -1.0f;
+    d.Run(1.0f);
+    const float turned = d.Heading() - h0;
+    EXPECT_GT(turned, 0.2f);
+    d.control.fixed.steer = 0.0f;
+    d.Run(1.0f);
+    const float h1 = d.Heading();
+    d.Run(0.5f);
+    EXPECT_LT(std::fabs(d.Heading() - h1), 0.05f);
+}
+
+TEST_F(CarDriveTest, FirstGearOnlyTendsToItsTopSpeed)
+{
+    YCarParams block = Block();
+    block[carp::kGearFront] = 1.0f;
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    d.control.fixed.accelerate = 1;
+    d.Run(5.0f);
+    ASSERT_EQ(d.WheelsDown(), 4);
+    const float R = block[carp::kGearFront1Ratio] * block[carp::kDiffRatio] * 2.0f;
+    const float vmax = kTwoPi * block[carp::kEngineMaxRph] / (60.0f * R);
+    EXPECT_EQ(d.car->drive.gear, 1);
+    EXPECT_NEAR(d.Speed(), vmax, 0.1f * vmax);
+}
+
+TEST_F(CarDriveTest, BrakesFromTwentyMetresPerSecondThenReverses)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.control.fixed.accelerate = 1;
+    while (d.Speed() < 20.0f && d.sandbox.GameTime() < 20.0f)
+        d.sandbox.Step();
+    ASSERT_GE(d.Speed(), 20.0f);
+    d.control.fixed.accelerate = 0;
+    d.control.fixed.brake = 1;
+    const float y0 = d.car->state.pos[1];
+    const float t0 = d.sandbox.GameTime();
+    while (d.ForwardSpeed() > 0.1f && d.sandbox.GameTime() < t0 + 15.0f)
+        d.sandbox.Step();
+    EXPECT_LT(d.sandbox.GameTime() - t0, 8.0f);
+    EXPECT_LT(d.car->state.pos[1] - y0, 120.0f);
+    // Held on, the brake pedal drives the car backwards.
+    d.Run(4.0f);
+    EXPECT_EQ(d.car->drive.direction, 0);
+    EXPECT_LT(d.ForwardSpeed(), -1.0f);
+}
+
+TEST_F(CarDriveTest, RollsDownTheSlopeInNeutral)
+{
+    const YCarParams block = Block();
+    Drive d(data, "slope", 0.5f, &block, 60.0f);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    const float v0 = d.ForwardSpeed();
+    d.Run(1.0f);
+    ASSERT_EQ(d.WheelsDown(), 4);
+    ASSERT_EQ(d.car->drive.gear, 0);
+    // Per second of simulated time: 200 steps of 1/150 s.
+    const float a = (d.ForwardSpeed() - v0) / (200.0f / 150.0f);
+    const float expect = -9.81f * std::sin(kSlopeDegrees * 3.14159265f / 180.0f);
+    EXPECT_NEAR(a, expect, 0.15f * std::fabs(expect));
+}
+
+TEST_F(CarDriveTest, RunsAreBitIdentical)
+{
+    const YCarParams block = Block();
+    std::vector<uint8_t> states[2];
+    for (auto& bytes : states) {
+        Drive d(data, "flat", 0.5f, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        d.control.SetScript("0:1,0,0;1:1,0,-0.5;2.5:0,1,0.3");
+        d.Run(5.0f);
+        bytes.resize(d.car->NetStateSize());
+        uint8_t* w = bytes.data();
+        d.car->WriteNetState(w);
+        ASSERT_EQ(static_cast<size_t>(w - bytes.data()), YCar::kNetStateBytes);
+    }
+    EXPECT_EQ(states[0], states[1]);
+}
+
+TEST_F(CarDriveTest, HeldCarHasNoWeightAndRemoteCarStays)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.control.fixed.accelerate = 1;
+    d.Run(2.0f);
+    d.car->SetPhysicsHold(1);
+    d.sandbox.Step();
+    EXPECT_EQ(d.car->weight, 0.0f);
+    for (float f : d.car->force)
+        EXPECT_EQ(f, 0.0f);
+    const float rpm = d.car->drive.rpm;
+    d.Run(0.5f);
+    EXPECT_EQ(d.car->weight, 0.0f);
+    EXPECT_NE(d.car->drive.rpm, 0.0f);
+    (void)rpm;
+    d.car->SetPhysicsHold(0);
+    d.sandbox.Step();
+    EXPECT_EQ(d.car->weight, 1.0f);
+
+    d.car->netRole = YCar::kRemote;
+    const YBodyState before = d.car->state;
+    d.Run(1.0f);
+    EXPECT_EQ(std::memcmp(&before, &d.car->state, sizeof before), 0);
+}
+
+TEST_F(CarDriveTest, NoDivisorOfZeroMakesNaN)
+{
+    for (int32_t i = 0; i < carp::kDivisorCount; ++i) {
+        YCarParams block = Block();
+        block[carp::kDivisorIds[i]] = 0.0f;
+        Drive d(data, "flat", 1.0f, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        d.control.SetScript("0:1,0,-1;1:0,1,1");
+        for (int s = 0; s < 400; ++s) {
+            d.sandbox.Step();
+            ASSERT_TRUE(Finite(*d.car)) << "divisor id " << carp::kDivisorIds[i] << " step " << s;
+        }
+    }
+}
+
+TEST_F(CarDriveTest, TwoCarsPushedTogetherKeepTheirMomentum)
+{
+    const YCarParams block = Block();
+    YCarSandbox s;
+    ASSERT_TRUE(s.Load(data.Path(), "flat")) << s.Error();
+    YCar* a = s.AddCar("democar", 0.3f, -60.2f, 0.0f, 0.0f, &block, nullptr);
+    YCar* b = s.AddCar("democar", 0.3f, -50.2f, 0.0f, 0.0f, &block, nullptr);
+    ASSERT_NE(a, nullptr) << s.Error();
+    ASSERT_NE(b, nullptr) << s.Error();
+    for (int i = 0; i < 200; ++i)
+        s.Step();
+    a->state.vel[1] = 6.0f;  // rolling freely in neutral toward b
+    const float before = a->massProps.mass * a->state.vel[1] + b->massProps.mass * b->state.vel[1];
+    float gap = 1e9f;
+    for (int i = 0; i < 400; ++i) {
+        s.Step();
+        gap = std::min(gap, b->state.pos[1] - a->state.pos[1]);
+    }
+    const float after = a->massProps.mass * a->state.vel[1] + b->massProps.mass * b->state.vel[1];
+    EXPECT_GT(b->state.vel[1], 1.0f);        // b was shoved
+    EXPECT_LT(a->state.vel[1], 5.0f);        // a gave up speed
+    EXPECT_GT(gap, 3.0f);                    // the bodies did not pass through each other
+    EXPECT_NEAR(after, before, 0.1f * before);
+}
+
+TEST_F(CarDriveTest, RammingDamagesTheCarThatWasRammed)
+{
+    const YCarParams block = Block();
+    const struct {
+        float victimScale;
+        bool damaged;
+    } cases[] = {{1.0f, true}, {0.0f, false}};  // a damage scale of 0 deals nothing
+    for (const auto& c : cases) {
+        YCarSandbox s;
+        ASSERT_TRUE(s.Load(data.Path(), "flat")) << s.Error();
+        s.rules.carDemolitionAmount = 1.0f;
+        YCar* a = s.AddCar("democar", 0.3f, -60.2f, 0.0f, 0.0f, &block, nullptr);
+        YCar* b = s.AddCar("democar", 0.3f, -50.2f, 0.0f, 0.0f, &block, nullptr);
+        ASSERT_NE(b, nullptr) << s.Error();
+        for (int i = 0; i < 200; ++i)
+            s.Step();
+        b->damage.scale = c.victimScale;
+        a->state.vel[1] = 15.0f;
+        for (int i = 0; i < 300; ++i)
+            s.Step();
+        EXPECT_GT(b->state.vel[1], 1.0f) << c.victimScale;
+        EXPECT_EQ(b->damage.damage > 0.0f, c.damaged) << c.victimScale;
+        // The rammer is rewarded with the ramming damage; both took the
+        // impact's own damage, the rammed car more.
+        EXPECT_EQ(a->damageDealt > 0.0f, c.damaged) << c.victimScale;
+        if (c.damaged) {
+            EXPECT_GT(b->damage.damage, a->damage.damage);
+        }
+    }
+}
+
+TEST_F(CarDriveTest, MovesACrateAfterSevenSecondsOfRacing)
+{
+    const YCarParams block = Block();
+    Drive d(data, "crate", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    YRigidBody* crate = nullptr;
+    for (YRigidBody* b : d.sandbox.sandbox.Bodies())
+        if (b != d.car)
+            crate = b;
+    ASSERT_NE(crate, nullptr);
+    const float start[3] = {crate->state.pos[0], crate->state.pos[1], crate->state.pos[2]};
+    d.Run(7.5f);
+    EXPECT_TRUE(crate->flags & YEntity::kDormant);
+    d.control.fixed.accelerate = 1;
+    d.Run(3.0f);
+    d.control.fixed.accelerate = 0;
+    d.Run(2.0f);
+    EXPECT_GT(crate->state.pos[1] - start[1], 2.0f);
+}
+
+TEST_F(CarDriveTest, CarsStartAtTheStartPointsThenOnTheGridBeyond)
+{
+    YCarSandbox s;
+    ASSERT_TRUE(s.Load(data.Path(), "starts")) << s.Error();
+    float x, y, yaw;
+    s.SlotPlace(0, x, y, yaw);
+    EXPECT_NEAR(x, 5.0f, 1e-4f);
+    EXPECT_NEAR(y, -80.0f, 1e-4f);
+    YCar* car = s.AddCar("democar", x, y, 0.0f, yaw, nullptr, nullptr);
+    ASSERT_NE(car, nullptr) << s.Error();
+    // The car faces the way the start point does.
+    float hx, hy, hyaw;
+    ASSERT_TRUE(s.StartPoint(0, hx, hy, hyaw));
+    EXPECT_NEAR(car->state.rot[1], -std::sin(hyaw), 1e-5f);
+    EXPECT_NEAR(car->state.rot[4], std::cos(hyaw), 1e-5f);
+    s.SlotPlace(1, x, y, yaw);
+    EXPECT_EQ(x, 10.0f);
+    EXPECT_EQ(y, 10.0f);
+    EXPECT_EQ(yaw, 0.0f);
+    s.SlotPlace(2, x, y, yaw);
+    EXPECT_EQ(y, 20.0f);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "tools/mkdata/DemoCars.h"
+
+#include "core/YConfig.h"
+#include "vehicles/YCarParams.h"
+
+void FillDemoCars(YConfig& c)
+{
+    c.SetString2("car", "volt", "name", "Volt");
+    c.SetString2("car", "volt", "file", "democar");
+    YConfigSection* variants = c.OpenSection3("car", "volt", "var", 1);
+    c.WriteIntAt(c.OpenChild(variants, "red", 1), "varId", 0);
+    c.WriteIntAt(c.OpenChild(variants, "blue", 1), "varId", 1);
+    for (const YParamDesc& d : carp::kTable) {
+        if (d.kind == kParamHeader)
+            continue;
+        if (d.sectionSelector == 0)
+            c.SetFloat("car", d.key, d.def);
+        else
+            c.SetFloat2("car", "volt", d.key, d.def);
+    }
+    // A second car on the same model with the common parameters and the
+    // defaults of its own.
+    c.SetString2("car", "brick", "name", "Brick");
+    c.SetString2("car", "brick", "file", "democar");
+}

@@ -1,0 +1,681 @@
+// YCar: controls, the simulation step and update, the model's wheel set-up,
+// the wheel probe glue, the gauges, rattle and the car's contacts.
+#include "vehicles/YCar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/YMatrix34.h"
+#include "fx/YParticleSystem.h"
+#include "scene/YNodePool.h"
+#include "scene/YObject.h"
+#include "scene/YSceneHost.h"
+#include "scene/YSceneNode.h"
+#include "scene/YSwitchAttachment.h"
+#include "vehicles/YCarEvents.h"
+#include "vehicles/YCarHost.h"
+#include "vehicles/YChassis.h"
+#include "vehicles/YNarrowPhase.h"
+#include "vehicles/YObjectGrid.h"
+#include "vehicles/YPhysicsConstants.h"
+#include "vehicles/YPhysicsHost.h"
+#include "vehicles/YPhysicsMath.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+/// The press-latched actions: set on a new press, cleared by their consumer.
+bool IsLatched(int a)
+{
+    switch (a) {
+    case YCarControls::kRescueA:
+    case YCarControls::kRescueB:
+    case YCarControls::kWeaponNext:
+    case YCarControls::kWeaponPrev:
+    case YCarControls::kHudToggle:
+    case YCarControls::kGearUp:
+    case YCarControls::kGearDown:
+    case YCarControls::kPrevCamera:
+    case YCarControls::kNextCamera:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsRacing(int32_t state) { return state == 2 || state == 5; }
+
+float Len(const float v[3]) { return FastVectorLength(v); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void YCar::SetController(int32_t mode, int32_t slot, int32_t set)
+{
+    driver.controlMode = mode;
+    driver.playerIndex = slot;
+    driver.inputDevice = -1;
+    if (set != controlSet)
+        controlSet = set;
+}
+
+void YCar::ApplyControls(const YCarControls& record)
+{
+    for (int a = 0; a < YCarControls::kActions; ++a) {
+        const uint8_t v = record.actions[a];
+        if (v == controls.actions[a])
+            continue;
+        if (IsLatched(a)) {
+            if (v && !lastControls.actions[a])
+                controls.actions[a] |= 1;
+        } else {
+            controls.actions[a] = v;
+        }
+    }
+    std::memcpy(controls.axes, record.axes, sizeof controls.axes);
+}
+
+bool YCar::ReadControls(const YCarControls& record)
+{
+    if (record == lastControls)
+        return false;
+    ApplyControls(record);
+    lastControls = record;
+    return true;
+}
+
+YDriveContext YCar::DriveContext() const
+{
+    YDriveContext c;
+    const float* R = state.rot;
+    c.speed = Len(state.vel);
+    c.forwardSpeed = state.vel[0] * R[1] + state.vel[1] * R[4] + state.vel[2] * R[7];
+    c.upZ = R[8];
+    c.gameTime = app ? app->GameTime() : 0.0f;
+    c.appClock = app ? app->AppClock() : 0.0f;
+    c.damage = damage.damage;
+    c.raceState = race.state;
+    c.stateChangeTime = race.stateChangeTime;
+    c.turbo = race.turbo != 0;
+    for (const YWheelState& w : wheels)
+        c.wheelsInContact += w.contact.contact ? 1 : 0;
+    c.rampStep = app ? app->Physics().rampStep : 0.005f;
+    if (carHost) {
+        const YCarRules& r = carHost->CarRules();
+        c.racePhase = r.racePhase;
+        c.allComputerStabilize = r.everyCarComputer && r.aiStabilize != 0.0f;
+        c.missionDamageInfluenceTorque = r.carDamageInfluenceTorque;
+        c.torqueScaleHitByCar = r.torqueScaleHitByCar;
+        c.torqueScaleHitByCarDelay = r.torqueScaleHitByCarDelay;
+        c.torqueScaleHitByStation = r.torqueScaleHitByStation;
+        c.torqueScaleHitByStationDelay = r.torqueScaleHitByStationDelay;
+        c.turboTorqueMul = r.turboTorqueMul;
+    }
+    if (c.rampStep == 0.0f)
+        c.rampStep = 0.005f;
+    return c;
+}
+
+void YCar::UpdateControl(int32_t step)
+{
+    if (IsRemote())
+        return;
+    if (controller) {
+        YCarControls record = lastControls;
+        controller->Fill(record);
+        ReadControls(record);
+    }
+    HandleActions(step);
+}
+
+void YCar::HandleActions(int32_t)
+{
+    using A = YCarControls;
+    const float* p = carParams.data();
+    uint8_t* act = controls.actions;
+    const YDriveContext ctx = DriveContext();
+    const float v = ctx.speed;
+
+    // Steering: the back axle steers only near a standstill.
+    const float modeSpeed = p[carp::kSteeringModeSpeed];
+    const float vs = modeSpeed > 0.0f ? std::min(v / modeSpeed, 1.0f) : 1.0f;
+    const float w = 1.0f - vs;
+    const float k = (3.0f - 2.0f * w) * w * w;
+    const bool blockBack = p[carp::kSteeringModeBlockWhenBraking] != 0.0f && controls.axes[A::kBrake] > 0.25f;
+    const bool analogue = controlSet == kWheelControlSet || driver.controlMode == kComputerDriver;
+    if (analogue) {
+        const float input = controls.axes[A::kRight] - controls.axes[A::kLeft];
+        drive.frontWheelAngle = YDriveTrain::SteerAngleForInput(p, 0, input, v);
+        drive.backWheelAngle = YDriveTrain::SteerAngleForInput(p, 1, blockBack ? 0.0f : -input, v) * k;
+    } else {
+        const bool left = act[A::kLeft] != 0, right = act[A::kRight] != 0;
+        drive.frontWheelAngle = YDriveTrain::UpdateSteering(p, 0, drive.steerAngle[0], drive.steerRate[0], left,
+                                                            right, v, ctx.rampStep);
+        drive.backWheelAngle =
+            YDriveTrain::UpdateSteering(p, 1, drive.steerAngle[1], drive.steerRate[1], left && !blockBack,
+                                        right && !blockBack, v, ctx.rampStep) *
+            k;
+    }
+
+    // The drive train, on the action bytes.
+    drive.UpdateDriveTrain(p, ctx, false, act[A::kAccelerate] != 0, act[A::kBrake] != 0, act[A::kHandBrake] != 0,
+                           act[A::kGearUp], act[A::kGearDown], controls.axes[A::kAccelerate],
+                           controls.axes[A::kBrake]);
+
+    // Turbo while the action is held and turbo is left.
+    race.turbo = (act[A::kTurbo] && race.turboTimeLeft > 0.0f) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Model
+
+void YCar::AttachNode(YSceneNode* n) { AttachModel(n); }
+
+int32_t YCar::AttachModel(YSceneNode* n)
+{
+    node = n;
+    if (!n) {
+        YRigidBody::AttachNode(nullptr);
+        return 1;
+    }
+    // 2. The model follows the applied centre-of-mass offset.
+    for (YSceneNode* c = n->firstChild; c; c = c->nextSibling) {
+        YMatrix34 m = c->local;
+        for (int i = 0; i < 3; ++i)
+            m.m[9 + i] += massCentreOffset[i];
+        c->SetTransform(m);
+    }
+    // 3-4. Body and wheels.
+    model.bodyNode = n->FindByName("body");
+    if (model.bodyNode)
+        model.bodyMatrix = model.bodyNode->local;
+    static const char* const kWheelNames[kWheels] = {"LF", "RF", "LB", "RB"};
+    for (int k = 0; k < kWheels; ++k)
+        wheelNodes[k] = n->FindByName(kWheelNames[k]);
+    // 5. The engine smoke, when the part shows a placed emitter.
+    model.engine = nullptr;
+    model.engineNode = n->FindByName("engine");
+    YObject* engineVisual = model.engineNode ? model.engineNode->GetActiveVisual() : nullptr;
+    if (engineVisual && engineVisual->IsA(kClassParticleEmitter) && carHost) {
+        auto* emitter = static_cast<YParticleSystem*>(engineVisual);
+        emitter->keepAlive = 1;
+        model.engine = emitter;
+        TakeIntoLevel(*model.engineNode, model.engineMatrix, true);
+    } else {
+        model.engineNode = nullptr;
+    }
+    // 6. Light beams and glows: kept, not hidden, or gone without LIGHT_BEAMS.
+    static const char* const kBeamNames[4] = {"lbeam_l", "lbeam_r", "glowdir_l", "glowdir_r"};
+    for (int i = 0; i < 4; ++i) {
+        YSceneNode*& keep = i < 2 ? model.lightBeamNodes[i] : model.glowNodes[i - 2];
+        YMatrix34& rest = i < 2 ? model.lightBeamMatrices[i] : model.glowMatrices[i - 2];
+        keep = n->FindByName(kBeamNames[i]);
+        if (!keep)
+            continue;
+        YSceneHost* host = keep->Host();
+        if (!carHost || !host || !host->LightBeamsEnabled()) {
+            rest = keep->local;
+            keep->Detach(false);
+            if (YNodePool* pool = keep->Pool())
+                pool->Free(keep);
+            keep = nullptr;
+            continue;
+        }
+        TakeIntoLevel(*keep, rest, false);
+    }
+    // 7. All four wheels or nothing more.
+    for (const YSceneNode* w : wheelNodes)
+        if (!w)
+            return 0;
+    // 8.
+    YRigidBody::AttachNode(n);
+    // 9. Wheel records from the wheel nodes and their boxes.
+    for (int k = 0; k < kWheels; ++k) {
+        wheels[k] = YWheelState{};
+        YSceneNode* shape = wheelNodes[k];
+        for (;;) {
+            YSwitchAttachment* sw = shape->IsSwitch() ? shape->FindSwitch() : nullptr;
+            if (!sw || sw->Count() < 2 || !sw->Entry(0).node)
+                break;
+            shape = sw->Entry(0).node;
+        }
+        float* box = model.wheelBoxes[k];
+        if (shape->visual) {
+            const YBox& b = shape->visual->box;
+            for (int i = 0; i < 3; ++i) {
+                box[i] = b.min[i];
+                box[3 + i] = b.max[i];
+            }
+        } else {
+            const float unit[6] = {0, 0, 0, 1, 1, 1};
+            std::memcpy(box, unit, sizeof unit);
+        }
+        const float r = (box[5] - box[2]) * 0.5f;
+        YWheelMount& m = mounts[k];
+        std::memcpy(m.restMatrix, wheelNodes[k]->local.m, sizeof m.restMatrix);
+        for (int i = 0; i < 3; ++i)
+            m.restPoint[i] = m.contactPoint[i] = m.restMatrix[9 + i];
+        m.contactPoint[2] -= r;
+        m.visualRadius = m.radius = r;
+        std::memcpy(wheels[k].matrix, m.restMatrix, sizeof m.restMatrix);
+        YMatrix34& vis = model.wheelVisuals[k];
+        std::memcpy(vis.m, m.restMatrix, sizeof vis.m);
+        vis.m[9] += (box[0] + box[3]) * 0.5f;
+        vis.m[10] += (box[1] + box[4]) * 0.5f;
+        vis.m[11] += box[2];
+    }
+    probe.SetOffsets(mounts, model.wheelBoxes);
+    // 15. Launch points, helpers removed from the model.
+    static const char* const kLaunchNames[kLaunchPoints] = {"LGUN", "RGUN", "LROCKET", "RROCKET", "BACK"};
+    for (int i = 0; i < kLaunchPoints; ++i)
+        n->ExtractHelperPosition(kLaunchNames[i], launchPoints[i], true);
+    weaponInt = 0;
+    return 1;
+}
+
+void YCar::TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide)
+{
+    rest = part.local;
+    part.Detach(false);
+    carHost->TakeIntoLevel(part, hide);
+}
+
+void YCar::UpdateNodeTransform()
+{
+    if (!node)
+        return;
+    YMatrix34 m;
+    m.SetTransposed(state.rot, state.pos);
+    node->SetTransform(m);
+}
+
+// ---------------------------------------------------------------------------
+// Wheels
+
+bool YCar::ExtendSuspension(int32_t wheel, float target)
+{
+    if (wheel < 0 || wheel >= kWheels)
+        return false;
+    const float dt = app ? app->Physics().stepLength : 1.0f / 150;
+    return YWheelProbe::ExtendSuspension(wheels[wheel], wheel / 2, target, carParams.data(), dt);
+}
+
+void YCar::ProbeWheels()
+{
+    if (!carHost)
+        return;
+    const float dt = app ? app->Physics().stepLength : 1.0f / 150;
+    probe.ProbeWheels(state.rot, state.pos, node, mounts, wheels, carParams.data(), dt, stepDisplacement, *carHost);
+}
+
+void YCar::SimulateChassis(int32_t)
+{
+    if (!carHost)
+        return;
+    YChassisContext c;
+    c.gravity = app ? app->Physics().gravity : -9.81f;
+    c.dt = app ? app->Physics().stepLength : 1.0f / 150;
+    c.gameTime = app ? app->GameTime() : 0.0f;
+    c.secondSmoothedSpeed = gauges.speed2;
+    c.turbo = race.turbo != 0;
+    ::SimulateChassis(*this, mounts, wheels, drive, carParams.data(), carHost->TerrainMaterials(), c, &chassis);
+}
+
+// ---------------------------------------------------------------------------
+// Step and update
+
+void YCar::SetPhysicsHold(int32_t flag) { hold = flag; }
+
+void YCar::Step(int32_t step, int32_t, int32_t last, int32_t)
+{
+    FollowMotion(state.pos);
+    if (IsRemote())
+        return;
+    stepNumber = step;
+    if (rescue.outOfPlay)
+        return;
+    // Hold: weight 0 at once, 1 again when released.
+    if (hold) {
+        if (weight > 0.0f) {
+            weight = 0.0f;
+            drive.airborne = 0;
+            ClearForces();
+        }
+    } else if (weight < 1.0f) {
+        weight = 1.0f;
+    }
+    if (weight == 0.0f)
+        return;
+    for (float& d : stepDisplacement)
+        d = 0.0f;
+    ProbeWheels();
+    for (int i = 0; i < 3; ++i)
+        state.pos[i] += stepDisplacement[i];
+    SimulateChassis(last);
+    // Body friction against the level, less when upside down.
+    const float* p = carParams.data();
+    const float u = std::max(state.rot[8], 0.0f);
+    const float f = (p[carp::kBodyFricVertScale] - 1.0f) * u + 1.0f;
+    params.friction = f * p[carp::kBodyFricDynamic];
+    staticFriction = f * p[carp::kBodyFricStatic];
+    // Collision with the level, on one step in n unless an impact is recent.
+    float n = 1.0f;
+    if (carHost)
+        n = driver.controlMode == kComputerDriver ? carHost->CarRules().terrainCollideScaleAI
+                                                  : carHost->CarRules().terrainCollideScale;
+    const float now = app ? app->GameTime() : 0.0f;
+    const int32_t every = n >= 1.0f && std::isfinite(n) ? static_cast<int32_t>(n) : 1;
+    if (n == 1.0f || now - lastImpactTime < 1.0f || (raceIndex + step) % every == 0)
+        Collide();
+    ContactObjects();
+}
+
+void YCar::Update(int32_t, int32_t, int32_t, int32_t)
+{
+    if (IsRemote())
+        return;
+    const float now = app ? app->GameTime() : 0.0f;
+    // Demolition points, once the amount has settled.
+    if (drive.pendingDemolition > 0.0f && now - drive.pendingDemolitionTime > 0.25f) {
+        const int32_t points = static_cast<int32_t>(std::ceil(drive.pendingDemolition * 10000.0f));
+        race.score += points;
+        if (YCarEvents* e = carHost ? carHost->CarEvents() : nullptr)
+            e->OnCarScored(raceIndex, 0, static_cast<float>(points));
+        drive.pendingDemolition = 0.0f;
+    }
+    if (!rescue.outOfPlay) {
+        if (!node)
+            return;
+        Integrate(app ? app->Physics().stepLength : 1.0f / 150);
+        if (app)
+            app->MoveObject(*this, gridPos, state.pos);
+        std::memcpy(gridPos, state.pos, sizeof gridPos);
+        if (weight <= 0.0f)
+            ClearForces();
+        else
+            SyncNode();
+        UpdateGauges();
+        return;
+    }
+    // Out of play: a straight glide to the target, then back in the race.
+    const float t = now - rescue.resetTime;
+    if (t >= rescue.rescueDelay) {
+        std::memcpy(state.pos, rescue.targetPosition, sizeof state.pos);
+        for (float& c : state.vel)
+            c = 0.0f;
+        ResetRaceState();
+        Activate();
+    } else {
+        const float f = rescue.rescueDelay > 0.0f ? t / rescue.rescueDelay : 1.0f;
+        for (int i = 0; i < 3; ++i)
+            state.pos[i] = (1.0f - f) * rescue.startPosition[i] + f * rescue.targetPosition[i];
+        ResetGauges();
+    }
+}
+
+void YCar::FollowMotion(const float p[3])
+{
+    YCarFollower& f = follower;
+    if (f.first) {
+        std::memcpy(f.previous, p, sizeof f.previous);
+        f.first = 0;
+    }
+    float before[3];
+    std::memcpy(before, f.displacement, sizeof before);
+    for (int i = 0; i < 3; ++i) {
+        f.displacement[i] += ((p[i] - f.previous[i]) - f.displacement[i]) * 0.1f;
+        f.previous[i] = p[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        f.acceleration[i] += ((f.displacement[i] - before[i]) * 1000.0f - f.acceleration[i]) * 0.1f;
+    const float a = Len(f.acceleration);
+    if (a > 0.5f)
+        for (float& c : f.acceleration)
+            c *= 0.5f / a;
+}
+
+void YCar::UpdateGauges()
+{
+    const YCarRules rules = carHost ? carHost->CarRules() : YCarRules{};
+    const float* p = carParams.data();
+    const float v = Len(state.vel);
+    YCarGauges& g = gauges;
+    const float k1 = (1.0f - rules.gaugeSpeed * 0.1f) * 0.999f;
+    const float k2 = (1.0f - rules.gaugeOtherSpeed * 0.1f) * 0.999f;
+    g.speed = k1 * g.speed + (1.0f - k1) * v;
+    g.speed2 = k2 * g.speed2 + (1.0f - k2) * v;
+    const float c = 0.999f - rules.gaugeRpm * 0.1f;
+    g.engineSpeed = c * g.engineSpeed + (1.0f - c) * drive.rpm;
+    g.load += (drive.engineLoad - g.load) * 0.1f;
+
+    const float minRph = p[carp::kEngineMinRph], maxRph = p[carp::kEngineMaxRph];
+    const float step = rules.gaugeRpmChange;
+    if (g.direction != drive.direction && g.gear == 0)
+        g.direction = drive.direction;
+    if (g.direction != drive.direction) {
+        g.needle -= step;
+        if (g.needle < minRph) {
+            if (g.gear == 0) {
+                g.needle = minRph;
+            } else {
+                --g.gear;
+                g.needle = g.needle - minRph + maxRph;
+                if (g.gear == 0)
+                    g.direction = drive.direction;
+            }
+        }
+    } else if (g.gear < drive.gear) {
+        g.needle += step;
+        if (g.needle > maxRph) {
+            ++g.gear;
+            g.needle = g.needle - maxRph + minRph;
+        }
+        if (g.gear == drive.gear)
+            g.needle = std::min(g.needle, g.engineSpeed);
+    } else if (g.gear > drive.gear) {
+        g.needle -= step;
+        if (g.needle < minRph) {
+            --g.gear;
+            g.needle = g.needle - minRph + maxRph;
+        }
+        if (g.gear == drive.gear)
+            g.needle = std::max(g.needle, g.engineSpeed);
+    } else if (g.needle < g.engineSpeed) {
+        g.needle = std::min(g.needle + step, g.engineSpeed);
+    } else {
+        g.needle = std::max(g.needle - step, g.engineSpeed);
+    }
+    const float d = 0.999f - rules.gaugeRpmI * 0.1f;
+    g.smoothedNeedle = d * g.smoothedNeedle + (1.0f - d) * g.needle;
+}
+
+void YCar::UpdateRattle()
+{
+    const float* p = carParams.data();
+    float w = 0.0f;
+    for (const YWheelState& s : wheels)
+        w += s.contact.contact ? 0.25f : 0.0f;
+    const float ss = p[carp::kSoundRattleDamageSS];
+    if (ss != 0.0f && w != 0.0f)
+        w *= std::min(std::max(Len(state.vel) / ss - 0.01f, 0.0f), 1.0f);
+    float dv[3], dw[3];
+    for (int i = 0; i < 3; ++i) {
+        dv[i] = state.vel[i] - previousVel[i];
+        dw[i] = derived.omega[i] - previousOmega[i];
+    }
+    const float a = std::max(Len(dv) * p[carp::kSoundRattleShake0Volume] * 0.1f - 0.001f, 0.0f);
+    const float b = std::max(Len(dw) * p[carp::kSoundRattleShake1Volume] * massProps.scale * 0.1f - 0.01f, 0.0f);
+    std::memcpy(previousVel, state.vel, sizeof previousVel);
+    std::memcpy(previousOmega, derived.omega, sizeof previousOmega);
+    const float d0 = p[carp::kSoundRattleDamage0Volume], d1 = p[carp::kSoundRattleDamage1Volume];
+    rattle = (b + a + (d0 + (d1 - d0) * damage.damage) * w + rattle) * (0.995f - p[carp::kSoundRattleShakeDamp] * 0.1f);
+}
+
+// ---------------------------------------------------------------------------
+// Contacts
+
+void YCar::ContactObjects()
+{
+    if (!node || !app)
+        return;
+    YObjectGrid* grid = app->BodyGrid();
+    YCollisionSink* sink = app->CollisionSink();
+    if (!grid || !sink || grid->QueryActive())
+        return;
+    const YCarRules rules = carHost ? carHost->CarRules() : YCarRules{};
+    const bool skipCars = rules.carCollide == 0.0f;
+    grid->BeginQuery(state.pos, node->radius);
+    while (YEntity* e = grid->NextObject()) {
+        if (e == this || (e->flags & (kNoNodeUpdates | kDeparted)) || !e->node || !e->IsKindOf(2))
+            continue;
+        auto* other = static_cast<YRigidBody*>(e);
+        const bool isCar = e->IsKindOf(kTypeId);
+        if (isCar && (skipCars || static_cast<YCar*>(e)->rescue.outOfPlay))
+            continue;
+        if (other->stepNumber == stepNumber)
+            continue;
+        contact.pointCount = other->contact.pointCount = 0;
+        for (int i = 0; i < 3; ++i)
+            contact.pointSum[i] = other->contact.pointSum[i] = 0.0f;
+        float kept[3];
+        std::memcpy(kept, other->contact.linearSum, sizeof kept);
+        app->BeginContacts(true);
+        contact.mode = 1;
+        other->contact.mode = 1;
+        node->CollideSubtree(contact, other->contact, e->node, *sink);
+        float dJ[3];
+        for (int i = 0; i < 3; ++i)
+            dJ[i] = (other->contact.linearSum[i] - kept[i]) * (isCar ? 100.0f : 20.0f);
+        app->EmitContactSparks(dJ, 0);
+        if (isCar && contact.pointCount != 0)
+            Ram(*static_cast<YCar*>(e), rules);
+    }
+    grid->EndQuery();
+}
+
+float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns)
+{
+    float du[3], dp[3];
+    for (int i = 0; i < 3; ++i) {
+        du[i] = A.u[i] - B.u[i];
+        dp[i] = B.pos[i] - A.pos[i];
+    }
+    if (Dot(du, dp) <= 0.0f)
+        return 0.0f;
+    float s = Dot(du, du) * 3e-6f - 2e-4f;
+    if (guns)
+        s *= 2.0f;
+    s = std::min(std::max(s, 0.0f), 1.0f);
+    const float a = Dot(A.u, A.r), b = Dot(B.u, B.r);
+    float x = (a > 0.0f ? B.destruction * B.damageScale * a : 0.0f) -
+              (b > 0.0f ? A.destruction * A.damageScale * b : 0.0f);
+    x *= s;
+    const float m = a > b ? a : b;
+    if (m > 5.0f)
+        x *= 5.0f / m;
+    return x * (guns ? 2.0f : 10.0f);
+}
+
+void YCar::Ram(YCar& B, const YCarRules& rules)
+{
+    YCar& A = *this;
+    if (!(rules.carDemolitionAmount > 0.0f) || !IsRacing(A.race.state) || !IsRacing(B.race.state) ||
+        A.invincible || B.invincible)
+        return;
+    YRamSide sa, sb;
+    float P[3];
+    for (int i = 0; i < 3; ++i)
+        P[i] = contact.pointSum[i] / static_cast<float>(contact.pointCount);
+    PointVelocity(A, P, sa.r, sa.u);
+    PointVelocity(B, P, sb.r, sb.u);
+    std::memcpy(sa.pos, A.state.pos, sizeof sa.pos);
+    std::memcpy(sb.pos, B.state.pos, sizeof sb.pos);
+    sa.destruction = A.carParams[carp::kDestructionAmount];
+    sb.destruction = B.carParams[carp::kDestructionAmount];
+    sa.damageScale = A.damage.scale;
+    sb.damageScale = B.damage.scale;
+    const float x = RammingDamage(sa, sb, rules.carWithGuns != 0.0f);
+    if (x == 0.0f)
+        return;
+    YCar& attacker = x > 0.0f ? A : B;
+    YCar& victim = x > 0.0f ? B : A;
+    // A damage scale of 0 deals nothing.
+    if (victim.damage.scale != 0.0f) {
+        float amount = std::fabs(x) / victim.damage.scale;
+        if (attacker.driver.controlMode == kComputerDriver)
+            amount *= attacker.catchUp * 0.935f + 0.065f;
+        const float before = victim.damage.damage;
+        if (victim.AddDamage(amount))
+            ++attacker.carsDestroyed;
+        victim.ApplyDamageToNode();
+        attacker.damageDealt += victim.damage.damage - before;
+        attacker.lastDamageDealtTime = app ? app->GameTime() : 0.0f;
+        if (YCarEvents* e = carHost ? carHost->CarEvents() : nullptr)
+            e->OnCarDamaged(victim.raceIndex, attacker.raceIndex, victim.damage.damage - before);
+    }
+    if (carHost)
+        carHost->CheckRaceEnd();
+}
+
+int32_t YCar::ImpactResponse(float partner, float own)
+{
+    const float now = app ? app->GameTime() : 0.0f;
+    // 1. The impact box restarts after a second without impacts or when it
+    // has grown beyond 2 units.
+    auto restart = [&] {
+        impactBoxStart = now;
+        for (int i = 0; i < 3; ++i) {
+            impactBoxMin[i] = 1e11f;
+            impactBoxMax[i] = -1e11f;
+        }
+    };
+    auto add = [&] {
+        for (int i = 0; i < 3; ++i) {
+            impactBoxMin[i] = std::min(impactBoxMin[i], state.pos[i]);
+            impactBoxMax[i] = std::max(impactBoxMax[i], state.pos[i]);
+        }
+    };
+    if (now - lastImpactTime > 1.0f)
+        restart();
+    add();
+    float extent = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        extent = std::max(extent, impactBoxMax[i] - impactBoxMin[i]);
+    if (extent > 2.0f) {
+        restart();
+        add();
+    }
+    lastImpactTime = now;
+    // 2.
+    if (firstImpactTime == 0.0f)
+        firstImpactTime = now;
+    if (own != 0.0f)
+        lastTerrainImpactTime = now;
+    // 4-5.
+    if (driver.controlMode == kComputerDriver)
+        partner *= 0.5f;
+    drive.airborne = 0;
+    // 7. Damage weighting: a damaged car takes less.
+    const float k = 1e-5f - damage.damage * 8e-6f;
+    partner *= k;
+    own *= k;
+    const YCarRules rules = carHost ? carHost->CarRules() : YCarRules{};
+    int32_t result = 0;
+    // 8. Object damage on behalf of the partner.
+    const float d1 = rules.damageCarObjectAmount * partner - rules.damageCarObjectMin * 0.001f;
+    if (d1 > 0.0f && carHost) {
+        carHost->DamageObject(contact.partnerTag, *this, d1);
+        result = 1;
+    }
+    // 9. Terrain damage, outside demolition games.
+    const float d2 = rules.damageCarTerrainAmount * own - rules.damageCarTerrainMin * 0.001f;
+    if (d2 > 0.0f && rules.carDemolitionAmount == 0.0f) {
+        AddDamage(d2);
+        result = 1;
+    }
+    return result;
+}
