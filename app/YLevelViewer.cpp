@@ -18,6 +18,7 @@
 #include "fx/YWheelParticles.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatKeys.h"
+#include "platform/PlatTime.h"
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
@@ -422,6 +423,13 @@ bool YLevelViewer::Frame(long index)
             return false;
     }
     MoveByKeys();
+    // A run of a set number of frames is timed by its frames alone, so that
+    // clouds, particles and bodies repeat from run to run.
+    if (m_options.frames != 0) {
+        if (!plat::FakeClockOn())
+            plat::SetFakeClock(true, plat::TimeMs());
+        plat::AdvanceFakeClock(static_cast<uint32_t>((index + 1) * 1000 / 60 - index * 1000 / 60));
+    }
     m_app.UpdateClock();
     m_app.gameTime = static_cast<float>(index) * kFrameTime;
     if (m_options.physics)

@@ -187,9 +187,12 @@ void EventScript::Send(WindowHandle window, const Step& s)
 
 void EventScript::Feed(WindowHandle window, uint32_t nowMs)
 {
-    // A move or button that went astray is sent again (a bounded number of
-    // times: a pointer held at an edge never reaches some points).
-    constexpr int32_t kMaxResends = 50;
+    // A move or button that has not shown after a while went astray and is
+    // sent again (a bounded number of times: a pointer held at an edge never
+    // reaches some points). Waiting first keeps input that is merely slow
+    // from arriving twice.
+    constexpr int32_t kMaxResends = 20;
+    constexpr uint32_t kResendAfterMs = 200;
     if (!m_started) {
         m_started = true;
         m_dueMs = nowMs;
@@ -202,8 +205,12 @@ void EventScript::Feed(WindowHandle window, uint32_t nowMs)
         return;
     }
     if (m_unconfirmed) {
-        if (!Arrived(*m_unconfirmed) && m_resends++ < kMaxResends) {
-            Send(window, *m_unconfirmed);
+        if (!Arrived(*m_unconfirmed) && m_resends < kMaxResends) {
+            if (static_cast<int32_t>(nowMs - m_sentMs) >= static_cast<int32_t>(kResendAfterMs)) {
+                ++m_resends;
+                m_sentMs = nowMs;
+                Send(window, *m_unconfirmed);
+            }
             return;
         }
         m_unconfirmed = nullptr;
@@ -220,6 +227,7 @@ void EventScript::Feed(WindowHandle window, uint32_t nowMs)
         if (s.kind == Step::Move || s.kind == Step::Button) {
             m_unconfirmed = &s;
             m_resends = 0;
+            m_sentMs = nowMs;
             return;
         }
     }

@@ -67,6 +67,7 @@ private:
     bool m_buttons[2] = {false, false};
     const Step* m_unconfirmed = nullptr;  ///< the last move or button sent
     int32_t m_resends = 0;
+    uint32_t m_sentMs = 0;
 };
 
 }  // namespace plat

@@ -477,7 +477,11 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
         EXPECT_TRUE(s.Read(out.File(name))) << r.output;
         return s;
     };
-    const Shot background = shoot("background.bmp", {"-physics", "-frames", "3"});
+    // Runs of a set number of frames repeat exactly: each shot's background
+    // is the same frame without the crate.
+    const Shot background = shoot("background.bmp", {"-physics", "-frames", "13"});
+    const Shot background3 = shoot("background3.bmp", {"-physics", "-frames", "181"});
+    const Shot background5 = shoot("background5.bmp", {"-physics", "-frames", "301"});
     const std::vector<std::string> drop = {"-drop", "crate", "3,30,4"};
     auto with = [&](const char* frames) {
         std::vector<std::string> a = drop;
@@ -500,7 +504,7 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
     EXPECT_LT(inAir[1], topY - 20) << "the crate is not in the air at 0.2 s";
     for (const Shot* s : {&three, &five}) {
         SCOPED_TRACE(s == &three ? "3 s" : "5 s");
-        const std::vector<int> box = ChangedBox(*s, background);
+        const std::vector<int> box = ChangedBox(*s, s == &three ? background3 : background5);
         ASSERT_LE(box[1], box[3]) << "no crate on the screen";
         EXPECT_NEAR(box[3], floorY, 4) << "the crate's bottom is not on the floor line";
         EXPECT_NEAR(box[1], topY, 4);
@@ -508,7 +512,7 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
         EXPECT_GE(box[2], fx);
     }
     // Settled: the same box at 3 s and at 5 s.
-    const std::vector<int> a = ChangedBox(three, background), b = ChangedBox(five, background);
+    const std::vector<int> a = ChangedBox(three, background3), b = ChangedBox(five, background5);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(a[i], b[i], 2);
 }
