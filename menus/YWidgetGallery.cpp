@@ -51,7 +51,7 @@ const char kRichText[] =
 
 // A race for the compass: three cars circling the reference car at
 // different heights (one beyond the range), four checkpoints with a course
-// through them, a turret and a station.
+// polyline through them, a turret and a station.
 class GalleryRace : public YCompassSource {
 public:
     explicit GalleryRace(YApp* a) : app(a) {}
@@ -100,8 +100,17 @@ public:
         out->kind = i ? 14 : 13;
         return true;
     }
-    int32_t CoursePointCount() override { return 0; }
-    bool CoursePoint(int32_t, float*) override { return false; }
+    // A course polyline through the checkpoints, with a bend between each.
+    int32_t CoursePointCount() override { return 9; }
+    bool CoursePoint(int32_t i, float* p) override
+    {
+        const float a = float(i) * 0.7853982f + 1.5707963f;  // every 45 degrees from the first checkpoint
+        const float r = i % 2 ? 150.0f : 120.0f;
+        p[0] = r * std::cos(a);
+        p[1] = r * std::sin(a);
+        p[2] = 0.0f;
+        return true;
+    }
 
 private:
     YApp* app;

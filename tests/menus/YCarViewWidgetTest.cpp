@@ -10,6 +10,8 @@
 #include "core/YEventQueue.h"
 #include "scene/YView.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -149,4 +151,21 @@ TEST_F(CarView, FlyToEasesEachValueAtMostByItsRate)
     w.targetYaw = -3.0f;
     w.Update(0.01f);
     EXPECT_GT(std::fabs(w.yaw), 3.0f);
+}
+
+TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+    app->level.Init();
+    app->level.ScanDirectory(d.File("obj").c_str());
+    widget->SetModel(nullptr);
+    EXPECT_EQ(widget->modelNode, nullptr);
+    widget->SetModel("democar");
+    ASSERT_NE(widget->modelNode, nullptr);
+    widget->nodeA = widget->modelNode;
+    widget->RefreshMeshes(0);
+    widget->SetModel("no_such_car");
+    EXPECT_EQ(widget->modelNode, nullptr);
+    widget->nodeA = nullptr;
 }
