@@ -413,19 +413,6 @@ void AddLevelTextures(TextureDbWriter& db)
         }
     db.Add(aim);
     db.Add(arrow);
-    // The sky box of "sky_01": frames 0-3 the sides, deep blue at the top
-    // (v = 0) paling to the horizon (v = 1), frame 4 the top.
-    for (int face = 0; face < 5; ++face) {
-        char name[32];
-        std::snprintf(name, sizeof name, "sky_01_%04d", face);
-        TextureDbSource sky = Image(name, 64, 64, 3);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const float t = face == 4 ? 0.0f : y / 63.0f;
-                Put(sky, x, y, int(40 + 150 * t), int(80 + 130 * t), int(170 + 65 * t), 255);
-            }
-        db.Add(sky);
-    }
     // The environment maps: a sky gradient over a ground tone, warm, mid
     // and cool.
     const int tints[3][3] = {{255, 230, 200}, {220, 230, 240}, {190, 210, 255}};
