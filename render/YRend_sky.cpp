@@ -53,9 +53,13 @@ void YRend::DrawEnvironment(const YRendView* view, int skyDepthTest)
         return;
     const float s = SkyBoxHalfSize(m_host->ViewDistance());
 
+    // The view's rotation alone (world to camera): the sky stays around the
+    // camera whatever its position.
     m_loadedMatrix = -1;
+    YMatrix34 toCamera;
+    YMatrix34::Inverse(toCamera, view->camera);
     float camera[16];
-    ToMatrix4(view->camera, camera);
+    ToMatrix4(toCamera, camera);
     camera[3] = camera[7] = camera[11] = 0.0f;
     LoadMatrix(camera);
 

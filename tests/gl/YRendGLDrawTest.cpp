@@ -352,8 +352,10 @@ TEST_F(YRendGLDrawTest, SkyBoxFacesAroundTheCamera)
     camera.SetIdentity();
     const float rows[9] = {0, 0, -1, -1, 0, 0, 0, 1, 0};
     std::memcpy(camera.m, rows, sizeof rows);
+    // The view keeps the camera's transform (camera to world); the 3D set-up
+    // takes its inverse.
     YRendView view;
-    view.camera = camera;
+    YMatrix34::Inverse(view.camera, camera);
     rend->BeginFrame();
     View3D(&camera);
     rend->Clear(1, 1);

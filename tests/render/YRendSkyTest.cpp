@@ -57,7 +57,8 @@ TEST(YRendSkyTest, FiveFacesAroundTheCamera)
     f.rend.SetRenderState(kStateBlend, 1);
     f.rend.DrawEnvironment(&f.view, 1);
     ASSERT_EQ(f.rend.loadedMatrices.size(), 1u);
-    const std::vector<float> rotationOnly = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The camera's rotation inverted (world to camera), without its position.
+    const std::vector<float> rotationOnly = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     EXPECT_EQ(f.rend.loadedMatrices[0], rotationOnly);
     EXPECT_EQ(f.rend.LoadedMatrix(), -1);
 

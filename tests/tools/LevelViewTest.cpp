@@ -258,6 +258,7 @@ TEST_F(LevelView, AtTheStartLineTheRoadIsGreyTheSidesGrassAndTheSkyAbove)
     EXPECT_TRUE(Green(b)) << "outfield " << Show(b);
     const Colour sky = s.Mean(380, 5, 420, 25);
     EXPECT_TRUE(Bluish(sky)) << "sky " << Show(sky);
+    EXPECT_GT(sky[0] + sky[1] + sky[2], 300) << "the sky box, not the clear colour: " << Show(sky);
 }
 
 TEST_F(LevelView, TheTowerStandsInTheInfield)
