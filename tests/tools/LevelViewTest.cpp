@@ -322,6 +322,54 @@ std::vector<uint8_t> StartPointVisual()
 
 }  // namespace
 
+TEST_F(LevelView, ATurboItemTurnsAndBobsBetweenFrames)
+{
+    // The loop's ground with one turbo pick-up (kind 4) before a fixed camera.
+    LevelFileWriter w;
+    w.terrain = "loop_ground";
+    float at[3];
+    Ground(-40, -50, 1.2f, at);
+    LevelHelper h;
+    h.name = "turbo 1";
+    LevelPlacement(h.placement, 0.0f, at[0], at[1], at[2]);
+    std::vector<uint8_t> record(92, 0);
+    record[0] = 4;  // turbo, shape 0 (sphere)
+    const float radius = 2.5f;
+    std::memcpy(&record[44], &radius, 4);
+    h.visual = ClassChunk(27, record);
+    w.helpers.push_back(h);
+    ASSERT_TRUE(w.Write(data.File("obj/turbo.hi")));
+    const Pose pose{{at[0] - 6.0f, at[1], at[2] + 0.5f}, 0.0f, -5.0f};
+    auto shot = [&](const char* frames, const char* name) {
+        const std::string file = out.File(name);
+        const ProgramRun r = View({"turbo", "-camera", pose.Arg(), "-frames", frames, "-shot", file});
+        EXPECT_EQ(r.status, 0) << r.output;
+        Shot s;
+        EXPECT_TRUE(s.Read(file)) << r.output;
+        return s;
+    };
+    // Runs of a set number of frames repeat exactly: the same frame twice
+    // is the same picture, a later one shows the look turned and moved.
+    const Shot a = shot("10", "a.bmp"), again = shot("10", "again.bmp"), b = shot("40", "b.bmp");
+    ASSERT_FALSE(a.rgb.empty());
+    ASSERT_EQ(a.rgb.size(), b.rgb.size());
+    int x = 0, y = 0;
+    ASSERT_TRUE(pose.Project(at, a.width, a.height, x, y));
+    auto differing = [&](const Shot& p, const Shot& q) {
+        size_t n = 0;
+        for (int yy = std::max(0, y - 60); yy < std::min(a.height, y + 60); ++yy)
+            for (int xx = std::max(0, x - 60); xx < std::min(a.width, x + 60); ++xx) {
+                const size_t i = (size_t(yy) * size_t(a.width) + size_t(xx)) * 3;
+                n += std::abs(int(p.rgb[i]) - int(q.rgb[i])) + std::abs(int(p.rgb[i + 1]) - int(q.rgb[i + 1])) > 30;
+            }
+        return n;
+    };
+    EXPECT_EQ(differing(a, again), 0u) << "the same frame of two runs differs";
+    EXPECT_GT(differing(a, b), 50u) << "the item did not move between frames 10 and 40";
+    // The look is drawn where the item stands: not the grass behind it.
+    EXPECT_FALSE(Green(At(a, pose, at, "the item"))) << Show(At(a, pose, at, "the item"));
+}
+
 TEST_F(LevelView, TheCameraStartsBehindTheFirstStartPoint)
 {
     // The loop's ground with a start point at (-50, -50) facing along +x.
