@@ -97,27 +97,19 @@ void YAnimSprite::SetEndEvent(int32_t code, int32_t p1, int32_t p2)
     endParam2 = p2;
 }
 
-void YAnimSprite::FadeIn(float t)
+void YAnimSprite::Fade(float t, float from, float to)
 {
     SetKeyframes(2, t, 1, kLinear);
     YKeyframe* k0 = GetKeyframe(0);
-    k0->alpha = 0.0f;
+    k0->alpha = from;
     k0->time = 0.0f;
     YKeyframe* k1 = GetKeyframe(1);
-    k1->alpha = 1.0f;
+    k1->alpha = to;
     k1->time = t;
 }
 
-void YAnimSprite::FadeOut(float t)
-{
-    SetKeyframes(2, t, 1, kLinear);
-    YKeyframe* k0 = GetKeyframe(0);
-    k0->alpha = 1.0f;
-    k0->time = 0.0f;
-    YKeyframe* k1 = GetKeyframe(1);
-    k1->alpha = 0.0f;
-    k1->time = t;
-}
+void YAnimSprite::FadeIn(float t) { Fade(t, 0.0f, 1.0f); }
+void YAnimSprite::FadeOut(float t) { Fade(t, 1.0f, 0.0f); }
 
 void YAnimSprite::Evaluate()
 {

@@ -69,6 +69,8 @@ protected:
     static void ReadChild(YStateReader& in, YWidget* child);
 
 private:
+    /// One pass of two keys from alpha `from` to `to` over t seconds.
+    void Fade(float t, float from, float to);
     /// Applies the loop points passed since t0 (bounded work for any dt).
     void Loop(float t0);
 };
