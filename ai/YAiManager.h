@@ -39,6 +39,12 @@ public:
     /// aiDir from "aigraph"/"path", recordingsDir from "path"/"sc" (each
     /// ending in a separator, created), graphNum and graphSkip (1..1000).
     void SetupDirectories(YConfig& cfg, YPathVars& vars);
+    /// Both directories as given (tools and tests), each ending in a separator.
+    void SetDirectories(std::string ai, std::string recordings)
+    {
+        aiDir = std::move(ai);
+        recordingsDir = std::move(recordings);
+    }
     /// Graphs hidden, the ribbon material, the route header cleared.
     void BeginLevel(YAiRaceHost* host);
     /// One driver per car, in the race world's order.
