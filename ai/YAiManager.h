@@ -12,16 +12,36 @@
 // are level space. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ai/YAiDriver.h"
 #include "ai/YAiParams.h"
+#include "ai/YDriveRecord.h"
 #include "ai/YPathHeap.h"
 #include "ai/YRoute.h"
 
 class YAiRaceHost;
+
+/// What the recordings of a race start and end need from the race: its
+/// mode, checkpoints and laps, and the profile files the roster names.
+struct YAiRecordingRace {
+    bool lapRace = false;   ///< GAME_MODE 1
+    bool anyOrder = false;  ///< LAP_MODE 2
+    bool mission = false;   ///< not free play
+    int32_t level = 0, variant = 0;
+    int32_t laps = 1;
+    int32_t checkpoints = 0;
+    std::function<bool(int32_t, const float*)> contains;  ///< checkpoint k (radius 5) holds p
+    /// Profile runs of the mission's results in ranking order, to read
+    /// for the reference run (empty in free play).
+    std::vector<std::string> referenceRuns;
+    int32_t glowBugs = 0;
+    /// The local drivers' runs, then the others' in ranking order: (profile id, file).
+    std::vector<std::pair<int32_t, std::string>> localRuns, otherRuns;
+};
 class YCar;
 class YConfig;
 class YPathVars;
@@ -61,6 +81,26 @@ public:
     /// true when the velocity holds the route's speed, false (and no
     /// points) when the car has no usable plan.
     bool GetRouteTargets(const YCar& car, float points[2][3], float velocity[3]);
+
+    // Recordings.
+    /// The track record's file of a level variant.
+    std::string TrackRecordPath(int32_t level, int32_t variant, bool manyLaps) const;
+    /// Race start: the reference run into the track map, the ghosts.
+    void LoadRecordings(const YAiRecordingRace& race);
+    /// Race end: the car's recording written when it beats the stored one
+    /// (free play) or into its profile's file (mission: profileFile).
+    /// progress and raceTime are the car's; keepLoaded is "aigraph"/"load".
+    void SaveRecording(const YCar& car, const YAiRecordingRace& race, int32_t progress, float raceTime,
+                       int32_t profileId, const std::string& profileFile, bool keepLoaded);
+    void DiscardRecordings() { recordingsInProgress.clear(); }
+    /// A capture hands its recording over here (the car is set).
+    void AddRecordingInProgress(std::unique_ptr<YDriveRecord> r) { recordingsInProgress.push_back(std::move(r)); }
+
+    std::vector<std::array<float, 2>> mapPoints;  ///< the track map, level x, y
+    std::vector<std::unique_ptr<YDriveRecord>> loadedRecordings;
+    std::vector<std::unique_ptr<YDriveRecord>> recordingsInProgress;
+    std::vector<bool> loadedMain;  ///< per loaded recording: a local driver's own ghost
+    YDriveBest best;
 
     // Planning steps (public for the tests).
     void SelectTargets(YAiDriver& d);
