@@ -5,6 +5,7 @@
 #include "ai/YAiManager.h"
 #include "ai/YAiMath.h"
 #include "ai/YAiRaceHost.h"
+#include "ai/YAiWeapons.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
 
@@ -57,10 +58,18 @@ void YAiCarModules::AiTick(const YAiTickContext& ctx, YCarControls& c)
     }
     if (ctx.raceState != 2)
         return;
-    // The catch-up rule only counts in combat modes, which the drivers here
-    // do not plan for: the factor stays 1.
     if ((ctx.stepCounter + ctx.startSlot) % 16 == 0)
-        st.catchUpFactor = 1.0f;
+        st.catchUpFactor = AiCatchUpFactor(car.GetControlMode() == YCar::kComputerDriver, ctx.gameMode,
+                                           ctx.pointsRace, ctx.ownScore, ctx.bestHumanScore, st.aiSkill,
+                                           st.catchUpBase);
+    if (ai.Param(aip::kWeapons) != 0.0f && ctx.weapons && ctx.seed) {
+        YAiWeaponParams wp;
+        wp.damage = ai.Param(aip::kWeaponDamage);
+        wp.blockTime = ai.Param(aip::kWeaponBlockTime);
+        wp.switchTimeFired = ai.Param(aip::kWeaponSwitchTimeFired);
+        wp.switchTime = ai.Param(aip::kWeaponSwitchTime);
+        AiUseWeapons(*ctx.weapons, st, wp, ctx.raceTime, *ctx.seed);
+    }
     if (ai.Param(aip::kStabilize) != 0.0f)
         AiStabilize(ctx.raceTime);
     if (ai.Param(aip::kDriving) != 0.0f)

@@ -11,6 +11,7 @@
 #include "vehicles/YCarControls.h"
 
 class YAiManager;
+class YAiWeaponCar;
 class YAiRaceHost;
 class YCar;
 
@@ -42,6 +43,14 @@ struct YAiTickContext {
     float demolition = 0.0f;   ///< CAR_DEMOLITION_AMOUNT
     float arenaRadius = 0.0f;  ///< trigger radius of the level's first arena object
     float rampStep = 0.005f;
+    // The catch-up rule's standing: points (REQ_POINTS set) or kills of
+    // this car and the best of the other human cars (-1 none).
+    bool pointsRace = false;
+    int32_t ownScore = 0;
+    int32_t bestHumanScore = -1;
+    // Weapons (CAR_WITH_GUNS set): the car's weapon side, null without guns.
+    YAiWeaponCar* weapons = nullptr;
+    uint32_t* seed = nullptr;  ///< the application's generator
 };
 
 class YAiCarModules {
