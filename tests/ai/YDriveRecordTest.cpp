@@ -168,4 +168,38 @@ TEST(YDriveRecord, FreePlayWritesTheRecordOnlyWhenNotWorse)
     EXPECT_TRUE(ai.loadedMain[0]);
 }
 
+TEST(YDriveRecord, RaceStartLoadsTheReferenceRunAndAtMostGlowBugsGhosts)
+{
+    TempDir dir;
+    YAiManager ai;
+    ai.SetDirectories(dir.Path() + "/", dir.Path() + "/");
+    const YDriveRecord lap = Circle::Run(1.0f);
+    ASSERT_TRUE(drivefile::Write(ai.TrackRecordPath(1, 0, false), lap, true, YDriveBest{2, 30.0f}));
+    std::vector<std::pair<int32_t, std::string>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back({20 + i, dir.Path() + "/ssc_" + std::to_string(i) + ".sc"});
+        ASSERT_TRUE(drivefile::Write(runs.back().second, Line(10), true, YDriveBest{}));
+    }
+    YAiRecordingRace race;
+    race.lapRace = true;
+    race.level = 1;
+    race.checkpoints = 3;
+    race.contains = Circle::Contains;
+    race.glowBugs = 2;
+    race.localRuns = {runs[0]};
+    race.otherRuns = {runs[1], runs[2]};
+    ai.LoadRecordings(race);
+    EXPECT_EQ(ai.best.progress, 2);
+    EXPECT_GT(ai.mapPoints.size(), 10u);
+    ASSERT_EQ(ai.loadedRecordings.size(), 2u);
+    EXPECT_TRUE(ai.loadedMain[0]);
+    EXPECT_FALSE(ai.loadedMain[1]);
+    EXPECT_EQ(ai.loadedRecordings[1]->profileId, 21);
+    // In any order: nothing at all.
+    race.anyOrder = true;
+    ai.LoadRecordings(race);
+    EXPECT_TRUE(ai.mapPoints.empty());
+    EXPECT_TRUE(ai.loadedRecordings.empty());
+}
+
 }  // namespace
