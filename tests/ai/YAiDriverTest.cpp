@@ -149,4 +149,16 @@ TEST_F(AiDriver, AHeldCarWithoutGoalsIsReleased)
     EXPECT_NEAR(rot[1], 1.0f, 1e-4f);  // forward along +x
 }
 
+TEST_F(AiDriver, HumanCarsArePlannedOnlyWhenEveryCarIsComputerDriven)
+{
+    f.car.SetController(1, 0, -1);
+    f.CarAt(30, 0);
+    Steps(8);
+    EXPECT_EQ(f.D().pathCount, 0);
+    f.m.allComputer = true;
+    Steps(8);
+    EXPECT_GT(f.D().pathCount, 0);
+    EXPECT_EQ(f.car.GetControlMode(), 1);
+}
+
 }  // namespace
