@@ -41,6 +41,11 @@ void YRouteSegment::ClosestPoint(const YRoutePoint& point, float& t, float& best
             float f = dot / dd;
             c = YRoutePoint{p0.x + dx * f, p0.y + dy * f, p0.z + dz * f};
             ct = t0 + (t1 - t0) * f;
+        } else if (i == planar.count - 1) {
+            // Past the last key: the segment's end (a route's free end is
+            // otherwise nearest to nothing).
+            c = p1;
+            ct = t1;
         } else {
             candidate = false;
         }

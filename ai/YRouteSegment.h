@@ -32,7 +32,8 @@ struct YRouteSegment {
     YRoutePoint EndPoint(int32_t which) const;
     /// Nearest point of the segment's polyline (PointAt(0), then the planar
     /// keys 1 on) to point: when nearer than best (squared), t and best take
-    /// it. Fewer than two planar keys give nothing.
+    /// it; a point past the last key gives the end. Fewer than two planar
+    /// keys give nothing.
     void ClosestPoint(const YRoutePoint& point, float& t, float& best) const;
     /// Moves t0 towards t1 by distance along the key chords (AiSqrt lengths);
     /// answers the distance left over when t1 is reached (t0 = t1 then).

@@ -65,7 +65,7 @@ YApp::YApp()
       sound(this),
       music(this),
       collisionSounds(&sound),
-      ai(this),
+      ai(),
       effects(this, this, &terrainMaterials, &gameParams),
       levelEnv(this),
       gameParams(this),
@@ -187,7 +187,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     textures.ReadSettings();
     ReadColors();
     gameParams.Load(cfg);
-    ai.LoadParams();
+    ai.LoadParams(cfg);
     LoadCameraParamSets(4);
 
     // "-defs" from the configured command line and the arguments.
@@ -400,7 +400,8 @@ void YApp::ApplyGraphicsSettings(int flag)
     shadows.ReadSettings();
     weather.ReadSettings();
     tyreTracks.ReadSettings();
-    ai.SetupDirectories();
+    if (yc)
+        ai.SetupDirectories(yc->config, pathVars);
 }
 
 int YApp::GetLapCount()

@@ -22,7 +22,7 @@
 #include "core/YPathVars.h"
 #include "core/YSysInfo.h"
 #include "core/YUpdateList.h"
-#include "ai/YAiStandIn.h"
+#include "ai/YAiManager.h"
 #include "audio/YCollisionSounds.h"
 #include "audio/YMusicStream.h"
 #include "audio/YSound.h"

@@ -74,7 +74,8 @@ int YApp::StartDisplay(int menuMode)
         shadows.ReadSettings();
         weather.ReadSettings();
         tyreTracks.ReadSettings();
-        ai.SetupDirectories();
+        if (yc)
+            ai.SetupDirectories(yc->config, pathVars);
         rend->Settings().antialias = Read(cfg, rendkeys::kAntialias);
         rend->Settings().antialiasQuincunx = Read(cfg, rendkeys::kAntialiasQuincunx);
 

@@ -1,6 +1,6 @@
 // scrapvolt-cardrive DATA LEVEL [-car NAME] [-cars N] [-throttle 0|1]
 //                    [-brake 0|1] [-handbrake] [-steer S]
-//                    [-script "T:A,B,S;..."] [-seconds N] [-csv]
+//                    [-script "T:A,B,S;..."] [-seconds N] [-csv] [-ai]
 // Drives cars headless on the fake clock (200 steps per second of game
 // time, each integrating 1/150 s; seeds fixed): no display, no sound. The
 // cars are the car catalogue's entry NAME (its object file and parameter
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/YConfig.h"
+#include "race/YAiSandbox.h"
 #include "race/YCarSandbox.h"
 #include "vehicles/YCarDesc.h"
 #include "vehicles/YCar.h"
@@ -35,7 +36,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: scrapvolt-cardrive DATA LEVEL [-car NAME] [-cars N] [-throttle 0|1] [-brake 0|1] "
-                 "[-handbrake] [-steer S] [-script \"T:A,B,S;...\"] [-seconds N] [-csv]\n");
+                 "[-handbrake] [-steer S] [-script \"T:A,B,S;...\"] [-seconds N] [-csv] [-ai]\n");
     return 1;
 }
 
@@ -74,6 +75,33 @@ void Print(YCarSandbox& s, bool csv)
     }
 }
 
+// -ai: every car driven by a computer driver along the level's route (level
+// 1, variant 0), the route's links as checkpoints; every 0.5 s per car:
+// time, position, speed and the checkpoints taken.
+int DriveByComputer(const std::string& data, const std::string& level, const std::string& object, int cars,
+                    float seconds)
+{
+    YAiSandbox race;
+    if (!race.Load(data, level) || !race.AddCars(cars, object)) {
+        std::fprintf(stderr, "scrapvolt-cardrive: %s\n", race.Error().c_str());
+        return 1;
+    }
+    const int64_t rate = race.sandbox.sandbox.physics.world.stepsPerSecond;
+    const int64_t total = static_cast<int64_t>(std::lround(double(seconds) * double(rate)));
+    while (race.sandbox.sandbox.Steps() < total) {
+        race.Step();
+        if (race.sandbox.sandbox.Steps() % (rate / 2) != 0)
+            continue;
+        for (size_t i = 0; i < race.cars.size(); ++i) {
+            const YCar& c = *race.cars[i].car;
+            std::printf("%6.2f s  car %zu at (%9.3f, %9.3f, %8.3f)  speed %7.3f  checkpoints %d\n",
+                        race.sandbox.GameTime(), i, c.state.pos[0], c.state.pos[1], c.state.pos[2],
+                        std::sqrt(Dot(c.state.vel, c.state.vel)), race.cars[i].taken);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -85,7 +113,7 @@ int main(int argc, char** argv)
     std::string carName = "democar";
     float cars = 1, seconds = 10.0f;
     float throttle = 0, brake = 0, steer = 0;
-    bool handbrake = false, csv = false;
+    bool handbrake = false, csv = false, computer = false;
     const char* script = nullptr;
     for (int i = 3; i < argc; ++i) {
         const char* a = argv[i];
@@ -113,11 +141,15 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (!std::strcmp(a, "-csv")) {
             csv = true;
+        } else if (!std::strcmp(a, "-ai")) {
+            computer = true;
         } else {
             return Usage();
         }
     }
 
+    if (computer)
+        return DriveByComputer(data, levelName, carName, static_cast<int>(cars), seconds);
     YCarSandbox sandbox;
     if (!sandbox.Load(data, levelName)) {
         std::fprintf(stderr, "scrapvolt-cardrive: %s\n", sandbox.Error().c_str());

@@ -4,6 +4,7 @@
 #include "core/YConfig.h"
 #include "tools/mkdata/DemoItems.h"
 #include "platform/PlatFile.h"
+#include "tools/mkdata/DemoAi.h"
 #include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoEffects.h"
 
@@ -78,5 +79,6 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, rendkeys::kAnisotropic, 1.0f);
     }) && ok;
     ok = WriteFile(dir, "game.yi", FillGameSection) && ok;
+    ok = WriteFile(dir, "ai.yi", FillDemoAiConfig) && ok;
     return ok && WriteSnapshot(dir);
 }

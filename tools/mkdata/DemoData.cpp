@@ -4,6 +4,7 @@
 
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/DemoAi.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
@@ -36,6 +37,7 @@ bool WriteDemoData(const std::string& dir)
         {"obj/*.hi", WriteDemoLevels, &dir},
         {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},
+        {"sc/*.sc, obj/sv_aigraph*.y", WriteDemoAi, &dir},
     };
     for (const Step& s : steps) {
         if (!s.write(*s.where)) {

@@ -1,0 +1,138 @@
+// The computer drivers' costs: AI time per computer car per simulation
+// step over a race of 7 computer cars on the demo loop (goal: 10 us on
+// average; the worst step is printed), a leg search on a generated graph
+// of 2000 segments (goal: 200 us) and locating a point on it (goal: 5 us).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ai/YAiManager.h"
+#include "core/YConfig.h"
+#include "race/YAiSandbox.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/RouteWriter.h"
+#include "vehicles/YCar.h"
+
+namespace {
+
+const std::string& DemoDir()
+{
+    static TempDir dir;
+    static const bool written = WriteDemoData(dir.Path());
+    (void)written;
+    return dir.Path();
+}
+
+void AiPerCarStep(benchmark::State& state)
+{
+    YAiSandbox race;
+    if (!race.Load(DemoDir()) || !race.AddCars(7)) {
+        state.SkipWithError(race.Error().c_str());
+        return;
+    }
+    race.Run(2.0f);
+    double worst = 0.0, total = 0.0;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        // The drivers' part of a step: their plans, then their controls.
+        const auto t0 = std::chrono::steady_clock::now();
+        race.ai.Update();
+        for (auto& e : race.cars) {
+            YCarControls c = e.car->lastControls;
+            e.control->Fill(c);
+            benchmark::DoNotOptimize(c);
+        }
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        worst = us > worst ? us : worst;
+        total += us;
+        ++steps;
+        state.PauseTiming();
+        race.sandbox.Step();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_car_step"] = steps ? total / steps / 7.0 : 0.0;
+    state.counters["worst_step_us"] = worst;
+    std::printf("AI per car step: %.2f us on average, worst step %.1f us (7 cars)\n",
+                steps ? total / steps / 7.0 : 0.0, worst);
+}
+BENCHMARK(AiPerCarStep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// A grid of 32 x 32 links joined by horizontal and vertical segments of 50
+// units: 1984 segments.
+struct BigGraph {
+    BigGraph()
+    {
+        RouteWriter w;
+        const int n = 32;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                w.AddLink({50.0f * x, 50.0f * y, 0});
+        auto at = [&](int x, int y) { return y * n + x; };
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float px = 50.0f * x, py = 50.0f * y;
+                if (x + 1 < n)
+                    w.AddSegment(RouteSegmentFromPoints({{px, py, 0}, {px + 25, py, 0}, {px + 50, py, 0}},
+                                                        {20, 20, 20}, at(x, y), at(x + 1, y)));
+                if (y + 1 < n)
+                    w.AddSegment(RouteSegmentFromPoints({{px, py, 0}, {px, py + 25, 0}, {px, py + 50, 0}},
+                                                        {20, 20, 20}, at(x, y), at(x, y + 1)));
+            }
+        const std::vector<uint8_t> bytes = w.Build();
+        FILE* f = std::fopen(YRoute::FileName(dir.Path() + "/", 0, 0, false).c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        ai.SetDirectories(dir.Path() + "/", dir.Path() + "/");
+        ai.LoadParams(cfg);
+        ai.LoadRoute(0, 0, false);
+        YCar* cars[1] = {&car};
+        ai.CreateDrivers(cars, 1);
+    }
+    TempDir dir;
+    YConfig cfg;
+    YCar car{nullptr};
+    YAiManager ai;
+};
+
+void PlanLegOnBigGraph(benchmark::State& state)
+{
+    BigGraph g;
+    state.counters["segments"] = g.ai.Route().SegmentCount();
+    YAiDriver& d = g.ai.Driver(0);
+    g.car.state.pos[0] = 10.0f;
+    g.car.state.pos[1] = 0.0f;
+    for (auto _ : state) {
+        d.places[0] = YRoutePlace{};
+        d.places[0].x = 10.0f;
+        d.places[1] = YRoutePlace{};
+        d.places[1].x = 1540.0f;
+        d.places[1].y = 1530.0f;
+        g.ai.LocateOnRoute(d.places[0]);
+        g.ai.LocateOnRoute(d.places[1]);
+        d.pathCount = 0;
+        g.ai.PlanLeg(d, 0);
+        benchmark::DoNotOptimize(d.pathCount);
+    }
+}
+BENCHMARK(PlanLegOnBigGraph)->Unit(benchmark::kMicrosecond);
+
+void LocateOnRouteOnBigGraph(benchmark::State& state)
+{
+    BigGraph g;
+    float k = 0.0f;
+    for (auto _ : state) {
+        YRoutePlace p;
+        p.x = std::fmod(k * 37.3f, 1550.0f);
+        p.y = std::fmod(k * 91.7f, 1550.0f);
+        k += 1.0f;
+        g.ai.LocateOnRoute(p);
+        benchmark::DoNotOptimize(p.located);
+    }
+}
+BENCHMARK(LocateOnRouteOnBigGraph)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The computer driver's car modules on a bare car: the steering's rate
+// limit and sign change, the route speed control's table with its strict
+// and inclusive comparisons, the wrecked and finished cars, the stabiliser.
+#include "ai/YAiCarModules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/YAiManager.h"
+#include "core/YConfig.h"
+#include "scene/YSceneNode.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarParamIds.h"
+
+namespace {
+
+using A = YCarControls;
+
+class AiModules : public ::testing::Test {
+protected:
+    AiModules() : car(nullptr), mods(ai, car, st)
+    {
+        ai.LoadParams(cfg);
+        float* p = car.carParams.data();
+        p[carp::kSteerMaxFront] = 30.0f;
+        p[carp::kSteerSpeedScaleFront] = 10.0f;
+        p[carp::kSteerSpeedScaleMaxFront] = 1.0f;
+        p[carp::kSteerSpeedFront] = 40.0f;
+        p[carp::kSteerSpeedSSFront] = 10.0f;
+        p[carp::kSteerSpeedSSMFront] = 1.0f;
+    }
+    /// The car moving along +y (its forward axis) at speed v.
+    void Moving(float v)
+    {
+        car.state.Reset();
+        car.state.vel[1] = v;
+    }
+    YConfig cfg;
+    YAiManager ai;
+    YCar car;
+    YAiCarState st;
+    YAiCarModules mods;
+    YCarControls c;
+};
+
+TEST_F(AiModules, SteeringMovesAtMostTheRateAndNeverHoldsBothSides)
+{
+    const float rate = 40.0f * 0.005f;  // 0.2 a step
+    c.axes[A::kLeft] = 0.3f;
+    float last = -0.3f;
+    for (int i = 0; i < 7; ++i) {
+        mods.AiSteer(30.0f, 0.005f, c);  // full right
+        const float now = c.axes[A::kRight] - c.axes[A::kLeft];
+        EXPECT_LE(now - last, rate + 1e-6f) << i;
+        EXPECT_TRUE(c.axes[A::kLeft] == 0.0f || c.axes[A::kRight] == 0.0f) << i;
+        last = now;
+    }
+    EXPECT_FLOAT_EQ(last, 1.0f);
+    // No steering range: back toward 0 at the rate.
+    car.carParams.data()[carp::kSteerMaxFront] = 0.0f;
+    mods.AiSteer(30.0f, 0.005f, c);
+    EXPECT_FLOAT_EQ(c.axes[A::kRight], 0.8f);
+}
+
+TEST_F(AiModules, RouteSpeedControlByTheTable)
+{
+    struct Case {
+        const char* what;
+        float v;        // car speed along its nose (negative: reversing)
+        float want;     // route speed
+        float angle;    // off the nose
+        int accelerate, brake, handbrake, turbo;
+    };
+    // want^2 below RS_MIN_SPEED (5) is raised to it; brake above 1.25 want^2.
+    const float w = 10.0f, w2 = w * w;
+    const Case cases[] = {
+        {"too slow, straight on", 2.0f, w, 0.0f, 1, 0, 0, 1},
+        {"too slow, turning", 2.0f, w, 15.0f, 1, 0, 0, 0},
+        {"at the braking speed: coast", std::sqrt(1.25f * w2), w, 0.0f, 0, 0, 0, 0},
+        {"above it: brake", std::sqrt(1.25f * w2) + 0.1f, w, 30.0f, 0, 1, 0, 0},
+        {"well above, straight: handbrake too", 15.0f, w, 5.0f, 0, 1, 1, 0},
+        {"target behind, slow", 2.0f, w, 120.0f, 1, 0, 0, 0},
+        {"target behind, fast, far round: powerslide", 6.0f, w, 120.0f, 0, 0, 1, 0},
+        {"target at the forward angle exactly counts as behind", 6.0f, w, 80.0f, 1, 0, 0, 0},
+        {"no route speed: the minimum", 2.3f, 0.0f, 0.0f, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        Moving(k.v);
+        const float pts[2][3] = {{0, 10, 0}, {0, 20, 0}};
+        const float vel[3] = {0, k.want, 0};
+        YCarControls out;
+        mods.AiSpeedControl(k.angle, std::fabs(k.angle), pts, vel, true, 0.005f, out);
+        EXPECT_EQ(out.actions[A::kAccelerate], k.accelerate) << k.what;
+        EXPECT_EQ(out.actions[A::kBrake], k.brake) << k.what;
+        EXPECT_EQ(out.actions[A::kHandBrake], k.handbrake) << k.what;
+        EXPECT_EQ(out.actions[A::kTurbo], k.turbo) << k.what;
+    }
+}
+
+TEST_F(AiModules, WithoutRouteSpeedTurboNeedsLongCollinearSegments)
+{
+    Moving(5.0f);
+    const float vel[3] = {0, 0, 0};
+    const float along[2][3] = {{0, 10, 0}, {0, 40, 0}};
+    YCarControls out;
+    mods.AiSpeedControl(0.0f, 0.0f, along, vel, false, 0.005f, out);
+    EXPECT_EQ(out.actions[A::kAccelerate], 1);
+    EXPECT_EQ(out.actions[A::kTurbo], 1);
+    const float shortOne[2][3] = {{0, 10, 0}, {0, 25, 0}};  // 15 < RNS_TURBO_DIST
+    mods.AiSpeedControl(0.0f, 0.0f, shortOne, vel, false, 0.005f, out);
+    EXPECT_EQ(out.actions[A::kTurbo], 0);
+    const float across[2][3] = {{0, 10, 0}, {30, 10, 0}};
+    mods.AiSpeedControl(0.0f, 0.0f, across, vel, false, 0.005f, out);
+    EXPECT_EQ(out.actions[A::kTurbo], 0);
+}
+
+TEST_F(AiModules, WreckedCarsBrakeAndFinishedCarsLetGo)
+{
+    YSceneNode node;
+    car.node = &node;
+    YAiTickContext ctx;
+    ctx.raceState = 4;
+    mods.AiTick(ctx, c);
+    EXPECT_EQ(c.axes[A::kBrake], 1.0f);
+    EXPECT_EQ(c.actions[A::kHandBrake], 1);
+    EXPECT_EQ(c.axes[A::kAccelerate], 0.0f);
+    ctx.raceState = 3;
+    mods.AiTick(ctx, c);
+    EXPECT_EQ(c.axes[A::kBrake], 0.0f);
+    EXPECT_EQ(c.actions[A::kHandBrake], 0);
+    ctx.raceState = 2;
+    ctx.damage = 1.0f;
+    mods.AiTick(ctx, c);
+    EXPECT_EQ(c.axes[A::kBrake], 1.0f);
+    car.node = nullptr;
+}
+
+TEST_F(AiModules, TheStabiliserEngagesAfterABadAttitudeLastsAndLetsGo)
+{
+    car.state.Reset();
+    // Upside down, no wheel on the ground.
+    car.state.rot[4] = -1.0f;
+    car.state.rot[8] = -1.0f;
+    mods.AiStabilize(10.0f);
+    EXPECT_EQ(car.stabilizer.on, 0);
+    EXPECT_EQ(st.unstableSince, 10.0f);
+    mods.AiStabilize(10.04f);
+    EXPECT_EQ(car.stabilizer.on, 0);  // more than 0.05 s
+    mods.AiStabilize(10.06f);
+    EXPECT_EQ(car.stabilizer.on, 1);
+    car.state.Reset();
+    for (auto& w : car.wheels)
+        w.contact.contact = 1;
+    mods.AiStabilize(11.0f);
+    EXPECT_EQ(car.stabilizer.on, 0);
+    EXPECT_EQ(st.unstableSince, 0.0f);
+    EXPECT_EQ(st.stabilizerChangeTime, 11.0f);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Computer drivers on the car sandbox: the demo data, written once per
+// test program into a temporary directory.
+#pragma once
+
+#include <string>
+
+#include "race/YAiSandbox.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace aidrive {
+
+inline const std::string& DemoDir()
+{
+    static TempDir dir;
+    static const bool written = WriteDemoData(dir.Path());
+    (void)written;
+    return dir.Path();
+}
+
+}  // namespace aidrive
