@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/YMatrix34.h"
 #include "fx/YEffect.h"
 #include "render/YRendQueueTypes.h"
 
