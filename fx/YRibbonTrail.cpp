@@ -195,7 +195,9 @@ int YRibbonTrail::Draw(YView* view, YSceneNode* n)
         node = n;
     if (!n)
         return 1;
-    if (uvs.empty())
+    // A creator that changed the maximum since the last build gets a new,
+    // empty strip before any array is read.
+    if (uvs.empty() || points.size() != static_cast<size_t>(params.maxPoints))
         BuildStrip();
     const int32_t maximum = params.maxPoints;
     const bool floatColor = owner && owner->RendSettings().floatColor != 0;

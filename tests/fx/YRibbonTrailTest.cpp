@@ -198,3 +198,18 @@ TEST_F(RibbonFileTest, AShortChunkFailsTheFile)
     chunk.resize(80);
     EXPECT_EQ(Read(OneNode(kClassRibbonTrail, chunk)), nullptr);
 }
+
+TEST_F(RibbonTest, AMaximumChangedInCodeRebuildsBeforeDrawing)
+{
+    for (int i = 0; i < 6; ++i)
+        StepTo(i * 0.06f, static_cast<float>(i));
+    ASSERT_EQ(trail->pointCount, 6);
+    trail->params.maxPoints = 3;
+    EXPECT_EQ(trail->Draw(&view, node), 1);
+    EXPECT_EQ(trail->pointCount, 0);
+    EXPECT_EQ(trail->points.size(), 3u);
+    // A value out of range is held to 2..1000.
+    trail->params.maxPoints = 5000;
+    StepTo(1.0f, 0);
+    EXPECT_EQ(trail->params.maxPoints, YRibbonTrail::kMaxPoints);
+}
