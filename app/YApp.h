@@ -353,6 +353,10 @@ public:
     float ViewDistanceParam() override { return levelEnv.Value(kEnvViewDist); }
     float ViewDistanceRearParam() override { return levelEnv.Value(kEnvViewDistRear); }
     float AlphaDistanceParam() override { return levelEnv.Value(kEnvAlphaDistance); }
+    // What the beams and glows ask (their distance fade, the bolts' seeds).
+    float LightDistStartParam() override { return levelEnv.Value(kEnvLightDistStart); }
+    float LightDistEndParam() override { return levelEnv.Value(kEnvLightDistEnd); }
+    int64_t CalendarSeconds() override;
     YSceneNode* SkyNode() override { return levelEnv.skyNode; }
     float* AmbientColorRef() override { return levelEnv.ambient; }
     const float* LightColor() override { return levelEnv.objectLight; }

@@ -8,6 +8,11 @@
 #include "platform/PlatTime.h"
 #include "scene/YView.h"
 
+int64_t YApp::CalendarSeconds()
+{
+    return plat::CalendarSeconds();
+}
+
 uint32_t YApp::TimeStampSeed()
 {
     return static_cast<uint32_t>(plat::ReadTimeStamp());

@@ -17,6 +17,7 @@
 #include "scene/YObjectReader.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
+#include "scene/YView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -54,6 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy->MarkCollisionSubtree();
     copy->SetSwitchValue(50.0f);
     copy->InitVisuals();
+    // Two frames of the effects' own updates and draws, game time moving.
+    YView view(&host);
+    view.camera.SetIdentity();
+    view.viewMatrix.SetIdentity();
+    view.position[1] = -20.0f;
+    const auto visit = [&view](YSceneNode* n, auto& self) -> void {
+        if (n->visual) {
+            n->visual->Update(&view, n);
+            n->visual->Draw(&view, n);
+        }
+        for (YSceneNode* c = n->firstChild; c; c = c->nextSibling)
+            self(c, self);
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        host.gameTime = 0.5f * static_cast<float>(frame + 1);
+        visit(copy, visit);
+    }
     YBox box;
     copy->ComputeBoundingSphere(box);
     pool.Free(copy);

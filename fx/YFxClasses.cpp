@@ -19,6 +19,7 @@ void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
     registry.Register(kClassFlickerEffect, [](YSceneHost* h) { return new YFlickerEffect(h); });
     RegisterLightClass(registry);
     registry.Register(kClassImagePanel, [](YSceneHost* h) { return new YImagePanel(h); });
+    RegisterBeamClasses(registry);
     registry.SetAnimationHook([](YObject& effect, const YEffectWave& block) {
         static_cast<YEffect&>(effect).flicker = block;
     });

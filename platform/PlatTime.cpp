@@ -38,6 +38,13 @@ void SetFakeClock(bool on, uint32_t startMs)
 void AdvanceFakeClock(uint32_t ms) { g_fakeMs += ms; }
 bool FakeClockOn() { return g_fake; }
 
+int64_t CalendarSeconds()
+{
+    if (g_fake)
+        return 1700000000 + static_cast<int64_t>(g_fakeMs / 1000u);
+    return static_cast<int64_t>(::time(nullptr));
+}
+
 uint32_t TimeMs()
 {
     if (g_fake)

@@ -26,4 +26,8 @@ bool FakeClockOn();
 /// The processor's time-stamp counter.
 uint64_t ReadTimeStamp();
 
+/// Whole seconds of calendar time (Unix time); while the fake clock is on,
+/// 1700000000 plus its whole seconds.
+int64_t CalendarSeconds();
+
 }  // namespace plat

@@ -35,6 +35,11 @@ public:
     void Register(int32_t classId, CreateFn create, EnterWorldFn enterWorld = {});
     /// How an effect takes the animation block of its object-file record.
     void SetAnimationHook(AnimationFn fn) { m_animation = std::move(fn); }
+    /// The light object a visual asks for at its node (a beam or an electric
+    /// beam with its light option), or null.
+    using BeamLightFn = std::function<YObject*(YObject& visual)>;
+    void SetBeamLightHook(BeamLightFn fn) { m_beamLight = std::move(fn); }
+    YObject* MakeBeamLight(YObject& visual) const { return m_beamLight ? m_beamLight(visual) : nullptr; }
     /// Where the trigger blocks go (the race's trigger list).
     void SetTriggerHooks(ObjectTriggerFn objectBlock, LevelTriggerFn levelBlock)
     {
@@ -71,6 +76,7 @@ private:
 
     std::vector<Entry> m_entries;
     AnimationFn m_animation;
+    BeamLightFn m_beamLight;
     ObjectTriggerFn m_objectTrigger;
     LevelTriggerFn m_levelTrigger;
 };

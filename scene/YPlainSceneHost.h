@@ -93,6 +93,18 @@ public:
         ++sunUpdates;
     }
     float* AmbientColorRef() override { return ambient; }
+    float GameTime() override { return gameTime; }
+    uint32_t NextUniqueId() override { return ++uniqueId; }
+    float LightDistStartParam() override { return lightDistStart; }
+    float LightDistEndParam() override { return lightDistEnd; }
+    float AlphaDistanceParam() override { return alphaDistance; }
+    float DrawDistance() override { return drawDistance; }
+    void WindDrift(float out[3]) override
+    {
+        for (int a = 0; a < 3; ++a)
+            out[a] = wind[a];
+    }
+    int64_t CalendarSeconds() override { return calendar; }
 
     YRendSettings settings{};
     YLightManager* lights = nullptr;
@@ -103,6 +115,14 @@ public:
     YCellGrid* grid = nullptr;
     YRend* renderer = nullptr;
     float clock = 0.0f;
+    float gameTime = 0.0f;
+    uint32_t uniqueId = 0;
+    float lightDistStart = 0.1f;
+    float lightDistEnd = 0.5f;
+    float alphaDistance = 1.0f;
+    float drawDistance = 900.0f;
+    float wind[3] = {};
+    int64_t calendar = 1700000000;
     bool lightBeams = true;
     bool raceRunning = false;
     float lightDir[3] = {0.0f, 0.0f, 1.0f};

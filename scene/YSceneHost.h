@@ -157,6 +157,24 @@ public:
     /// (at most 1) and recomputes its derived values.
     virtual void SetSunLight(const float /*colour*/[3], float /*intensity*/) {}
 
+    // What the effects ask; the defaults stand for an application without
+    // a race, a weather or a level environment.
+    /// Seconds of game time (the race clock); the application clock without
+    /// a race.
+    virtual float GameTime() { return AppClock(); }
+    /// A fresh id of the root object's counter (flare and texture-attachment
+    /// identifiers); 0 where there is none.
+    virtual uint32_t NextUniqueId() { return 0; }
+    /// The level environment's "LIGHT_DIST_START" and "LIGHT_DIST_END":
+    /// fractions of the view distance where lights and glows begin to fade
+    /// and are gone.
+    virtual float LightDistStartParam() { return 0.1f; }
+    virtual float LightDistEndParam() { return 0.5f; }
+    /// The weather's accumulated wind offset (each axis in -100..100).
+    virtual void WindDrift(float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
+    /// Whole seconds of calendar time (seeds of the electric bolts).
+    virtual int64_t CalendarSeconds() { return 0; }
+
 protected:
     ~YSceneHost() = default;
 };

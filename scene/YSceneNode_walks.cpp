@@ -2,6 +2,7 @@
 #include "scene/YSceneNode.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/YLog.h"
 #include "core/YStr.h"
@@ -311,8 +312,30 @@ void YSceneNode::RemoveOwnersFromWorld()
 
 void YSceneNode::AddBeamLights()
 {
-    // Beams (12) and electric beams (38) make their light nodes here once
-    // their classes exist; no other visual has a case.
+    // Only beams (12) and electric beams (38) with their light option answer
+    // a light; the classes' own layer makes it.
+    YSceneHost* host = Host();
+    const YObjectClassRegistry* classes = host ? host->ObjectClasses() : nullptr;
+    YObject* light = nullptr;
+    if (visual && classes && pool && (visual->IsA(kClassBeam) || visual->IsA(kClassElectricBeam)))
+        light = classes->MakeBeamLight(*visual);
+    if (light) {
+        YSceneNode* n = pool->Alloc(false);
+        if (n) {
+            n->SetVisual(light);
+            AttachChild(n, false);
+            YMatrix34 identity;
+            identity.SetIdentity();
+            n->SetTransform(identity);
+            YBox b;
+            ComputeBoundingSphere(b);
+            const std::string text = std::string(name ? name : "") + "_light";
+            n->SetName(text.c_str());
+        } else {
+            delete light;
+        }
+    }
+    // The light's own node comes last and has nothing to add.
     for (YSceneNode* c = firstChild; c; c = c->nextSibling)
         c->AddBeamLights();
 }

@@ -201,14 +201,15 @@ TEST_F(LightObjectTest, EnteringTheWorldListsTheLight)
     ASSERT_TRUE(top->visual && top->visual->IsA(kClassLight));
     EXPECT_TRUE(top->visual->IsA(kClassEffect));
     root->AddToWorld(nullptr, nullptr, false);
-    ASSERT_EQ(lights.LightCount(), 1);
+    // The bulb's light, then the light made for the lamp's beam.
+    ASSERT_EQ(lights.LightCount(), 2);
     auto* link = static_cast<YLightLinkAttachment*>(top->FindAttachment(kAttachLightLink));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->lightIndex, 0);
     EXPECT_EQ(link->node, top);
     // Entering again finds the same link.
     root->AddToWorld(nullptr, nullptr, false);
-    EXPECT_EQ(lights.LightCount(), 1);
+    EXPECT_EQ(lights.LightCount(), 2);
     uint32_t words[17], stored[17];
     DemoLampWords(words);
     static_cast<YLight*>(top->visual)->params.ToWords(stored);

@@ -545,7 +545,8 @@ TEST_F(DemoLightTest, TheDemoCachesMatchTheirLevels)
     for (const char* name : {"loop", "arena"}) {
         level.Clear();
         ASSERT_EQ(level.LoadLevel(name), 1) << name;
-        const int32_t lamps = std::string(name) == "loop" ? 2 : 0;
+        // Each of the loop's two lamps: its bulb and the light of its beam.
+        const int32_t lamps = std::string(name) == "loop" ? 4 : 0;
         EXPECT_EQ(lights.LightCount(), lamps) << name;
         for (int d = 0; d < 3; ++d) {
             ASSERT_EQ(lights.LoadLightCache((dir.File("obj") + "/").c_str(), name, d), 1) << name << d;

@@ -341,8 +341,8 @@ TEST_F(ReaderTest, PartNamesCountFromTheTableStart)
 TEST_F(ReaderTest, ChunkDispatch)
 {
     // 36: no class, a plain object; 24: its Load fails the file; 12 with
-    // "LIGHT_BEAMS" 0 is skipped like an unknown type, with beams on it
-    // waits for its class.
+    // "LIGHT_BEAMS" 0 is skipped like an unknown type, with beams on its
+    // class reads it (a short block fails the file).
     YSceneNode* root = Read(File({{{36, {1, 2, 3}}}, {{0, {}}}}, {HandNode{}}));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->visual->ClassId(), 0);
@@ -354,8 +354,11 @@ TEST_F(ReaderTest, ChunkDispatch)
     ASSERT_NE(Read(File({{{12, {0}}}}, {HandNode{}})), nullptr);
     EXPECT_EQ(reader.FallbackCount(), 0);
     host.lightBeams = true;
-    ASSERT_NE(Read(File({{{12, {0}}}}, {HandNode{}})), nullptr);
-    EXPECT_EQ(reader.FallbackCount(), 1);
+    EXPECT_EQ(Read(File({{{12, {0}}}}, {HandNode{}})), nullptr);
+    YSceneNode* beam = Read(File({{{12, std::vector<uint8_t>(128, 0)}}}, {HandNode{}}));
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->visual->ClassId(), 12);
+    EXPECT_EQ(reader.FallbackCount(), 0);
 }
 
 TEST_F(ReaderTest, PrefixChunksAreChecked)

@@ -17,6 +17,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YMeshObject.h"
+#include "tools/mkdata/DemoBeams.h"
 #include "tools/mkdata/LightCacheWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 
@@ -178,6 +179,7 @@ std::vector<uint8_t> BuildLampObject()
     top.parent = r;
     top.matrix[11] = kDemoLampHeight;
     w.AddNode(top);
+    AddLampBeam(w, r, kDemoLampHeight);
     return w.Build();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoBeams.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -374,7 +375,10 @@ std::vector<uint8_t> Tower()
 {
     MeshBuilder b("metal", kTerrainMetal);
     b.Box(-1.5f, -1.5f, 0, 1.5f, 1.5f, 12);
-    return SolidProp("tower", b, 0);
+    ObjectFileWriter w;
+    const int32_t root = w.AddNode(Node("tower", w.AddVisual(MeshVisual(b.m, true, 0)), -1, b.Radius()));
+    AddTowerGlows(w, root, 12);
+    return w.Build();
 }
 
 // A loose 1.2 m crate of 80 kg centred on its node, so that it turns
@@ -490,6 +494,7 @@ std::vector<uint8_t> DemoCar()
     const uint32_t lampVisual = w.AddVisual(MeshVisual(lamp.m, false));
     w.AddNode(Node("headlight_left", lampVisual, bodyNode, lamp.Radius(), -0.6f, 2.01f, 0.7f));
     w.AddNode(Node("headlight_right", lampVisual, bodyNode, lamp.Radius(), 0.6f, 2.01f, 0.7f));
+    AddDemoCarBeams(w, bodyNode);
     return w.Build();
 }
 
@@ -535,7 +540,7 @@ bool WriteDemoObjects(const std::string& dir)
         if (std::fclose(f) != 0 || !ok)
             return false;
     }
-    return WriteEffectObjects(dir);
+    return WriteEffectObjects(dir) && WriteBeamObjects(dir);
 }
 
 const std::vector<std::string>& DemoMaterialNames()

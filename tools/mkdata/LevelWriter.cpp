@@ -182,6 +182,7 @@ LevelFileWriter Loop()
             DemoGroundHeight(lamps[i][0], lamps[i][1]));
     Add(w, "chimney 1", 0, 12, 18, DemoGroundHeight(12, 18));
     Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
+    Add(w, "sparker 1", 0, -14, 24, DemoGroundHeight(-14, 24));
     AddStartCrates(w);
     AddLoopItems(w);
     return w;

@@ -9,6 +9,7 @@
 
 #include "platform/PlatFile.h"
 #include "render/YTextureDatabase.h"
+#include "tools/mkdata/DemoBeams.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -609,6 +610,7 @@ bool WriteDemoTextures(const std::string& dir)
         db.Add(Flame(f));
     AddMaterialTextures(db);
     AddEffectTextures(db);
+    AddBeamTextures(db);
     AddLevelTextures(db);
     if (!db.Write(text + "/db.ytx")) {
         std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
