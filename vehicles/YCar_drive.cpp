@@ -124,6 +124,12 @@ void YCar::UpdateControl(int32_t step)
 {
     if (IsRemote())
         return;
+    CheckAutoRescue();
+    if (carHost) {
+        const YCarRules& r = carHost->CarRules();
+        if (r.carWithGuns != 0.0f || r.carDemolitionAmount > 0.0f)
+            SelectTargets();
+    }
     if (controller) {
         YCarControls record = lastControls;
         controller->Fill(record);
@@ -168,6 +174,17 @@ void YCar::HandleActions(int32_t)
 
     // Turbo while the action is held and turbo is left.
     race.turbo = (act[A::kTurbo] && race.turboTimeLeft > 0.0f) ? 1 : 0;
+
+    // Rescue: a pending request or the action, B before A; only a visible
+    // car in play whose input is not blocked.
+    if (!race.invisible && !rescue.actionBlocking && !rescue.outOfPlay) {
+        if (rescue.requests[1] || act[A::kRescueB])
+            Rescue(1, false);
+        else if (rescue.requests[0] || act[A::kRescueA])
+            Rescue(0, false);
+    } else {
+        act[A::kRescueA] = act[A::kRescueB] = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -284,15 +301,6 @@ void YCar::TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide)
     carHost->TakeIntoLevel(part, hide);
 }
 
-void YCar::UpdateNodeTransform()
-{
-    if (!node)
-        return;
-    YMatrix34 m;
-    m.SetTransposed(state.rot, state.pos);
-    node->SetTransform(m);
-}
-
 // ---------------------------------------------------------------------------
 // Wheels
 
@@ -310,19 +318,6 @@ void YCar::ProbeWheels()
         return;
     const float dt = app ? app->Physics().stepLength : 1.0f / 150;
     probe.ProbeWheels(state.rot, state.pos, node, mounts, wheels, carParams.data(), dt, stepDisplacement, *carHost);
-}
-
-void YCar::SimulateChassis(int32_t)
-{
-    if (!carHost)
-        return;
-    YChassisContext c;
-    c.gravity = app ? app->Physics().gravity : -9.81f;
-    c.dt = app ? app->Physics().stepLength : 1.0f / 150;
-    c.gameTime = app ? app->GameTime() : 0.0f;
-    c.secondSmoothedSpeed = gauges.speed2;
-    c.turbo = race.turbo != 0;
-    ::SimulateChassis(*this, mounts, wheels, drive, carParams.data(), carHost->TerrainMaterials(), c, &chassis);
 }
 
 // ---------------------------------------------------------------------------
@@ -398,6 +393,7 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
             ClearForces();
         else
             SyncNode();
+        UpdateEffects();
         UpdateGauges();
         return;
     }
