@@ -36,6 +36,7 @@ struct YDriveContext;
 class YEffect;
 class YEntity;
 class YGameParams;
+class YParticleSystem;
 class YSceneNode;
 struct YRescuePoint;
 
@@ -475,6 +476,11 @@ public:
 private:
     void Ram(YCar& other, const YCarRules& rules);
     void PlaceAt(const float target[3], const float rot[9]);
+    /// A particle emitter of the host's, shaped; null without one.
+    YParticleSystem* NewEmitter(int32_t kind, int32_t disc, float size, float spread, float speed, float emitSpeed);
+    /// A pool node (the model's) carrying the effect, taken into the level
+    /// hidden; frees the effect and answers null without a node.
+    YSceneNode* NewEffectNode(YSceneNode& model, YEffect* effect, float radius, const YMatrix34* local);
     /// A model part out of the car's subtree into the level: its local
     /// matrix kept as its rest matrix, detached without its world placement.
     void TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide);

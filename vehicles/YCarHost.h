@@ -12,6 +12,7 @@
 
 class YCar;
 class YCarEvents;
+class YEffect;
 class YGameEntity;
 class YGameParams;
 class YSceneNode;
@@ -99,6 +100,11 @@ public:
     // Services of the car model (rescue, targets, effects). Each has a
     // plain answer for a host without a race around it.
 
+    /// A new effect object of a class the car model builds in code (wheel
+    /// particles 40, particle emitters 48, and the ribbon, beam and flash
+    /// classes where they exist), owned by the caller, or null when the
+    /// host does not make that class (the car then leaves that effect out).
+    virtual YEffect* NewEffect(int32_t) { return nullptr; }
     /// The game parameter table, or null (the cars then read its defaults).
     virtual const YGameParams* GameParams() { return nullptr; }
     /// The application's random seed (seed * 214013 + 2531011), or null:
