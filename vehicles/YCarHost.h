@@ -70,7 +70,6 @@ struct YCarRules {
     float scaleElectricDamage = 1.0f;           ///< SCALE_ELECTRIC_DAMAGE_AMOUNT
     float scaleTurboTime = 1.0f;                ///< SCALE_CAR_TURBO_TIME
     // Level values.
-    float lightBeams = 1.0f;                    ///< LIGHT_BEAMS
     float alphaDistance = 400.0f;               ///< ALPHA_DISTANCE
     float fog = 0.0f;                           ///< FOG
     float fogRange0 = 0.0f;                     ///< FOG_RANGE_0

@@ -50,7 +50,9 @@ float YCar::TargetScore(const float p[3], float maxDist) const
     if (dist == 0.0f)
         return 0.0f;
     const float forward[3] = {state.rot[1], state.rot[4], state.rot[7]};
-    const float c = Dot(d, forward) / dist;
+    // The fast length is a little short or long; a cosine above 1 would
+    // make a target near the axis score below 0 and drop out.
+    const float c = std::min(Dot(d, forward) / dist, 1.0f);
     const float angle = kAngleIds[k] >= 0 ? game[kAngleIds[k]] : 180.0f;
     if (c >= std::cos(angle * kPi / 180.0f))
         return dist * (1.0f - c);
