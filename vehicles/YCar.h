@@ -464,6 +464,18 @@ public:
     /// The last automatic rescue's requests: A (0), B (1) and the rules' (2).
     bool AnyRescueRequest() const { return rescue.requests[0] || rescue.requests[1] || rescue.requests[2]; }
 
+    // Sounds (YCar_sound.cpp).
+    /// Slot 16: the sound ids the car may play.
+    void RegisterSounds();
+    /// Slot 15: every voice for a listener matrix that takes world space
+    /// into listener space.
+    void UpdateSound(const YMatrix34& listener);
+    /// The engine's four sound values (volume and pitch at ENGINE_MIN_RPH
+    /// and ENGINE_MAX_RPH) of the gear engaged.
+    const float* EngineSoundGroup() const;
+    /// 1 - R + R * r * 2 / 1023 with r the next 10-bit draw.
+    float RandomFactor(float R);
+
     // Weapon targets (YCar_targets.cpp).
     static constexpr int32_t kWeaponElectric = 6;
     /// The ammunition kind of weapon w.
