@@ -268,8 +268,12 @@ bool YLevelViewer::Load()
         s.gameTime = &m_app.gameTime;
         s.bindings = &m_app.control.bindings;
         m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog);
+        // Sound on: the car's registered ids of the race set.
+        if (!m_app.sound.IsEnabled())
+            m_app.ApplySoundSettings(0);
         if (!m_drive->Start())
             return false;
+        m_app.sound.LoadSoundSet(YSound::kRaceSet, 1);
         m_drive->PlaceCamera(*m_view);
     }
     return true;

@@ -667,3 +667,34 @@ TEST(YCarModelTest, WheelSpinIsCappedAtTheGameMaximum)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YCarModelTest, TheEngineReadsTheSoundGroupOfItsGear)
+{
+    PhysicsTestHost physics;
+    YCar car(&physics);
+    const float* base = &car.carParams.data()[carp::kSoundGear0VolumeMinRph];
+    const struct {
+        int32_t gear, direction, group;
+    } cases[] = {
+        {0, 1, 0},   // neutral: SOUND_GEAR_0_*
+        {1, 0, 1},   // reverse 1: SOUND_GEAR_BACK_1_*
+        {3, 0, 3},   // reverse 3
+        {1, 1, 4},   // forward 1: SOUND_GEAR_FRONT_1_*
+        {5, 1, 8},   // forward 5
+        {7, 1, 10},  // forward 7, the last group
+        {9, 1, 10},  // beyond the table: the last group
+    };
+    for (const auto& c : cases) {
+        car.drive.gear = c.gear;
+        car.drive.direction = c.direction;
+        EXPECT_EQ(car.EngineSoundGroup(), base + 4 * c.group) << c.gear << " " << c.direction;
+    }
+    // Groups of four follow each other: BACK_1 after 0, FRONT_1 after BACK_3.
+    EXPECT_EQ(carp::kSoundGear0VolumeMinRph + 4, carp::kSoundGearBack1VolumeMinRph);
+    EXPECT_EQ(carp::kSoundGear0VolumeMinRph + 16, carp::kSoundGearFront1VolumeMinRph);
+    EXPECT_EQ(carp::kSoundGear0VolumeMinRph + 43, carp::kSoundGearFront7FreqMaxRph);
+}
+
+}  // namespace
