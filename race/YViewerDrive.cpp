@@ -9,6 +9,7 @@
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "fx/YParticleEmitter.h"
+#include "input/YBindings.h"
 #include "fx/YWheelParticles.h"
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
@@ -191,6 +192,8 @@ bool YViewerDrive::Start()
         m_controller = std::move(script);
         car->SetController(0, 0, YCar::kWheelControlSet);
     } else {
+        if (m_app.bindings)
+            m_app.bindings->Load();
         m_controller = std::make_unique<YHumanController>(m_app.bindings, 0, -1);
         car->SetController(0, 0, 0);
     }

@@ -40,7 +40,7 @@ struct YDriveServices {
     YItemLists* items = nullptr;
     uint32_t* seed = nullptr;           ///< the application's random seed
     float* gameTime = nullptr;          ///< the application's game time, set per step
-    const YBindings* bindings = nullptr;
+    YBindings* bindings = nullptr;      ///< loaded from the configuration for the keyboard
 };
 
 /// A timed list of commands "accel 3; left 1; rescue; ...": each holds for
