@@ -66,6 +66,7 @@ public:
     YCarEvents* CarEvents() override { return &sandbox.physics.world; }
     void DamageObject(int32_t attacker, YGameEntity& entity, float amount) override;
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
+    void RemoveFromLevel(YSceneNode& node) override { sandbox.level.RemoveNode(&node); }
     /// Wheel particles and particle emitters (no effects manager).
     YEffect* NewEffect(int32_t classId) override;
     uint32_t* RandomSeed() override { return &seed; }

@@ -312,6 +312,8 @@ void YViewerDrive::TakeIntoLevel(YSceneNode& node, bool hide)
         node.ShowSubtree(false);
 }
 
+void YViewerDrive::RemoveFromLevel(YSceneNode& node) { m_app.level->RemoveNode(&node); }
+
 YEffect* YViewerDrive::NewEffect(int32_t classId)
 {
     if (classId == kClassWheelParticles)

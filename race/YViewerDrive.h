@@ -87,6 +87,7 @@ public:
     YCarEvents* CarEvents() override;
     void DamageObject(int32_t attacker, YGameEntity& entity, float amount) override;
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
+    void RemoveFromLevel(YSceneNode& node) override;
     YEffect* NewEffect(int32_t classId) override;
     const YGameParams* GameParams() override;
     uint32_t* RandomSeed() override;

@@ -437,6 +437,9 @@ public:
     /// and ground rotations, the touch-down times and force feedback.
     void WheelOutputs();
     void Stabilize();
+    /// Slot 30: every effect node the set-up put into the level leaves it
+    /// and is freed with its effect; the car keeps no pointer to them.
+    void ReleaseEffects();
     /// Slot 32: wheel spin, the electric beam, turbo and exhaust fire,
     /// invisibility, protection, decay.
     void UpdateEffects();

@@ -96,6 +96,10 @@ public:
     /// asked. Without a level the node is left detached.
     virtual void TakeIntoLevel(YSceneNode& node, bool hide) = 0;
 
+    /// Takes a node the car put into the level out of it again and frees
+    /// it with its visual.
+    virtual void RemoveFromLevel(YSceneNode&) {}
+
     // Services of the car model (rescue, targets, effects). Each has a
     // plain answer for a host without a race around it.
 

@@ -11,6 +11,7 @@
 #include "core/YMath.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"
+#include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCarEvents.h"
 #include "vehicles/YCarHost.h"
@@ -189,4 +190,37 @@ void YCar::UpdateEffects()
         if (YParticleSystem* s = AsSystem(model.bullets[side]))
             s->shape.rate *= 0.8f;
     }
+}
+
+void YCar::ReleaseEffects()
+{
+    auto release = [this](YSceneNode*& n, YEffect** effect) {
+        if (n) {
+            if (carHost) {
+                carHost->RemoveFromLevel(*n);
+            } else if (YNodePool* pool = n->Pool()) {
+                pool->Free(n);  // the node releases its visual
+            }
+        }
+        n = nullptr;
+        if (effect)
+            *effect = nullptr;
+    };
+    for (int i = 0; i < 4; ++i)
+        release(model.exhaustNodes[i], &model.exhausts[i]);
+    for (int s = 0; s < 2; ++s) {
+        release(model.gunFireNodes[s], &model.gunFire[s]);
+        release(model.bulletNodes[s], &model.bullets[s]);
+        release(model.trailNodes[s], &model.trails[s]);
+    }
+    release(stabilizer.beamNode, &stabilizer.beam);
+    release(model.flashNode, &model.flash);
+    release(stabilizer.node, nullptr);
+    for (YEffect*& b : stabilizer.beams)
+        b = nullptr;
+    release(model.engineNode, &model.engine);
+    for (int i = 0; i < 5; ++i)
+        release(model.dustNodes[i], &model.dust[i]);
+    for (int i = 0; i < 12; ++i)
+        release(model.wheelParticleNodes[i], &model.wheelParticles[i]);
 }

@@ -698,3 +698,36 @@ TEST(YCarModelTest, TheEngineReadsTheSoundGroupOfItsGear)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YCarModelTest, ReleaseEffectsTakesEveryEffectNodeOutAgain)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    struct Removing : ModelHost {
+        using ModelHost::ModelHost;
+        void RemoveFromLevel(YSceneNode& n) override
+        {
+            removed.push_back(&n);
+            YSceneNode* p = &n;
+            n.Pool()->Free(p);
+        }
+        std::vector<YSceneNode*> removed;
+    } host(&kit.model.sceneHost);
+    host.rules = kit.host.rules;
+    car.carHost = &host;
+    const size_t taken = kit.host.taken.size();
+    car.ReleaseEffects();
+    // Every node taken in (12 wheel particle nodes, 2 x 2 gun nodes, one
+    // exhaust, the stabilizer) goes out; nothing is left pointing at them.
+    EXPECT_EQ(host.removed.size(), taken);
+    EXPECT_EQ(car.stabilizer.node, nullptr);
+    EXPECT_EQ(car.model.exhausts[0], nullptr);
+    for (YEffect* e : car.model.wheelParticles)
+        EXPECT_EQ(e, nullptr);
+    kit.host.taken.clear();
+    car.carHost = &kit.host;
+}
+
+}  // namespace
