@@ -96,6 +96,14 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
         {"-variant", true, [](YLevelViewOptions& o, const char* v) { return o.variant = v, !o.variant.empty(); }},
         {"-script", true, [](YLevelViewOptions& o, const char* v) { return o.script = v, !o.script.empty(); }},
         {"-shot-every", true, [](YLevelViewOptions& o, const char* v) { return ParseLong(v, 1, 1000000, o.shotEvery); }},
+        {"-cars", true,
+         [](YLevelViewOptions& o, const char* v) {
+             long n = 0;
+             if (!ParseLong(v, 1, 16, n))
+                 return false;
+             o.cars = static_cast<int>(n);
+             return true;
+         }},
         {"-pose-log", true, [](YLevelViewOptions& o, const char* v) { return o.poseLog = v, !o.poseLog.empty(); }},
         {"-particles", true,
          [](YLevelViewOptions& o, const char* v) {
@@ -267,7 +275,8 @@ bool YLevelViewer::Load()
         s.seed = &m_app.randomSeed;
         s.gameTime = &m_app.gameTime;
         s.bindings = &m_app.control.bindings;
-        m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog);
+        m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
+                                                 m_options.cars);
         // Sound on: the car's registered ids of the race set.
         if (!m_app.sound.IsEnabled())
             m_app.ApplySoundSettings(0);
@@ -472,7 +481,7 @@ bool YLevelViewer::Frame(long index)
     return true;
 }
 
-void YLevelViewer::Finish()
+void YLevelViewer::ReleaseLevel()
 {
     m_wheels.clear();
     if (m_drive) {
@@ -481,6 +490,11 @@ void YLevelViewer::Finish()
     }
     m_view = nullptr;
     m_app.ClearLevel();
+}
+
+void YLevelViewer::Finish()
+{
+    ReleaseLevel();
     m_app.StopDisplay();
 }
 

@@ -60,6 +60,7 @@ struct YLevelViewOptions {
     std::string script;       ///< -script "accel 3; left 1; rescue; ...": drives on the fake clock
     long shotEvery = 0;       ///< -shot-every N: a screenshot every N frames
     std::string poseLog;      ///< -pose-log FILE: the car's pose per step
+    int cars = 1;             ///< -cars N: cars at the start places, the first driven (1..16)
 };
 
 /// Reads the effect options' values; false when one is malformed.
@@ -95,6 +96,8 @@ public:
     int Run();
     /// The level cleared and the display stopped.
     void Finish();
+    /// The level (and the drive mode's cars) cleared; the display stays.
+    void ReleaseLevel();
 
     YView* View() const { return m_view; }
 

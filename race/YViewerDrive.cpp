@@ -114,8 +114,9 @@ void YDriveScript::Fill(YCarControls& out)
     }
 }
 
-YViewerDrive::YViewerDrive(const YDriveServices& app, const std::string& car, const std::string& script, const std::string& poseLog)
-    : m_app(app), m_carName(car), m_scriptText(script), m_poseLogPath(poseLog)
+YViewerDrive::YViewerDrive(const YDriveServices& app, const std::string& car, const std::string& script,
+                           const std::string& poseLog, int cars)
+    : m_app(app), m_carName(car), m_scriptText(script), m_poseLogPath(poseLog), m_carCount(std::max(cars, 1))
 {
     m_rules.racePhase = 1;  // racing: the car is heard
 }
@@ -145,61 +146,73 @@ bool YViewerDrive::Start()
     if (m_app.world->stepsPerSecond == 0)
         m_app.world->Set(1.0f);
     m_app.world->ResetGrids(m_app.level->Bounds(), YRaceWorld::kDefaultColSize);
-    const YItemNode* start = m_app.items->Head(kItemStart);
-    YMatrix34 m;
-    m.SetIdentity();
-    float yaw = 0.0f;
-    if (start) {
-        yaw = std::atan2(-start->world.m[3], start->world.m[4]);
-        m.m[9] = start->world.m[9];
-        m.m[10] = start->world.m[10];
-        m.m[11] = start->world.m[11];
-    }
-    float ground = 0.0f;
-    if (GroundBelow(m.m[9], m.m[10], ground))
-        m.m[11] = ground + kDropHeight;
-    const float x = m.m[9], y = m.m[10], z = m.m[11];
-    m.FromEuler(0.0f, 0.0f, -yaw);
-    m.m[9] = x;
-    m.m[10] = y;
-    m.m[11] = z;
-    const std::string name = object + " 2001";
-    YSceneNode* node = m_app.level->LoadLevelObjectInstance(name.c_str(), 0, m, false);
-    if (!node) {
-        std::fprintf(stderr, "scrapvolt-levelview: no car object \"%s\"\n", object.c_str());
-        return false;
-    }
-    node->SetTransform(m);
-    auto* car = new YCar(m_app.physics);
-    car->ApplyParamBlock(&block);
-    car->carHost = this;
-    car->race.state = 2;
-    car->id = 1;
-    if (!car->AttachModel(node)) {
-        std::fprintf(stderr, "scrapvolt-levelview: car \"%s\" lacks a wheel\n", object.c_str());
-        delete car;
-        return false;
-    }
-    car->SetPoseMatrix(m);
     m_points.Rebuild(*m_app.items);
-    if (!m_scriptText.empty()) {
-        auto script = std::make_unique<YDriveScript>(m_app.gameTime);
-        if (!script->Parse(m_scriptText.c_str())) {
-            std::fprintf(stderr, "scrapvolt-levelview: bad script \"%s\"\n", m_scriptText.c_str());
+    // One car per start place (the first the driven one), beyond them in a
+    // row behind the first.
+    const YItemNode* start = m_app.items->Head(kItemStart);
+    const YItemNode* first = start;
+    for (int i = 0; i < m_carCount; ++i) {
+        YMatrix34 m;
+        m.SetIdentity();
+        float yaw = 0.0f;
+        if (const YItemNode* at = start ? start : first) {
+            yaw = std::atan2(-at->world.m[3], at->world.m[4]);
+            std::memcpy(&m.m[9], &at->world.m[9], 3 * sizeof(float));
+            if (!start)  // beyond the start places: 8 m further back each
+                for (int k = 0; k < 2; ++k)
+                    m.m[9 + k] -= at->world.m[3 + k] * 8.0f * static_cast<float>(i);
+        }
+        if (start)
+            start = start->nextInKind;
+        float ground = 0.0f;
+        if (GroundBelow(m.m[9], m.m[10], ground))
+            m.m[11] = ground + kDropHeight;
+        const float x = m.m[9], y = m.m[10], z = m.m[11];
+        m.FromEuler(0.0f, 0.0f, -yaw);
+        m.m[9] = x;
+        m.m[10] = y;
+        m.m[11] = z;
+        const std::string name = object + " " + std::to_string(2001 + i);
+        YSceneNode* node = m_app.level->LoadLevelObjectInstance(name.c_str(), 0, m, false);
+        if (!node) {
+            std::fprintf(stderr, "scrapvolt-levelview: no car object \"%s\"\n", object.c_str());
+            return false;
+        }
+        node->SetTransform(m);
+        auto* car = new YCar(m_app.physics);
+        car->ApplyParamBlock(&block);
+        car->carHost = this;
+        car->race.state = 2;
+        car->raceIndex = i;
+        car->id = i + 1;
+        if (!car->AttachModel(node)) {
+            std::fprintf(stderr, "scrapvolt-levelview: car \"%s\" lacks a wheel\n", object.c_str());
             delete car;
             return false;
         }
-        m_controller = std::move(script);
-        car->SetController(0, 0, YCar::kWheelControlSet);
-    } else {
-        if (m_app.bindings)
-            m_app.bindings->Load();
-        m_controller = std::make_unique<YHumanController>(m_app.bindings, 0, -1);
-        car->SetController(0, 0, 0);
+        car->SetPoseMatrix(m);
+        std::unique_ptr<YCarController> control;
+        if (!m_scriptText.empty()) {
+            auto script = std::make_unique<YDriveScript>(m_app.gameTime);
+            if (!script->Parse(m_scriptText.c_str())) {
+                std::fprintf(stderr, "scrapvolt-levelview: bad script \"%s\"\n", m_scriptText.c_str());
+                delete car;
+                return false;
+            }
+            control = std::move(script);
+            car->SetController(0, i, YCar::kWheelControlSet);
+        } else if (i == 0) {
+            if (m_app.bindings)
+                m_app.bindings->Load();
+            control = std::make_unique<YHumanController>(m_app.bindings, 0, -1);
+            car->SetController(0, 0, 0);
+        }
+        car->controller = control.get();
+        m_controllers.push_back(std::move(control));
+        m_app.world->AddObject(car);
+        m_cars.push_back(car);
     }
-    car->controller = m_controller.get();
-    m_app.world->AddObject(car);
-    m_car = car;
+    YCar* car = m_cars.front();
     car->RegisterSounds();
     if (!m_poseLogPath.empty()) {
         m_poseLog = std::fopen(m_poseLogPath.c_str(), "w");
@@ -230,9 +243,9 @@ void YViewerDrive::Advance(float until)
 
 void YViewerDrive::LogPose()
 {
-    if (!m_poseLog || !m_car)
+    if (!m_poseLog || m_cars.empty())
         return;
-    const YCar& c = *m_car;
+    const YCar& c = *m_cars.front();
     const float* R = c.state.rot;
     const float* v = c.state.vel;
     std::fprintf(m_poseLog, "%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%d", *m_app.gameTime, c.state.pos[0],
@@ -245,9 +258,10 @@ void YViewerDrive::LogPose()
 
 void YViewerDrive::PlaceCamera(YView& view)
 {
-    if (!m_car)
+    if (m_cars.empty())
         return;
-    const float* R = m_car->state.rot;
+    YCar* car = m_cars.front();
+    const float* R = car->state.rot;
     float fx = R[1], fy = R[4];
     const float len = std::sqrt(fx * fx + fy * fy);
     if (len < 1e-3f) {
@@ -257,7 +271,7 @@ void YViewerDrive::PlaceCamera(YView& view)
         fx /= len;
         fy /= len;
     }
-    const float* at = m_car->state.pos;
+    const float* at = car->state.pos;
     const float p[3] = {at[0] - kCameraBehind * fx, at[1] - kCameraBehind * fy, at[2] + kCameraAbove};
     const float yaw = std::atan2(fy, fx) * 180.0f / kPi;
     const YMatrix34 cam = LevelViewPose(p, yaw, -14.0f);
@@ -266,7 +280,8 @@ void YViewerDrive::PlaceCamera(YView& view)
     // The listener sits at the camera: world into camera space.
     YMatrix34 listener;
     YMatrix34::Inverse(listener, cam);
-    m_car->UpdateSound(listener);
+    for (YCar* c : m_cars)
+        c->UpdateSound(listener);
 }
 
 bool YViewerDrive::GroundBelow(float x, float y, float& z)

@@ -69,16 +69,18 @@ private:
 
 class YViewerDrive : public YCarHost {
 public:
-    YViewerDrive(const YDriveServices& services, const std::string& car, const std::string& script, const std::string& poseLog);
+    /// cars: how many cars race (the first is the driven, logged and heard one).
+    YViewerDrive(const YDriveServices& services, const std::string& car, const std::string& script,
+                 const std::string& poseLog, int cars = 1);
     ~YViewerDrive();
 
-    /// The car at the first start place; false with a message.
+    /// The cars at the start places; false with a message.
     bool Start();
     /// Steps the world up to the frame's game time; writes the pose log.
     void Advance(float untilGameTime);
     /// The follow camera and the car's sounds.
     void PlaceCamera(YView& view);
-    YCar* Car() const { return m_car; }
+    YCar* Car() const { return m_cars.empty() ? nullptr : m_cars.front(); }
 
     // YCarHost.
     void HitTestGridNodes(YRayBundleQuery& query) override;
@@ -92,8 +94,8 @@ public:
     const YGameParams* GameParams() override;
     uint32_t* RandomSeed() override;
     YRescuePoint* RescuePoints(int32_t& count) override;
-    int32_t CarCount() override { return m_car ? 1 : 0; }
-    YCar* CarAt(int32_t i) override { return i == 0 ? m_car : nullptr; }
+    int32_t CarCount() override { return static_cast<int32_t>(m_cars.size()); }
+    YCar* CarAt(int32_t i) override { return i >= 0 && i < CarCount() ? m_cars[static_cast<size_t>(i)] : nullptr; }
 
 private:
     bool GroundBelow(float x, float y, float& z);
@@ -103,8 +105,9 @@ private:
     std::string m_carName, m_scriptText, m_poseLogPath;
     YCarRules m_rules;
     YRescuePointList m_points;
-    YCar* m_car = nullptr;  ///< owned by the race world
-    std::unique_ptr<YCarController> m_controller;
+    int m_carCount = 1;
+    std::vector<YCar*> m_cars;  ///< owned by the race world
+    std::vector<std::unique_ptr<YCarController>> m_controllers;
     std::FILE* m_poseLog = nullptr;
     int64_t m_steps = 0;
 };
