@@ -22,6 +22,7 @@
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
+#include "race/YViewerDrive.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"
@@ -94,6 +95,20 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
         {"-explode", true, ParseExplodeOption},
         {"-wheel", true, ParseWheelOption},
         {"-contact", true, ParseContactOption},
+        {"-drive", false, [](YLevelViewOptions& o, const char*) { return o.drive = true; }},
+        {"-car", true, [](YLevelViewOptions& o, const char* v) { return o.car = v, !o.car.empty(); }},
+        {"-variant", true, [](YLevelViewOptions& o, const char* v) { return o.variant = v, !o.variant.empty(); }},
+        {"-script", true, [](YLevelViewOptions& o, const char* v) { return o.script = v, !o.script.empty(); }},
+        {"-shot-every", true, [](YLevelViewOptions& o, const char* v) { return ParseLong(v, 1, 1000000, o.shotEvery); }},
+        {"-cars", true,
+         [](YLevelViewOptions& o, const char* v) {
+             long n = 0;
+             if (!ParseLong(v, 1, 16, n))
+                 return false;
+             o.cars = static_cast<int>(n);
+             return true;
+         }},
+        {"-pose-log", true, [](YLevelViewOptions& o, const char* v) { return o.poseLog = v, !o.poseLog.empty(); }},
         {"-particles", true,
          [](YLevelViewOptions& o, const char* v) {
              long n = 0;
@@ -239,7 +254,8 @@ bool YLevelViewer::Load()
     m_app.PrepareLevelLoad();
     // The level's description: the demo levels' variants are named after
     // their levels.
-    m_app.levelEnv.Create(name, name, m_app.roster.detailLevel);
+    const char* variant = m_options.variant.empty() ? name : m_options.variant.c_str();
+    m_app.levelEnv.Create(name, variant, m_app.roster.detailLevel);
     if (!level.LoadLevel(name)) {
         std::fprintf(stderr, "scrapvolt-levelview: level \"%s\" cannot be loaded%s%s\n", name,
                      level.LastError().empty() ? "" : ": ", level.LastError().c_str());
@@ -271,6 +287,29 @@ bool YLevelViewer::Load()
     m_view->SetCameraMatrix(LevelViewPose(p, yaw, pitch));
     m_view->SetPosition(p[0], p[1], p[2]);
     MakeWheelEffects();
+    if (m_options.drive) {
+        YDriveServices s;
+        s.level = &m_app.level;
+        s.world = &m_app.raceWorld;
+        s.physics = &m_app;
+        s.scene = &m_app;
+        s.effects = &m_app.effects;
+        s.materials = &m_app.terrainMaterials;
+        s.game = &m_app.gameParams;
+        s.items = &m_app.items;
+        s.seed = &m_app.randomSeed;
+        s.gameTime = &m_app.gameTime;
+        s.bindings = &m_app.control.bindings;
+        m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
+                                                 m_options.cars);
+        // Sound on: the car's registered ids of the race set.
+        if (!m_app.sound.IsEnabled())
+            m_app.ApplySoundSettings(0);
+        if (!m_drive->Start())
+            return false;
+        m_app.sound.LoadSoundSet(YSound::kRaceSet, 1);
+        m_drive->PlaceCamera(*m_view);
+    }
     return true;
 }
 
@@ -422,7 +461,6 @@ bool YLevelViewer::Frame(long index)
         if (!OnEvent(e))
             return false;
     }
-    MoveByKeys();
     // A run of a set number of frames is timed by its frames alone, so that
     // clouds, particles and bodies repeat from run to run.
     if (m_options.frames != 0) {
@@ -431,9 +469,15 @@ bool YLevelViewer::Frame(long index)
         plat::AdvanceFakeClock(static_cast<uint32_t>((index + 1) * 1000 / 60 - index * 1000 / 60));
     }
     m_app.UpdateClock();
-    m_app.gameTime = static_cast<float>(index) * kFrameTime;
-    if (m_options.physics)
-        StepPhysics();
+    if (m_drive) {
+        m_drive->Advance(static_cast<float>(index) * kFrameTime);
+        m_drive->PlaceCamera(*m_view);
+    } else {
+        MoveByKeys();
+        m_app.gameTime = static_cast<float>(index) * kFrameTime;
+        if (m_options.physics)
+            StepPhysics();
+    }
 
     YRend* rend = m_app.currentRenderer;
     if (!rend)
@@ -441,6 +485,17 @@ bool YLevelViewer::Frame(long index)
     if (m_screenshot) {
         m_screenshot = false;
         TakeNumberedScreenshot();
+    }
+    if (m_options.shotEvery > 0 && index % m_options.shotEvery == 0) {
+        // Beside -shot's file (or here): shot00000.bmp, shot00001.bmp, ...
+        std::string dir = ".";
+        const size_t slash = m_options.shot.find_last_of('/');
+        if (slash != std::string::npos)
+            dir = m_options.shot.substr(0, slash);
+        char file[32];
+        std::snprintf(file, sizeof file, "/shot%05ld.bmp", index / m_options.shotEvery);
+        rend->PrepareScreenshot(0);
+        rend->RequestScreenshot((dir + file).c_str(), YRend::kShotBmp, 1);
     }
     const bool last = m_options.frames != 0 && index == m_options.frames - 1;
     if (last && !m_options.shot.empty()) {
@@ -501,12 +556,18 @@ void YLevelViewer::StepPhysics()
     world.UpdateObjects();
 }
 
-void YLevelViewer::Finish()
+void YLevelViewer::ReleaseLevel()
 {
     m_wheels.clear();
+    m_drive.reset();
     m_view = nullptr;
     m_app.raceWorld.Clear();
     m_app.ClearLevel();
+}
+
+void YLevelViewer::Finish()
+{
+    ReleaseLevel();
     m_app.StopDisplay();
 }
 

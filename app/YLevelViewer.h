@@ -30,6 +30,7 @@
 
 class YApp;
 class YView;
+class YViewerDrive;
 class YWheelParticles;
 struct YEvent;
 
@@ -59,6 +60,14 @@ struct YLevelViewOptions {
     /// -drop OBJECT x,y,z[,yaw,pitch,roll]: an instance dropped at the start
     /// (implies -physics)
     std::vector<YPhysicsSandbox::Drop> drops;
+    // Driving (YLevelViewer_drive.cpp).
+    bool drive = false;       ///< -drive: a car racing at the first start place
+    std::string car = "democar";  ///< -car NAME: the catalogue's car (or object) driven
+    std::string variant;      ///< -variant V: the level variant (the level's own by default)
+    std::string script;       ///< -script "accel 3; left 1; rescue; ...": drives on the fake clock
+    long shotEvery = 0;       ///< -shot-every N: a screenshot every N frames
+    std::string poseLog;      ///< -pose-log FILE: the car's pose per step
+    int cars = 1;             ///< -cars N: cars at the start places, the first driven (1..16)
 };
 
 /// Reads the effect options' values; false when one is malformed.
@@ -94,6 +103,8 @@ public:
     int Run();
     /// The level cleared and the display stopped.
     void Finish();
+    /// The level (and the drive mode's cars) cleared; the display stays.
+    void ReleaseLevel();
 
     YView* View() const { return m_view; }
 
@@ -121,4 +132,5 @@ private:
     bool m_screenshot = false;
     std::vector<std::unique_ptr<YWheelParticles>> m_wheels;
     int64_t m_steps = 0;
+    std::unique_ptr<YViewerDrive> m_drive;
 };

@@ -6,7 +6,8 @@
 // The application starts on a fresh demo data set as the game does and the
 // benchmarks run in place of its top loop. The frame benchmark also times
 // empty frames (clear and present only) and reports frames per second of
-// both and their ratio (fps, empty_fps, ratio_to_empty).
+// both and their ratio (fps, empty_fps, ratio_to_empty); the frame with 8
+// scripted cars on the loop reports the same (target at least 60 fps).
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +98,45 @@ void BM_LoopFrame(benchmark::State& state)
     app.ClearLevel();
 }
 BENCHMARK(BM_LoopFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame with 8 scripted cars racing on the loop (the level
+// viewer's -drive): each frame steps the world on the fake clock and draws.
+void BM_LoopFrameWithCars(benchmark::State& state)
+{
+    YApp& app = *g_app;
+    YRend* rend = app.currentRenderer;
+    YLevelViewOptions options = g_options;
+    options.drive = true;
+    options.cars = 8;
+    options.script = "accel 600";
+    YLevelViewer viewer(app, options);
+    if (!viewer.Load()) {
+        state.SkipWithError("the demo loop does not load with its cars");
+        return;
+    }
+    constexpr int kEmpty = 60;
+    const auto e0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEmpty; ++i) {
+        if (rend->BeginFrame()) {
+            rend->Clear(1, 1);
+            rend->Begin2D(0);
+            rend->Finish(0);
+            rend->EndFrame();
+        }
+    }
+    const double emptyFps = kEmpty / Seconds(e0, std::chrono::steady_clock::now());
+    long index = 0;
+    const auto f0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        viewer.Frame(index++);
+    const double fps = static_cast<double>(index) / Seconds(f0, std::chrono::steady_clock::now());
+    state.counters["fps"] = fps;
+    state.counters["target_fps"] = 60.0;
+    state.counters["empty_fps"] = emptyFps;
+    state.counters["ratio_to_empty"] = emptyFps / fps;
+    viewer.ReleaseLevel();
+}
+BENCHMARK(BM_LoopFrameWithCars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -495,6 +495,31 @@ std::vector<uint8_t> DemoCar()
     w.AddNode(Node("headlight_left", lampVisual, bodyNode, lamp.Radius(), -0.6f, 2.01f, 0.7f));
     w.AddNode(Node("headlight_right", lampVisual, bodyNode, lamp.Radius(), 0.6f, 2.01f, 0.7f));
     AddDemoCarBeams(w, bodyNode);
+
+    // Suspension arms from the body's side in to each wheel: the box above
+    // z = 0, reaching +x on the left parts and -x on the right (the visual
+    // pose shears and squeezes them with the wheel's travel).
+    MeshBuilder armLeft("metal"), armRight("metal");
+    armLeft.Box(0.0f, -0.05f, 0.0f, 0.45f, 0.05f, 0.08f);
+    armRight.Box(-0.45f, -0.05f, 0.0f, 0.0f, 0.05f, 0.08f);
+    const uint32_t armL = w.AddVisual(MeshVisual(armLeft.m, false));
+    const uint32_t armR = w.AddVisual(MeshVisual(armRight.m, false));
+    w.AddNode(Node("SLF", armL, root, armLeft.Radius(), -0.85f, 1.3f, 0.3f));
+    w.AddNode(Node("SRF", armR, root, armRight.Radius(), 0.85f, 1.3f, 0.3f));
+    w.AddNode(Node("SLB", armL, root, armLeft.Radius(), -0.85f, -1.3f, 0.3f));
+    w.AddNode(Node("SRB", armR, root, armRight.Radius(), 0.85f, -1.3f, 0.3f));
+    // The gun pod on the roof; the stabilizer's frame with its ten beam
+    // places (the car hides the frame until the stabilizer acts).
+    MeshBuilder pod("metal");
+    pod.Box(-0.55f, 0.9f, 0.9f, 0.55f, 1.5f, 1.1f);
+    w.AddNode(Node("kesh", w.AddVisual(MeshVisual(pod.m, false)), bodyNode, pod.Radius()));
+    const int32_t stab = w.AddNode(Node("stabilize", plain, root, 2.5f));
+    for (int k = 1; k <= 10; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "s%02da", k);
+        const float a = static_cast<float>(k) * 0.6283185f;
+        w.AddNode(Node(name, plain, stab, 0, 1.2f * std::cos(a), 2.0f * std::sin(a), 0.2f));
+    }
     return w.Build();
 }
 
