@@ -26,7 +26,7 @@ struct SynthTables {
     // window[s][t][j] = W(F (j + n t)) with F = 1 << s and n = 32 / F:
     // the coefficient of output sample j for the vector t slots old at rate
     // shift s. The coefficients are floats, kept as doubles for the sums.
-    double window[3][16][32];
+    alignas(64) double window[3][16][32];
     // 0.5 / cos((2m + 1) pi / 2N) for N = 32, 16, 8, 4, 2.
     float fac32[16], fac16[8], fac8[4], fac4[2], fac2[1];
     const float* fac[5];
@@ -139,37 +139,53 @@ void PlainDct8(const float (*in)[8], float (*out)[8], int32_t n, const float* co
 // The lowest N values of L (4 or 8) rows (the averages of two channels
 // when mixing down) as the columns of in.
 template <int N, int L = 8>
-void Gather(const float* const* rows, bool mixDown, float (*in)[8])
+__attribute__((always_inline)) inline void Gather(const float* const* rows, bool mixDown, float (*in)[8])
 {
     #pragma GCC unroll 8
-    for (int32_t k = 0; k < N; k += 4)
-        for (int32_t h = 0; h < L; h += 4) {
-            Float4 r[4];
-            for (int32_t l = 0; l < 4; ++l) {
-                r[l] = YMp3Load4(rows[h + l] + k);
-                if (mixDown)
-                    r[l] = (r[l] + YMp3Load4(rows[h + l] + 32 + k)) * 0.5f;
+    for (int32_t h = 0; h < L; h += 4) {
+        const float* r0 = rows[h];
+        const float* r1 = rows[h + 1];
+        const float* r2 = rows[h + 2];
+        const float* r3 = rows[h + 3];
+        #pragma GCC unroll 8
+        for (int32_t k = 0; k < N; k += 4) {
+            Float4 a = YMp3Load4(r0 + k), b = YMp3Load4(r1 + k), c = YMp3Load4(r2 + k), d = YMp3Load4(r3 + k);
+            if (mixDown) {
+                a = (a + YMp3Load4(r0 + 32 + k)) * 0.5f;
+                b = (b + YMp3Load4(r1 + 32 + k)) * 0.5f;
+                c = (c + YMp3Load4(r2 + 32 + k)) * 0.5f;
+                d = (d + YMp3Load4(r3 + 32 + k)) * 0.5f;
             }
-            YMp3Transpose4(r[0], r[1], r[2], r[3]);
-            for (int32_t q = 0; q < 4; ++q)
-                YMp3Store4(in[k + q] + h, r[q]);
+            YMp3Transpose4(a, b, c, d);
+            YMp3Store4(in[k] + h, a);
+            YMp3Store4(in[k + 1] + h, b);
+            YMp3Store4(in[k + 2] + h, c);
+            YMp3Store4(in[k + 3] + h, d);
         }
+    }
 }
 
 // The first L (4 or 8) columns of out as rows of N values.
 template <int N, int L = 8>
-void Scatter(const float (*out)[8], float* const* dest)
+__attribute__((always_inline)) inline void Scatter(const float (*out)[8], float* const* dest)
 {
     #pragma GCC unroll 8
-    for (int32_t k = 0; k < N; k += 4)
-        for (int32_t h = 0; h < L; h += 4) {
-            Float4 r[4];
-            for (int32_t q = 0; q < 4; ++q)
-                r[q] = YMp3Load4(out[k + q] + h);
-            YMp3Transpose4(r[0], r[1], r[2], r[3]);
-            for (int32_t l = 0; l < 4; ++l)
-                YMp3Store4(dest[h + l] + k, r[l]);
+    for (int32_t h = 0; h < L; h += 4) {
+        float* d0 = dest[h];
+        float* d1 = dest[h + 1];
+        float* d2 = dest[h + 2];
+        float* d3 = dest[h + 3];
+        #pragma GCC unroll 8
+        for (int32_t k = 0; k < N; k += 4) {
+            Float4 a = YMp3Load4(out[k] + h), b = YMp3Load4(out[k + 1] + h), c = YMp3Load4(out[k + 2] + h),
+                   d = YMp3Load4(out[k + 3] + h);
+            YMp3Transpose4(a, b, c, d);
+            YMp3Store4(d0 + k, a);
+            YMp3Store4(d1 + k, b);
+            YMp3Store4(d2 + k, c);
+            YMp3Store4(d3 + k, d);
         }
+    }
 }
 
 }  // namespace
