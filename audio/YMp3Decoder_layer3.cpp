@@ -478,6 +478,8 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
         // the longest code (19 bits) and two signs are left in it; an escape
         // (up to two times 13 linbits more) reads its own window.
         const PairTable& pairs = Pairs();
+        const uint32_t* wide = t.lutWide[gi.table[r]];
+        const int32_t table = gi.table[r];
         int32_t pos = std::min(m_resBitPos, kMaxReservoirBit);
         uint64_t w = Peek64(m_reservoir, pos);
         int32_t avail = 64 - (pos & 7);
@@ -487,7 +489,9 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 w = Peek64(m_reservoir, pos);
                 avail = 64 - (pos & 7);
             }
-            const uint32_t code = DecodeCode(w, t, gi.table[r], tree);
+            uint32_t code = wide[w >> (64 - YMp3Tables::kWideBits)];
+            if (!code)
+                code = DecodeCode(w, t, table, tree);
             const int32_t v = static_cast<int32_t>(code & 0xFFFF);
             int32_t used = static_cast<int32_t>((code >> 16) & 0xFF);
             int32_t x = v >> 4;
