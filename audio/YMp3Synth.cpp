@@ -27,6 +27,7 @@ struct SynthTables {
     // the coefficient of output sample j for the vector t slots old at rate
     // shift s. The coefficients are floats, kept as doubles for the sums.
     alignas(64) double window[3][16][32];
+    alignas(64) float windowF[3][16][32];  // the same values as floats
     // 0.5 / cos((2m + 1) pi / 2N) for N = 32, 16, 8, 4, 2.
     float fac32[16], fac16[8], fac8[4], fac4[2], fac2[1];
     const float* fac[5];
@@ -36,7 +37,7 @@ struct SynthTables {
         for (int32_t shift = 0; shift < 3; ++shift)
             for (int32_t t = 0; t < 16; ++t)
                 for (int32_t j = 0; j < 32; ++j)
-                    window[shift][t][j] =
+                    window[shift][t][j] = windowF[shift][t][j] =
                         static_cast<float>(YMp3Synth::WindowCoefficient(((j << shift) + 32 * t) & 511));
         float* tables[5] = {fac32, fac16, fac8, fac4, fac2};
         for (int32_t level = 0, n = 32; level < 5; ++level, n /= 2) {
@@ -395,7 +396,7 @@ void YMp3Synth::Output()
     if (m_synthChannels == 2) {
         // Both channels' sums at once, written interleaved.
         m_stereoSums(m_history[0][m_ringPos & 1], m_history[1][m_ringPos & 1], m_ringPos,
-                     Tables().window[m_rateShift], n, m_output);
+                     Tables().windowF[m_rateShift], n, m_output);
         m_output += sizeof(int16_t) * 2 * n;
         return;
     }

@@ -24,11 +24,15 @@ void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)
 }
 
 void PlainStereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
-                           const double (*window)[32], int32_t n, void* out)
+                           const float (*window)[32], int32_t n, void* out)
 {
+    double wide[16][32];
+    for (int32_t age = 0; age < 16; ++age)
+        for (int32_t j = 0; j < n; ++j)
+            wide[age][j] = window[age][j];
     int16_t left[32], right[32], both[64];
-    PlainWindowSums(hist0, p, window, n, left);
-    PlainWindowSums(hist1, p, window, n, right);
+    PlainWindowSums(hist0, p, wide, n, left);
+    PlainWindowSums(hist1, p, wide, n, right);
     for (int32_t j = 0; j < n; ++j) {
         both[2 * j] = left[j];
         both[2 * j + 1] = right[j];

@@ -20,10 +20,10 @@ using YMp3WindowSums = void (*)(const double (*hist)[32], int32_t p, const doubl
                                 int16_t* out);
 
 /// The same for two channels at once, each window coefficient loaded once
-/// for both: 16-bit samples j of hist0 and of hist1 interleaved at out (no
-/// alignment needed).
+/// for both (from a float copy of the window: the same values): 16-bit
+/// samples j of hist0 and of hist1 interleaved at out (no alignment needed).
 using YMp3StereoWindowSums = void (*)(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
-                                      const double (*window)[32], int32_t n, void* out);
+                                      const float (*window)[32], int32_t n, void* out);
 
 /// The synthesis DCT-II of eight columns at once: out[k][c] = the sum over
 /// i < n of in[i][c] cos((2i + 1) k pi / 2n), k < n (n = 32, 16 or 8), by

@@ -58,7 +58,7 @@ __attribute__((target("avx2,fma"))) void Avx2WindowSums(const double (*hist)[32]
 template <int R>
 __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const double (*hist0)[32],
                                                                            const double (*hist1)[32], int32_t p,
-                                                                           const double (*window)[32], int32_t j,
+                                                                           const float (*window)[32], int32_t j,
                                                                            uint8_t* out)
 {
     __m256d a[R], b[R];
@@ -69,10 +69,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const 
         const int32_t slot = (p + age) & 15;
         const double* h0 = hist0[slot] + j;
         const double* h1 = hist1[slot] + j;
-        const double* w = window[age] + j;
+        const float* w = window[age] + j;
         #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-            const __m256d c = _mm256_loadu_pd(w + 4 * r);
+            const __m256d c = _mm256_cvtps_pd(_mm_loadu_ps(w + 4 * r));
             a[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h0 + 4 * r), c, a[r]);
             b[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h1 + 4 * r), c, b[r]);
         }
@@ -90,7 +90,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const 
 
 __attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*hist0)[32],
                                                                const double (*hist1)[32], int32_t p,
-                                                               const double (*window)[32], int32_t n,
+                                                               const float (*window)[32], int32_t n,
                                                                void* out)
 {
     uint8_t* bytes = static_cast<uint8_t*>(out);
