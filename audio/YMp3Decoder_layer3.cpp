@@ -784,9 +784,15 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
             for (int32_t b = first; b < last; ++b) {
                 const int32_t base = t.sfbShortLines[rate][b];
                 const int32_t width = t.sfbShortWidth[rate][b];
-                for (int32_t w = 0; w < 3; ++w)
-                    for (int32_t f = 0; f < width; ++f)
-                        m_work[base + 3 * f + w] = xr[base + w * width + f];
+                const float* w0 = xr + base;
+                const float* w1 = w0 + width;
+                const float* w2 = w1 + width;
+                float* to = m_work + base;
+                for (int32_t f = 0; f < width; ++f, to += 3) {
+                    to[0] = w0[f];
+                    to[1] = w1[f];
+                    to[2] = w2[f];
+                }
             }
             lines = t.sfbShortLines[rate][last];
             std::memcpy(xr + from, m_work + from, sizeof(float) * (lines - from));
@@ -843,11 +849,18 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
     // Four subbands at a time, one in each lane.
     const Float4 invert = {1.0f, -1.0f, 1.0f, -1.0f};
     for (int32_t g = 0; g < subbands; g += 4) {
-        Float4 z[36];
         if (g >= active) {
-            for (int32_t i = 0; i < 36; ++i)
-                z[i] = Float4{};
-        } else {
+            // Silent subbands: the overlap alone comes out, and is cleared.
+            for (int32_t i = 0; i < 18; i += 2) {
+                YMp3Store4(m_subband[i][ch] + g, YMp3Load4(ov[i] + g));
+                YMp3Store4(m_subband[i + 1][ch] + g, YMp3Load4(ov[i + 1] + g) * invert);
+                YMp3Store4(ov[i] + g, Float4{});
+                YMp3Store4(ov[i + 1] + g, Float4{});
+            }
+            continue;
+        }
+        Float4 z[36];
+        {
             Float4 in[18];
             const float* x = xr + 18 * g;
             for (int32_t k = 0; k < 16; k += 4) {
@@ -876,12 +889,14 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
             }
         }
         // Overlap-add, and the frequency inversion of the odd subbands.
-        for (int32_t i = 0; i < 18; ++i) {
-            Float4 out = z[i] + YMp3Load4(ov[i] + g);
+        #pragma GCC unroll 18
+        for (int32_t i = 0; i < 18; i += 2) {
+            const Float4 even = z[i] + YMp3Load4(ov[i] + g);
+            const Float4 odd = z[i + 1] + YMp3Load4(ov[i + 1] + g);
             YMp3Store4(ov[i] + g, z[18 + i]);
-            if (i & 1)
-                out *= invert;
-            YMp3Store4(m_subband[i][ch] + g, out);
+            YMp3Store4(ov[i + 1] + g, z[19 + i]);
+            YMp3Store4(m_subband[i][ch] + g, even);
+            YMp3Store4(m_subband[i + 1][ch] + g, odd * invert);
         }
     }
 }
