@@ -189,6 +189,31 @@ __attribute__((always_inline)) inline void Scatter(const float (*out)[8], float*
     }
 }
 
+// The full-rate history writes, four values at a time, converted to
+// doubles exactly.
+void PlainPut32(const float* y, double* first, double* second)
+{
+    typedef double Double4 __attribute__((vector_size(32)));
+    auto put = [](double* to, Float4 v) {
+        const Double4 d = __builtin_convertvector(v, Double4);
+        std::memcpy(to, &d, sizeof d);
+    };
+    for (int32_t j = 0; j < 16; j += 4) {
+        put(first + j, YMp3Load4(y + 16 + j));
+        put(second + j, -YMp3Reverse4(YMp3Load4(y + 13 - j)));
+    }
+    first[16] = 0.0;
+    second[16] = -y[0];
+    for (int32_t j = 17; j < 29; j += 4) {
+        put(first + j, -YMp3Reverse4(YMp3Load4(y + 45 - j)));
+        put(second + j, -YMp3Load4(y + j - 16));
+    }
+    for (int32_t j = 29; j < 32; ++j) {
+        first[j] = -y[48 - j];
+        second[j] = -y[j - 16];
+    }
+}
+
 }  // namespace
 
 double YMp3Synth::WindowCoefficient(int32_t m)
@@ -254,26 +279,7 @@ void YMp3Synth::Put(const float* y, int32_t channel)
     double* first = m_history[channel][p & 1][p];         // V[j]
     double* second = m_history[channel][(p & 1) ^ 1][p];  // V[n + j]
     if (n == 32) {
-        // Full rate: four values at a time, converted to doubles exactly.
-        typedef double Double4 __attribute__((vector_size(32)));
-        auto put = [](double* to, Float4 v) {
-            const Double4 d = __builtin_convertvector(v, Double4);
-            std::memcpy(to, &d, sizeof d);
-        };
-        for (int32_t j = 0; j < 16; j += 4) {
-            put(first + j, YMp3Load4(y + 16 + j));
-            put(second + j, -YMp3Reverse4(YMp3Load4(y + 13 - j)));
-        }
-        first[16] = 0.0;
-        second[16] = -y[0];
-        for (int32_t j = 17; j < 29; j += 4) {
-            put(first + j, -YMp3Reverse4(YMp3Load4(y + 45 - j)));
-            put(second + j, -YMp3Load4(y + j - 16));
-        }
-        for (int32_t j = 29; j < 32; ++j) {
-            first[j] = -y[48 - j];
-            second[j] = -y[j - 16];
-        }
+        m_put32(y, first, second);
         return;
     }
     const int32_t h = n / 2;
@@ -326,6 +332,7 @@ void YMp3Synth::SetKernel(YMp3Kernel kernel)
     m_windowSums = YMp3WindowSumsOf(kernel);
     m_stereoSums = YMp3StereoWindowSumsOf(kernel);
     m_dct8 = YMp3Dct8Of(kernel, PlainDct8);
+    m_put32 = YMp3Put32Of(kernel, PlainPut32);
 }
 
 void YMp3Synth::Run(const float* samples, int32_t slots)

@@ -73,6 +73,7 @@ private:
     YMp3WindowSums m_windowSums = nullptr;
     YMp3StereoWindowSums m_stereoSums = nullptr;
     YMp3Dct8 m_dct8 = nullptr;
+    YMp3Put32 m_put32 = nullptr;
     uint8_t* m_output = nullptr;  ///< next sample to write, or null
     bool m_mixDown = false;       ///< two inputs averaged before synthesis
     bool m_duplicate = false;     ///< every sample written to both outputs

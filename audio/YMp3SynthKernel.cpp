@@ -82,6 +82,13 @@ YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel)
     return PlainStereoWindowSums;
 }
 
+YMp3Put32 YMp3Put32Of(YMp3Kernel kernel, YMp3Put32 plain)
+{
+    if (kernel == YMp3Kernel::Avx2 && YMp3KernelAvailable(kernel) && YMp3Put32Avx2())
+        return YMp3Put32Avx2();
+    return plain;
+}
+
 YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain)
 {
     if (kernel == YMp3Kernel::Avx2 && YMp3KernelAvailable(kernel) && YMp3Dct8Avx2())

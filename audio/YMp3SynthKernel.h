@@ -32,6 +32,12 @@ using YMp3StereoWindowSums = void (*)(const double (*hist0)[32], const double (*
 /// operations in the same order, so all give the same values.
 using YMp3Dct8 = void (*)(const float (*in)[8], float (*out)[8], int32_t n, const float* const* fac);
 
+/// The new full-rate vector of one channel from its transform y (32
+/// values) into the history: first[j] = V[j], second[j] = V[32 + j], with
+/// V[i] = y[16 + i] continued by the symmetries y[64 - m] = -y[m],
+/// y[32] = 0 and y[m + 64] = -y[m]; the floats converted exactly.
+using YMp3Put32 = void (*)(const float* y, double* first, double* second);
+
 enum class YMp3Kernel { Plain, Sse2, Avx2 };
 
 /// Whether this processor runs the kernel.
@@ -43,6 +49,8 @@ YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel);
 YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel);
 /// The DCT of a kernel (the plain four-lane path for one that has none).
 YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain);
+/// The history writes of a kernel (plain for one that has none).
+YMp3Put32 YMp3Put32Of(YMp3Kernel kernel, YMp3Put32 plain);
 
 // The paths of the instruction sets (null where not built).
 YMp3WindowSums YMp3WindowSumsSse2();
@@ -50,3 +58,4 @@ YMp3WindowSums YMp3WindowSumsAvx2();
 YMp3StereoWindowSums YMp3StereoWindowSumsSse2();
 YMp3StereoWindowSums YMp3StereoWindowSumsAvx2();
 YMp3Dct8 YMp3Dct8Avx2();
+YMp3Put32 YMp3Put32Avx2();

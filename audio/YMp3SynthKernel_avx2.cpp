@@ -102,7 +102,43 @@ __attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*his
         StereoSums<4>(hist0, hist1, p, window, j, bytes);
 }
 
+// Four values of y from y + i on, as doubles, in reverse order and negated
+// when asked.
+template <bool Reverse, bool Negate>
+__attribute__((target("avx2"), always_inline)) inline __m256d Four(const float* y)
+{
+    __m128 v = _mm_loadu_ps(y);
+    if (Reverse)
+        v = _mm_shuffle_ps(v, v, 0x1B);
+    if (Negate)
+        v = _mm_xor_ps(v, _mm_set1_ps(-0.0f));
+    return _mm256_cvtps_pd(v);
+}
+
+__attribute__((target("avx2"))) void Avx2Put32(const float* y, double* first, double* second)
+{
+    for (int32_t j = 0; j < 16; j += 4) {
+        _mm256_storeu_pd(first + j, Four<false, false>(y + 16 + j));
+        _mm256_storeu_pd(second + j, Four<true, true>(y + 13 - j));
+    }
+    first[16] = 0.0;
+    second[16] = -static_cast<double>(y[0]);
+    for (int32_t j = 17; j < 29; j += 4) {
+        _mm256_storeu_pd(first + j, Four<true, true>(y + 45 - j));
+        _mm256_storeu_pd(second + j, Four<false, true>(y + j - 16));
+    }
+    for (int32_t j = 29; j < 32; ++j) {
+        first[j] = -static_cast<double>(y[48 - j]);
+        second[j] = -static_cast<double>(y[j - 16]);
+    }
+}
+
 }  // namespace
+
+YMp3Put32 YMp3Put32Avx2()
+{
+    return Avx2Put32;
+}
 
 // The DCT with eight lanes (AVX, no fused multiply-add, so each lane's
 // operations are those of the other paths). Everything here is local to
@@ -208,6 +244,11 @@ YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
 }
 
 YMp3Dct8 YMp3Dct8Avx2()
+{
+    return nullptr;
+}
+
+YMp3Put32 YMp3Put32Avx2()
 {
     return nullptr;
 }
