@@ -489,9 +489,24 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 w = Peek64(m_reservoir, pos);
                 avail = 64 - (pos & 7);
             }
-            uint32_t code = wide[w >> (64 - YMp3Tables::kWideBits)];
-            if (!code)
-                code = DecodeCode(w, t, table, tree);
+            const uint32_t fast = wide[w >> (64 - YMp3Tables::kWideBits)];
+            if (fast) {
+                // A short code without escape: both lines from one look-up,
+                // behind them a sign bit for each value other than 0.
+                const int32_t used = static_cast<int32_t>((fast >> 16) & 0xFF);
+                const int32_t total = static_cast<int32_t>((fast >> 24) & 0x7F);
+                const PairLines& p = pairs.of[fast & 0xFF][(w << used) >> 62];
+                w <<= total;
+                avail -= total;
+                pos += total;
+                while (i >= segEnd[seg])
+                    ++seg;
+                xr[i] = p.x * segFactor[seg];
+                xr[i + 1] = p.y * segFactor[i + 1 < segEnd[seg] ? seg : seg + 1];
+                i += 2;
+                continue;
+            }
+            const uint32_t code = DecodeCode(w, t, table, tree);
             const int32_t v = static_cast<int32_t>(code & 0xFFFF);
             int32_t used = static_cast<int32_t>((code >> 16) & 0xFF);
             int32_t x = v >> 4;

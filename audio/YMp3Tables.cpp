@@ -224,7 +224,8 @@ YMp3Tables::YMp3Tables()
                 i = ((bits << used) & (wideSize >> 1)) ? i - walk[i] : i + 1;
                 ++used;
             }
-            block[bits] = walk[i] >= 0 ? LeafEntry(t, walk[i], used) : 0u;
+            const bool escape = t < 32 && linbits[t] && walk[i] >= 0 && ((walk[i] >> 4) == 15 || (walk[i] & 15) == 15);
+            block[bits] = walk[i] >= 0 && !escape ? LeafEntry(t, walk[i], used) : 0u;
         }
     }
     for (int32_t t = 0; t < 34; ++t)
