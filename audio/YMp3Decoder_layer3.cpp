@@ -138,7 +138,6 @@ const QuadTable& Quads()
 struct PairLines {
     float x;
     float y;
-    int32_t signBits;
 };
 struct PairTable {
     PairLines of[256][4];
@@ -150,17 +149,15 @@ struct PairTable {
                 PairLines& p = of[v][bits];
                 const int32_t x = v >> 4;
                 const int32_t y = v & 15;
-                p.signBits = 0;
+                int32_t signs = 0;
                 p.x = 0.0f;
                 p.y = 0.0f;
                 if (x) {
-                    p.x = ((bits << p.signBits) & 2) ? -t.pow43[x] : t.pow43[x];
-                    ++p.signBits;
+                    p.x = ((bits << signs) & 2) ? -t.pow43[x] : t.pow43[x];
+                    ++signs;
                 }
-                if (y) {
-                    p.y = ((bits << p.signBits) & 2) ? -t.pow43[y] : t.pow43[y];
-                    ++p.signBits;
-                }
+                if (y)
+                    p.y = ((bits << signs) & 2) ? -t.pow43[y] : t.pow43[y];
             }
     }
 };
