@@ -13,7 +13,8 @@ inline int16_t ToSample(double v)
     return static_cast<int16_t>(v);  // truncation toward zero
 }
 
-void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t n, int16_t* out)
+template <typename W>
+void PlainSums(const double (*hist)[32], int32_t p, const W (*window)[32], int32_t n, int16_t* out)
 {
     for (int32_t j = 0; j < n; ++j) {
         double a = 0.0;
@@ -23,16 +24,17 @@ void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)
     }
 }
 
+void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t n, int16_t* out)
+{
+    PlainSums(hist, p, window, n, out);
+}
+
 void PlainStereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
                            const float (*window)[32], int32_t n, void* out)
 {
-    double wide[16][32];
-    for (int32_t age = 0; age < 16; ++age)
-        for (int32_t j = 0; j < n; ++j)
-            wide[age][j] = window[age][j];
     int16_t left[32], right[32], both[64];
-    PlainWindowSums(hist0, p, wide, n, left);
-    PlainWindowSums(hist1, p, wide, n, right);
+    PlainSums(hist0, p, window, n, left);
+    PlainSums(hist1, p, window, n, right);
     for (int32_t j = 0; j < n; ++j) {
         both[2 * j] = left[j];
         both[2 * j + 1] = right[j];
