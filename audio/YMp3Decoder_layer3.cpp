@@ -138,7 +138,6 @@ const QuadTable& Quads()
 struct PairLines {
     float x;
     float y;
-    int32_t signBits;
 };
 struct PairTable {
     PairLines of[256][4];
@@ -150,17 +149,15 @@ struct PairTable {
                 PairLines& p = of[v][bits];
                 const int32_t x = v >> 4;
                 const int32_t y = v & 15;
-                p.signBits = 0;
+                int32_t signs = 0;
                 p.x = 0.0f;
                 p.y = 0.0f;
                 if (x) {
-                    p.x = ((bits << p.signBits) & 2) ? -t.pow43[x] : t.pow43[x];
-                    ++p.signBits;
+                    p.x = ((bits << signs) & 2) ? -t.pow43[x] : t.pow43[x];
+                    ++signs;
                 }
-                if (y) {
-                    p.y = ((bits << p.signBits) & 2) ? -t.pow43[y] : t.pow43[y];
-                    ++p.signBits;
-                }
+                if (y)
+                    p.y = ((bits << signs) & 2) ? -t.pow43[y] : t.pow43[y];
             }
     }
 };
@@ -478,6 +475,8 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
         // the longest code (19 bits) and two signs are left in it; an escape
         // (up to two times 13 linbits more) reads its own window.
         const PairTable& pairs = Pairs();
+        const uint32_t* wide = t.lutWide[gi.table[r]];
+        const int32_t table = gi.table[r];
         int32_t pos = std::min(m_resBitPos, kMaxReservoirBit);
         uint64_t w = Peek64(m_reservoir, pos);
         int32_t avail = 64 - (pos & 7);
@@ -487,7 +486,24 @@ int32_t YMp3Decoder::DecodeSpectrum(const GranuleInfo& gi, int32_t ch, int32_t e
                 w = Peek64(m_reservoir, pos);
                 avail = 64 - (pos & 7);
             }
-            const uint32_t code = DecodeCode(w, t, gi.table[r], tree);
+            const uint32_t fast = wide[w >> (64 - YMp3Tables::kWideBits)];
+            if (fast) {
+                // A short code without escape: both lines from one look-up,
+                // behind them a sign bit for each value other than 0.
+                const int32_t used = static_cast<int32_t>((fast >> 16) & 0xFF);
+                const int32_t total = static_cast<int32_t>((fast >> 24) & 0x7F);
+                const PairLines& p = pairs.of[fast & 0xFF][(w << used) >> 62];
+                w <<= total;
+                avail -= total;
+                pos += total;
+                while (i >= segEnd[seg])
+                    ++seg;
+                xr[i] = p.x * segFactor[seg];
+                xr[i + 1] = p.y * segFactor[i + 1 < segEnd[seg] ? seg : seg + 1];
+                i += 2;
+                continue;
+            }
+            const uint32_t code = DecodeCode(w, t, table, tree);
             const int32_t v = static_cast<int32_t>(code & 0xFFFF);
             int32_t used = static_cast<int32_t>((code >> 16) & 0xFF);
             int32_t x = v >> 4;
@@ -780,9 +796,15 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
             for (int32_t b = first; b < last; ++b) {
                 const int32_t base = t.sfbShortLines[rate][b];
                 const int32_t width = t.sfbShortWidth[rate][b];
-                for (int32_t w = 0; w < 3; ++w)
-                    for (int32_t f = 0; f < width; ++f)
-                        m_work[base + 3 * f + w] = xr[base + w * width + f];
+                const float* w0 = xr + base;
+                const float* w1 = w0 + width;
+                const float* w2 = w1 + width;
+                float* to = m_work + base;
+                for (int32_t f = 0; f < width; ++f, to += 3) {
+                    to[0] = w0[f];
+                    to[1] = w1[f];
+                    to[2] = w2[f];
+                }
             }
             lines = t.sfbShortLines[rate][last];
             std::memcpy(xr + from, m_work + from, sizeof(float) * (lines - from));
@@ -839,11 +861,18 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
     // Four subbands at a time, one in each lane.
     const Float4 invert = {1.0f, -1.0f, 1.0f, -1.0f};
     for (int32_t g = 0; g < subbands; g += 4) {
-        Float4 z[36];
         if (g >= active) {
-            for (int32_t i = 0; i < 36; ++i)
-                z[i] = Float4{};
-        } else {
+            // Silent subbands: the overlap alone comes out, and is cleared.
+            for (int32_t i = 0; i < 18; i += 2) {
+                YMp3Store4(m_subband[i][ch] + g, YMp3Load4(ov[i] + g));
+                YMp3Store4(m_subband[i + 1][ch] + g, YMp3Load4(ov[i + 1] + g) * invert);
+                YMp3Store4(ov[i] + g, Float4{});
+                YMp3Store4(ov[i + 1] + g, Float4{});
+            }
+            continue;
+        }
+        Float4 z[36];
+        {
             Float4 in[18];
             const float* x = xr + 18 * g;
             for (int32_t k = 0; k < 16; k += 4) {
@@ -872,12 +901,14 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
             }
         }
         // Overlap-add, and the frequency inversion of the odd subbands.
-        for (int32_t i = 0; i < 18; ++i) {
-            Float4 out = z[i] + YMp3Load4(ov[i] + g);
+        #pragma GCC unroll 18
+        for (int32_t i = 0; i < 18; i += 2) {
+            const Float4 even = z[i] + YMp3Load4(ov[i] + g);
+            const Float4 odd = z[i + 1] + YMp3Load4(ov[i + 1] + g);
             YMp3Store4(ov[i] + g, z[18 + i]);
-            if (i & 1)
-                out *= invert;
-            YMp3Store4(m_subband[i][ch] + g, out);
+            YMp3Store4(ov[i + 1] + g, z[19 + i]);
+            YMp3Store4(m_subband[i][ch] + g, even);
+            YMp3Store4(m_subband[i + 1][ch] + g, odd * invert);
         }
     }
 }

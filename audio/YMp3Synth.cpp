@@ -26,7 +26,8 @@ struct SynthTables {
     // window[s][t][j] = W(F (j + n t)) with F = 1 << s and n = 32 / F:
     // the coefficient of output sample j for the vector t slots old at rate
     // shift s. The coefficients are floats, kept as doubles for the sums.
-    double window[3][16][32];
+    alignas(64) double window[3][16][32];
+    alignas(64) float windowF[3][16][32];  // the same values as floats
     // 0.5 / cos((2m + 1) pi / 2N) for N = 32, 16, 8, 4, 2.
     float fac32[16], fac16[8], fac8[4], fac4[2], fac2[1];
     const float* fac[5];
@@ -36,7 +37,7 @@ struct SynthTables {
         for (int32_t shift = 0; shift < 3; ++shift)
             for (int32_t t = 0; t < 16; ++t)
                 for (int32_t j = 0; j < 32; ++j)
-                    window[shift][t][j] =
+                    window[shift][t][j] = windowF[shift][t][j] =
                         static_cast<float>(YMp3Synth::WindowCoefficient(((j << shift) + 32 * t) & 511));
         float* tables[5] = {fac32, fac16, fac8, fac4, fac2};
         for (int32_t level = 0, n = 32; level < 5; ++level, n /= 2) {
@@ -139,37 +140,78 @@ void PlainDct8(const float (*in)[8], float (*out)[8], int32_t n, const float* co
 // The lowest N values of L (4 or 8) rows (the averages of two channels
 // when mixing down) as the columns of in.
 template <int N, int L = 8>
-void Gather(const float* const* rows, bool mixDown, float (*in)[8])
+__attribute__((always_inline)) inline void Gather(const float* const* rows, bool mixDown, float (*in)[8])
 {
     #pragma GCC unroll 8
-    for (int32_t k = 0; k < N; k += 4)
-        for (int32_t h = 0; h < L; h += 4) {
-            Float4 r[4];
-            for (int32_t l = 0; l < 4; ++l) {
-                r[l] = YMp3Load4(rows[h + l] + k);
-                if (mixDown)
-                    r[l] = (r[l] + YMp3Load4(rows[h + l] + 32 + k)) * 0.5f;
+    for (int32_t h = 0; h < L; h += 4) {
+        const float* r0 = rows[h];
+        const float* r1 = rows[h + 1];
+        const float* r2 = rows[h + 2];
+        const float* r3 = rows[h + 3];
+        #pragma GCC unroll 8
+        for (int32_t k = 0; k < N; k += 4) {
+            Float4 a = YMp3Load4(r0 + k), b = YMp3Load4(r1 + k), c = YMp3Load4(r2 + k), d = YMp3Load4(r3 + k);
+            if (mixDown) {
+                a = (a + YMp3Load4(r0 + 32 + k)) * 0.5f;
+                b = (b + YMp3Load4(r1 + 32 + k)) * 0.5f;
+                c = (c + YMp3Load4(r2 + 32 + k)) * 0.5f;
+                d = (d + YMp3Load4(r3 + 32 + k)) * 0.5f;
             }
-            YMp3Transpose4(r[0], r[1], r[2], r[3]);
-            for (int32_t q = 0; q < 4; ++q)
-                YMp3Store4(in[k + q] + h, r[q]);
+            YMp3Transpose4(a, b, c, d);
+            YMp3Store4(in[k] + h, a);
+            YMp3Store4(in[k + 1] + h, b);
+            YMp3Store4(in[k + 2] + h, c);
+            YMp3Store4(in[k + 3] + h, d);
         }
+    }
 }
 
 // The first L (4 or 8) columns of out as rows of N values.
 template <int N, int L = 8>
-void Scatter(const float (*out)[8], float* const* dest)
+__attribute__((always_inline)) inline void Scatter(const float (*out)[8], float* const* dest)
 {
     #pragma GCC unroll 8
-    for (int32_t k = 0; k < N; k += 4)
-        for (int32_t h = 0; h < L; h += 4) {
-            Float4 r[4];
-            for (int32_t q = 0; q < 4; ++q)
-                r[q] = YMp3Load4(out[k + q] + h);
-            YMp3Transpose4(r[0], r[1], r[2], r[3]);
-            for (int32_t l = 0; l < 4; ++l)
-                YMp3Store4(dest[h + l] + k, r[l]);
+    for (int32_t h = 0; h < L; h += 4) {
+        float* d0 = dest[h];
+        float* d1 = dest[h + 1];
+        float* d2 = dest[h + 2];
+        float* d3 = dest[h + 3];
+        #pragma GCC unroll 8
+        for (int32_t k = 0; k < N; k += 4) {
+            Float4 a = YMp3Load4(out[k] + h), b = YMp3Load4(out[k + 1] + h), c = YMp3Load4(out[k + 2] + h),
+                   d = YMp3Load4(out[k + 3] + h);
+            YMp3Transpose4(a, b, c, d);
+            YMp3Store4(d0 + k, a);
+            YMp3Store4(d1 + k, b);
+            YMp3Store4(d2 + k, c);
+            YMp3Store4(d3 + k, d);
         }
+    }
+}
+
+// The full-rate history writes, four values at a time, converted to
+// doubles exactly.
+void PlainPut32(const float* y, double* first, double* second)
+{
+    typedef double Double4 __attribute__((vector_size(32)));
+    auto put = [](double* to, Float4 v) {
+        const Double4 d = __builtin_convertvector(v, Double4);
+        std::memcpy(to, &d, sizeof d);
+    };
+    for (int32_t j = 0; j < 16; j += 4) {
+        put(first + j, YMp3Load4(y + 16 + j));
+        put(second + j, -YMp3Reverse4(YMp3Load4(y + 13 - j)));
+    }
+    first[16] = 0.0;
+    second[16] = -y[0];
+    for (int32_t j = 17; j < 29; j += 4) {
+        put(first + j, -YMp3Reverse4(YMp3Load4(y + 45 - j)));
+        put(second + j, -YMp3Load4(y + j - 16));
+    }
+    for (int32_t j = 29; j < 32; ++j) {
+        first[j] = -y[48 - j];
+        second[j] = -y[j - 16];
+    }
 }
 
 }  // namespace
@@ -237,26 +279,7 @@ void YMp3Synth::Put(const float* y, int32_t channel)
     double* first = m_history[channel][p & 1][p];         // V[j]
     double* second = m_history[channel][(p & 1) ^ 1][p];  // V[n + j]
     if (n == 32) {
-        // Full rate: four values at a time, converted to doubles exactly.
-        typedef double Double4 __attribute__((vector_size(32)));
-        auto put = [](double* to, Float4 v) {
-            const Double4 d = __builtin_convertvector(v, Double4);
-            std::memcpy(to, &d, sizeof d);
-        };
-        for (int32_t j = 0; j < 16; j += 4) {
-            put(first + j, YMp3Load4(y + 16 + j));
-            put(second + j, -YMp3Reverse4(YMp3Load4(y + 13 - j)));
-        }
-        first[16] = 0.0;
-        second[16] = -y[0];
-        for (int32_t j = 17; j < 29; j += 4) {
-            put(first + j, -YMp3Reverse4(YMp3Load4(y + 45 - j)));
-            put(second + j, -YMp3Load4(y + j - 16));
-        }
-        for (int32_t j = 29; j < 32; ++j) {
-            first[j] = -y[48 - j];
-            second[j] = -y[j - 16];
-        }
+        m_put32(y, first, second);
         return;
     }
     const int32_t h = n / 2;
@@ -309,6 +332,7 @@ void YMp3Synth::SetKernel(YMp3Kernel kernel)
     m_windowSums = YMp3WindowSumsOf(kernel);
     m_stereoSums = YMp3StereoWindowSumsOf(kernel);
     m_dct8 = YMp3Dct8Of(kernel, PlainDct8);
+    m_put32 = YMp3Put32Of(kernel, PlainPut32);
 }
 
 void YMp3Synth::Run(const float* samples, int32_t slots)
@@ -379,7 +403,7 @@ void YMp3Synth::Output()
     if (m_synthChannels == 2) {
         // Both channels' sums at once, written interleaved.
         m_stereoSums(m_history[0][m_ringPos & 1], m_history[1][m_ringPos & 1], m_ringPos,
-                     Tables().window[m_rateShift], n, m_output);
+                     Tables().windowF[m_rateShift], n, m_output);
         m_output += sizeof(int16_t) * 2 * n;
         return;
     }

@@ -69,10 +69,11 @@ private:
     /// (n + j), so that parity = ring position & 1 gives for every output
     /// sample j the 16 values it needs, one per slot.
     /// The values are floats, kept as doubles for the window sums.
-    double m_history[2][2][16][32] = {};
+    alignas(64) double m_history[2][2][16][32] = {};
     YMp3WindowSums m_windowSums = nullptr;
     YMp3StereoWindowSums m_stereoSums = nullptr;
     YMp3Dct8 m_dct8 = nullptr;
+    YMp3Put32 m_put32 = nullptr;
     uint8_t* m_output = nullptr;  ///< next sample to write, or null
     bool m_mixDown = false;       ///< two inputs averaged before synthesis
     bool m_duplicate = false;     ///< every sample written to both outputs

@@ -13,7 +13,8 @@ inline int16_t ToSample(double v)
     return static_cast<int16_t>(v);  // truncation toward zero
 }
 
-void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t n, int16_t* out)
+template <typename W>
+void PlainSums(const double (*hist)[32], int32_t p, const W (*window)[32], int32_t n, int16_t* out)
 {
     for (int32_t j = 0; j < n; ++j) {
         double a = 0.0;
@@ -23,12 +24,17 @@ void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)
     }
 }
 
+void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t n, int16_t* out)
+{
+    PlainSums(hist, p, window, n, out);
+}
+
 void PlainStereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
-                           const double (*window)[32], int32_t n, void* out)
+                           const float (*window)[32], int32_t n, void* out)
 {
     int16_t left[32], right[32], both[64];
-    PlainWindowSums(hist0, p, window, n, left);
-    PlainWindowSums(hist1, p, window, n, right);
+    PlainSums(hist0, p, window, n, left);
+    PlainSums(hist1, p, window, n, right);
     for (int32_t j = 0; j < n; ++j) {
         both[2 * j] = left[j];
         both[2 * j + 1] = right[j];
@@ -76,6 +82,13 @@ YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel)
     if (kernel != YMp3Kernel::Plain && YMp3KernelAvailable(kernel))
         return kernel == YMp3Kernel::Avx2 ? YMp3StereoWindowSumsAvx2() : YMp3StereoWindowSumsSse2();
     return PlainStereoWindowSums;
+}
+
+YMp3Put32 YMp3Put32Of(YMp3Kernel kernel, YMp3Put32 plain)
+{
+    if (kernel == YMp3Kernel::Avx2 && YMp3KernelAvailable(kernel) && YMp3Put32Avx2())
+        return YMp3Put32Avx2();
+    return plain;
 }
 
 YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain)

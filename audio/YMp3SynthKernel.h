@@ -20,10 +20,10 @@ using YMp3WindowSums = void (*)(const double (*hist)[32], int32_t p, const doubl
                                 int16_t* out);
 
 /// The same for two channels at once, each window coefficient loaded once
-/// for both: 16-bit samples j of hist0 and of hist1 interleaved at out (no
-/// alignment needed).
+/// for both (from a float copy of the window: the same values): 16-bit
+/// samples j of hist0 and of hist1 interleaved at out (no alignment needed).
 using YMp3StereoWindowSums = void (*)(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
-                                      const double (*window)[32], int32_t n, void* out);
+                                      const float (*window)[32], int32_t n, void* out);
 
 /// The synthesis DCT-II of eight columns at once: out[k][c] = the sum over
 /// i < n of in[i][c] cos((2i + 1) k pi / 2n), k < n (n = 32, 16 or 8), by
@@ -31,6 +31,12 @@ using YMp3StereoWindowSums = void (*)(const double (*hist0)[32], const double (*
 /// fac[1] of size 16, ... fac[4] of size 2. Every path does each column's
 /// operations in the same order, so all give the same values.
 using YMp3Dct8 = void (*)(const float (*in)[8], float (*out)[8], int32_t n, const float* const* fac);
+
+/// The new full-rate vector of one channel from its transform y (32
+/// values) into the history: first[j] = V[j], second[j] = V[32 + j], with
+/// V[i] = y[16 + i] continued by the symmetries y[64 - m] = -y[m],
+/// y[32] = 0 and y[m + 64] = -y[m]; the floats converted exactly.
+using YMp3Put32 = void (*)(const float* y, double* first, double* second);
 
 enum class YMp3Kernel { Plain, Sse2, Avx2 };
 
@@ -43,6 +49,8 @@ YMp3WindowSums YMp3WindowSumsOf(YMp3Kernel kernel);
 YMp3StereoWindowSums YMp3StereoWindowSumsOf(YMp3Kernel kernel);
 /// The DCT of a kernel (the plain four-lane path for one that has none).
 YMp3Dct8 YMp3Dct8Of(YMp3Kernel kernel, YMp3Dct8 plain);
+/// The history writes of a kernel (plain for one that has none).
+YMp3Put32 YMp3Put32Of(YMp3Kernel kernel, YMp3Put32 plain);
 
 // The paths of the instruction sets (null where not built).
 YMp3WindowSums YMp3WindowSumsSse2();
@@ -50,3 +58,4 @@ YMp3WindowSums YMp3WindowSumsAvx2();
 YMp3StereoWindowSums YMp3StereoWindowSumsSse2();
 YMp3StereoWindowSums YMp3StereoWindowSumsAvx2();
 YMp3Dct8 YMp3Dct8Avx2();
+YMp3Put32 YMp3Put32Avx2();

@@ -58,7 +58,7 @@ __attribute__((target("avx2,fma"))) void Avx2WindowSums(const double (*hist)[32]
 template <int R>
 __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const double (*hist0)[32],
                                                                            const double (*hist1)[32], int32_t p,
-                                                                           const double (*window)[32], int32_t j,
+                                                                           const float (*window)[32], int32_t j,
                                                                            uint8_t* out)
 {
     __m256d a[R], b[R];
@@ -69,10 +69,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const 
         const int32_t slot = (p + age) & 15;
         const double* h0 = hist0[slot] + j;
         const double* h1 = hist1[slot] + j;
-        const double* w = window[age] + j;
+        const float* w = window[age] + j;
         #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-            const __m256d c = _mm256_loadu_pd(w + 4 * r);
+            const __m256d c = _mm256_cvtps_pd(_mm_loadu_ps(w + 4 * r));
             a[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h0 + 4 * r), c, a[r]);
             b[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h1 + 4 * r), c, b[r]);
         }
@@ -90,7 +90,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const 
 
 __attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*hist0)[32],
                                                                const double (*hist1)[32], int32_t p,
-                                                               const double (*window)[32], int32_t n,
+                                                               const float (*window)[32], int32_t n,
                                                                void* out)
 {
     uint8_t* bytes = static_cast<uint8_t*>(out);
@@ -102,7 +102,43 @@ __attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*his
         StereoSums<4>(hist0, hist1, p, window, j, bytes);
 }
 
+// Four values of y from y + i on, as doubles, in reverse order and negated
+// when asked.
+template <bool Reverse, bool Negate>
+__attribute__((target("avx2"), always_inline)) inline __m256d Four(const float* y)
+{
+    __m128 v = _mm_loadu_ps(y);
+    if (Reverse)
+        v = _mm_shuffle_ps(v, v, 0x1B);
+    if (Negate)
+        v = _mm_xor_ps(v, _mm_set1_ps(-0.0f));
+    return _mm256_cvtps_pd(v);
+}
+
+__attribute__((target("avx2"))) void Avx2Put32(const float* y, double* first, double* second)
+{
+    for (int32_t j = 0; j < 16; j += 4) {
+        _mm256_storeu_pd(first + j, Four<false, false>(y + 16 + j));
+        _mm256_storeu_pd(second + j, Four<true, true>(y + 13 - j));
+    }
+    first[16] = 0.0;
+    second[16] = -static_cast<double>(y[0]);
+    for (int32_t j = 17; j < 29; j += 4) {
+        _mm256_storeu_pd(first + j, Four<true, true>(y + 45 - j));
+        _mm256_storeu_pd(second + j, Four<false, true>(y + j - 16));
+    }
+    for (int32_t j = 29; j < 32; ++j) {
+        first[j] = -static_cast<double>(y[48 - j]);
+        second[j] = -static_cast<double>(y[j - 16]);
+    }
+}
+
 }  // namespace
+
+YMp3Put32 YMp3Put32Avx2()
+{
+    return Avx2Put32;
+}
 
 // The DCT with eight lanes (AVX, no fused multiply-add, so each lane's
 // operations are those of the other paths). Everything here is local to
@@ -208,6 +244,11 @@ YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
 }
 
 YMp3Dct8 YMp3Dct8Avx2()
+{
+    return nullptr;
+}
+
+YMp3Put32 YMp3Put32Avx2()
 {
     return nullptr;
 }

@@ -52,7 +52,7 @@ void Sse2WindowSums(const double (*hist)[32], int32_t p, const double (*window)[
 // Outputs j .. j + 7 of two channels in eight accumulators, written
 // interleaved.
 void Sse2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
-                          const double (*window)[32], int32_t n, void* out)
+                          const float (*window)[32], int32_t n, void* out)
 {
     uint8_t* bytes = static_cast<uint8_t*>(out);
     const __m128d hi = _mm_set1_pd(32767.0);
@@ -66,10 +66,10 @@ void Sse2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], 
             const int32_t slot = (p + age) & 15;
             const double* h0 = hist0[slot] + j;
             const double* h1 = hist1[slot] + j;
-            const double* w = window[age] + j;
+            const float* w = window[age] + j;
             #pragma GCC unroll 4
             for (int r = 0; r < 4; ++r) {
-                const __m128d c = _mm_loadu_pd(w + 2 * r);
+                const __m128d c = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * r))));
                 a[r] = _mm_add_pd(a[r], _mm_mul_pd(_mm_loadu_pd(h0 + 2 * r), c));
                 b[r] = _mm_add_pd(b[r], _mm_mul_pd(_mm_loadu_pd(h1 + 2 * r), c));
             }

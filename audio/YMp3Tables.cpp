@@ -197,6 +197,40 @@ YMp3Tables::YMp3Tables()
         }
     }
 
+    // The wide first steps, one block per tree.
+    const int32_t* wideOf[34];
+    int32_t wideBlock[34];
+    int32_t blockCount = 0;
+    for (int32_t t = 0; t < 34; ++t) {
+        wideOf[t] = t < 32 ? tree[t] : count1Tree[t - 32];
+        wideBlock[t] = blockCount;
+        for (int32_t u = 0; u < t; ++u)
+            if (wideOf[u] == wideOf[t]) {
+                wideBlock[t] = wideBlock[u];
+                break;
+            }
+        if (wideBlock[t] == blockCount)
+            ++blockCount;
+    }
+    const uint32_t wideSize = 1u << kWideBits;
+    lutWideStore.assign(size_t(blockCount) * wideSize, 0u);
+    for (int32_t t = 0; t < 34; ++t) {
+        uint32_t* block = lutWideStore.data() + size_t(wideBlock[t]) * wideSize;
+        const int32_t* walk = wideOf[t];
+        for (uint32_t bits = 0; bits < wideSize; ++bits) {
+            int32_t i = 0;
+            int32_t used = 0;
+            while (walk[i] < 0 && used < kWideBits) {
+                i = ((bits << used) & (wideSize >> 1)) ? i - walk[i] : i + 1;
+                ++used;
+            }
+            const bool escape = t < 32 && linbits[t] && walk[i] >= 0 && ((walk[i] >> 4) == 15 || (walk[i] & 15) == 15);
+            block[bits] = walk[i] >= 0 && !escape ? LeafEntry(t, walk[i], used) : 0u;
+        }
+    }
+    for (int32_t t = 0; t < 34; ++t)
+        lutWide[t] = lutWideStore.data() + size_t(wideBlock[t]) * wideSize;
+
     for (int32_t i = 0; i <= kMaxValue; ++i)
         pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
     for (int32_t i = 0; i <= 64; ++i)

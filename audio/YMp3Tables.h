@@ -85,6 +85,16 @@ struct YMp3Tables {
     uint16_t lutNext[34][256];
     std::vector<uint32_t> lutSecond;
 
+    /// The first kWideBits steps of every tree walk at once, by the next
+    /// kWideBits bits: a leaf entry when a leaf comes first, else 0 (the
+    /// walk goes on from lut); 0 as well for a value that an escape follows
+    /// (15 in a table with linbits). Tables 0-31, then the count1 tables;
+    /// tables sharing a tree share the entries (and all have linbits or
+    /// none).
+    static constexpr int32_t kWideBits = 10;
+    const uint32_t* lutWide[34];
+    std::vector<uint32_t> lutWideStore;
+
     float pow43[kMaxValue + 1];  ///< |i|^(4/3)
     float scaleMul[65];          ///< 2^(-i/2)
     /// Short bands of all three windows: line of band b's first window, band

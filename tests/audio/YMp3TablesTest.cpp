@@ -261,6 +261,32 @@ TEST(YMp3Tables, LookupTablesAgreeWithTheTrees)
     }
 }
 
+// The wide first step gives the tree walk's leaf, with the sign bits
+// counted, for every code within its bits, and sends on (0) the longer
+// codes and the values that an escape follows.
+TEST(YMp3Tables, WideLookupAgreesWithTheTrees)
+{
+    const YMp3Tables& t = YMp3Tables::Get();
+    const int wide = YMp3Tables::kWideBits;
+    for (int n = 0; n < 34; ++n) {
+        const int32_t* tree = n < 32 ? t.tree[n] : t.count1Tree[n - 32];
+        for (int bits = 0; bits < (1 << wide); ++bits) {
+            std::string s;
+            for (int i = wide - 1; i >= 0; --i)
+                s += ((bits >> i) & 1) ? '1' : '0';
+            auto [value, used] = Walk(tree, s);
+            const bool escape = n < 32 && t.linbits[n] > 0 && value >= 0 &&
+                                ((value >> 4) == 15 || (value & 15) == 15);
+            const uint32_t e = t.lutWide[n][bits];
+            if (value < 0 || escape) {
+                EXPECT_EQ(e, 0u) << n << " " << bits;
+                continue;
+            }
+            EXPECT_EQ(e, YMp3Tables::LeafEntry(n, value, used)) << n << " " << bits;
+        }
+    }
+}
+
 TEST(YMp3Tables, MatchTheStandardsTables)
 {
     Reference ref = Load();
