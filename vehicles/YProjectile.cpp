@@ -145,8 +145,8 @@ void YProjectile::SetState(int32_t s)
         flags |= kRestRequest;
         ShowNodes(false);
     } else if (s == kFlying) {
-        flags &= ~(kDormant | kRestRequest);
         weapons->ActivateEntity(*this);
+        flags &= ~(kDormant | kRestRequest);
         ShowNodes(true);
     } else if (s == kHit) {
         if (modelNode)

@@ -75,6 +75,7 @@ public:
     YBodyState body{};
     YBodyState previous{};
     YProjectile* nextFree = nullptr;
+    bool inPool = false;  ///< on its pool's free list
     float stateTime = 0.0f;
     float rollAngle = 0.0f;
     float rollRate = 0.0f;
