@@ -97,6 +97,7 @@ TEST_F(CarArena, NextAndPrevInOneTickClearBothAndKeepTheWeapon)
 TEST_F(CarArena, EveryShotRestartsEveryReload)
 {
     car->SetupWeapons();
+    car->carParams[carp::kRocketCps] = 3.0f;
     car->FireWeapon(kWeaponElectric);  // any weapon stamps all five kinds
     const float shot = car->ammo[1].lastShot;
     arena.sandbox.sandbox.physics.gameTime = shot + 0.3f;
@@ -181,6 +182,7 @@ TEST_F(CarArena, AimIsRaisedForTheDrop)
         float speed, q;
     } cases[] = {{kWeaponGun, 178.0f, 8.0f}, {kWeaponRocket, 100.0f, 2.0f}};
     arena.Game()[kGpGunSpeed] = 178.0f;
+    arena.Game()[kGpRocketSpeed] = 100.0f;
     for (const Case& c : cases) {
         YProjectile* p = car->LaunchFromPoint(c.weapon, car->launchPoints[0]);
         ASSERT_NE(p, nullptr);
@@ -267,9 +269,11 @@ TEST_F(CarArena, RateTargetAddsShotsInFlight)
     ASSERT_NE(target, nullptr);
     target->damage.damage = 0.5f;
     target->damage.scale = 1.0f;
-    car->AddPendingShot(kWeaponRocket, nullptr, target);
     arena.sandbox.sandbox.physics.gameTime = 1.0f;
     car->AddPendingShot(kWeaponRocket, nullptr, target);
+    arena.sandbox.sandbox.physics.gameTime = 2.0f;
+    car->AddPendingShot(kWeaponRocket, nullptr, target);
+    arena.Game()[kGpRocketDamageAmount] = 0.1f;
     EXPECT_NEAR(car->RateTarget(target), 0.7f, 1e-5f);
 }
 

@@ -66,6 +66,7 @@ TEST(Projectile, BombBounceKeepsOneMinusFriction)
     Arena arena(Data());
     ASSERT_TRUE(arena.loaded);
     arena.Game()[kGpBombSpeed] = 60.0f;
+    arena.Game()[kGpBombFriction] = 0.1f;
     const float start[3] = {0.0f, 0.0f, 5.0f};
     YProjectile* p = YProjectile::Launch(arena.weapons, kWeaponBomb, kIdentity, start, nullptr, 0.0f, kWhite, kWhite);
     ASSERT_NE(p, nullptr);
@@ -91,6 +92,7 @@ TEST(Projectile, HomingFuseFiresAfterTheClosestApproach)
     ASSERT_TRUE(arena.loaded);
     YCar* target = arena.AddCar(0.0f, 0.0f);
     ASSERT_NE(target, nullptr);
+    arena.Game()[kGpAutoRocketUp] = 0.0f;
     // A rocket passing the target 2 units to its side at 40 units per second.
     const float start[3] = {target->state.pos[0] + 2.0f, target->state.pos[1] - 10.0f, target->state.pos[2]};
     YProjectile* p =
@@ -145,25 +147,30 @@ TEST(Projectile, TakeOverListsAProjectileOnce)
     EXPECT_EQ(std::count(active.begin(), active.end(), first), 1);
 }
 
-TEST(Projectile, ShotPassesItsOwner)
+TEST(Projectile, NoExplosionDamagesItsOwner)
 {
     Arena arena(Data(), "flat");
     ASSERT_TRUE(arena.loaded);
     YCar* car = arena.AddCar(0.0f, 0.0f);
     ASSERT_NE(car, nullptr);
-    const float start[3] = {car->state.pos[0], car->state.pos[1] - 5.0f, car->state.pos[2] + 0.3f};
-    for (int owner : {1, 0}) {
+    const float near[3] = {car->state.pos[0] + 1.0f, car->state.pos[1], car->state.pos[2]};
+    struct Case {
+        bool own;
+        YGameEntity* hit;
+    } cases[] = {{true, car}, {true, nullptr}, {false, car}, {false, nullptr}};
+    for (const Case& c : cases) {
         car->damage.damage = 0.0f;
         YProjectile* p =
-            YProjectile::Launch(arena.weapons, kWeaponRocket, kIdentity, start, nullptr, 0.0f, kWhite, kWhite);
+            YProjectile::Launch(arena.weapons, kWeaponRocket, kIdentity, near, nullptr, 0.0f, kWhite, kWhite);
         ASSERT_NE(p, nullptr);
-        p->id = owner ? car->id : 0;
-        for (int i = 0; i < 40; ++i)
-            arena.Step();
-        if (owner)
-            EXPECT_EQ(car->damage.damage, 0.0f);
+        p->id = c.own ? car->id : 0;
+        p->previous.pos[1] = p->body.pos[1] - 1.0f;
+        p->Explode(near, c.hit);
+        if (c.own)
+            EXPECT_EQ(car->damage.damage, 0.0f) << (c.hit != nullptr);
         else
-            EXPECT_GT(car->damage.damage, 0.0f);
+            EXPECT_GT(car->damage.damage, 0.0f) << (c.hit != nullptr);
+        arena.Step();
     }
 }
 
