@@ -8,6 +8,7 @@
 #include "vehicles/YCar.h"
 #include "vehicles/YPhysicsHost.h"
 #include "vehicles/YProjectile.h"
+#include "vehicles/YStaticDefence.h"
 
 YWeaponWorld::YWeaponWorld(YRaceWorld& world_, YPhysicsHost& app_, const YGameParams& params_, YLevel* level_,
                            YEffectsManager* effects_)
@@ -53,6 +54,9 @@ void YWeaponWorld::CollideWithGridNodes(YMoverQuery& query)
 void YWeaponWorld::DamageObject(int32_t attacker, YGameEntity& entity, float amount)
 {
     world.DamageObject(attacker, entity, amount);
+    // A defence remembers its last hit while restoration is on.
+    if (mission.launchersRespawnTime != 0.0f && entity.IsKindOf(YStaticDefence::kTypeId))
+        static_cast<YStaticDefence&>(entity).lastHitTime = GameTime();
 }
 
 int32_t YWeaponWorld::CarCount() { return static_cast<int32_t>(world.cars.size()); }
