@@ -272,7 +272,7 @@ void YGunTurret::WriteNetState(uint8_t*& c) const
                     muzzle[0][1], lastFireTime})
         netstate::PutF32(c, f);
     netstate::PutU32(c, static_cast<uint32_t>(side));
-    *c++ = static_cast<uint8_t>(recoiling ? 1 : 0);
+    *c++ = static_cast<uint8_t>(recoiling);
 }
 
 bool YGunTurret::ReadNetState(const uint8_t*& c, size_t& left)
@@ -597,7 +597,7 @@ void YEnergyStation::WriteNetState(uint8_t*& c) const
 {
     YGameEntity::WriteNetState(c);
     netstate::PutF32(c, headAngle);
-    *c++ = static_cast<uint8_t>(hidden ? 1 : 0);
+    *c++ = static_cast<uint8_t>(hidden);
 }
 
 bool YEnergyStation::ReadNetState(const uint8_t*& c, size_t& left)
