@@ -21,6 +21,7 @@
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
+#include "race/YViewerDrive.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"
@@ -90,6 +91,12 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
         {"-explode", true, ParseExplodeOption},
         {"-wheel", true, ParseWheelOption},
         {"-contact", true, ParseContactOption},
+        {"-drive", false, [](YLevelViewOptions& o, const char*) { return o.drive = true; }},
+        {"-car", true, [](YLevelViewOptions& o, const char* v) { return o.car = v, !o.car.empty(); }},
+        {"-variant", true, [](YLevelViewOptions& o, const char* v) { return o.variant = v, !o.variant.empty(); }},
+        {"-script", true, [](YLevelViewOptions& o, const char* v) { return o.script = v, !o.script.empty(); }},
+        {"-shot-every", true, [](YLevelViewOptions& o, const char* v) { return ParseLong(v, 1, 1000000, o.shotEvery); }},
+        {"-pose-log", true, [](YLevelViewOptions& o, const char* v) { return o.poseLog = v, !o.poseLog.empty(); }},
         {"-particles", true,
          [](YLevelViewOptions& o, const char* v) {
              long n = 0;
@@ -217,7 +224,8 @@ bool YLevelViewer::Load()
     m_app.PrepareLevelLoad();
     // The level's description: the demo levels' variants are named after
     // their levels.
-    m_app.levelEnv.Create(name, name, m_app.roster.detailLevel);
+    const char* variant = m_options.variant.empty() ? name : m_options.variant.c_str();
+    m_app.levelEnv.Create(name, variant, m_app.roster.detailLevel);
     if (!level.LoadLevel(name)) {
         std::fprintf(stderr, "scrapvolt-levelview: level \"%s\" cannot be loaded%s%s\n", name,
                      level.LastError().empty() ? "" : ": ", level.LastError().c_str());
@@ -246,6 +254,24 @@ bool YLevelViewer::Load()
     m_view->SetCameraMatrix(LevelViewPose(p, yaw, pitch));
     m_view->SetPosition(p[0], p[1], p[2]);
     MakeWheelEffects();
+    if (m_options.drive) {
+        YDriveServices s;
+        s.level = &m_app.level;
+        s.world = &m_app.raceWorld;
+        s.physics = &m_app;
+        s.scene = &m_app;
+        s.effects = &m_app.effects;
+        s.materials = &m_app.terrainMaterials;
+        s.game = &m_app.gameParams;
+        s.items = &m_app.items;
+        s.seed = &m_app.randomSeed;
+        s.gameTime = &m_app.gameTime;
+        s.bindings = &m_app.control.bindings;
+        m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog);
+        if (!m_drive->Start())
+            return false;
+        m_drive->PlaceCamera(*m_view);
+    }
     return true;
 }
 
@@ -397,9 +423,14 @@ bool YLevelViewer::Frame(long index)
         if (!OnEvent(e))
             return false;
     }
-    MoveByKeys();
     m_app.UpdateClock();
-    m_app.gameTime = static_cast<float>(index) * kFrameTime;
+    if (m_drive) {
+        m_drive->Advance(static_cast<float>(index) * kFrameTime);
+        m_drive->PlaceCamera(*m_view);
+    } else {
+        MoveByKeys();
+        m_app.gameTime = static_cast<float>(index) * kFrameTime;
+    }
 
     YRend* rend = m_app.currentRenderer;
     if (!rend)
@@ -407,6 +438,17 @@ bool YLevelViewer::Frame(long index)
     if (m_screenshot) {
         m_screenshot = false;
         TakeNumberedScreenshot();
+    }
+    if (m_options.shotEvery > 0 && index % m_options.shotEvery == 0) {
+        // Beside -shot's file (or here): shot00000.bmp, shot00001.bmp, ...
+        std::string dir = ".";
+        const size_t slash = m_options.shot.find_last_of('/');
+        if (slash != std::string::npos)
+            dir = m_options.shot.substr(0, slash);
+        char file[32];
+        std::snprintf(file, sizeof file, "/shot%05ld.bmp", index / m_options.shotEvery);
+        rend->PrepareScreenshot(0);
+        rend->RequestScreenshot((dir + file).c_str(), YRend::kShotBmp, 1);
     }
     const bool last = m_options.frames != 0 && index == m_options.frames - 1;
     if (last && !m_options.shot.empty()) {
@@ -429,6 +471,10 @@ bool YLevelViewer::Frame(long index)
 void YLevelViewer::Finish()
 {
     m_wheels.clear();
+    if (m_drive) {
+        m_drive.reset();
+        m_app.raceWorld.Clear();
+    }
     m_view = nullptr;
     m_app.ClearLevel();
     m_app.StopDisplay();

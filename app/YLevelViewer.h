@@ -27,6 +27,7 @@
 
 class YApp;
 class YView;
+class YViewerDrive;
 class YWheelParticles;
 struct YEvent;
 
@@ -52,6 +53,13 @@ struct YLevelViewOptions {
     bool contact = false;  ///< -contact x,y,z: a scraping contact every frame from frame 10
     float contactAt[3] = {};
     int particles = -1;    ///< -particles N: the particle level 0..3; -1 the configured one
+    // Driving (YLevelViewer_drive.cpp).
+    bool drive = false;       ///< -drive: a car racing at the first start place
+    std::string car = "democar";  ///< -car NAME: the catalogue's car (or object) driven
+    std::string variant;      ///< -variant V: the level variant (the level's own by default)
+    std::string script;       ///< -script "accel 3; left 1; rescue; ...": drives on the fake clock
+    long shotEvery = 0;       ///< -shot-every N: a screenshot every N frames
+    std::string poseLog;      ///< -pose-log FILE: the car's pose per step
 };
 
 /// Reads the effect options' values; false when one is malformed.
@@ -109,4 +117,5 @@ private:
     bool m_turning = false;
     bool m_screenshot = false;
     std::vector<std::unique_ptr<YWheelParticles>> m_wheels;
+    std::unique_ptr<YViewerDrive> m_drive;
 };

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "core/YMatrix34.h"
+#include "fx/YParticleEmitter.h"
+#include "fx/YWheelParticles.h"
 #include "race/YItemNode.h"
 #include "race/YRaceClasses.h"
 #include "scene/YSceneNode.h"
@@ -12,6 +14,30 @@
 #include "vehicles/YCar.h"
 
 YCarSandbox::YCarSandbox() { RegisterRaceClasses(sandbox.sceneHost.classes, &items, nullptr); }
+
+bool YCarSandbox::Load(const std::string& dataDir, const std::string& levelName)
+{
+    const bool ok = sandbox.Load(dataDir, levelName);
+    rescuePoints.Rebuild(items);
+    return ok;
+}
+
+YEffect* YCarSandbox::NewEffect(int32_t classId)
+{
+    if (classId == kClassWheelParticles)
+        return new YWheelParticles(&sandbox.sceneHost, nullptr);
+    if (classId == kClassParticleEmitter)
+        return new YParticleEmitter(&sandbox.sceneHost, nullptr);
+    return nullptr;
+}
+
+YRescuePoint* YCarSandbox::RescuePoints(int32_t& count)
+{
+    count = static_cast<int32_t>(rescuePoints.points.size());
+    return count ? rescuePoints.points.data() : nullptr;
+}
+
+YCar* YCarSandbox::CarAt(int32_t i) { return i >= 0 && i < CarCount() ? cars[static_cast<size_t>(i)] : nullptr; }
 
 YCar* YCarSandbox::AddCar(const std::string& object, float x, float y, float z, float yaw, const YCarParams* params,
                           YCarController* controller)

@@ -16,6 +16,7 @@
 #include "fx/YTerrainMaterials.h"
 #include "race/YItemLists.h"
 #include "race/YPhysicsSandbox.h"
+#include "race/YRescuePointList.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YCarParams.h"
@@ -33,7 +34,7 @@ public:
     YCarSandbox& operator=(const YCarSandbox&) = delete;
 
     /// The level of a data directory (see YPhysicsSandbox::Load).
-    bool Load(const std::string& dataDir, const std::string& levelName) { return sandbox.Load(dataDir, levelName); }
+    bool Load(const std::string& dataDir, const std::string& levelName);
 
     /// A car of the object at (x, y) heading yaw radians from +y toward -x
     /// (0: forward along +y), kDropHeight above the ground below it (or z
@@ -65,12 +66,20 @@ public:
     YCarEvents* CarEvents() override { return &sandbox.physics.world; }
     void DamageObject(int32_t attacker, YGameEntity& entity, float amount) override;
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
+    /// Wheel particles and particle emitters (no effects manager).
+    YEffect* NewEffect(int32_t classId) override;
+    uint32_t* RandomSeed() override { return &seed; }
+    YRescuePoint* RescuePoints(int32_t& count) override;
+    int32_t CarCount() override { return static_cast<int32_t>(cars.size()); }
+    YCar* CarAt(int32_t i) override;
 
     YPhysicsSandbox sandbox;
     YItemLists items{&sandbox.level, &sandbox.physics.gameTime, &sandbox.physics.appClock};
     YCarRules rules;
     YTerrainMaterials materials;
     std::vector<YCar*> cars;  ///< owned by the race world
+    YRescuePointList rescuePoints;  ///< rebuilt from the items on Load
+    uint32_t seed = 1;              ///< the application's random sequence
 
 private:
     std::string m_error;

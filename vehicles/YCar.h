@@ -35,9 +35,12 @@ struct YCarRules;
 struct YDriveContext;
 class YEffect;
 class YEntity;
+class YGameParams;
+class YParticleSystem;
 class YProjectile;
 class YSceneNode;
 class YWeaponHost;
+struct YRescuePoint;
 
 /// Unit quaternion (x, y, z, w) of a row-major 3x3 rotation by the trace
 /// method: with trace t > 0, w = sqrt(t + 1) / 2 and x, y, z from the
@@ -234,6 +237,9 @@ struct YRamSide {
 /// rammed B, negative when B rammed A, 0 when they are not closing.
 float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns);
 
+/// Points rounded up to whole 500s, at least 500 (501 gives 1000).
+int32_t RoundUpPoints(int32_t value);
+
 class YCar : public YRigidBody {
 public:
     static constexpr int32_t kTypeId = 4;
@@ -414,6 +420,82 @@ public:
     float damageDealt = 0.0f;
     float lastDamageDealtTime = 0.0f;
 
+    // Model effects, the visual pose and the chassis stages beside the tyre
+    // forces (YCar_pose.cpp, YCar_chassis.cpp).
+    float bodyShake[3] = {};       ///< vertical, roll, pitch
+    float tiltAngles[2] = {};      ///< left-right, front-back (radians)
+    float wheelDisplacement[kWheels] = {};  ///< visual z offset of each wheel from its rest
+    float stabilizerScale = 1.0f;  ///< 0.9..1.2, a random walk
+    int32_t stabilizerDrift = 0;
+    float touchDownTimes[kWheels] = {};
+    float allDownTime = 0.0f;
+    int32_t stabilizerUsed = 0;
+    int32_t steeringFlag = 0;
+    float stabilizerHintTime = 0.0f;
+    float rotateHintTime = 0.0f;
+    int32_t stationShock = 0;      ///< set by an energy station hitting the car
+    uint32_t ownSeed = 1;          ///< the seed stepped without a host's
+    /// Force-feedback sums of the last chassis step: amplitude, frequency,
+    /// spring coefficient, spring offset, and the front wheels counted.
+    float forceFeedback[4] = {};
+    int32_t forceFeedbackWheels = 0;
+    bool forceFeedbackOn = false;  ///< the car's driver has a force-feedback device
+
+    /// The wheel shake (before the tyre forces) and the body shake.
+    void ShakeWheels();
+    void ShakeBody();
+    /// After the tyre forces: the wheel outputs, the stabilizer, the air
+    /// and ground rotations, the touch-down times and force feedback.
+    void WheelOutputs();
+    void Stabilize();
+    /// Slot 32: wheel spin, the electric beam, turbo and exhaust fire,
+    /// invisibility, protection, decay.
+    void UpdateEffects();
+    /// One step of the application's generator; answers the new seed.
+    uint32_t NextSeed();
+    const YGameParams& Game() const;
+
+    // Rescue and respawn (YCar_rescue.cpp).
+    void LoadAutoRescueParams(int32_t on, const float values[YCarRescue::kAutoValues]);
+    void CheckAutoRescue();
+    int32_t TriggerAutoRescue();
+    /// Kind 0 in place, kind 1 on the route; others do nothing.
+    void Rescue(int32_t kind, bool respawn);
+    void RescueInPlace();
+    /// False when no point was found (the car then was rescued in place).
+    bool RescueOnRoute(bool respawn);
+    bool IsRescuePointFree(const YRescuePoint& point) const;
+    void ScheduleRespawn();
+    void Respawn();
+    void Deactivate() override;
+    void Activate() override;
+    void ResetBody();
+    void ResetAndPlace();
+    void SetModelVisible(int32_t flag);
+    /// The last automatic rescue's requests: A (0), B (1) and the rules' (2).
+    bool AnyRescueRequest() const { return rescue.requests[0] || rescue.requests[1] || rescue.requests[2]; }
+
+    // Sounds (YCar_sound.cpp).
+    /// Slot 16: the sound ids the car may play.
+    void RegisterSounds();
+    /// Slot 15: every voice for a listener matrix that takes world space
+    /// into listener space.
+    void UpdateSound(const YMatrix34& listener);
+    /// The engine's four sound values (volume and pitch at ENGINE_MIN_RPH
+    /// and ENGINE_MAX_RPH) of the gear engaged.
+    const float* EngineSoundGroup() const;
+    /// 1 - R + R * r * 2 / 1023 with r the next 10-bit draw.
+    float RandomFactor(float R);
+
+    // Weapon targets (YCar_targets.cpp).
+    static constexpr int32_t kWeaponElectric = 6;
+    /// The ammunition kind of weapon w.
+    static int32_t AmmoKindOf(int32_t weapon);
+    /// The score of point p for the current weapon (lower is better), -1
+    /// when it cannot be targeted.
+    float TargetScore(const float p[3], float maxDist) const;
+    void SelectTargets();
+
     // Weapons (YCar_weapons.cpp): armament, firing and launch. The turbo
     // amount is race.turboTimeLeft (turbo units left).
     static constexpr int32_t kNoWeaponHints = -1;
@@ -453,6 +535,12 @@ public:
 
 private:
     void Ram(YCar& other, const YCarRules& rules);
+    void PlaceAt(const float target[3], const float rot[9]);
+    /// A particle emitter of the host's, shaped; null without one.
+    YParticleSystem* NewEmitter(int32_t kind, int32_t disc, float size, float spread, float speed, float emitSpeed);
+    /// A pool node (the model's) carrying the effect, taken into the level
+    /// hidden; frees the effect and answers null without a node.
+    YSceneNode* NewEffectNode(YSceneNode& model, YEffect* effect, float radius, const YMatrix34* local);
     /// A model part out of the car's subtree into the level: its local
     /// matrix kept as its rest matrix, detached without its world placement.
     void TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide);

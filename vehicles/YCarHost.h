@@ -10,10 +10,14 @@
 
 #include "vehicles/YWheelProbe.h"
 
+class YCar;
 class YCarEvents;
+class YEffect;
 class YGameEntity;
+class YGameParams;
 class YSceneNode;
 class YTerrainMaterials;
+struct YRescuePoint;
 
 /// The mission and game values the car's step, update and contacts read,
 /// with the values a race without a mission or game table uses.
@@ -46,6 +50,33 @@ struct YCarRules {
     bool everyCarComputer = false;              ///< with a non-zero AI STABILIZE
     float aiStabilize = 0.0f;
     bool noAI = false;                          ///< "misc"/"noAI"
+    // Mission values of the rescue, the targets and the effects (< 0 or
+    // exactly -1: the game's or the car's own, as each reader says).
+    float rescueA = -1.0f;                      ///< RESCUE_A, -1: the game's
+    float rescueB = -1.0f;                      ///< RESCUE_B, -1: the game's
+    float respawnTime = 2.0f;                   ///< CAR_RESPAWN_TIME, seconds
+    float respawnScatter = 0.0f;                ///< CAR_RESPAWN_SCATTER
+    float respawnNoKesh = 0.0f;                 ///< CAR_RESPAWN_NO_KESH
+    float rescueOutsideDamage = 0.0f;           ///< RESCUE_OUTSIDE_DAMAGE
+    float launchersMode = 0.0f;                 ///< LAUNCHERS_MODE
+    float ammoStart[5] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};  ///< CAR_x_START, < 0: the level's
+    float levelWeapon[5] = {};                  ///< the level's WEAPON_x
+    float turboStart = -1.0f;                   ///< CAR_TURBO_START, < 0: the level's TURBO
+    float turboMax = -1.0f;                     ///< CAR_TURBO_MAX, < 0: TURBO_AMOUNT
+    float levelTurbo = 0.0f;                    ///< the level's TURBO
+    float scaleDist[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};  ///< SCALE_x_DIST
+    float scaleElectricDist = 1.0f;             ///< SCALE_ELECTRIC_DIST (the beam's end)
+    float scaleElectricForce = 1.0f;            ///< SCALE_ELECTRIC_FORCE_AMOUNT
+    float scaleElectricDamage = 1.0f;           ///< SCALE_ELECTRIC_DAMAGE_AMOUNT
+    float scaleTurboTime = 1.0f;                ///< SCALE_CAR_TURBO_TIME
+    // Level values.
+    float alphaDistance = 400.0f;               ///< ALPHA_DISTANCE
+    float fog = 0.0f;                           ///< FOG
+    float fogRange0 = 0.0f;                     ///< FOG_RANGE_0
+    float viewDist = 1.0f;                      ///< VIEW_DIST
+    bool inRace = false;                        ///< the application holds a race state
+    int32_t gameMode = 0;                       ///< GAME_MODE, 5 the arena
+    int32_t carCount = 1;                       ///< cars of the race
 };
 
 class YCarHost : public YWheelRayTester {
@@ -64,6 +95,47 @@ public:
     /// computed and it enters the level's world structures; hidden when
     /// asked. Without a level the node is left detached.
     virtual void TakeIntoLevel(YSceneNode& node, bool hide) = 0;
+
+    // Services of the car model (rescue, targets, effects). Each has a
+    // plain answer for a host without a race around it.
+
+    /// A new effect object of a class the car model builds in code (wheel
+    /// particles 40, particle emitters 48, and the ribbon, beam and flash
+    /// classes where they exist), owned by the caller, or null when the
+    /// host does not make that class (the car then leaves that effect out).
+    virtual YEffect* NewEffect(int32_t) { return nullptr; }
+    /// The game parameter table, or null (the cars then read its defaults).
+    virtual const YGameParams* GameParams() { return nullptr; }
+    /// The application's random seed (seed * 214013 + 2531011), or null:
+    /// the car then steps a seed of its own.
+    virtual uint32_t* RandomSeed() { return nullptr; }
+    /// The race world's rescue points and their number (null, 0: none).
+    virtual YRescuePoint* RescuePoints(int32_t& count)
+    {
+        count = 0;
+        return nullptr;
+    }
+    /// The cars of the race world, in world order.
+    virtual int32_t CarCount() { return 0; }
+    virtual YCar* CarAt(int32_t) { return nullptr; }
+    /// The static defences of the race world (turrets, energy stations).
+    virtual int32_t DefenceCount() { return 0; }
+    virtual YGameEntity* DefenceAt(int32_t) { return nullptr; }
+    /// True when the defence is an energy station.
+    virtual bool IsEnergyStation(const YGameEntity&) { return false; }
+    /// Posts event 3286 (respawn this car) after delayMs milliseconds.
+    virtual void PostRespawn(YCar&, int32_t) {}
+    /// A penalty text for the car's view: the title and a second line with
+    /// the seconds (empty: none).
+    virtual void ShowPenalty(YCar&, const char*, int32_t) {}
+    /// The OUTSIDE value of the camera the car's player view uses (1 for a
+    /// car without one): body shake shows only to outside cameras.
+    virtual float OutsideCamera(const YCar&) { return 1.0f; }
+    /// Force feedback to the car's input device: a vibration and a spring.
+    /// (amplitude, frequency, spring coefficient, spring offset)
+    virtual void UpdateForces(YCar&, float, float, float, float) {}
+    /// Stops the force-feedback effects of the car's input device.
+    virtual void StopForces(YCar&) {}
 
 protected:
     ~YCarHost() = default;

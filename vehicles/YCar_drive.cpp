@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/YMatrix34.h"
+#include "fx/YGameParams.h"
+#include "fx/YParticleEmitter.h"
 #include "fx/YParticleSystem.h"
 #include "scene/YNodePool.h"
 #include "scene/YObject.h"
@@ -125,6 +128,12 @@ void YCar::UpdateControl(int32_t step)
 {
     if (IsRemote())
         return;
+    CheckAutoRescue();
+    if (carHost) {
+        const YCarRules& r = carHost->CarRules();
+        if (r.carWithGuns != 0.0f || r.carDemolitionAmount > 0.0f)
+            SelectTargets();
+    }
     if (controller) {
         YCarControls record = lastControls;
         controller->Fill(record);
@@ -176,6 +185,17 @@ void YCar::HandleActions(int32_t)
 
     // Turbo while the action is held and turbo is left.
     RequestTurbo(&act[A::kTurbo]);
+
+    // Rescue: a pending request or the action, B before A; only a visible
+    // car in play whose input is not blocked.
+    if (!race.invisible && !rescue.actionBlocking && !rescue.outOfPlay) {
+        if (rescue.requests[1] || act[A::kRescueB])
+            Rescue(1, false);
+        else if (rescue.requests[0] || act[A::kRescueA])
+            Rescue(0, false);
+    } else {
+        act[A::kRescueA] = act[A::kRescueB] = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -275,14 +295,219 @@ int32_t YCar::AttachModel(YSceneNode* n)
         vis.m[9] += (box[0] + box[3]) * 0.5f;
         vis.m[10] += (box[1] + box[4]) * 0.5f;
         vis.m[11] += box[2];
+        // Smoke, stones and sparks under the wheel.
+        for (int j = 0; j < 3; ++j) {
+            YEffect*& slot = model.wheelParticles[3 * k + j];
+            YSceneNode*& at = model.wheelParticleNodes[3 * k + j];
+            slot = carHost ? carHost->NewEffect(kClassWheelParticles) : nullptr;
+            auto* sys = slot && slot->IsA(kClassParticleSystem) ? static_cast<YParticleSystem*>(slot) : nullptr;
+            if (!sys)
+                continue;
+            sys->shape.kind = j;
+            sys->shape.spreadX = (box[3] - box[0]) * 0.5f;
+            sys->shape.spreadY = (box[4] - box[1]) / 6.0f;
+            sys->shape.disc = 0;
+            sys->shape.speed = 1.0f;
+            at = NewEffectNode(*n, slot, 0.0f, nullptr);
+            if (rescue.modelVisible && j < 2)
+                sys->shape.rate = 0.0f;
+        }
     }
     probe.SetOffsets(mounts, model.wheelBoxes);
+    // 10. Body dust: a placed emitter becomes dust of the wheels' kind.
+    static const char* const kDustNames[5] = {"EL", "ER", "EF", "EB", "EBU"};
+    for (int i = 0; i < 5; ++i) {
+        model.dust[i] = nullptr;
+        model.dustNodes[i] = nullptr;
+        YSceneNode* part = n->FindByName(kDustNames[i]);
+        YObject* visual = part ? part->GetActiveVisual() : nullptr;
+        if (!visual || !visual->IsA(kClassParticleEmitter) || !carHost)
+            continue;
+        YEffect* e = carHost->NewEffect(kClassWheelParticles);
+        if (!e || !e->IsA(kClassParticleSystem)) {
+            delete e;
+            continue;
+        }
+        auto* dust = static_cast<YParticleSystem*>(e);
+        dust->shape = static_cast<YParticleSystem*>(visual)->shape;
+        dust->shape.kind = 5;
+        dust->wheelContact = YWheelContactCopy{};
+        dust->wheelContact.normal[2] = 1.0f;
+        dust->keepAlive = 1;
+        part->SetVisual(dust);
+        model.dust[i] = dust;
+        model.dustNodes[i] = part;
+        TakeIntoLevel(*part, model.dustRest[i], true);
+    }
+    // 12-13. Suspension parts and their factors.
+    static const char* const kSuspensionNames[kWheels] = {"SLF", "SRF", "SLB", "SRB"};
+    for (int k = 0; k < kWheels; ++k) {
+        YSceneNode* part = n->FindByName(kSuspensionNames[k]);
+        model.suspensionNodes[k] = part;
+        model.suspensionFactors[2 * k] = model.suspensionFactors[2 * k + 1] = 0.0f;
+        if (!part)
+            continue;
+        std::memcpy(model.suspensionRest[k], &part->local.m[9], sizeof model.suspensionRest[k]);
+        if (!part->visual)
+            continue;
+        const YBox& b = part->visual->box;
+        const float side = (k & 1) == 0 ? b.max[0] : -b.min[0];
+        model.suspensionFactors[2 * k] = b.max[2] != 0.0f ? 1.0f / b.max[2] : 0.0f;
+        model.suspensionFactors[2 * k + 1] = side != 0.0f ? 1.0f / side : 0.0f;
+    }
+    // 14. Reference heights: 0 with an "F" ("B") helper, else the SLF (SLB) rest height.
+    float helper[3];
+    model.referenceHeights[0] = n->ExtractHelperPosition("F", helper, true) ? 0.0f : model.suspensionRest[0][2];
+    model.referenceHeights[1] = n->ExtractHelperPosition("B", helper, true) ? 0.0f : model.suspensionRest[2][2];
     // 15. Launch points, helpers removed from the model.
     static const char* const kLaunchNames[kLaunchPoints] = {"LGUN", "RGUN", "LROCKET", "RROCKET", "BACK"};
     for (int i = 0; i < kLaunchPoints; ++i)
         n->ExtractHelperPosition(kLaunchNames[i], launchPoints[i], true);
     weaponInt = 0;
+    // 16. Guns: without weapons the gun pod goes; else fire and bullets per side.
+    const YCarRules rules = carHost ? carHost->CarRules() : YCarRules{};
+    const YGameParams& game = Game();
+    for (int side = 0; side < 2; ++side) {
+        model.gunFire[side] = model.bullets[side] = nullptr;
+        model.gunFireNodes[side] = model.bulletNodes[side] = nullptr;
+    }
+    if (rules.carWithGuns == 0.0f) {
+        if (YSceneNode* kesh = n->FindByName("kesh")) {
+            kesh->Detach(false);
+            if (YNodePool* pool = kesh->Pool())
+                pool->Free(kesh);
+        }
+    } else {
+        for (int side = 0; side < 2; ++side) {
+            YMatrix34& gm = model.gunMatrices[side];
+            const float rows[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+            std::memcpy(gm.m, rows, sizeof rows);
+            std::memcpy(&gm.m[9], launchPoints[side], 3 * sizeof(float));
+            if (YParticleSystem* fire = NewEmitter(3, 1, 0.1f, game[kGpFireEmitSize], game[kGpFireVar],
+                                                   game[kGpFireEmitSpeed])) {
+                YParticleParams& q = static_cast<YParticleEmitter*>(fire)->ownSet.params;
+                q[kPartIntensity] = game[kGpFireIntens];
+                q[kPartOpac] = game[kGpFireOpac];
+                q[kPartOpacChange] = game[kGpFireOpacChange];
+                q[kPartSize] = game[kGpFireSize];
+                q[kPartSizeChange] = game[kGpFireSizeChange];
+                q[kPartInertia] = game[kGpFireInertia];
+                q[kPartMass] = game[kGpFireMass];
+                model.gunFire[side] = fire;
+                model.gunFireNodes[side] = NewEffectNode(*n, fire, 0.0f, &gm);
+            }
+            if (YParticleSystem* bullets = NewEmitter(1, 1, 0.1f, 0.1f, game[kGpBulletVar], game[kGpBulletEmitSpeed])) {
+                YParticleSet& set = static_cast<YParticleEmitter*>(bullets)->ownSet;
+                set.params[kPartIntensity] = game[kGpBulletIntens];
+                set.params[kPartSize] = game[kGpBulletSize];
+                set.params[kPartTime] = game[kGpBulletTime];
+                set.params[kPartTime2] = game[kGpBulletTime2];
+                std::snprintf(set.material.textureName, sizeof set.material.textureName, "%s", "bullet#30");
+                model.bullets[side] = bullets;
+                model.bulletNodes[side] = NewEffectNode(*n, bullets, 0.0f, nullptr);
+            }
+        }
+    }
+    // 17. Exhaust fire at each pipe, pointing backwards.
+    static const char* const kPipeNames[4] = {"PIPE_A", "PIPE_B", "PIPE_C", "PIPE_D"};
+    for (int i = 0; i < 4; ++i) {
+        model.exhausts[i] = nullptr;
+        model.exhaustNodes[i] = nullptr;
+        float at[3];
+        if (!n->ExtractHelperPosition(kPipeNames[i], at, true))
+            continue;
+        YMatrix34& pm = model.exhaustMatrices[i];
+        const float rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+        std::memcpy(pm.m, rows, sizeof rows);
+        std::memcpy(&pm.m[9], at, sizeof at);
+        YParticleSystem* fire = NewEmitter(3, 1, 0.1f, game[kGpPipeFireEmitSize], game[kGpPipeFireVar],
+                                           game[kGpPipeFireEmitSpeed]);
+        if (!fire)
+            continue;
+        YParticleParams& q = static_cast<YParticleEmitter*>(fire)->ownSet.params;
+        q[kPartIntensity] = game[kGpPipeFireIntens];
+        q[kPartOpac] = game[kGpPipeFireOpac];
+        q[kPartOpacChange] = game[kGpPipeFireOpacChange];
+        q[kPartSize] = game[kGpPipeFireSize];
+        q[kPartSizeChange] = game[kGpPipeFireSizeChange];
+        q[kPartInertia] = game[kGpPipeFireInertia];
+        q[kPartMass] = game[kGpPipeFireMass];
+        model.exhausts[i] = fire;
+        model.exhaustNodes[i] = NewEffectNode(*n, fire, 0.0f, &pm);
+    }
+    // 18. Ribbon helpers: their positions kept; the trails come with their class.
+    static const char* const kRibbonNames[2] = {"RIBBON_A", "RIBBON_B"};
+    for (int i = 0; i < 2; ++i) {
+        model.trails[i] = nullptr;
+        model.trailNodes[i] = nullptr;
+        float at[3];
+        model.trailMatrices[i].SetIdentity();
+        if (n->ExtractHelperPosition(kRibbonNames[i], at, true))
+            std::memcpy(&model.trailMatrices[i].m[9], at, sizeof at);
+    }
+    // 19. The stabilizer's part, hidden, with its ten beams.
+    stabilizer.node = n->FindByName("stabilize");
+    for (YEffect*& b : stabilizer.beams)
+        b = nullptr;
+    if (stabilizer.node) {
+        stabilizer.node->ShowSubtree(false);
+        for (int i = 0; i < 10; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "s%02da", i + 1);
+            YSceneNode* beam = stabilizer.node->FindByName(name);
+            YObject* v = beam ? beam->visual : nullptr;
+            stabilizer.beams[i] = v && v->IsA(kClassElectricBeam) ? static_cast<YEffect*>(v) : nullptr;
+        }
+        stabilizer.node->Detach(false);
+        if (carHost)
+            carHost->TakeIntoLevel(*stabilizer.node, true);
+    }
+    stabilizerScale = 1.0f;
+    stabilizerDrift = 0;
+    stabilizer.on = 0;
+    stabilizer.strength = 0.0f;
+    // 22.
+    n->InitVisuals();
     return 1;
+}
+
+YParticleSystem* YCar::NewEmitter(int32_t kind, int32_t disc, float size, float spread, float speed, float emitSpeed)
+{
+    YEffect* e = carHost ? carHost->NewEffect(kClassParticleEmitter) : nullptr;
+    if (!e)
+        return nullptr;
+    if (!e->IsA(kClassParticleEmitter)) {
+        delete e;
+        return nullptr;
+    }
+    auto* sys = static_cast<YParticleSystem*>(e);
+    sys->shape.kind = kind;
+    sys->shape.disc = disc;
+    sys->shape.size = size;
+    sys->shape.spreadX = sys->shape.spreadY = spread;
+    sys->shape.speed = speed;
+    sys->shape.baseVel[0] = sys->shape.baseVel[1] = 0.0f;
+    sys->shape.baseVel[2] = emitSpeed;
+    sys->keepAlive = 1;
+    return sys;
+}
+
+YSceneNode* YCar::NewEffectNode(YSceneNode& model, YEffect* effect, float radius, const YMatrix34* local)
+{
+    YNodePool* pool = model.Pool();
+    YSceneNode* at = pool ? pool->Alloc(false) : nullptr;
+    if (!at) {
+        delete effect;
+        return nullptr;
+    }
+    at->SetVisual(effect);
+    at->radius = radius;
+    if (local)
+        at->SetTransform(*local);
+    if (effect->IsA(kClassParticleSystem))
+        static_cast<YParticleSystem*>(effect)->node = at;
+    carHost->TakeIntoLevel(*at, true);
+    return at;
 }
 
 void YCar::TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide)
@@ -290,15 +515,6 @@ void YCar::TakeIntoLevel(YSceneNode& part, YMatrix34& rest, bool hide)
     rest = part.local;
     part.Detach(false);
     carHost->TakeIntoLevel(part, hide);
-}
-
-void YCar::UpdateNodeTransform()
-{
-    if (!node)
-        return;
-    YMatrix34 m;
-    m.SetTransposed(state.rot, state.pos);
-    node->SetTransform(m);
 }
 
 // ---------------------------------------------------------------------------
@@ -318,19 +534,6 @@ void YCar::ProbeWheels()
         return;
     const float dt = app ? app->Physics().stepLength : 1.0f / 150;
     probe.ProbeWheels(state.rot, state.pos, node, mounts, wheels, carParams.data(), dt, stepDisplacement, *carHost);
-}
-
-void YCar::SimulateChassis(int32_t)
-{
-    if (!carHost)
-        return;
-    YChassisContext c;
-    c.gravity = app ? app->Physics().gravity : -9.81f;
-    c.dt = app ? app->Physics().stepLength : 1.0f / 150;
-    c.gameTime = app ? app->GameTime() : 0.0f;
-    c.secondSmoothedSpeed = gauges.speed2;
-    c.turbo = race.turbo != 0;
-    ::SimulateChassis(*this, mounts, wheels, drive, carParams.data(), carHost->TerrainMaterials(), c, &chassis);
 }
 
 // ---------------------------------------------------------------------------
@@ -406,6 +609,7 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
             ClearForces();
         else
             SyncNode();
+        UpdateEffects();
         UpdateGauges();
         return;
     }

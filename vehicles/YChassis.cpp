@@ -213,6 +213,9 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
             Fq[i] = X * Fd[i] + FeLat * Ld[i];
         }
         const float vs = std::sqrt(Dot(Vs, Vs));
+        for (int i = 0; i < 3; ++i)
+            res.vs[k][i] = Vs[i];
+        res.slip[k] = sigma;
 
         const float H = axle == 0 ? p[carp::kFricFrontScaleWhenHandbrake] : p[carp::kFricBackScaleWhenHandbrake];
         float f = p[carp::kFricBackScale] + (H - p[carp::kFricBackScale]) * drive.handbrakeFriction;

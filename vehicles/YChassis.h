@@ -9,9 +9,9 @@
 //
 // It works on the parts of the car it is given (the body, the wheel
 // records, the drive train and the parameter block), so the car's own
-// SimulateChassis is a call of it. The wheel shake, body shake, emitter,
-// stabilizer, ground-rotation and force-feedback stages are not part of
-// this pass. Single precision, no allocation. Main thread only.
+// SimulateChassis is a call of it, between the car's wheel and body shake
+// and its wheel outputs, stabilizer, air and ground rotations and force
+// feedback, which read this pass's result. Single precision, no allocation. Main thread only.
 
 #include <cstdint>
 
@@ -37,6 +37,8 @@ struct YChassisResult {
     float r[4][3] = {};
     float load[4] = {};
     float vt[4][3] = {};
+    float vs[4][3] = {};     ///< sliding velocity of each wheel in contact
+    float slip[4] = {};      ///< its longitudinal slip speed
     float totalLoad = 0.0f;
     float share[4] = {};
     int32_t contacts = 0;

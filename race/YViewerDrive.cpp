@@ -1,0 +1,328 @@
+#include "race/YViewerDrive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/YLevelViewer.h"
+#include "core/YClass.h"
+#include "core/YConfig.h"
+#include "fx/YParticleEmitter.h"
+#include "fx/YWheelParticles.h"
+#include "race/YItemLists.h"
+#include "race/YItemNode.h"
+#include "race/YRaceWorld.h"
+#include "scene/YLevel.h"
+#include "scene/YSceneNode.h"
+#include "scene/YSceneQueries.h"
+#include "scene/YView.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarDesc.h"
+#include "vehicles/YHumanController.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDropHeight = 0.5f;
+constexpr float kCameraBehind = 9.0f;
+constexpr float kCameraAbove = 3.5f;
+
+}  // namespace
+
+bool YDriveScript::Parse(const char* text)
+{
+    std::vector<Command> out;
+    float at = 0.0f;
+    const char* p = text;
+    while (p && *p) {
+        while (*p == ' ' || *p == ';')
+            ++p;
+        if (!*p)
+            break;
+        const char* word = p;
+        while (*p && *p != ' ' && *p != ';')
+            ++p;
+        const std::string name(word, static_cast<size_t>(p - word));
+        Command c;
+        if (name == "accel")
+            c.kind = Command::kAccel;
+        else if (name == "brake")
+            c.kind = Command::kBrake;
+        else if (name == "left")
+            c.kind = Command::kLeft;
+        else if (name == "right")
+            c.kind = Command::kRight;
+        else if (name == "coast")
+            c.kind = Command::kCoast;
+        else if (name == "rescue")
+            c.kind = Command::kRescue;
+        else
+            return false;
+        while (*p == ' ')
+            ++p;
+        if (c.kind == Command::kRescue) {
+            c.length = 0.0f;
+        } else {
+            char* end = nullptr;
+            c.length = std::strtof(p, &end);
+            if (end == p || !std::isfinite(c.length) || c.length < 0.0f || c.length > 3600.0f)
+                return false;
+            p = end;
+        }
+        c.start = at;
+        at += c.length;
+        out.push_back(c);
+        while (*p == ' ')
+            ++p;
+        if (*p && *p != ';')
+            return false;
+    }
+    m_commands = std::move(out);
+    return true;
+}
+
+void YDriveScript::Fill(YCarControls& out)
+{
+    out = YCarControls{};
+    const float t = m_clock ? *m_clock : 0.0f;
+    for (size_t i = 0; i < m_commands.size(); ++i) {
+        const Command& c = m_commands[i];
+        if (c.kind == Command::kRescue) {
+            // Pressed once, on the first step at or after its time.
+            if (t >= c.start && m_lastRescue < static_cast<int>(i)) {
+                m_lastRescue = static_cast<int>(i);
+                out.actions[YCarControls::kRescueA] = 1;
+                return;
+            }
+            continue;
+        }
+        if (t < c.start || t >= c.start + c.length)
+            continue;
+        using A = YCarControls;
+        const bool throttle = c.kind == Command::kAccel || c.kind == Command::kLeft || c.kind == Command::kRight;
+        out.actions[A::kAccelerate] = throttle ? 1 : 0;
+        out.axes[A::kAccelerate] = throttle ? 1.0f : 0.0f;
+        out.actions[A::kBrake] = c.kind == Command::kBrake ? 1 : 0;
+        out.axes[A::kBrake] = c.kind == Command::kBrake ? 1.0f : 0.0f;
+        out.actions[A::kLeft] = c.kind == Command::kLeft ? 1 : 0;
+        out.axes[A::kLeft] = c.kind == Command::kLeft ? 1.0f : 0.0f;
+        out.actions[A::kRight] = c.kind == Command::kRight ? 1 : 0;
+        out.axes[A::kRight] = c.kind == Command::kRight ? 1.0f : 0.0f;
+        return;
+    }
+}
+
+YViewerDrive::YViewerDrive(const YDriveServices& app, const std::string& car, const std::string& script, const std::string& poseLog)
+    : m_app(app), m_carName(car), m_scriptText(script), m_poseLogPath(poseLog)
+{
+    m_rules.racePhase = 1;  // racing: the car is heard
+}
+
+YViewerDrive::~YViewerDrive()
+{
+    if (m_poseLog)
+        std::fclose(m_poseLog);
+}
+
+bool YViewerDrive::Start()
+{
+    // The catalogue's entry: its object file and parameter block.
+    std::string object = m_carName;
+    YCarParams block;
+    carp::SetDefaults(block.data());
+    YConfig& cfg = yc->config;
+    if (YConfigSection* section = cfg.OpenSection2("car", m_carName.c_str(), 0)) {
+        YCarDesc desc(nullptr, m_carName.c_str());
+        desc.ReadFrom(cfg, section);
+        if (desc.file)
+            object = desc.file;
+        block = desc.params;
+    }
+    // The race world as the race start sets it: its constants and grids
+    // over the level.
+    if (m_app.world->stepsPerSecond == 0)
+        m_app.world->Set(1.0f);
+    m_app.world->ResetGrids(m_app.level->Bounds(), YRaceWorld::kDefaultColSize);
+    const YItemNode* start = m_app.items->Head(kItemStart);
+    YMatrix34 m;
+    m.SetIdentity();
+    float yaw = 0.0f;
+    if (start) {
+        yaw = std::atan2(-start->world.m[3], start->world.m[4]);
+        m.m[9] = start->world.m[9];
+        m.m[10] = start->world.m[10];
+        m.m[11] = start->world.m[11];
+    }
+    float ground = 0.0f;
+    if (GroundBelow(m.m[9], m.m[10], ground))
+        m.m[11] = ground + kDropHeight;
+    const float x = m.m[9], y = m.m[10], z = m.m[11];
+    m.FromEuler(0.0f, 0.0f, -yaw);
+    m.m[9] = x;
+    m.m[10] = y;
+    m.m[11] = z;
+    const std::string name = object + " 2001";
+    YSceneNode* node = m_app.level->LoadLevelObjectInstance(name.c_str(), 0, m, false);
+    if (!node) {
+        std::fprintf(stderr, "scrapvolt-levelview: no car object \"%s\"\n", object.c_str());
+        return false;
+    }
+    node->SetTransform(m);
+    auto* car = new YCar(m_app.physics);
+    car->ApplyParamBlock(&block);
+    car->carHost = this;
+    car->race.state = 2;
+    car->id = 1;
+    if (!car->AttachModel(node)) {
+        std::fprintf(stderr, "scrapvolt-levelview: car \"%s\" lacks a wheel\n", object.c_str());
+        delete car;
+        return false;
+    }
+    car->SetPoseMatrix(m);
+    m_points.Rebuild(*m_app.items);
+    if (!m_scriptText.empty()) {
+        auto script = std::make_unique<YDriveScript>(m_app.gameTime);
+        if (!script->Parse(m_scriptText.c_str())) {
+            std::fprintf(stderr, "scrapvolt-levelview: bad script \"%s\"\n", m_scriptText.c_str());
+            delete car;
+            return false;
+        }
+        m_controller = std::move(script);
+        car->SetController(0, 0, YCar::kWheelControlSet);
+    } else {
+        m_controller = std::make_unique<YHumanController>(m_app.bindings, 0, -1);
+        car->SetController(0, 0, 0);
+    }
+    car->controller = m_controller.get();
+    m_app.world->AddObject(car);
+    m_car = car;
+    car->RegisterSounds();
+    if (!m_poseLogPath.empty()) {
+        m_poseLog = std::fopen(m_poseLogPath.c_str(), "w");
+        if (!m_poseLog) {
+            std::fprintf(stderr, "scrapvolt-levelview: cannot write %s\n", m_poseLogPath.c_str());
+            return false;
+        }
+        std::fprintf(m_poseLog, "time,x,y,z,ux,uy,uz,speed,gear");
+        for (int k = 0; k < 4; ++k)
+            std::fprintf(m_poseLog, ",contact%d,material%d", k, k);
+        std::fprintf(m_poseLog, "\n");
+    }
+    return true;
+}
+
+void YViewerDrive::Advance(float until)
+{
+    const int32_t rate = m_app.world->stepsPerSecond > 0 ? m_app.world->stepsPerSecond : 200;
+    const int64_t target = static_cast<int64_t>(std::floor(double(until) * rate + 1e-6));
+    while (m_steps < target) {
+        *m_app.gameTime = static_cast<float>(m_steps * 1000 / rate) * 0.001f;
+        m_app.world->Update(static_cast<int32_t>(m_steps), 1, 1, 0);
+        ++m_steps;
+        LogPose();
+    }
+    *m_app.gameTime = static_cast<float>(m_steps * 1000 / rate) * 0.001f;
+}
+
+void YViewerDrive::LogPose()
+{
+    if (!m_poseLog || !m_car)
+        return;
+    const YCar& c = *m_car;
+    const float* R = c.state.rot;
+    const float* v = c.state.vel;
+    std::fprintf(m_poseLog, "%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%d", *m_app.gameTime, c.state.pos[0],
+                 c.state.pos[1], c.state.pos[2], R[2], R[5], R[8], std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]),
+                 c.drive.gear);
+    for (const YWheelState& w : c.wheels)
+        std::fprintf(m_poseLog, ",%d,%d", w.contact.contact, w.contact.Material());
+    std::fprintf(m_poseLog, "\n");
+}
+
+void YViewerDrive::PlaceCamera(YView& view)
+{
+    if (!m_car)
+        return;
+    const float* R = m_car->state.rot;
+    float fx = R[1], fy = R[4];
+    const float len = std::sqrt(fx * fx + fy * fy);
+    if (len < 1e-3f) {
+        fx = 0.0f;
+        fy = 1.0f;
+    } else {
+        fx /= len;
+        fy /= len;
+    }
+    const float* at = m_car->state.pos;
+    const float p[3] = {at[0] - kCameraBehind * fx, at[1] - kCameraBehind * fy, at[2] + kCameraAbove};
+    const float yaw = std::atan2(fy, fx) * 180.0f / kPi;
+    const YMatrix34 cam = LevelViewPose(p, yaw, -14.0f);
+    view.SetCameraMatrix(cam);
+    view.SetPosition(p[0], p[1], p[2]);
+    // The listener sits at the camera: world into camera space.
+    YMatrix34 listener;
+    YMatrix34::Inverse(listener, cam);
+    m_car->UpdateSound(listener);
+}
+
+bool YViewerDrive::GroundBelow(float x, float y, float& z)
+{
+    YWheelRay rays[4];
+    const float d[4][2] = {{0.25f, 0.17f}, {-0.25f, -0.17f}, {-0.17f, 0.25f}, {0.17f, -0.25f}};
+    for (int i = 0; i < 4; ++i) {
+        const float from[3] = {x + d[i][0], y + d[i][1], 100.0f}, to[3] = {x + d[i][0], y + d[i][1], -100.0f};
+        rays[i].Start(from, to);
+    }
+    YRayBundleQuery q;
+    q.rayCount = 4;
+    q.rays = rays;
+    HitTestGridNodes(q);
+    bool found = false;
+    for (const YWheelRay& r : rays) {
+        if (!r.hit)
+            continue;
+        const float h = 100.0f - 200.0f * r.Fraction();
+        z = found ? std::max(z, h) : h;
+        found = true;
+    }
+    return found;
+}
+
+void YViewerDrive::HitTestGridNodes(YRayBundleQuery& query) { m_app.level->Grids().HitTestGridNodes(query, false); }
+const YTerrainMaterials& YViewerDrive::TerrainMaterials() { return *m_app.materials; }
+YCarEvents* YViewerDrive::CarEvents() { return m_app.world; }
+
+void YViewerDrive::DamageObject(int32_t attacker, YGameEntity& entity, float amount)
+{
+    m_app.world->DamageObject(attacker, entity, amount);
+}
+
+void YViewerDrive::TakeIntoLevel(YSceneNode& node, bool hide)
+{
+    m_app.level->AddNode(&node, false);
+    node.InitVisuals();
+    YBox box;
+    node.ComputeBoundingSphere(box);
+    node.AddToWorld(nullptr, nullptr, true);
+    if (hide)
+        node.ShowSubtree(false);
+}
+
+YEffect* YViewerDrive::NewEffect(int32_t classId)
+{
+    if (classId == kClassWheelParticles)
+        return new YWheelParticles(m_app.scene, m_app.effects);
+    if (classId == kClassParticleEmitter)
+        return new YParticleEmitter(m_app.scene, m_app.effects);
+    return nullptr;
+}
+
+const YGameParams* YViewerDrive::GameParams() { return m_app.game; }
+uint32_t* YViewerDrive::RandomSeed() { return m_app.seed; }
+
+YRescuePoint* YViewerDrive::RescuePoints(int32_t& count)
+{
+    count = static_cast<int32_t>(m_points.points.size());
+    return count ? m_points.points.data() : nullptr;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// YViewerDrive: the level viewer's -drive mode: one car of the car
+// catalogue (or an object of that name) racing at the level's first start
+// place in the application's race world, driven by the keyboard through
+// control set 0 or by a script on the fake clock, at 200 steps per second,
+// with a plain follow camera, its sounds and a pose log. It is the car
+// host of that car. Main thread only.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "race/YRescuePointList.h"
+#include "vehicles/YCarControls.h"
+#include "vehicles/YCarHost.h"
+
+class YBindings;
+class YCar;
+class YEffectsManager;
+class YGameParams;
+class YItemLists;
+class YLevel;
+class YPhysicsHost;
+class YRaceWorld;
+class YSceneHost;
+class YTerrainMaterials;
+class YView;
+
+/// What the drive mode takes from the application (not owned).
+struct YDriveServices {
+    YLevel* level = nullptr;
+    YRaceWorld* world = nullptr;
+    YPhysicsHost* physics = nullptr;    ///< the cars' body host
+    YSceneHost* scene = nullptr;
+    YEffectsManager* effects = nullptr;
+    YTerrainMaterials* materials = nullptr;
+    const YGameParams* game = nullptr;
+    YItemLists* items = nullptr;
+    uint32_t* seed = nullptr;           ///< the application's random seed
+    float* gameTime = nullptr;          ///< the application's game time, set per step
+    const YBindings* bindings = nullptr;
+};
+
+/// A timed list of commands "accel 3; left 1; rescue; ...": each holds for
+/// its seconds of game time, one after the other. accel: throttle; brake;
+/// left, right: steer with the throttle held; coast: nothing; rescue: Rescue
+/// A for one step.
+class YDriveScript : public YCarController {
+public:
+    struct Command {
+        enum Kind { kAccel, kBrake, kLeft, kRight, kCoast, kRescue } kind = kCoast;
+        float start = 0.0f;
+        float length = 0.0f;
+    };
+    explicit YDriveScript(const float* clock) : m_clock(clock) {}
+    /// False (nothing kept) when the text is malformed.
+    bool Parse(const char* text);
+    void Fill(YCarControls& out) override;
+    /// The game time after the last command.
+    float Length() const { return m_commands.empty() ? 0.0f : m_commands.back().start + m_commands.back().length; }
+
+private:
+    const float* m_clock;
+    std::vector<Command> m_commands;
+    int m_lastRescue = -1;
+};
+
+class YViewerDrive : public YCarHost {
+public:
+    YViewerDrive(const YDriveServices& services, const std::string& car, const std::string& script, const std::string& poseLog);
+    ~YViewerDrive();
+
+    /// The car at the first start place; false with a message.
+    bool Start();
+    /// Steps the world up to the frame's game time; writes the pose log.
+    void Advance(float untilGameTime);
+    /// The follow camera and the car's sounds.
+    void PlaceCamera(YView& view);
+    YCar* Car() const { return m_car; }
+
+    // YCarHost.
+    void HitTestGridNodes(YRayBundleQuery& query) override;
+    const YCarRules& CarRules() override { return m_rules; }
+    const YTerrainMaterials& TerrainMaterials() override;
+    YCarEvents* CarEvents() override;
+    void DamageObject(int32_t attacker, YGameEntity& entity, float amount) override;
+    void TakeIntoLevel(YSceneNode& node, bool hide) override;
+    YEffect* NewEffect(int32_t classId) override;
+    const YGameParams* GameParams() override;
+    uint32_t* RandomSeed() override;
+    YRescuePoint* RescuePoints(int32_t& count) override;
+    int32_t CarCount() override { return m_car ? 1 : 0; }
+    YCar* CarAt(int32_t i) override { return i == 0 ? m_car : nullptr; }
+
+private:
+    bool GroundBelow(float x, float y, float& z);
+    void LogPose();
+
+    YDriveServices m_app;
+    std::string m_carName, m_scriptText, m_poseLogPath;
+    YCarRules m_rules;
+    YRescuePointList m_points;
+    YCar* m_car = nullptr;  ///< owned by the race world
+    std::unique_ptr<YCarController> m_controller;
+    std::FILE* m_poseLog = nullptr;
+    int64_t m_steps = 0;
+};

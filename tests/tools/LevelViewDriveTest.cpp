@@ -1,0 +1,159 @@
+// The level viewer's -drive mode, run as a user runs it under Xvfb with
+// Mesa: a scripted drive on the demo loop writes its screenshots and its
+// pose log, which are read back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace {
+
+std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
+
+/// A 24- or 32-bit BMP as luminance, top row first.
+struct Gray {
+    int width = 0, height = 0;
+    std::vector<uint8_t> y;
+
+    bool Read(const std::string& path)
+    {
+        std::ifstream f(path, std::ios::binary);
+        const std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (d.size() < 54 || d[0] != 'B' || d[1] != 'M')
+            return false;
+        auto u32 = [&](size_t at) { return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
+                                           uint32_t(d[at + 3]) << 24; };
+        const uint32_t offset = u32(10);
+        width = int(u32(18));
+        const int32_t h = int32_t(u32(22));
+        height = h < 0 ? -h : h;
+        const int bytes = (d[28] | d[29] << 8) / 8;
+        if ((bytes != 3 && bytes != 4) || width <= 0 || height <= 0)
+            return false;
+        const size_t stride = (size_t(width) * bytes + 3) & ~size_t(3);
+        if (offset + stride * size_t(height) > d.size())
+            return false;
+        y.resize(size_t(width) * height);
+        for (int r = 0; r < height; ++r) {
+            const size_t row = offset + stride * size_t(h > 0 ? height - 1 - r : r);
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &d[row + size_t(x) * bytes];
+                y[size_t(r) * width + x] = uint8_t((p[0] + 2 * p[1] + p[2]) / 4);
+            }
+        }
+        return true;
+    }
+    int At(int x, int r) const { return y[size_t(r) * width + x]; }
+};
+
+struct PoseRow {
+    float t, x, y, z, ux, uy, uz, speed;
+    int gear;
+    int contact[4], material[4];
+};
+
+std::vector<PoseRow> ReadPoseLog(const std::string& path)
+{
+    std::vector<PoseRow> rows;
+    std::ifstream f(path);
+    std::string line;
+    std::getline(f, line);  // header
+    while (std::getline(f, line)) {
+        PoseRow r{};
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream s(line);
+        s >> r.t >> r.x >> r.y >> r.z >> r.ux >> r.uy >> r.uz >> r.speed >> r.gear;
+        for (int k = 0; k < 4; ++k)
+            s >> r.contact[k] >> r.material[k];
+        if (s)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(LevelViewDrive, AScriptedDriveGoesDownTheRoadAndIsRescuedOntoIt)
+{
+    ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    TempDir data, runtime, out;
+    ASSERT_TRUE(WriteDemoData(data.Path()));
+    const std::string log = out.File("pose.csv");
+    const ProgramRun r = RunProgram(
+        ViewerPath(),
+        {data.Path(), "loop", "-drive", "-size", "640x480", "-frames", "480", "-script",
+         "accel 5; left 0.6; accel 1; rescue; accel 1.4", "-shot-every", "120", "-shot", out.File("last.bmp"),
+         "-pose-log", log},
+        "",
+        {{"SDL_VIDEODRIVER", "x11"},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"LIBGL_ALWAYS_SOFTWARE", "1"},
+         {"SCRAPVOLT_MSGBOX", "ok"},
+         {"XDG_RUNTIME_DIR", runtime.Path()}},
+        120000);
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    const std::vector<PoseRow> rows = ReadPoseLog(log);
+    ASSERT_GT(rows.size(), 1000u);
+    float farthest = 0.0f;
+    for (const PoseRow& p : rows) {
+        farthest = std::max(farthest, std::hypot(p.x - rows[0].x, p.y - rows[0].y));
+        ASSERT_GT(p.uz, 0.95f) << "at " << p.t;
+    }
+    EXPECT_GE(farthest, 50.0f);
+    // The rescue at 6.6 s lifted the car; at the end it stands on the road again.
+    bool lifted = false;
+    for (const PoseRow& p : rows)
+        lifted = lifted || (p.t > 6.6f && p.t < 7.0f && p.contact[0] == 0 && p.contact[3] == 0);
+    EXPECT_TRUE(lifted);
+    // Half a second after landing all four wheels are on the road's material again.
+    const int road = rows[rows.size() / 4].material[0];
+    bool back = false;
+    for (const PoseRow& p : rows)
+        if (p.t > 7.8f && p.t < 8.0f)
+            back = back || (p.contact[0] && p.contact[1] && p.contact[2] && p.contact[3] && p.material[0] == road &&
+                            p.material[1] == road && p.material[2] == road && p.material[3] == road);
+    EXPECT_TRUE(back);
+
+    // Every shot shows the car low in the middle: its light and dark paint
+    // above dark wheel pixels; the background moves on.
+    std::vector<Gray> shots(4);
+    for (int i = 0; i < 4; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot%05d.bmp", i);
+        ASSERT_TRUE(shots[i].Read(out.File(name))) << name;
+        const Gray& g = shots[i];
+        int dark = 0, light = 0, wheels = 0;
+        for (int y = g.height * 45 / 100; y < g.height * 68 / 100; ++y)
+            for (int x = g.width * 40 / 100; x < g.width * 60 / 100; ++x) {
+                dark += g.At(x, y) < 30;
+                light += g.At(x, y) > 80;
+            }
+        for (int y = g.height * 62 / 100; y < g.height * 72 / 100; ++y)
+            for (int x = g.width * 38 / 100; x < g.width * 62 / 100; ++x)
+                wheels += g.At(x, y) < 30;
+        EXPECT_GT(dark, 200) << name;
+        EXPECT_GT(light, 200) << name;
+        EXPECT_GT(wheels, 20) << name;
+    }
+    double diff = 0.0;
+    for (int y = 0; y < shots[0].height; ++y)
+        for (int x = 0; x < shots[0].width; ++x)
+            diff += std::abs(shots[0].At(x, y) - shots[3].At(x, y));
+    EXPECT_GT(diff / (shots[0].width * shots[0].height), 6.0);
+}

@@ -1,0 +1,669 @@
+// The car model without a level: the parts the model set-up finds, moves
+// and builds, the visual pose, the chassis stages beside the tyre forces,
+// rescue and respawn, the weapon targets and the effects update.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "fx/YGameParams.h"
+#include "fx/YParticleEmitter.h"
+#include "fx/YTerrainMaterials.h"
+#include "fx/YWheelParticles.h"
+#include "scene/YNodePool.h"
+#include "scene/YPlainSceneHost.h"
+#include "scene/YSceneNode.h"
+#include "scene/mesh/YMeshObject.h"
+#include "tests/vehicles/PhysicsTestHost.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarHost.h"
+#include "vehicles/YCarParamIds.h"
+#include "vehicles/YRescuePoint.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+/// A car host that makes the effect classes, records what enters the level
+/// and answers the race's cars, points, defences and force feedback.
+struct ModelHost : YCarHost {
+    explicit ModelHost(YPlainSceneHost* scene) : scene(scene) {}
+    void HitTestGridNodes(YRayBundleQuery&) override {}
+    const YCarRules& CarRules() override { return rules; }
+    const YTerrainMaterials& TerrainMaterials() override { return materials; }
+    YCarEvents* CarEvents() override { return nullptr; }
+    void DamageObject(int32_t, YGameEntity&, float) override {}
+    void TakeIntoLevel(YSceneNode& node, bool hide) override
+    {
+        taken.push_back(&node);
+        if (hide)
+            node.ShowSubtree(false);
+    }
+    YEffect* NewEffect(int32_t id) override
+    {
+        if (id == kClassWheelParticles)
+            return new YWheelParticles(scene, nullptr);
+        if (id == kClassParticleEmitter)
+            return new YParticleEmitter(scene, nullptr);
+        return nullptr;
+    }
+    const YGameParams* GameParams() override { return &game; }
+    uint32_t* RandomSeed() override { return &seed; }
+    YRescuePoint* RescuePoints(int32_t& count) override
+    {
+        count = static_cast<int32_t>(points.size());
+        return points.empty() ? nullptr : points.data();
+    }
+    int32_t CarCount() override { return static_cast<int32_t>(cars.size()); }
+    YCar* CarAt(int32_t i) override { return cars[static_cast<size_t>(i)]; }
+    int32_t DefenceCount() override { return static_cast<int32_t>(defences.size()); }
+    YGameEntity* DefenceAt(int32_t i) override { return defences[static_cast<size_t>(i)]; }
+    bool IsEnergyStation(const YGameEntity& e) override { return &e == station; }
+    void PostRespawn(YCar&, int32_t ms) override { respawnDelays.push_back(ms); }
+    void ShowPenalty(YCar&, const char* title, int32_t seconds) override
+    {
+        penalties.push_back(title);
+        penaltySeconds.push_back(seconds);
+    }
+    void UpdateForces(YCar&, float a, float f, float c, float o) override { forces = {a, f, c, o}; }
+
+    YPlainSceneHost* scene;
+    YCarRules rules;
+    YTerrainMaterials materials;
+    YGameParams game;
+    uint32_t seed = 12345;
+    std::vector<YSceneNode*> taken;
+    std::vector<YRescuePoint> points;
+    std::vector<YCar*> cars;
+    std::vector<YGameEntity*> defences;
+    YGameEntity* station = nullptr;
+    std::vector<int32_t> respawnDelays;
+    std::vector<const char*> penalties;
+    std::vector<int32_t> penaltySeconds;
+    std::vector<float> forces;
+};
+
+/// A model tree with a body, four wheels and the named extra parts.
+struct Model {
+    YPlainSceneHost sceneHost;
+    YNodePool pool{&sceneHost};
+    YSceneNode* root = nullptr;
+    YSceneNode* body = nullptr;
+
+    YSceneNode* Add(YSceneNode* parent, const char* name, float x, float y, float z, const float* box = nullptr)
+    {
+        YSceneNode* n = pool.Alloc(false);
+        n->SetName(name);
+        if (box) {
+            auto* m = new YMeshObject(nullptr);
+            for (int i = 0; i < 3; ++i) {
+                m->box.min[i] = box[i];
+                m->box.max[i] = box[3 + i];
+            }
+            n->SetVisual(m);
+        }
+        parent->AttachChild(n, false);
+        YMatrix34 t;
+        t.SetIdentity();
+        t.m[9] = x;
+        t.m[10] = y;
+        t.m[11] = z;
+        n->SetTransform(t);
+        return n;
+    }
+
+    explicit Model(std::initializer_list<const char*> wheels, bool extras = true)
+    {
+        sceneHost.pool = &pool;
+        root = pool.Alloc(false);
+        root->SetName("car");
+        YMatrix34 id;
+        id.SetIdentity();
+        root->SetTransform(id);
+        body = Add(root, "body", 0, 0, 0.5f);
+        const float wheelBox[6] = {-0.15f, -0.35f, -0.35f, 0.15f, 0.35f, 0.35f};
+        const float xy[4][2] = {{-0.85f, 1.3f}, {0.85f, 1.3f}, {-0.85f, -1.3f}, {0.85f, -1.3f}};
+        int i = 0;
+        for (const char* name : wheels) {
+            Add(root, name, xy[i][0], xy[i][1], 0.35f, wheelBox);
+            ++i;
+        }
+        if (!extras)
+            return;
+        const float armL[6] = {0, -0.1f, 0, 0.5f, 0.1f, 0.25f};
+        const float armR[6] = {-0.5f, -0.1f, 0, 0, 0.1f, 0.25f};
+        Add(root, "SLF", -0.4f, 1.3f, 0.3f, armL);
+        Add(root, "SRF", 0.4f, 1.3f, 0.3f, armR);
+        Add(root, "SLB", -0.4f, -1.3f, 0.2f, armL);
+        Add(root, "SRB", 0.4f, -1.3f, 0.2f, armR);
+        for (const char* helper : {"LGUN", "RGUN", "LROCKET", "RROCKET", "BACK", "PIPE_A", "RIBBON_A", "B"})
+            Add(root, helper, 0.1f, -2.0f, 0.3f);
+        Add(body, "kesh", 0, 0.5f, 0.6f);
+        YSceneNode* stab = Add(root, "stabilize", 0, 0, 0);
+        for (int k = 1; k <= 10; ++k) {
+            char name[8];
+            std::snprintf(name, sizeof name, "s%02da", k);
+            Add(stab, name, 0, 0, 0);
+        }
+    }
+    ~Model() { pool.Free(root); }
+};
+
+/// A car with the model attached through a ModelHost.
+struct CarKit {
+    PhysicsTestHost physics;
+    Model model;
+    ModelHost host{&model.sceneHost};
+    YCar car{&physics};
+
+    explicit CarKit(float guns = 1.0f, std::initializer_list<const char*> wheels = {"LF", "RF", "LB", "RB"})
+        : model(wheels)
+    {
+        physics.constants.rampStep = 0.005f;
+        host.rules.carWithGuns = guns;
+        car.carHost = &host;
+        attached = car.AttachModel(model.root);
+    }
+    ~CarKit()
+    {
+        car.AttachNode(nullptr);
+        model.root->SetOwner(nullptr);
+        for (YSceneNode* n : host.taken)
+            if (!n->parent)
+                model.pool.Free(n);
+    }
+    int32_t attached = 0;
+};
+
+bool Hidden(const YSceneNode* n) { return (n->flags & YSceneNode::kHidden) != 0; }
+
+TEST(YCarModelTest, EveryPartIsFoundHelpersGoAndLevelPartsStartHidden)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    ASSERT_EQ(kit.attached, 1);
+    EXPECT_EQ(car.model.bodyNode, kit.model.body);
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_NE(car.model.suspensionNodes[k], nullptr) << k;
+        for (int j = 0; j < 3; ++j) {
+            ASSERT_NE(car.model.wheelParticles[3 * k + j], nullptr);
+            ASSERT_NE(car.model.wheelParticleNodes[3 * k + j], nullptr);
+            EXPECT_TRUE(Hidden(car.model.wheelParticleNodes[3 * k + j]));
+        }
+    }
+    // Arms: 1 / max z; 1 / max x on the left, 1 / -min x on the right.
+    EXPECT_FLOAT_EQ(car.model.suspensionFactors[0], 4.0f);
+    EXPECT_FLOAT_EQ(car.model.suspensionFactors[1], 2.0f);
+    EXPECT_FLOAT_EQ(car.model.suspensionFactors[3], 2.0f);
+    // No "F" helper: the SLF rest height; a "B" helper: 0.
+    EXPECT_FLOAT_EQ(car.model.referenceHeights[0], 0.3f);
+    EXPECT_FLOAT_EQ(car.model.referenceHeights[1], 0.0f);
+    // Helpers are gone from the model, their places kept.
+    for (const char* helper : {"LGUN", "RGUN", "LROCKET", "RROCKET", "BACK", "PIPE_A", "RIBBON_A", "B"})
+        EXPECT_EQ(kit.model.root->FindByName(helper), nullptr) << helper;
+    EXPECT_FLOAT_EQ(car.launchPoints[kLaunchBack][1], -2.0f);
+    EXPECT_FLOAT_EQ(car.model.trailMatrices[0].m[10], -2.0f);
+    // One exhaust at PIPE_A, pointing backwards; guns on both sides.
+    ASSERT_NE(car.model.exhaustNodes[0], nullptr);
+    EXPECT_EQ(car.model.exhaustNodes[1], nullptr);
+    EXPECT_FLOAT_EQ(car.model.exhaustMatrices[0].m[7], -1.0f);
+    for (int side = 0; side < 2; ++side) {
+        ASSERT_NE(car.model.gunFireNodes[side], nullptr);
+        EXPECT_TRUE(Hidden(car.model.gunFireNodes[side]));
+        ASSERT_NE(car.model.bullets[side], nullptr);
+        EXPECT_STREQ(static_cast<YParticleEmitter*>(car.model.bullets[side])->ownSet.material.textureName,
+                     "bullet#30");
+    }
+    EXPECT_NE(kit.model.root->FindByName("kesh"), nullptr);
+    // The stabilizer part leaves the model, hidden.
+    ASSERT_NE(car.stabilizer.node, nullptr);
+    EXPECT_EQ(car.stabilizer.node->parent, nullptr);
+    EXPECT_TRUE(Hidden(car.stabilizer.node));
+    EXPECT_EQ(kit.model.root->FindByName("stabilize"), nullptr);
+}
+
+TEST(YCarModelTest, WithoutGunsTheGunPodGoesAndNoFireIsBuilt)
+{
+    CarKit kit(0.0f);
+    ASSERT_EQ(kit.attached, 1);
+    EXPECT_EQ(kit.model.root->FindByName("kesh"), nullptr);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(kit.car.model.gunFire[side], nullptr);
+        EXPECT_EQ(kit.car.model.bulletNodes[side], nullptr);
+    }
+    // The launch points are still read.
+    EXPECT_FLOAT_EQ(kit.car.launchPoints[kLaunchLeftGun][0], 0.1f);
+}
+
+TEST(YCarModelTest, WithoutRBNothingBeyondTheWheelCheckIsBuilt)
+{
+    CarKit kit(1.0f, {"LF", "RF", "LB"});
+    EXPECT_EQ(kit.attached, 0);
+    EXPECT_FALSE(kit.car.IsReady());
+    EXPECT_TRUE(kit.host.taken.empty());
+    EXPECT_EQ(kit.car.model.exhausts[0], nullptr);
+    EXPECT_EQ(kit.car.model.wheelParticles[0], nullptr);
+    EXPECT_EQ(kit.car.stabilizer.node, nullptr);
+    kit.car.node = nullptr;
+}
+
+TEST(YCarModelTest, TiltStaysWithinItsLimits)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    float* p = car.carParams.data();
+    p[carp::kTilt] = p[carp::kTiltFb] = 100.0f;
+    p[carp::kTiltI] = p[carp::kTiltFbI] = 1.0f;
+    p[carp::kTiltMax] = 5.0f;
+    p[carp::kTiltFbMax] = 3.0f;
+    for (float a : {0.5f, -0.5f}) {
+        car.follower.acceleration[0] = a;
+        car.follower.acceleration[1] = -a;
+        car.UpdateNodeTransform();
+        EXPECT_NEAR(std::fabs(car.tiltAngles[0]), 5.0f * kPi / 180.0f, 1e-6f);
+        EXPECT_NEAR(std::fabs(car.tiltAngles[1]), 3.0f * kPi / 180.0f, 1e-6f);
+    }
+}
+
+TEST(YCarModelTest, WheelPoseCamberTravelCapAndSteering)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    float* p = car.carParams.data();
+    p[carp::kWheelRot] = 4.0f;
+    p[carp::kWheelRotRefFront] = 0.0f;
+    p[carp::kDispWheelDownFront] = -0.2f;
+    p[carp::kDispWheelUpMoveVisFront] = 0.05f;
+    p[carp::kWheelDamageOffFront] = 0.0f;
+    const struct {
+        float travel, camberDeg, z;
+    } cases[] = {
+        {0.0f, 0.0f, 0.35f},     // at WHEEL_ROT_REF: no camber
+        {0.1f, 0.0f, 0.40f},     // above it: none, and the visible travel stops at 0.05
+        {-0.1f, 2.0f, 0.25f},    // half way down: half of WHEEL_ROT
+        {-0.2f, 4.0f, 0.15f},    // at DISP_WHEEL_DOWN: all of it
+    };
+    for (const auto& c : cases) {
+        car.wheels[1].travel = c.travel;
+        car.UpdateNodeTransform();
+        const YMatrix34& w = car.wheelNodes[1]->local;
+        EXPECT_NEAR(w.m[11], c.z, 1e-5f) << c.travel;
+        // Camber turns the wheel about its forward axis: row 0's z part.
+        EXPECT_NEAR(std::asin(std::fabs(w.m[2])) * 180.0f / kPi, c.camberDeg, 1e-3f) << c.travel;
+    }
+    // The front wheels turn with the chassis's steering frame.
+    car.wheels[1].travel = 0.0f;
+    car.drive.frontWheelAngle = -0.3f;
+    car.UpdateNodeTransform();
+    YMatrix34 steer;
+    steer.FromEuler(0.0f, 0.0f, -0.3f);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(car.wheelNodes[1]->local.m[i], steer.m[i], 1e-5f);
+}
+
+TEST(YCarModelTest, DominantMaterialTieGoesToTheLowerWheel)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    const int mats[4] = {7, 3, 3, 7};
+    for (int k = 0; k < 4; ++k) {
+        car.wheels[k].contact.contact = 1;
+        car.wheels[k].contact.material = static_cast<uint8_t>(mats[k]);
+    }
+    car.UpdateNodeTransform();
+    EXPECT_EQ(car.dominantMaterial, 7);
+    car.wheels[0].contact.contact = 0;
+    car.UpdateNodeTransform();
+    EXPECT_EQ(car.dominantMaterial, 3);
+    EXPECT_EQ(car.wheelMaterials[0], -1);
+}
+
+TEST(YCarModelTest, StabilizerRisesByTwoRampStepsAndFallsByFour)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    car.drive.driftMarker = 1;  // no wheel on the ground
+    for (int i = 1; i <= 3; ++i) {
+        car.Stabilize();
+        EXPECT_NEAR(car.stabilizer.strength, 0.01f * i, 1e-6f);
+    }
+    EXPECT_EQ(car.stabilizer.on, 1);
+    EXPECT_FALSE(Hidden(car.stabilizer.node));
+    car.drive.driftMarker = 0;
+    car.Stabilize();
+    EXPECT_NEAR(car.stabilizer.strength, 0.01f, 1e-6f);
+    EXPECT_EQ(car.stabilizer.on, 1);
+    car.Stabilize();  // reaches 0: hidden on this step
+    EXPECT_EQ(car.stabilizer.strength, 0.0f);
+    EXPECT_EQ(car.stabilizer.on, 0);
+    EXPECT_TRUE(Hidden(car.stabilizer.node));
+}
+
+TEST(YCarModelTest, AirRotationStartsAfterATenthAndIsFullAfterOnePointOne)
+{
+    const struct {
+        float since, fraction;
+    } cases[] = {{0.1f, 0.0f}, {0.6f, 0.5f}, {1.1f, 1.0f}, {2.0f, 1.0f}};
+    for (const auto& c : cases) {
+        CarKit kit;
+        YCar& car = kit.car;
+        float* p = car.carParams.data();
+        p[carp::kMagicStabilizeRotation] = 1.0f;
+        p[carp::kSteerMaxFront] = 45.0f;
+        car.drive.frontWheelAngle = 45.0f * kPi / 180.0f;  // s = 1
+        car.drive.airborne = 1;
+        car.drive.driftMarker = 1;
+        kit.physics.gameTime = 10.0f;
+        car.drive.airborneSince = 10.0f - c.since;
+        car.Stabilize();
+        // A yaw of -t * 0.3 about the vertical.
+        const float yaw = std::atan2(car.state.rot[3], car.state.rot[0]);
+        EXPECT_NEAR(std::fabs(yaw), 0.3f * c.fraction, 1e-4f) << c.since;
+        EXPECT_NEAR(car.state.rot[8], 1.0f, 1e-5f);
+    }
+}
+
+TEST(YCarModelTest, ForceFeedbackFromOneFrontWheelAndTheMeanOfTwo)
+{
+    for (int wheelsDown : {1, 2}) {
+        CarKit kit;
+        YCar& car = kit.car;
+        car.forceFeedbackOn = true;
+        YTerrainMaterial& m = kit.host.materials.Material(0);
+        m.values[kTerrFFPeriodicAmpMin] = 0.2f;
+        m.values[kTerrFFPeriodicAmpMax] = 0.2f;
+        m.values[kTerrFFPeriodicFreqMin] = 30.0f;
+        m.values[kTerrFFPeriodicFreqMax] = 30.0f;
+        car.carParams.data()[carp::kFFForce] = 0.5f;
+        car.carParams.data()[carp::kFFForceSS] = 10.0f;
+        for (int k = 0; k < wheelsDown; ++k) {
+            car.wheels[k].contact.contact = 1;
+            car.chassis.slip[k] = k == 0 ? 10.0f : 0.0f;
+            car.chassis.load[k] = 1000.0f;
+        }
+        car.chassis.totalLoad = 1000.0f * wheelsDown;
+        car.WheelOutputs();
+        car.Stabilize();
+        ASSERT_EQ(kit.host.forces.size(), 4u);
+        EXPECT_NEAR(kit.host.forces[0], 0.2f, 1e-6f);
+        EXPECT_NEAR(kit.host.forces[1], 30.0f, 1e-4f);
+        // The spring: 0.5 from the sliding wheel, 0 from the other.
+        EXPECT_NEAR(kit.host.forces[2], wheelsDown == 1 ? 0.5f : 0.25f, 1e-6f);
+    }
+}
+
+TEST(YCarModelTest, AutoRescueTimersAndTheSecondRescueOnTheRoute)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    car.driver.controlMode = YCar::kComputerDriver;
+    const float values[7] = {1.0f, 0.0f, 0.0f, 2.0f, 3.0f, 0.0f, 10.0f};
+    car.LoadAutoRescueParams(1, values);
+    // Upside down: the timer starts, triggers once older than 2 s.
+    car.state.rot[8] = -1.0f;
+    for (int c = 0; c < 4; ++c)
+        car.wheels[c].contactState = 1;
+    kit.physics.gameTime = 5.0f;
+    car.CheckAutoRescue();
+    EXPECT_EQ(car.rescue.timers[0], 5.0f);
+    kit.physics.gameTime = 7.0f;
+    car.CheckAutoRescue();
+    EXPECT_EQ(car.rescue.requests[0], 0);
+    kit.physics.gameTime = 7.01f;
+    car.CheckAutoRescue();
+    EXPECT_EQ(car.rescue.requests[0], 1);
+    EXPECT_EQ(car.rescue.timers[0], 0.0f);
+    // A second rescue within RESCUE_TIME_LAST_RESCUE: the route.
+    car.rescue.requests[0] = 0;
+    car.state.rot[8] = 1.0f;
+    for (int c = 0; c < 4; ++c)
+        car.wheels[c].contactState = c == 0 ? 1 : 0;
+    kit.physics.gameTime = 8.0f;
+    car.CheckAutoRescue();
+    kit.physics.gameTime = 11.5f;
+    car.CheckAutoRescue();
+    EXPECT_EQ(car.rescue.requests[1], 1);
+    EXPECT_EQ(car.rescue.requests[0], 0);
+    // A human driver is never rescued automatically.
+    car.rescue.requests[1] = 0;
+    car.driver.controlMode = 0;
+    kit.physics.gameTime = 30.0f;
+    car.CheckAutoRescue();
+    kit.physics.gameTime = 40.0f;
+    car.CheckAutoRescue();
+    EXPECT_FALSE(car.AnyRescueRequest());
+}
+
+TEST(YCarModelTest, RescueInPlaceOfACarPointingStraightUpOrDown)
+{
+    for (float up : {1.0f, -1.0f}) {
+        CarKit kit;
+        YCar& car = kit.car;
+        // Forward along +z or -z: no horizontal part.
+        const float rot[9] = {1, 0, 0, 0, 0, -up, 0, up, 0};
+        std::memcpy(car.state.rot, rot, sizeof rot);
+        car.state.pos[2] = 2.0f;
+        kit.host.rules.inRace = true;
+        kit.host.game.value[kGpRescueA] = 1.4f;
+        car.Rescue(0, false);
+        EXPECT_EQ(car.rescue.outOfPlay, 1);
+        EXPECT_FLOAT_EQ(car.rescue.targetPosition[2], 7.0f);
+        EXPECT_FLOAT_EQ(car.state.rot[1], 0.0f);
+        EXPECT_FLOAT_EQ(car.state.rot[4], 1.0f);
+        EXPECT_FLOAT_EQ(car.state.rot[8], 1.0f);
+        EXPECT_FLOAT_EQ(car.rescue.rescueDelay, 1.4f);
+        ASSERT_EQ(kit.host.penaltySeconds.size(), 1u);
+        EXPECT_EQ(kit.host.penaltySeconds[0], 1);
+        EXPECT_EQ(car.oneShotRequests[0], 1);
+    }
+}
+
+TEST(YCarModelTest, TheGlideTakesTheDelayThenTheCarIsBackInPlay)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    YRescuePoint point;
+    point.matrix.SetIdentity();
+    point.matrix.m[10] = 50.0f;
+    kit.host.points.push_back(point);
+    kit.host.rules.inRace = true;
+    kit.host.game.value[kGpRescueB] = 2.0f;
+    kit.physics.gameTime = 10.0f;
+    ASSERT_TRUE(car.RescueOnRoute(false));
+    EXPECT_EQ(kit.host.points[0].lastUse, 10.0f);
+    EXPECT_FLOAT_EQ(car.rescue.targetPosition[1], 50.0f);
+    EXPECT_FLOAT_EQ(car.rescue.targetPosition[2], 10.0f);
+    kit.physics.gameTime = 11.0f;
+    car.Update(0, 0, 0, 0);
+    EXPECT_EQ(car.rescue.outOfPlay, 1);
+    EXPECT_NEAR(car.state.pos[1], 25.0f, 1e-4f);
+    kit.physics.gameTime = 12.0f;
+    car.Update(0, 0, 0, 0);
+    EXPECT_EQ(car.rescue.outOfPlay, 0);
+    EXPECT_FLOAT_EQ(car.state.pos[1], 50.0f);
+    // The point rests 5 s; then no point qualifies and the car is rescued in place.
+    kit.physics.gameTime = 13.0f;
+    EXPECT_FALSE(car.RescueOnRoute(false));
+    EXPECT_EQ(car.rescue.outOfPlay, 1);
+    EXPECT_FLOAT_EQ(car.rescue.targetPosition[2], 15.0f);
+}
+
+TEST(YCarModelTest, RespawnIsPostedAfterHalfTheRespawnTimeInSecondsAndRefills)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    kit.host.rules.respawnTime = 2.0f;
+    kit.host.rules.inRace = true;
+    kit.host.rules.levelWeapon[kAmmoGun] = 50.0f;
+    kit.host.rules.ammoStart[kAmmoRocket] = 3.0f;
+    kit.host.rules.levelTurbo = 2.0f;
+    car.ScheduleRespawn();
+    ASSERT_EQ(kit.host.respawnDelays.size(), 1u);
+    EXPECT_EQ(kit.host.respawnDelays[0], 1000);
+    EXPECT_EQ(car.race.state, 5);
+    YRescuePoint point;
+    point.matrix.SetIdentity();
+    kit.host.points.push_back(point);
+    car.damage.damage = 1.0f;
+    car.Respawn();
+    EXPECT_EQ(car.race.state, 2);
+    EXPECT_EQ(car.damage.damage, 0.0f);
+    EXPECT_EQ(car.ammo[kAmmoGun].count,
+              std::min(50, static_cast<int32_t>(car.carParams.data()[carp::kGunMax])));
+    EXPECT_EQ(car.ammo[kAmmoRocket].count, 3);
+    EXPECT_FLOAT_EQ(car.race.turboTimeLeft, 2.0f);
+    EXPECT_EQ(car.currentWeapon, 0);
+    ASSERT_FALSE(kit.host.penalties.empty());
+    EXPECT_STREQ(kit.host.penalties.back(), "RESPAWN PENALTY");
+    EXPECT_EQ(kit.host.penaltySeconds.back(), 2);
+    EXPECT_EQ(RoundUpPoints(0), 500);
+    EXPECT_EQ(RoundUpPoints(501), 1000);
+    EXPECT_EQ(RoundUpPoints(1500), 1500);
+    EXPECT_EQ(RoundUpPoints(1501), 2000);
+}
+
+TEST(YCarModelTest, TargetScores)
+{
+    PhysicsTestHost physics;
+    YPlainSceneHost scene;
+    ModelHost host(&scene);
+    YCar car(&physics);
+    car.carHost = &host;
+    car.state.rot[0] = car.state.rot[4] = car.state.rot[8] = 1.0f;  // forward +y
+    const float ahead[3] = {0, 20, 0}, side[3] = {20, 0, 0}, far[3] = {0, 200, 0};
+    EXPECT_EQ(car.TargetScore(ahead, 400.0f), 0.0f);
+    EXPECT_EQ(car.TargetScore(side, 400.0f), -1.0f);
+    EXPECT_EQ(car.TargetScore(far, 400.0f), -1.0f);
+    car.currentWeapon = YCar::kWeaponElectric;
+    EXPECT_NEAR(car.TargetScore(side, 400.0f), 20.0f, 0.1f);  // the fast length
+    EXPECT_EQ(car.TargetScore(car.state.pos, 400.0f), 0.0f);
+}
+
+TEST(YCarModelTest, AStationEntersAFullListAndFirstSeenIsKept)
+{
+    PhysicsTestHost physics;
+    YPlainSceneHost scene;
+    YNodePool pool(&scene);
+    ModelHost host(&scene);
+    host.rules.carWithGuns = 1.0f;
+    host.game.value[kGpGunDist] = 500.0f;
+    host.game.value[kGpGunTargetAngle] = 90.0f;
+    std::vector<std::unique_ptr<YCar>> cars;
+    for (int i = 0; i < 12; ++i) {
+        cars.push_back(std::make_unique<YCar>(&physics));
+        YCar& c = *cars.back();
+        c.carHost = &host;
+        c.state.rot[0] = c.state.rot[4] = c.state.rot[8] = 1.0f;
+        c.state.pos[0] = 3.0f + 0.5f * static_cast<float>(i);  // clearly off the axis
+        c.state.pos[1] = 10.0f + static_cast<float>(i);
+        host.cars.push_back(&c);
+    }
+    YCar& me = *cars[0];
+    me.state.pos[0] = me.state.pos[1] = 0.0f;
+    physics.gameTime = 1.0f;
+    me.SelectTargets();
+    ASSERT_EQ(me.targetCount, 10);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_LE(me.targets[i - 1].score, me.targets[i].score);
+    YEntity* last = me.targets[9].entity;
+    // A station straight ahead scores 0 and enters the full list.
+    YGameEntity station(&physics);
+    station.node = pool.Alloc(false);
+    YMatrix34 at;
+    at.SetIdentity();
+    at.m[10] = 5.0f;
+    station.node->SetTransform(at);
+    host.defences.push_back(&station);
+    host.station = &station;
+    physics.gameTime = 2.0f;
+    me.SelectTargets();
+    ASSERT_EQ(me.targetCount, 10);
+    EXPECT_EQ(me.targets[0].entity, &station);
+    EXPECT_EQ(me.targets[0].firstSeen, 2.0f);
+    EXPECT_EQ(me.targets[1].firstSeen, 1.0f);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(me.targets[i].entity, last);
+    station.node->SetOwner(nullptr);
+    pool.Free(station.node);
+}
+
+TEST(YCarModelTest, InvisibilityFadesOutHoldsAndReturns)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    car.carParams.data()[carp::kInvTime] = 2.0f;
+    car.race.invisible = 1;
+    car.race.invisibilityStart = 0.0f;
+    const struct {
+        float t, opacity;
+        int invisible;
+    } cases[] = {{0.0f, 1.0f, 1}, {0.25f, 0.575f, 1}, {0.5f, 0.15f, 1}, {1.9f, 0.15f, 1},
+                 {2.25f, 0.575f, 1}, {2.5f, 1.0f, 0}};
+    for (const auto& c : cases) {
+        kit.physics.gameTime = c.t;
+        car.UpdateEffects();
+        EXPECT_NEAR(car.node->opacity, c.opacity, 1e-5f) << c.t;
+        EXPECT_EQ(car.race.invisible, c.invisible) << c.t;
+    }
+}
+
+TEST(YCarModelTest, TheBeamEndsWhenItsTimeRunsOutOrTheTargetIsWrecked)
+{
+    for (int rule = 0; rule < 2; ++rule) {
+        CarKit kit;
+        YCar& car = kit.car;
+        YCar target(&kit.physics);
+        target.race.state = 2;
+        target.state.pos[1] = 5.0f;
+        car.stabilizer.beamTarget = &target;
+        car.stabilizer.beamTimeLeft = rule == 0 ? 0.004f : 1.0f;
+        if (rule == 1)
+            target.damage.damage = 1.0f;
+        car.UpdateEffects();
+        EXPECT_EQ(car.stabilizer.beamTarget, nullptr) << rule;
+        EXPECT_EQ(car.stabilizer.beamTimeLeft, 0.0f) << rule;
+    }
+}
+
+TEST(YCarModelTest, ExhaustRateFollowsTheNeedleUnderTurbo)
+{
+    const struct {
+        float needleShare;
+        float airborneFor;
+        float rate;
+    } cases[] = {{0.0f, -1.0f, 0.0f}, {1.0f, -1.0f, 9.0f}, {1.0f, 0.55f, 0.0f}};
+    for (const auto& c : cases) {
+        CarKit kit;
+        YCar& car = kit.car;
+        const float* p = car.carParams.data();
+        car.race.turbo = 1;
+        car.race.turboTimeLeft = 1.0f;
+        car.gauges.smoothedNeedle =
+            p[carp::kEngineMinRph] + c.needleShare * (p[carp::kEngineMaxRph] - p[carp::kEngineMinRph]);
+        kit.physics.gameTime = 5.0f;
+        if (c.airborneFor >= 0.0f) {
+            car.drive.airborne = 1;
+            car.drive.airborneSince = 5.0f - c.airborneFor;
+        }
+        car.UpdateEffects();
+        auto* e = static_cast<YParticleSystem*>(car.model.exhausts[0]);
+        ASSERT_NE(e, nullptr);
+        EXPECT_NEAR(e->shape.rate, c.rate, 1e-4f) << c.needleShare << " " << c.airborneFor;
+    }
+}
+
+TEST(YCarModelTest, WheelSpinIsCappedAtTheGameMaximum)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    kit.host.game.value[kGpWheelRotationMax] = 2.0f;
+    kit.physics.constants.stepLength = 0.005f;
+    car.wheels[0].spinRate = 50.0f;
+    car.UpdateEffects();
+    EXPECT_NEAR(car.wheels[0].spinAngle, -2.0f * kPi * 2.0f * 0.005f, 1e-6f);
+}
+
+}  // namespace
