@@ -27,6 +27,8 @@ class YRaceWorld;
 class YSceneHost;
 class YTerrainMaterials;
 class YView;
+class YDefencePlaces;
+class YWeaponWorld;
 
 /// What the drive mode takes from the application (not owned).
 struct YDriveServices {
@@ -45,12 +47,13 @@ struct YDriveServices {
 
 /// A timed list of commands "accel 3; left 1; rescue; ...": each holds for
 /// its seconds of game time, one after the other. accel: throttle; brake;
-/// left, right: steer with the throttle held; coast: nothing; rescue: Rescue
-/// A for one step.
+/// left, right: steer with the throttle held; coast: nothing; fire, turbo:
+/// the action held; rescue, next, prev: Rescue A, Weapon Next or Weapon
+/// Prev for one step.
 class YDriveScript : public YCarController {
 public:
     struct Command {
-        enum Kind { kAccel, kBrake, kLeft, kRight, kCoast, kRescue } kind = kCoast;
+        enum Kind { kAccel, kBrake, kLeft, kRight, kCoast, kRescue, kFire, kTurbo, kNext, kPrev } kind = kCoast;
         float start = 0.0f;
         float length = 0.0f;
     };
@@ -79,6 +82,11 @@ public:
     /// The follow camera and the car's sounds.
     void PlaceCamera(YView& view);
     YCar* Car() const { return m_car; }
+    /// The weapons of the drive (the car's, the level's defences); null
+    /// before Start.
+    YWeaponWorld* Weapons() const { return m_weapons.get(); }
+    /// "ROCKETS 20": the current weapon's ammunition and count.
+    std::string WeaponLine() const;
 
     // YCarHost.
     void HitTestGridNodes(YRayBundleQuery& query) override;
@@ -96,6 +104,7 @@ public:
 
 private:
     bool GroundBelow(float x, float y, float& z);
+    void StartWeapons();
     void LogPose();
 
     YDriveServices m_app;
@@ -106,4 +115,7 @@ private:
     std::unique_ptr<YCarController> m_controller;
     std::FILE* m_poseLog = nullptr;
     int64_t m_steps = 0;
+    int32_t m_stepCounter = 0;  ///< the defences' visual step counter
+    std::unique_ptr<YWeaponWorld> m_weapons;
+    std::unique_ptr<YDefencePlaces> m_places;
 };
