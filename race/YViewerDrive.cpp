@@ -237,6 +237,8 @@ void YViewerDrive::StartWeapons()
     if (m_app.seed)
         m_weapons->seed = *m_app.seed;
     m_weapons->mission.carWithGuns = 1.0f;
+    m_rules.carWithGuns = 1.0f;
+    m_rules.launchersMode = 1.0f;
     m_weapons->mission.launchersRespawnTime = 10.0f;
     m_weapons->CreatePools();
     m_car->weaponHost = m_weapons.get();
@@ -252,6 +254,15 @@ void YViewerDrive::StartWeapons()
         if (e->TypeId() == YEnergyStation::kTypeId)
             static_cast<YEnergyStation*>(e)->stepCounter = &m_stepCounter;
 }
+
+int32_t YViewerDrive::DefenceCount() { return static_cast<int32_t>(m_app.world->defences.size()); }
+
+YGameEntity* YViewerDrive::DefenceAt(int32_t i)
+{
+    return i >= 0 && i < DefenceCount() ? static_cast<YGameEntity*>(m_app.world->defences[i]) : nullptr;
+}
+
+bool YViewerDrive::IsEnergyStation(const YGameEntity& e) { return e.TypeId() == YEnergyStation::kTypeId; }
 
 std::string YViewerDrive::WeaponLine() const
 {

@@ -101,6 +101,9 @@ public:
     YRescuePoint* RescuePoints(int32_t& count) override;
     int32_t CarCount() override { return m_car ? 1 : 0; }
     YCar* CarAt(int32_t i) override { return i == 0 ? m_car : nullptr; }
+    int32_t DefenceCount() override;
+    YGameEntity* DefenceAt(int32_t i) override;
+    bool IsEnergyStation(const YGameEntity& e) override;
 
 private:
     bool GroundBelow(float x, float y, float& z);
