@@ -41,10 +41,28 @@ private:
     }
 };
 
+/// Weapon services that keep the last explosion's kind and point.
+class RecordingWeapons : public YWeaponWorld {
+public:
+    using YWeaponWorld::YWeaponWorld;
+    void SpawnExplosion(int32_t kind, const float velocity[3], const float normal[3], const float position[3],
+                        int32_t material, float scale) override
+    {
+        ++explosions;
+        lastKind = kind;
+        for (int i = 0; i < 3; ++i)
+            lastPoint[i] = position[i];
+        YWeaponWorld::SpawnExplosion(kind, velocity, normal, position, material, scale);
+    }
+    int explosions = 0;
+    int32_t lastKind = -1;
+    float lastPoint[3] = {};
+};
+
 /// The sandbox with its weapon services; perKind projectiles per pool.
 struct Arena {
     YCarSandbox sandbox;
-    YWeaponWorld weapons;
+    RecordingWeapons weapons;
 
     explicit Arena(const WeaponData& data, const char* level = "wall", int32_t perKind = 4)
         : weapons(sandbox.sandbox.physics.world, sandbox.sandbox.physics, sandbox.sandbox.physics.gameParams,

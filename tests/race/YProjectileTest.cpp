@@ -37,7 +37,9 @@ TEST(Projectile, MissileHitsTheWallInTheStepItReachesIt)
             hitStep = i;
     }
     EXPECT_EQ(hitStep, expected);
-    EXPECT_NEAR(p->body.pos[1], kWallY, 1.0f);  // the step's end lies beyond the wall
+    ASSERT_EQ(arena.weapons.explosions, 1);
+    EXPECT_EQ(arena.weapons.lastKind, kWeaponGun);
+    EXPECT_NEAR(arena.weapons.lastPoint[1], kWallY, 1e-3f);
     int idleAfter = 0;
     while (p->flightState != YProjectile::kIdle && idleAfter < 100) {
         arena.Step();
