@@ -237,15 +237,25 @@ void YViewerDrive::StartWeapons()
     if (m_app.seed)
         m_weapons->seed = *m_app.seed;
     m_weapons->mission.carWithGuns = 1.0f;
-    m_rules.carWithGuns = 1.0f;
-    m_rules.launchersMode = 1.0f;
     m_weapons->mission.launchersRespawnTime = 10.0f;
+    if (m_app.mission)
+        m_weapons->ReadMission(*m_app.mission);
     m_weapons->CreatePools();
     m_car->weaponHost = m_weapons.get();
     m_car->SetupWeapons();
     m_places = std::make_unique<YDefencePlaces>(*m_app.level, *m_app.world, *m_app.physics, *m_weapons);
     m_places->mission.launchersMode = 1.0f;
     m_places->mission.energyStation = 1.0f;
+    if (m_app.mission) {
+        const YMissionDesc& d = *m_app.mission;
+        m_places->mission.launchersMode = YWeaponWorld::MissionValue(d, "LAUNCHERS_MODE", 1.0f);
+        m_places->mission.energyStation = YWeaponWorld::MissionValue(d, "ENERGY_STATION", 1.0f);
+        m_places->mission.gunType = YWeaponWorld::MissionValue(d, "LAUNCH_GUN_TYPE", 0.0f);
+        m_places->mission.rocketType = YWeaponWorld::MissionValue(d, "LAUNCH_ROCKET_TYPE", 0.0f);
+        m_places->mission.stationType = YWeaponWorld::MissionValue(d, "ENERGY_STATION_TYPE", 0.0f);
+    }
+    m_rules.carWithGuns = m_weapons->mission.carWithGuns;
+    m_rules.launchersMode = m_places->mission.launchersMode;
     for (int32_t kind : {kItemGunTurret, kItemRocketTurret, kItemEnergyStation})
         for (const YItemNode* item = m_app.items->Head(kind); item; item = item->nextInKind)
             if (item->node)

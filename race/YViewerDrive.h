@@ -22,6 +22,7 @@ class YEffectsManager;
 class YGameParams;
 class YItemLists;
 class YLevel;
+class YMissionDesc;
 class YPhysicsHost;
 class YRaceWorld;
 class YSceneHost;
@@ -43,6 +44,7 @@ struct YDriveServices {
     uint32_t* seed = nullptr;           ///< the application's random seed
     float* gameTime = nullptr;          ///< the application's game time, set per step
     const YBindings* bindings = nullptr;
+    const YMissionDesc* mission = nullptr;  ///< the mission read; null: every weapon on
 };
 
 /// A timed list of commands "accel 3; left 1; rescue; ...": each holds for

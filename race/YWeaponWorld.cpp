@@ -2,6 +2,8 @@
 
 #include "core/YLog.h"
 #include "fx/YGameParams.h"
+#include "race/YMissionDesc.h"
+#include "race/YMissionParams.h"
 #include "race/YRaceWorld.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneQueries.h"
@@ -9,6 +11,8 @@
 #include "vehicles/YPhysicsHost.h"
 #include "vehicles/YProjectile.h"
 #include "vehicles/YStaticDefence.h"
+
+#include <cstring>
 
 YWeaponWorld::YWeaponWorld(YRaceWorld& world_, YPhysicsHost& app_, const YGameParams& params_, YLevel* level_,
                            YEffectsManager* effects_)
@@ -27,6 +31,31 @@ void YWeaponWorld::CreatePools(int32_t perKind)
 {
     world.pools = &pools;
     pools.Create(world, &app, this, perKind);
+}
+
+float YWeaponWorld::MissionValue(const YMissionDesc& desc, const char* key, float fallback)
+{
+    for (const YParamDesc& d : kMissionParams)
+        if (d.kind != kParamHeader && std::strcmp(d.key, key) == 0 && d.id >= 0)
+            return desc.Value(d.id);
+    return fallback;
+}
+
+void YWeaponWorld::ReadMission(const YMissionDesc& desc)
+{
+    static const char* const kStart[5] = {"CAR_GUN_START", "CAR_ROCKET_START", "CAR_AUTO_ROCKET_START",
+                                          "CAR_BOMB_START", "CAR_ELECTRIC_START"};
+    static const char* const kMax[5] = {"CAR_GUN_MAX", "CAR_ROCKET_MAX", "CAR_AUTO_ROCKET_MAX", "CAR_BOMB_MAX",
+                                        "CAR_ELECTRIC_MAX"};
+    for (int k = 0; k < 5; ++k) {
+        mission.carStart[k] = MissionValue(desc, kStart[k], -1.0f);
+        mission.carMax[k] = MissionValue(desc, kMax[k], -1.0f);
+    }
+    mission.carTurboStart = MissionValue(desc, "CAR_TURBO_START", 1.0f);
+    mission.carTurboMax = MissionValue(desc, "CAR_TURBO_MAX", 1.0f);
+    mission.carWithGuns = MissionValue(desc, "CAR_WITH_GUNS", 1.0f);
+    mission.gameMode = static_cast<int32_t>(MissionValue(desc, "GAME_MODE", 1.0f));
+    mission.launchersRespawnTime = MissionValue(desc, "LAUNCHERS_RESPAWN_TIME", 0.0f);
 }
 
 float YWeaponWorld::GameTime() { return app.GameTime(); }

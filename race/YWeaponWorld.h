@@ -17,6 +17,7 @@
 class YEffectsManager;
 class YGameParams;
 class YLevel;
+class YMissionDesc;
 class YPhysicsHost;
 class YRaceWorld;
 
@@ -33,6 +34,11 @@ public:
     /// The pools made (perKind < 0: 200 of each kind) and hooked to the
     /// world's retire pass.
     void CreatePools(int32_t perKind = -1);
+    /// The mission's weapon values (start counts and limits, CAR_WITH_GUNS,
+    /// GAME_MODE, LAUNCHERS_RESPAWN_TIME) into mission.
+    void ReadMission(const YMissionDesc& desc);
+    /// A mission value by its key; fallback when the table has no such row.
+    static float MissionValue(const YMissionDesc& desc, const char* key, float fallback);
 
     float GameTime() override;
     uint32_t& WeaponSeed() override { return seed; }
