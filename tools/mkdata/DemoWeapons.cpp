@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "core/YConfig.h"
+#include "fx/YGameParams.h"
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "tools/mkdata/DemoItems.h"
@@ -229,4 +231,34 @@ void AddArenaDefencePlaces(LevelFileWriter& w)
         h.visual = ItemVisual(p.kind, 0, p.name, 0, 3.0f, none);
         w.helpers.push_back(std::move(h));
     }
+}
+
+void FillWeaponGameRows(YConfig& c)
+{
+    struct Row {
+        const char* key;
+        float value;
+    } rows[] = {
+        {"GUN_SPEED", 178},           {"LAUNCH_GUN_SPEED", 178},     {"ROCKET_SPEED", 100},
+        {"AUTO_ROCKET_SPEED", 20},    {"LAUNCH_ROCKET_SPEED", 20},   {"BOMB_SPEED", 20},
+        {"ROCKET_MAX_SPEED", 100},    {"ROCKET_ACCELERATION", 300},  {"AUTO_ROCKET_MAX_SPEED", 100},
+        {"AUTO_ROCKET_ACCELERATION", 25}, {"AUTO_ROCKET_SPEED_FROM_CAR", 0.7f},
+        {"GUN_TIME", 3.5f},           {"LAUNCH_GUN_TIME", 3.5f},     {"ROCKET_TIME", 5},
+        {"AUTO_ROCKET_TIME", 5},      {"LAUNCH_ROCKET_TIME", 5},     {"BOMB_TIME", 5},
+        {"GUN_RAD_MIN", 1},           {"GUN_RAD_MAX", 1},            {"ROCKET_RAD_MIN", 1},
+        {"ROCKET_RAD_MAX", 5},        {"AUTO_ROCKET_RAD_MIN", 1},    {"AUTO_ROCKET_RAD_MAX", 5},
+        {"BOMB_RAD_MIN", 5},          {"BOMB_RAD_MAX", 10},          {"BOMB_FRICTION", 0.1f},
+        {"BOMB_ANGLE", 45},           {"BOMB_ANGLE2", 10},           {"ELECTRIC_TIME", 2},
+        {"GUN_HIT_SOUND_TYPE", 13},   {"LAUNCH_GUN_HIT_SOUND_TYPE", 16}, {"ROCKET_HIT_SOUND_TYPE", 1},
+        {"AUTO_ROCKET_HIT_SOUND_TYPE", 2}, {"LAUNCH_ROCKET_HIT_SOUND_TYPE", 3}, {"BOMB_HIT_SOUND_TYPE", 19},
+        {"LAUNCHER_GUN_DIST0", 100},  {"LAUNCHER_GUN_DIST1", 400},   {"LAUNCHER_GUN_SPEED_HORZ", 30},
+        {"LAUNCHER_GUN_SPEED_VERT", 30}, {"LAUNCHER_GUN_CPS", 5},    {"LAUNCHER_GUN_ANGLE", 180},
+        {"LAUNCHER_GUN_TARGET_ANGLE", 5}, {"LAUNCHER_GUN_SOUND_TYPE", 6}, {"LAUNCHER_GUN_SOUND_VOLUME", 1},
+        {"LAUNCHER_ROCKET_DIST0", 100}, {"LAUNCHER_ROCKET_DIST1", 400}, {"LAUNCHER_ROCKET_CPS", 1},
+        {"LAUNCHER_ROCKET_ANGLE", 180}, {"LAUNCHER_ROCKET_TARGET_ANGLE", 5},
+        {"LAUNCHER_ROCKET_SOUND_TYPE", 13}, {"LAUNCHER_ROCKET_SOUND_VOLUME", 1},
+        {"ENERGY_STATION_DIST", 30},  {"ENERGY_STATION_FORCE_AMOUNT", 1}, {"ENERGY_STATION_DAMAGE_AMOUNT", 0.5f},
+    };
+    for (const Row& r : rows)
+        c.SetFloat(YGameParams::kSection, r.key, r.value);
 }

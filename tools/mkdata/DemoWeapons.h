@@ -8,6 +8,7 @@
 #include <vector>
 
 class LevelFileWriter;
+class YConfig;
 
 const std::vector<std::string>& DemoWeaponObjectNames();
 std::vector<uint8_t> BuildDemoWeaponObject(const std::string& name);
@@ -16,3 +17,6 @@ bool WriteDemoWeaponObjects(const std::string& dir);
 /// The arena's gun turret, rocket turret and energy station places on the
 /// rim (item kinds 16, 17, 18).
 void AddArenaDefencePlaces(LevelFileWriter& w);
+/// The weapon, launcher and station rows of section "game" with visible
+/// values: speeds, lifetimes, radii, turret keys, the hit and fire sounds.
+void FillWeaponGameRows(YConfig& c);
