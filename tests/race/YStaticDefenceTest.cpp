@@ -84,7 +84,15 @@ TEST(DefenceSound, LauncherSoundIds)
 /// "right" at x -+0.5 with muzzle helpers 1 unit along +y.
 struct Model {
     YNodePool& pool;
+    std::vector<YSceneNode*> roots;
     explicit Model(YNodePool& p) : pool(p) {}
+    /// The trees and their names given back.
+    void Release()
+    {
+        for (YSceneNode* r : roots)
+            r->Release();
+        roots.clear();
+    }
     YSceneNode* Node(const char* name, YSceneNode* parent, float x, float y, float z)
     {
         YSceneNode* n = pool.Alloc(false);
@@ -95,6 +103,8 @@ struct Model {
         n->local = m;
         if (parent)
             parent->AttachChild(n, false);
+        else
+            roots.push_back(n);
         n->UpdateWorldMatrix(parent ? &parent->world : nullptr);
         return n;
     }
@@ -114,6 +124,11 @@ struct DefenceArena : ::testing::Test {
     Arena arena{Data(), "flat", 40};
     Model model{arena.sandbox.sandbox.pool};
     void SetUp() override { ASSERT_TRUE(arena.loaded); }
+    void TearDown() override
+    {
+        arena.sandbox.sandbox.physics.world.Clear();
+        model.Release();
+    }
     YWeaponWorld& W() { return arena.weapons; }
 };
 
