@@ -300,6 +300,7 @@ bool YLevelViewer::Load()
         s.seed = &m_app.randomSeed;
         s.gameTime = &m_app.gameTime;
         s.bindings = &m_app.control.bindings;
+        s.mission = &m_app.currentMission;
         m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
                                                  m_options.cars);
         // Sound on: the car's registered ids of the race set.

@@ -21,6 +21,7 @@ class YLevelGrids;
 class YMissionDesc;
 class YTextureManager;
 
+class YDefencePlaces;
 class YItemLists {
 public:
     static constexpr int kKinds = kItemKindCount;
@@ -78,6 +79,8 @@ public:
     const std::vector<YItemNode*>& All(int kind) const { return allItems[kind]; }
 
     YLevel* Level() const { return m_level; }
+    /// Builds the defences of the turret and station places; null: none.
+    YDefencePlaces* defencePlaces = nullptr;
     float RaceTime() const { return m_raceTime ? *m_raceTime : 0.0f; }
     float AppClock() const { return m_appClock ? *m_appClock : 0.0f; }
 

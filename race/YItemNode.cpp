@@ -6,6 +6,7 @@
 #include "core/YFileStream.h"
 #include "core/YLog.h"
 #include "platform/PlatRand.h"
+#include "race/YDefencePlaces.h"
 #include "race/YItemLists.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
@@ -140,6 +141,12 @@ int YItemNode::CreateVisual()
     }
     if (!node || node->firstChild)
         return 1;
+    if (rec.kind == kItemGunTurret || rec.kind == kItemRocketTurret || rec.kind == kItemEnergyStation) {
+        // The defence stands at the place, not under the item's node.
+        if (m_lists && m_lists->defencePlaces)
+            m_lists->defencePlaces->Place(rec.kind, *node);
+        return 1;
+    }
     const char* model = ModelName(rec.kind);
     YLevel* level = m_lists ? m_lists->Level() : nullptr;
     if (!model || !level)

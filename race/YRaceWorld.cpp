@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "race/YProjectilePools.h"
 #include "scene/YLevel.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodePool.h"
@@ -10,6 +11,7 @@
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YPhysicsHost.h"
+#include "vehicles/YProjectile.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {
@@ -168,6 +170,8 @@ void YRaceWorld::RemoveOwner(YNodeOwner* owner)
 
 void YRaceWorld::Clear()
 {
+    if (pools)
+        pools->Clear();
     m_contacted = nullptr;
     defences.clear();
     activeEntities.clear();
@@ -355,6 +359,8 @@ void YRaceWorld::Retire()
             Erase(cars, e);
         if (e->TypeId() == kViewType)
             Erase(views, e);
+        if (pools && e->IsKindOf(YProjectile::kTypeId))
+            pools->Release(static_cast<YProjectile*>(e));
         if (e->IsKindOf(kBodyType)) {
             auto* body = static_cast<YRigidBody*>(e);
             if (body->params.flags & YRigidBody::kNoImpulseWhileMoving)

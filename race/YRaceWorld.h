@@ -39,6 +39,7 @@ class YGameEntity;
 class YLevel;
 class YNodeOwner;
 class YPhysicsHost;
+class YProjectilePools;
 class YRigidBody;
 class YSceneNode;
 struct YBodyParams;
@@ -119,6 +120,8 @@ public:
     std::vector<YEntity*> views;
     std::vector<YEntity*> objects;  ///< owning
     int32_t dirty = 0;
+    /// The race's projectile pools: retired projectiles go back there.
+    YProjectilePools* pools = nullptr;
 
 private:
     void Drain(int32_t step, int32_t first, int32_t last, int32_t mode);

@@ -12,14 +12,17 @@
 #include "input/YBindings.h"
 #include "fx/YWheelParticles.h"
 #include "race/YItemLists.h"
+#include "race/YDefencePlaces.h"
 #include "race/YItemNode.h"
 #include "race/YRaceWorld.h"
+#include "race/YWeaponWorld.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YView.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
+#include "vehicles/YDefenceKinds.h"
 #include "vehicles/YHumanController.h"
 
 namespace {
@@ -58,11 +61,19 @@ bool YDriveScript::Parse(const char* text)
             c.kind = Command::kCoast;
         else if (name == "rescue")
             c.kind = Command::kRescue;
+        else if (name == "fire")
+            c.kind = Command::kFire;
+        else if (name == "turbo")
+            c.kind = Command::kTurbo;
+        else if (name == "next")
+            c.kind = Command::kNext;
+        else if (name == "prev")
+            c.kind = Command::kPrev;
         else
             return false;
         while (*p == ' ')
             ++p;
-        if (c.kind == Command::kRescue) {
+        if (c.kind == Command::kRescue || c.kind == Command::kNext || c.kind == Command::kPrev) {
             c.length = 0.0f;
         } else {
             char* end = nullptr;
@@ -89,11 +100,13 @@ void YDriveScript::Fill(YCarControls& out)
     const float t = m_clock ? *m_clock : 0.0f;
     for (size_t i = 0; i < m_commands.size(); ++i) {
         const Command& c = m_commands[i];
-        if (c.kind == Command::kRescue) {
+        if (c.kind == Command::kRescue || c.kind == Command::kNext || c.kind == Command::kPrev) {
             // Pressed once, on the first step at or after its time.
             if (t >= c.start && m_lastRescue < static_cast<int>(i)) {
                 m_lastRescue = static_cast<int>(i);
-                out.actions[YCarControls::kRescueA] = 1;
+                out.actions[c.kind == Command::kRescue ? YCarControls::kRescueA
+                            : c.kind == Command::kNext ? YCarControls::kWeaponNext
+                                                       : YCarControls::kWeaponPrev] = 1;
                 return;
             }
             continue;
@@ -101,6 +114,8 @@ void YDriveScript::Fill(YCarControls& out)
         if (t < c.start || t >= c.start + c.length)
             continue;
         using A = YCarControls;
+        out.actions[A::kFire] = c.kind == Command::kFire ? 1 : 0;
+        out.actions[A::kTurbo] = c.kind == Command::kTurbo ? 1 : 0;
         const bool throttle = c.kind == Command::kAccel || c.kind == Command::kLeft || c.kind == Command::kRight;
         out.actions[A::kAccelerate] = throttle ? 1 : 0;
         out.axes[A::kAccelerate] = throttle ? 1.0f : 0.0f;
@@ -213,6 +228,8 @@ bool YViewerDrive::Start()
         m_cars.push_back(car);
     }
     YCar* car = m_cars.front();
+    m_car = car;
+    StartWeapons();
     car->RegisterSounds();
     if (!m_poseLogPath.empty()) {
         m_poseLog = std::fopen(m_poseLogPath.c_str(), "w");
@@ -228,6 +245,60 @@ bool YViewerDrive::Start()
     return true;
 }
 
+void YViewerDrive::StartWeapons()
+{
+    // Armed cars, the level's turret and station places, turrets restored
+    // ten seconds after their last hit.
+    m_weapons = std::make_unique<YWeaponWorld>(*m_app.world, *m_app.physics, *m_app.game, m_app.level,
+                                               m_app.effects);
+    if (m_app.seed)
+        m_weapons->seed = *m_app.seed;
+    m_weapons->mission.carWithGuns = 1.0f;
+    m_weapons->mission.launchersRespawnTime = 10.0f;
+    if (m_app.mission)
+        m_weapons->ReadMission(*m_app.mission);
+    m_weapons->CreatePools();
+    m_car->weaponHost = m_weapons.get();
+    m_car->SetupWeapons();
+    m_places = std::make_unique<YDefencePlaces>(*m_app.level, *m_app.world, *m_app.physics, *m_weapons);
+    m_places->mission.launchersMode = 1.0f;
+    m_places->mission.energyStation = 1.0f;
+    if (m_app.mission) {
+        const YMissionDesc& d = *m_app.mission;
+        m_places->mission.launchersMode = YWeaponWorld::MissionValue(d, "LAUNCHERS_MODE", 1.0f);
+        m_places->mission.energyStation = YWeaponWorld::MissionValue(d, "ENERGY_STATION", 1.0f);
+        m_places->mission.gunType = YWeaponWorld::MissionValue(d, "LAUNCH_GUN_TYPE", 0.0f);
+        m_places->mission.rocketType = YWeaponWorld::MissionValue(d, "LAUNCH_ROCKET_TYPE", 0.0f);
+        m_places->mission.stationType = YWeaponWorld::MissionValue(d, "ENERGY_STATION_TYPE", 0.0f);
+    }
+    m_rules.carWithGuns = m_weapons->mission.carWithGuns;
+    m_rules.launchersMode = m_places->mission.launchersMode;
+    for (int32_t kind : {kItemGunTurret, kItemRocketTurret, kItemEnergyStation})
+        for (const YItemNode* item = m_app.items->Head(kind); item; item = item->nextInKind)
+            if (item->node)
+                m_places->Place(kind, *item->node);
+    for (YEntity* e : m_app.world->defences)
+        if (e->TypeId() == YEnergyStation::kTypeId)
+            static_cast<YEnergyStation*>(e)->stepCounter = &m_stepCounter;
+}
+
+int32_t YViewerDrive::DefenceCount() { return static_cast<int32_t>(m_app.world->defences.size()); }
+
+YGameEntity* YViewerDrive::DefenceAt(int32_t i)
+{
+    return i >= 0 && i < DefenceCount() ? static_cast<YGameEntity*>(m_app.world->defences[i]) : nullptr;
+}
+
+bool YViewerDrive::IsEnergyStation(const YGameEntity& e) { return e.TypeId() == YEnergyStation::kTypeId; }
+
+std::string YViewerDrive::WeaponLine() const
+{
+    if (!m_car || m_car->currentWeapon < 0 || m_car->currentWeapon >= kWeaponCount)
+        return std::string();
+    const int32_t k = kWeaponAmmo[m_car->currentWeapon];
+    return std::string(YCar::kAmmoNames[k][1]) + " " + std::to_string(m_car->ammo[k].count);
+}
+
 void YViewerDrive::Advance(float until)
 {
     const int32_t rate = m_app.world->stepsPerSecond > 0 ? m_app.world->stepsPerSecond : 200;
@@ -236,9 +307,14 @@ void YViewerDrive::Advance(float until)
         *m_app.gameTime = static_cast<float>(m_steps * 1000 / rate) * 0.001f;
         m_app.world->Update(static_cast<int32_t>(m_steps), 1, 1, 0);
         ++m_steps;
+        m_stepCounter = static_cast<int32_t>(m_steps);
         LogPose();
     }
     *m_app.gameTime = static_cast<float>(m_steps * 1000 / rate) * 0.001f;
+    // The frame's visuals: projectiles in flight, turret heads, the station.
+    if (m_weapons)
+        for (YEntity* e : m_app.world->activeEntities)
+            e->UpdateVisual();
 }
 
 void YViewerDrive::LogPose()

@@ -22,11 +22,14 @@ class YEffectsManager;
 class YGameParams;
 class YItemLists;
 class YLevel;
+class YMissionDesc;
 class YPhysicsHost;
 class YRaceWorld;
 class YSceneHost;
 class YTerrainMaterials;
 class YView;
+class YDefencePlaces;
+class YWeaponWorld;
 
 /// What the drive mode takes from the application (not owned).
 struct YDriveServices {
@@ -41,16 +44,18 @@ struct YDriveServices {
     uint32_t* seed = nullptr;           ///< the application's random seed
     float* gameTime = nullptr;          ///< the application's game time, set per step
     YBindings* bindings = nullptr;      ///< loaded from the configuration for the keyboard
+    const YMissionDesc* mission = nullptr;  ///< the mission read; null: every weapon on
 };
 
 /// A timed list of commands "accel 3; left 1; rescue; ...": each holds for
 /// its seconds of game time, one after the other. accel: throttle; brake;
-/// left, right: steer with the throttle held; coast: nothing; rescue: Rescue
-/// A for one step.
+/// left, right: steer with the throttle held; coast: nothing; fire, turbo:
+/// the action held; rescue, next, prev: Rescue A, Weapon Next or Weapon
+/// Prev for one step.
 class YDriveScript : public YCarController {
 public:
     struct Command {
-        enum Kind { kAccel, kBrake, kLeft, kRight, kCoast, kRescue } kind = kCoast;
+        enum Kind { kAccel, kBrake, kLeft, kRight, kCoast, kRescue, kFire, kTurbo, kNext, kPrev } kind = kCoast;
         float start = 0.0f;
         float length = 0.0f;
     };
@@ -81,6 +86,11 @@ public:
     /// The follow camera and the car's sounds.
     void PlaceCamera(YView& view);
     YCar* Car() const { return m_cars.empty() ? nullptr : m_cars.front(); }
+    /// The weapons of the drive (the car's, the level's defences); null
+    /// before Start.
+    YWeaponWorld* Weapons() const { return m_weapons.get(); }
+    /// "ROCKETS 20": the current weapon's ammunition and count.
+    std::string WeaponLine() const;
 
     // YCarHost.
     void HitTestGridNodes(YRayBundleQuery& query) override;
@@ -96,9 +106,13 @@ public:
     YRescuePoint* RescuePoints(int32_t& count) override;
     int32_t CarCount() override { return static_cast<int32_t>(m_cars.size()); }
     YCar* CarAt(int32_t i) override { return i >= 0 && i < CarCount() ? m_cars[static_cast<size_t>(i)] : nullptr; }
+    int32_t DefenceCount() override;
+    YGameEntity* DefenceAt(int32_t i) override;
+    bool IsEnergyStation(const YGameEntity& e) override;
 
 private:
     bool GroundBelow(float x, float y, float& z);
+    void StartWeapons();
     void LogPose();
 
     YDriveServices m_app;
@@ -107,7 +121,11 @@ private:
     YRescuePointList m_points;
     int m_carCount = 1;
     std::vector<YCar*> m_cars;  ///< owned by the race world
+    YCar* m_car = nullptr;      ///< the driven one, armed
     std::vector<std::unique_ptr<YCarController>> m_controllers;
     std::FILE* m_poseLog = nullptr;
     int64_t m_steps = 0;
+    int32_t m_stepCounter = 0;  ///< the defences' visual step counter
+    std::unique_ptr<YWeaponWorld> m_weapons;
+    std::unique_ptr<YDefencePlaces> m_places;
 };

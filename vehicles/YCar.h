@@ -37,7 +37,9 @@ class YEffect;
 class YEntity;
 class YGameParams;
 class YParticleSystem;
+class YProjectile;
 class YSceneNode;
+class YWeaponHost;
 struct YRescuePoint;
 
 /// Unit quaternion (x, y, z, w) of a row-major 3x3 rotation by the trace
@@ -60,10 +62,19 @@ struct YCarWeaponHit {
     uint32_t words[4] = {};
 };
 
-/// Ammunition of one kind.
+/// Ammunition of one kind: the count left and the game time of the last
+/// shot of any weapon.
 struct YCarAmmo {
     int32_t count = 0;
-    uint32_t word = 0;
+    float lastShot = 0.0f;
+};
+
+/// A shot in flight at a target (the computer driver's predicted damage).
+struct YPendingShot {
+    YEntity* target = nullptr;
+    YProjectile* shot = nullptr;
+    float time = 0.0f;
+    int32_t weapon = 0;
 };
 
 /// Ammunition kinds, in record order.
@@ -487,6 +498,43 @@ public:
     /// when it cannot be targeted.
     float TargetScore(const float p[3], float maxDist) const;
     void SelectTargets();
+
+    // Weapons (YCar_weapons.cpp): armament, firing and launch. The turbo
+    // amount is race.turboTimeLeft (turbo units left).
+    static constexpr int32_t kNoWeaponHints = -1;
+    /// Hint indices of the tutor table.
+    enum WeaponHint : int32_t { kHintWeaponChange = 0, kHintRefusedShot = 1, kHintTurbo = 2 };
+    /// Singular and plural names of the ammunition kinds.
+    static const char* const kAmmoNames[kAmmoKinds][2];
+
+    /// Turbo and ammunition for a race start; the first weapon selected.
+    void SetupWeapons();
+    void SelectFirstWeapon();
+    /// Effective limit of ammunition kind k (the mission's, else the car's).
+    float AmmoLimit(int32_t k) const;
+    void ChangeWeapon(uint8_t* previous, uint8_t* next);
+    int32_t CanFire(int32_t weapon);
+    void FireCurrentWeapon(const uint8_t* fire);
+    void FireWeapon(int32_t weapon);
+    void RequestTurbo(const uint8_t* turbo);
+    void ShowWeaponName();
+    void FireGun();
+    void FireRocket();
+    void FireAutoRocket();
+    void FireBomb();
+    void FireElectric();
+    void LaunchWeapon(int32_t weapon, YProjectile* out[2]);
+    YProjectile* LaunchFromPoint(int32_t weapon, const float mount[3]);
+    void AddPendingShot(int32_t weapon, YProjectile* shot, YEntity* target);
+    void RemovePendingShot(YProjectile* shot);
+    float RateTarget(YGameEntity* target) const;
+    /// The car's target (first of the target list), or null.
+    YEntity* Target() const { return targetCount > 0 ? targets[0].entity : nullptr; }
+
+    YWeaponHost* weaponHost = nullptr;  ///< the race's weapon services; not owned
+    YPendingShot pendingShots[kWeaponHits];
+    int32_t alternate = 0;     ///< homing rocket and bomb mount: 1 right
+    int32_t gunFireSound = 0;  ///< set by a gun shot, cleared by the sound update
 
 private:
     void Ram(YCar& other, const YCarRules& rules);

@@ -19,6 +19,7 @@
 #include "vehicles/YCarEvents.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YChassis.h"
+#include "vehicles/YWeaponHost.h"
 #include "vehicles/YNarrowPhase.h"
 #include "vehicles/YObjectGrid.h"
 #include "vehicles/YPhysicsConstants.h"
@@ -175,8 +176,15 @@ void YCar::HandleActions(int32_t)
                            act[A::kGearUp], act[A::kGearDown], controls.axes[A::kAccelerate],
                            controls.axes[A::kBrake]);
 
+    // Weapons, when the mission arms the cars.
+    if (weaponHost && weaponHost->Mission().carWithGuns != 0.0f) {
+        ChangeWeapon(&act[A::kWeaponPrev], &act[A::kWeaponNext]);
+        if (!invincible)
+            FireCurrentWeapon(&act[A::kFire]);
+    }
+
     // Turbo while the action is held and turbo is left.
-    race.turbo = (act[A::kTurbo] && race.turboTimeLeft > 0.0f) ? 1 : 0;
+    RequestTurbo(&act[A::kTurbo]);
 
     // Rescue: a pending request or the action, B before A; only a visible
     // car in play whose input is not blocked.

@@ -202,7 +202,7 @@ void Transfer(A& a, Car& car)
         car.currentWeapon = weapon;
     for (auto& m : car.ammo) {
         a.I32(m.count);
-        a.U32(m.word);
+        a.F32(m.lastShot);
     }
     a.Zeros(4 * YCar::kRulesTailWords);
     a.Controls(car.controls);
@@ -264,6 +264,8 @@ bool YCar::ReadNetState(const uint8_t*& cursor, size_t& left)
         stabilizer.beamNode->ShowSubtree(stabilizer.beamTimeLeft > 0.0f && stabilizer.beamTarget != nullptr);
     for (YCarWeaponHit& h : weaponHits)
         h.words[0] = h.words[1] = h.words[2] = 0;
+    for (YPendingShot& h : pendingShots)
+        h.target = nullptr, h.shot = nullptr, h.time = 0.0f;
     if (node) {
         YNodeOwner* owner = node->ownerEntity;
         node->SetOwner(nullptr);

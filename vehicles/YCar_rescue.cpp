@@ -360,7 +360,7 @@ void YCar::Respawn()
             const float start = rules.ammoStart[k] >= 0.0f ? rules.ammoStart[k] : rules.levelWeapon[k];
             const float limit = mission.carMax[k] >= 0.0f ? mission.carMax[k] : carParams[kMaxIds[k]];
             ammo[k].count = static_cast<int32_t>(std::min(start, limit));
-            ammo[k].word = 0;
+            ammo[k].lastShot = 0.0f;
         }
     // 4. The first armed weapon.
     currentWeapon = 0;

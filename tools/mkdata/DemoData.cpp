@@ -8,6 +8,7 @@
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/DemoWeapons.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/RouteWriter.h"
@@ -34,6 +35,7 @@ bool WriteDemoData(const std::string& dir)
         {"text/db.ytx", WriteDemoTextures, &dir},
         {"obj/*.y", WriteDemoObjects, &dir},
         {"obj/sv_item_*.y", WriteDemoItemObjects, &dir},
+        {"obj/ weapon objects", WriteDemoWeaponObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
         {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},

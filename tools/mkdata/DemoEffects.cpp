@@ -10,6 +10,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoWeapons.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -325,4 +326,5 @@ void FillGameSection(YConfig& c)
         if (wanted)
             c.SetFloat(YGameParams::kSection, row.key, defaults[row.id]);
     }
+    FillWeaponGameRows(c);
 }

@@ -14,6 +14,7 @@
 #include "race/YMissionParams.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoWeapons.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
@@ -333,6 +334,7 @@ void AddArenaItems(LevelFileWriter& w)
                   Sphere(kItemRandomStart, name.c_str(), 0, 2.0f));
     }
     AddHelper(w, "arena 1", 0, 0, 0, 0, Sphere(kItemArena, "arena 1", 0, 45.0f));
+    AddArenaDefencePlaces(w);
 }
 
 const std::vector<std::string>& DemoItemObjectNames()
@@ -397,7 +399,11 @@ void FillDemoMissionConfig(YConfig& c)
     // Levels are numbered in catalogue order: "arena" 1, "loop" 2.
     WriteMission(c, "race1", "Loop Race", "2",
                  {{"GAME_MODE", 1}, {"LAP_COUNT", 3}, {"LAP_TIME", 0}, {"NUM_AI_PLAYERS", 3}});
-    WriteMission(c, "arena1", "Rust Pit Brawl", "1", {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}});
+    WriteMission(c, "arena1", "Rust Pit Brawl", "1",
+                 {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}, {"CAR_WITH_GUNS", 1}, {"LAUNCHERS_MODE", 1},
+                  {"ENERGY_STATION", 1}, {"LAUNCHERS_RESPAWN_TIME", 10}, {"CAR_GUN_START", 100},
+                  {"CAR_ROCKET_START", 20}, {"CAR_AUTO_ROCKET_START", 10}, {"CAR_BOMB_START", 10},
+                  {"CAR_ELECTRIC_START", 5}});
 }
 
 void AddLevelTextures(TextureDbWriter& db)

@@ -1,0 +1,120 @@
+#include "race/YWeaponWorld.h"
+
+#include "core/YLog.h"
+#include "fx/YGameParams.h"
+#include "race/YMissionDesc.h"
+#include "race/YMissionParams.h"
+#include "race/YRaceWorld.h"
+#include "scene/YLevel.h"
+#include "scene/YSceneQueries.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YPhysicsHost.h"
+#include "vehicles/YProjectile.h"
+#include "vehicles/YStaticDefence.h"
+
+#include <cstring>
+
+YWeaponWorld::YWeaponWorld(YRaceWorld& world_, YPhysicsHost& app_, const YGameParams& params_, YLevel* level_,
+                           YEffectsManager* effects_)
+    : world(world_), app(app_), params(params_), level(level_), effects(effects_)
+{
+}
+
+YWeaponWorld::~YWeaponWorld()
+{
+    pools.Clear();
+    if (world.pools == &pools)
+        world.pools = nullptr;
+}
+
+void YWeaponWorld::CreatePools(int32_t perKind)
+{
+    world.pools = &pools;
+    pools.Create(world, &app, this, perKind);
+}
+
+float YWeaponWorld::MissionValue(const YMissionDesc& desc, const char* key, float fallback)
+{
+    for (const YParamDesc& d : kMissionParams)
+        if (d.kind != kParamHeader && std::strcmp(d.key, key) == 0 && d.id >= 0)
+            return desc.Value(d.id);
+    return fallback;
+}
+
+void YWeaponWorld::ReadMission(const YMissionDesc& desc)
+{
+    static const char* const kStart[5] = {"CAR_GUN_START", "CAR_ROCKET_START", "CAR_AUTO_ROCKET_START",
+                                          "CAR_BOMB_START", "CAR_ELECTRIC_START"};
+    static const char* const kMax[5] = {"CAR_GUN_MAX", "CAR_ROCKET_MAX", "CAR_AUTO_ROCKET_MAX", "CAR_BOMB_MAX",
+                                        "CAR_ELECTRIC_MAX"};
+    for (int k = 0; k < 5; ++k) {
+        mission.carStart[k] = MissionValue(desc, kStart[k], -1.0f);
+        mission.carMax[k] = MissionValue(desc, kMax[k], -1.0f);
+    }
+    mission.carTurboStart = MissionValue(desc, "CAR_TURBO_START", 1.0f);
+    mission.carTurboMax = MissionValue(desc, "CAR_TURBO_MAX", 1.0f);
+    mission.carWithGuns = MissionValue(desc, "CAR_WITH_GUNS", 1.0f);
+    mission.gameMode = static_cast<int32_t>(MissionValue(desc, "GAME_MODE", 1.0f));
+    mission.launchersRespawnTime = MissionValue(desc, "LAUNCHERS_RESPAWN_TIME", 0.0f);
+}
+
+float YWeaponWorld::GameTime() { return app.GameTime(); }
+
+int32_t YWeaponWorld::RuntimeRand()
+{
+    runtimeSeed = runtimeSeed * 214013u + 2531011u;
+    return static_cast<int32_t>((runtimeSeed >> 16) & 0x7FFF);
+}
+
+const float* YWeaponWorld::GameValues() { return params.value; }
+
+float YWeaponWorld::Gravity() { return world.gravity; }
+
+YProjectile* YWeaponWorld::AcquirePooledObject(int32_t kind) { return pools.Acquire(kind, world.objects, GameTime()); }
+
+void YWeaponWorld::ActivateEntity(YEntity& entity) { world.Activate(&entity); }
+
+void YWeaponWorld::CollideWithGridNodes(YMoverQuery& query)
+{
+    if (level)
+        level->Grids().CollideWithGridNodes(query);
+}
+
+void YWeaponWorld::DamageObject(int32_t attacker, YGameEntity& entity, float amount)
+{
+    world.DamageObject(attacker, entity, amount);
+    // A defence remembers its last hit while restoration is on.
+    if (mission.launchersRespawnTime != 0.0f && entity.IsKindOf(YStaticDefence::kTypeId))
+        static_cast<YStaticDefence&>(entity).lastHitTime = GameTime();
+}
+
+int32_t YWeaponWorld::CarCount() { return static_cast<int32_t>(world.cars.size()); }
+
+YCar* YWeaponWorld::CarAt(int32_t index)
+{
+    return index >= 0 && index < CarCount() ? static_cast<YCar*>(world.cars[index]) : nullptr;
+}
+
+YObjectGrid* YWeaponWorld::BodyGrid() { return &world.bodyGrid; }
+YObjectGrid* YWeaponWorld::DefenceGrid() { return &world.defenceGrid; }
+
+YSceneNode* YWeaponWorld::LoadObjectInstance(const char* name)
+{
+    return level ? level->LoadObjectInstance(name, 0, false) : nullptr;
+}
+
+void YWeaponWorld::ShowInfo(const char* text)
+{
+    shown.emplace_back(text);
+    YLog("race", "%s", text);
+}
+
+bool YWeaponWorld::TutorHintDue(const YCar&, int32_t) { return false; }
+
+void YWeaponWorld::ShowTutorHint(const YCar&, int32_t, const char* text) { shown.emplace_back(text); }
+
+void YWeaponWorld::ShowWeaponName(const YCar& car, const char* text)
+{
+    if (car.GetControlMode() != YCar::kComputerDriver)
+        shown.emplace_back(text);
+}

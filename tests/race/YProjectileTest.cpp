@@ -1,0 +1,179 @@
+// Projectiles in flight on the flat test arena with its wall at y = 10.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fx/YGameParams.h"
+#include "tests/race/WeaponKit.h"
+
+namespace {
+
+using namespace weaponkit;
+
+const WeaponData& Data()
+{
+    static const WeaponData data;
+    return data;
+}
+
+const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const float kWhite[4] = {1, 1, 1, 1};
+
+TEST(Projectile, MissileHitsTheWallInTheStepItReachesIt)
+{
+    Arena arena(Data());
+    ASSERT_TRUE(arena.loaded);
+    arena.Game()[kGpGunSpeed] = 178.0f;
+    const float start[3] = {0.0f, 0.0f, 5.0f};
+    YProjectile* p = YProjectile::Launch(arena.weapons, kWeaponGun, kIdentity, start, nullptr, 0.0f, kWhite, kWhite);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(arena.weapons.pools.FreeCount(0), 3);
+    const int expected = static_cast<int>(std::ceil(kWallY / (178.0f * 0.005f)));
+    int hitStep = -1;
+    for (int i = 1; i <= 30 && hitStep < 0; ++i) {
+        arena.Step();
+        if (p->flightState != YProjectile::kFlying)
+            hitStep = i;
+    }
+    EXPECT_EQ(hitStep, expected);
+    ASSERT_EQ(arena.weapons.explosions, 1);
+    EXPECT_EQ(arena.weapons.lastKind, kWeaponGun);
+    EXPECT_NEAR(arena.weapons.lastPoint[1], kWallY, 1e-3f);
+    int idleAfter = 0;
+    while (p->flightState != YProjectile::kIdle && idleAfter < 100) {
+        arena.Step();
+        ++idleAfter;
+    }
+    EXPECT_TRUE(idleAfter == 50 || idleAfter == 51) << idleAfter;
+    EXPECT_EQ(arena.weapons.pools.FreeCount(0), 4);
+}
+
+TEST(Projectile, SplashShareAtTheRadii)
+{
+    const float r0 = 1.0f, r1 = 5.0f;
+    struct Case {
+        float dist, share;
+    } cases[] = {{0.5f, 1.0f}, {1.0f, 1.0f}, {3.0f, 1.0f - 2.0f / 4.001f}, {4.999f, 1.0f - 3.999f / 4.001f},
+                 {5.0f, 0.0f}, {7.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(YProjectile::SplashShare(c.dist, r0, r1), c.share, 1e-5f) << c.dist;
+    // Reversed radii stay within [0, 1].
+    EXPECT_GE(YProjectile::SplashShare(2.0f, 5.0f, 3.0f), 0.0f);
+    EXPECT_LE(YProjectile::SplashShare(2.0f, 5.0f, 3.0f), 1.0f);
+}
+
+TEST(Projectile, BombBounceKeepsOneMinusFriction)
+{
+    Arena arena(Data());
+    ASSERT_TRUE(arena.loaded);
+    arena.Game()[kGpBombSpeed] = 60.0f;
+    arena.Game()[kGpBombFriction] = 0.1f;
+    const float start[3] = {0.0f, 0.0f, 5.0f};
+    YProjectile* p = YProjectile::Launch(arena.weapons, kWeaponBomb, kIdentity, start, nullptr, 0.0f, kWhite, kWhite);
+    ASSERT_NE(p, nullptr);
+    const float g = arena.sandbox.sandbox.physics.world.gravity;
+    for (int i = 0; i < 60; ++i) {
+        const float v[3] = {p->body.vel[0], p->body.vel[1], p->body.vel[2] + g / 150.0f};
+        arena.Step();
+        if (p->body.vel[1] < 0.0f) {
+            const float before = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            const float* a = p->body.vel;
+            EXPECT_NEAR(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]),
+                        before * (1.0f - arena.Game()[kGpBombFriction]), 1e-3f);
+            EXPECT_EQ(p->flightState, YProjectile::kFlying);
+            return;
+        }
+    }
+    FAIL() << "no bounce";
+}
+
+TEST(Projectile, HomingFuseFiresAfterTheClosestApproach)
+{
+    Arena arena(Data(), "flat");
+    ASSERT_TRUE(arena.loaded);
+    YCar* target = arena.AddCar(0.0f, 0.0f);
+    ASSERT_NE(target, nullptr);
+    arena.Game()[kGpAutoRocketUp] = 0.0f;
+    // A rocket passing the target 2 units to its side at 40 units per second.
+    const float start[3] = {target->state.pos[0] + 2.0f, target->state.pos[1] - 10.0f, target->state.pos[2]};
+    YProjectile* p =
+        YProjectile::Launch(arena.weapons, kWeaponAutoRocket, kIdentity, start, nullptr, 0.0f, kWhite, kWhite);
+    ASSERT_NE(p, nullptr);
+    auto& r = static_cast<YAutoRocket&>(*p);
+    r.target = target;
+    r.aim = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        r.tracked[i] = start[i] + (i == 1 ? 100.0f : 0.0f);  // steer straight on
+    int steps = 0;
+    float closest = 1e9f, prev = 1e9f;
+    int closestStep = -1;
+    while (p->flightState == YProjectile::kFlying && steps < 400) {
+        arena.Step();
+        ++steps;
+        const float* q = p->body.pos;
+        const float* t = target->state.pos;
+        const float d = (q[0] - t[0]) * (q[0] - t[0]) + (q[1] - t[1]) * (q[1] - t[1]) + (q[2] - t[2]) * (q[2] - t[2]);
+        if (d < closest)
+            closest = d, closestStep = steps;
+        prev = d;
+    }
+    (void)prev;
+    EXPECT_LT(closest, 15.0f);
+    EXPECT_EQ(steps, closestStep + 1);
+    EXPECT_GT(target->damage.damage, 0.0f);
+}
+
+TEST(Projectile, TakeOverListsAProjectileOnce)
+{
+    Arena arena(Data(), "flat", 2);
+    ASSERT_TRUE(arena.loaded);
+    const float start[3] = {0.0f, -80.0f, 50.0f};
+    const float up[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};  // straight up: nothing to hit
+    YProjectile* first = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        YProjectile* p =
+            YProjectile::Launch(arena.weapons, kWeaponAutoRocket, up, start, nullptr, 0.0f, kWhite, kWhite);
+        ASSERT_NE(p, nullptr);
+        if (i == 0) {
+            first = p;
+        } else if (i == 2) {
+            EXPECT_EQ(p, first);  // the third takes the oldest of two
+        }
+        arena.Step();
+    }
+    const auto& active = arena.sandbox.sandbox.physics.world.activeEntities;
+    EXPECT_EQ(std::count(active.begin(), active.end(), first), 1);
+    first->SetState(YProjectile::kHit);
+    YProjectile::Launch(arena.weapons, kWeaponAutoRocket, up, start, nullptr, 0.0f, kWhite, kWhite);
+    EXPECT_EQ(std::count(active.begin(), active.end(), first), 1);
+}
+
+TEST(Projectile, NoExplosionDamagesItsOwner)
+{
+    Arena arena(Data(), "flat");
+    ASSERT_TRUE(arena.loaded);
+    YCar* car = arena.AddCar(0.0f, 0.0f);
+    ASSERT_NE(car, nullptr);
+    const float near[3] = {car->state.pos[0] + 1.0f, car->state.pos[1], car->state.pos[2]};
+    struct Case {
+        bool own;
+        YGameEntity* hit;
+    } cases[] = {{true, car}, {true, nullptr}, {false, car}, {false, nullptr}};
+    for (const Case& c : cases) {
+        car->damage.damage = 0.0f;
+        YProjectile* p =
+            YProjectile::Launch(arena.weapons, kWeaponRocket, kIdentity, near, nullptr, 0.0f, kWhite, kWhite);
+        ASSERT_NE(p, nullptr);
+        p->id = c.own ? car->id : 0;
+        p->previous.pos[1] = p->body.pos[1] - 1.0f;
+        p->Explode(near, c.hit);
+        if (c.own)
+            EXPECT_EQ(car->damage.damage, 0.0f) << (c.hit != nullptr);
+        else
+            EXPECT_GT(car->damage.damage, 0.0f) << (c.hit != nullptr);
+        arena.Step();
+    }
+}
+
+}  // namespace
