@@ -386,6 +386,8 @@ void YApp::FinishLevelLoad()
 
 void YApp::ClearLevel()
 {
+    // The level's bodies go with the level's nodes.
+    raceWorld.Clear();
     level.Clear();
     shadows.ClearCasters();
     textures.ReleaseAll();

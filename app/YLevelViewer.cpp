@@ -26,6 +26,7 @@
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
 #include "scene/YView.h"
+#include "vehicles/YRigidBody.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ struct LevelViewOption {
     const char* name;
     bool takesValue;
     std::function<bool(YLevelViewOptions&, const char*)> apply;
+    /// A second value follows the first (given to apply as "first second").
+    bool takesTwo = false;
 };
 
 bool ParseLong(const char* text, long lo, long hi, long& out)
@@ -98,6 +101,18 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
              o.particles = static_cast<int>(n);
              return true;
          }},
+        {"-physics", false, [](YLevelViewOptions& o, const char*) { return o.physics = true; }},
+        {"-drop", true,
+         [](YLevelViewOptions& o, const char* v) {
+             const char* space = std::strrchr(v, ' ');
+             YPhysicsSandbox::Drop d;
+             if (!space || space == v || !YPhysicsSandbox::ParsePlacement(space + 1, d))
+                 return false;
+             d.object.assign(v, space);
+             o.drops.push_back(d);
+             return o.physics = true;
+         },
+         true},
     };
     return table;
 }
@@ -133,12 +148,18 @@ bool ParseLevelViewOptions(int argc, char** argv, YLevelViewOptions& o, std::str
             return false;
         }
         const char* value = "";
+        std::string joined;
         if (found->takesValue) {
-            if (i + 1 >= argc) {
-                error = std::string(a) + " needs a value";
+            const int count = found->takesTwo ? 2 : 1;
+            if (i + count >= argc) {
+                error = std::string(a) + (count == 2 ? " needs two values" : " needs a value");
                 return false;
             }
             value = argv[++i];
+            if (count == 2) {
+                joined = std::string(value) + " " + argv[++i];
+                value = joined.c_str();
+            }
         }
         if (!found->apply(o, value)) {
             error = std::string("bad value for ") + a + ": " + value;
@@ -239,6 +260,9 @@ bool YLevelViewer::Load()
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
     m_app.lights.Relight();
     m_app.FinishLevelLoad();
+
+    if (m_options.physics && !StartPhysics())
+        return false;
 
     float p[3];
     float yaw = 0.0f, pitch = 0.0f;
@@ -400,6 +424,8 @@ bool YLevelViewer::Frame(long index)
     MoveByKeys();
     m_app.UpdateClock();
     m_app.gameTime = static_cast<float>(index) * kFrameTime;
+    if (m_options.physics)
+        StepPhysics();
 
     YRend* rend = m_app.currentRenderer;
     if (!rend)
@@ -426,10 +452,52 @@ bool YLevelViewer::Frame(long index)
     return true;
 }
 
+bool YLevelViewer::StartPhysics()
+{
+    YRaceWorld& world = m_app.raceWorld;
+    world.Set(1.0f);
+    world.ResetGrids(m_app.level.Bounds(), YRaceWorld::kDefaultColSize);
+    m_steps = 0;
+    int n = 0;
+    for (const YPhysicsSandbox::Drop& d : m_options.drops) {
+        YMatrix34 m;
+        const float k = kPi / 180.0f;
+        m.FromEuler(d.angles[1] * k, d.angles[2] * k, d.angles[0] * k);
+        for (int a = 0; a < 3; ++a)
+            m.m[9 + a] = d.position[a];
+        const std::string name = d.object + " " + std::to_string(1001 + n++);
+        YSceneNode* node = m_app.level.LoadLevelObjectInstance(name.c_str(), 0, m, false);
+        YEntity* e = node ? world.FindOwner(node->ownerEntity) : nullptr;
+        if (!e || !e->IsKindOf(YRigidBody::kTypeId)) {
+            std::fprintf(stderr, "scrapvolt-levelview: \"%s\" cannot be dropped: %s\n", d.object.c_str(),
+                         node ? "it is no rigid body" : "no such object");
+            return false;
+        }
+        world.DropObject(static_cast<YRigidBody*>(e));
+    }
+    return true;
+}
+
+void YLevelViewer::StepPhysics()
+{
+    // The steps due by the frame's game time, each seeing its own time.
+    YRaceWorld& world = m_app.raceWorld;
+    const float frameTime = m_app.gameTime;
+    const int64_t due = static_cast<int64_t>(std::floor(double(frameTime) * world.stepsPerSecond + 1e-6));
+    while (m_steps < due) {
+        world.Update(static_cast<int32_t>(m_steps), 1, m_steps + 1 == due, 0);
+        ++m_steps;
+        m_app.gameTime = static_cast<float>(m_steps * 1000 / world.stepsPerSecond) * 0.001f;
+    }
+    m_app.gameTime = frameTime;
+    world.UpdateObjects();
+}
+
 void YLevelViewer::Finish()
 {
     m_wheels.clear();
     m_view = nullptr;
+    m_app.raceWorld.Clear();
     m_app.ClearLevel();
     m_app.StopDisplay();
 }

@@ -8,7 +8,9 @@
 //
 // Options are one table (LevelViewOptionTable in YLevelViewer.cpp): a later
 // option is one row there and, where it acts on the loaded level, one call
-// in Load or Frame.
+// in Load or Frame. With -physics (or -drop) the race world steps the
+// level's bodies on the game time: 200 steps per second, so a run of N
+// frames always ends in the same state.
 //
 // Keys: arrows or W/A/S/D move along the ground (camera mode 3), Page
 // Up/Down or E/Q lift (mode 4), Shift moves faster; the mouse with the left
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
+#include "race/YPhysicsSandbox.h"
 
 class YApp;
 class YView;
@@ -52,6 +55,10 @@ struct YLevelViewOptions {
     bool contact = false;  ///< -contact x,y,z: a scraping contact every frame from frame 10
     float contactAt[3] = {};
     int particles = -1;    ///< -particles N: the particle level 0..3; -1 the configured one
+    bool physics = false;  ///< -physics: the level's bodies move (200 steps per second of game time)
+    /// -drop OBJECT x,y,z[,yaw,pitch,roll]: an instance dropped at the start
+    /// (implies -physics)
+    std::vector<YPhysicsSandbox::Drop> drops;
 };
 
 /// Reads the effect options' values; false when one is malformed.
@@ -101,6 +108,10 @@ private:
     /// The effect options' work for frame index (before the frame render).
     void RunEffectOptions(long index);
     void MakeWheelEffects();
+    /// The race world set up over the level and the drops made.
+    bool StartPhysics();
+    /// Steps the race world up to the game time.
+    void StepPhysics();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;
@@ -109,4 +120,5 @@ private:
     bool m_turning = false;
     bool m_screenshot = false;
     std::vector<std::unique_ptr<YWheelParticles>> m_wheels;
+    int64_t m_steps = 0;
 };

@@ -594,7 +594,7 @@ void YEffectsManager::AddContact(const float velocity[3], const float normal[3],
 {
     if (!contactsEnabled || m_contactCount >= kMaxContacts)
         return;
-    YContactRecord& c = m_contacts[m_contactCount++];
+    YEffectsContact& c = m_contacts[m_contactCount++];
     std::memcpy(c.velocity, velocity, sizeof c.velocity);
     std::memcpy(c.normal, normal, sizeof c.normal);
     std::memcpy(c.point, point, sizeof c.point);
@@ -611,7 +611,7 @@ void YEffectsManager::EmitContactEffects(const float impulse[3], int dustFlag)
     const YGameParams& G = *m_params;
     const YTerrainMaterial& metal = m_materials->Material(kMetal);
     for (int i = 0; i < m_contactCount; ++i) {
-        const YContactRecord& c = m_contacts[i];
+        const YEffectsContact& c = m_contacts[i];
         const YTerrainMaterial& m = m_materials->Material(c.material < 0 ? 0 : c.material);
         SetBlastFrameFromImpact(c.velocity, c.normal, c.point);
         const float vn = Dot(c.velocity, c.normal);

@@ -41,7 +41,8 @@ struct YBlastSlot {
     int32_t gibs = 0;  ///< gibs in flight trailing into this slot: it stays while they fly
 };
 
-struct YContactRecord {
+/// One spark contact of a physics step (not the bodies' YContactRecord).
+struct YEffectsContact {
     float velocity[3] = {};
     float normal[3] = {};
     float point[3] = {};
@@ -157,7 +158,7 @@ public:
     int FreeBlastCount() const { return m_freeBlastCount; }
     YBlastSlot* ActiveBlasts() const { return m_active; }
     int ContactCount() const { return m_contactCount; }
-    const YContactRecord& Contact(int i) const { return m_contacts[i]; }
+    const YEffectsContact& Contact(int i) const { return m_contacts[i]; }
     int GibCount() const { return m_gibCount; }
     const YGibRecord& Gib(int i) const { return m_gibs[i]; }
     int FlashCount() const { return m_flashCount; }
@@ -191,7 +192,7 @@ private:
     YBlastSlot* m_active = nullptr;
     YBlastSlot* m_freeBlasts = nullptr;
     int m_freeBlastCount = 0;
-    YContactRecord m_contacts[kMaxContacts];
+    YEffectsContact m_contacts[kMaxContacts];
     int m_contactCount = 0;
     YGibRecord m_gibs[kMaxGibs];
     int m_gibCount = 0;

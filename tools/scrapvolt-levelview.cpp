@@ -1,5 +1,6 @@
 // scrapvolt-levelview DATA LEVEL [-mission M] [-detail D] [-size WxH]
 //                     [-camera x,y,z,yaw,pitch] [-frames N] [-shot FILE]
+//                     [-physics] [-drop OBJECT x,y,z[,yaw,pitch,roll]]...
 // Shows a level with a free camera and no race: the application starts on
 // DATA as the game does and the viewer (app/YLevelViewer.h) runs in place of
 // the top loop. Exits with 0 after a run, 1 when the start or the level
@@ -19,7 +20,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scrapvolt-levelview: %s\n", error.c_str());
         std::fprintf(stderr,
                      "usage: scrapvolt-levelview DATA LEVEL [-mission M] [-detail D] [-size WxH]\n"
-                     "                           [-camera x,y,z,yaw,pitch] [-frames N] [-shot FILE]\n");
+                     "                           [-camera x,y,z,yaw,pitch] [-frames N] [-shot FILE]\n"
+                     "                           [-physics] [-drop OBJECT x,y,z[,yaw,pitch,roll]]...\n");
         return 2;
     }
     std::string dirDef = "dir=" + options.data;

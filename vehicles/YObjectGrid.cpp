@@ -223,15 +223,40 @@ void YObjectGrid::MoveObject(YEntity* entity, const float p[3])
     int32_t lo[3], hi[3];
     if (!RangeOf(p, h, lo, hi))
         return;
-    const Record old = *it->second;
+    Record* rec = it->second;
     bool same = true;
-    for (int a = 0; a < 3; ++a)
-        same = same && old.lo[a] == lo[a] && old.hi[a] == hi[a];
-    if (same)
-        return;
-    Remove(entity, old.lo, old.hi);
-    if (!Insert(entity, lo, hi))
-        Insert(entity, old.lo, old.hi);  // a refused range keeps the old filing
+    int64_t cells = 1;
+    for (int a = 0; a < 3; ++a) {
+        same = same && rec->lo[a] == lo[a] && rec->hi[a] == hi[a];
+        cells *= int64_t(hi[a]) - lo[a] + 1;
+    }
+    if (same || cells > kMaxRangeCells)
+        return;  // a range too large keeps the old filing
+    // The record stays; its links move from the filed range to the new one.
+    for (int32_t z = rec->lo[2]; z <= rec->hi[2]; ++z)
+        for (int32_t y = rec->lo[1]; y <= rec->hi[1]; ++y)
+            for (int32_t x = rec->lo[0]; x <= rec->hi[0]; ++x)
+                for (Link** l = &m_buckets[Bucket(x, y, z)]; *l; l = &(*l)->next) {
+                    if ((*l)->record == rec) {
+                        Link* gone = *l;
+                        *l = gone->next;
+                        FreeLink(gone);
+                        break;
+                    }
+                }
+    for (int a = 0; a < 3; ++a) {
+        rec->lo[a] = lo[a];
+        rec->hi[a] = hi[a];
+    }
+    for (int32_t z = lo[2]; z <= hi[2]; ++z)
+        for (int32_t y = lo[1]; y <= hi[1]; ++y)
+            for (int32_t x = lo[0]; x <= hi[0]; ++x) {
+                Link* l = NewLink();
+                Link*& head = m_buckets[Bucket(x, y, z)];
+                l->record = rec;
+                l->next = head;
+                head = l;
+            }
 }
 
 void YObjectGrid::BeginQuery(const float p[3], float radius)

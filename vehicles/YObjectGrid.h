@@ -80,8 +80,8 @@ public:
     /// Takes the entity out of the range it was filed under.
     bool RemoveObject(YEntity* entity);
     /// Refiles a filed entity from its filed range to the cells of the new
-    /// position +- its node's radius; nothing when the ranges agree or the
-    /// entity is not filed.
+    /// position +- its node's radius (its record stays, its links move);
+    /// nothing when the ranges agree or the entity is not filed.
     void MoveObject(YEntity* entity, const float newPosition[3]);
     bool IsFiled(const YEntity* entity) const { return m_filed.count(entity) != 0; }
 

@@ -254,6 +254,7 @@ bool YMeshObject::QuerySegment(YSceneNode* node, YSegment& q)
     node->invWorld.TransformPoint(q.start, local.start);
     node->invWorld.TransformPoint(q.end, local.end);
     local.Set();
+    GetInstance(node);
     if (!IsCollisionGeometry() || faceCount == 0)
         return true;
     return SegmentHitsFaces(local) != 0;

@@ -434,3 +434,90 @@ TEST_F(LevelView, TheChimneySmokesAboveItsTopUnlessParticlesAreOff)
     const Colour plume = At(s, pose, top, "above the chimney"), sky = At(n, pose, top, "the sky there");
     EXPECT_GT(Distance(plume, sky), 30.0) << "plume " << Show(plume) << ", without particles " << Show(sky);
 }
+
+namespace {
+
+/// The box of the pixels that differ from the background shot: min x,
+/// min y, max x, max y; empty (min > max) when none does.
+std::vector<int> ChangedBox(const Shot& s, const Shot& background)
+{
+    std::vector<int> box = {s.width, s.height, -1, -1};
+    if (s.rgb.size() != background.rgb.size())
+        return box;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * s.width + x) * 3 + c;
+                d += std::abs(int(s.rgb[i]) - int(background.rgb[i]));
+            }
+            if (d > 30) {
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x);
+                box[3] = std::max(box[3], y);
+            }
+        }
+    return box;
+}
+
+}  // namespace
+
+TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
+{
+    // The arena's flat floor, a crate dropped 4 m over it in front of a
+    // camera looking along +y; the background is the same view without it.
+    const Pose pose{{1.5f, 22.0f, 1.2f}, 90.0f, -3.0f};
+    auto shoot = [&](const char* name, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"arena", "-size", "400x300", "-camera", pose.Arg(), "-shot", out.File(name)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramRun r = View(args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        Shot s;
+        EXPECT_TRUE(s.Read(out.File(name))) << r.output;
+        return s;
+    };
+    const Shot background = shoot("background.bmp", {"-physics", "-frames", "3"});
+    const std::vector<std::string> drop = {"-drop", "crate", "3,30,4"};
+    auto with = [&](const char* frames) {
+        std::vector<std::string> a = drop;
+        a.insert(a.end(), {"-frames", frames});
+        return a;
+    };
+    // Frame n shows game time (n - 1) / 60 s.
+    const Shot falling = shoot("falling.bmp", with("13"));
+    const Shot three = shoot("three.bmp", with("181"));
+    const Shot five = shoot("five.bmp", with("301"));
+
+    // The floor line under the crate's front face, and its top edge at rest.
+    const float bottom[3] = {3.0f, 29.4f, 0.0f}, top[3] = {3.0f, 29.4f, 1.2f};
+    int fx = 0, floorY = 0, tx = 0, topY = 0;
+    ASSERT_TRUE(pose.Project(bottom, three.width, three.height, fx, floorY));
+    ASSERT_TRUE(pose.Project(top, three.width, three.height, tx, topY));
+    const std::vector<int> inAir = ChangedBox(falling, background);
+    ASSERT_LE(inAir[1], inAir[3]) << "the crate is not on the screen while it falls";
+    // Its top (its shadow may already lie on the floor).
+    EXPECT_LT(inAir[1], topY - 20) << "the crate is not in the air at 0.2 s";
+    for (const Shot* s : {&three, &five}) {
+        SCOPED_TRACE(s == &three ? "3 s" : "5 s");
+        const std::vector<int> box = ChangedBox(*s, background);
+        ASSERT_LE(box[1], box[3]) << "no crate on the screen";
+        EXPECT_NEAR(box[3], floorY, 4) << "the crate's bottom is not on the floor line";
+        EXPECT_NEAR(box[1], topY, 4);
+        EXPECT_LE(box[0], fx);
+        EXPECT_GE(box[2], fx);
+    }
+    // Settled: the same box at 3 s and at 5 s.
+    const std::vector<int> a = ChangedBox(three, background), b = ChangedBox(five, background);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(a[i], b[i], 2);
+}
+
+TEST_F(LevelView, DropNeedsAnObjectWithABody)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"arena", "-drop", "crate"}, {"arena", "-drop", "crate", "1,2"}, {"arena", "-drop", "tower", "0,0,4", "-frames", "2"}}) {
+        const ProgramRun r = View(args);
+        EXPECT_NE(r.status, 0) << r.output;
+    }
+}

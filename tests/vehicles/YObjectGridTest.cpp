@@ -143,6 +143,7 @@ TEST_F(ObjectGridTest, MovesRefileOnlyAcrossCells)
     EXPECT_TRUE(Query(8, 8, 0, 0.5f).empty());
     EXPECT_TRUE(Has(Query(48, 48, 0, 0.5f), e));
     EXPECT_EQ(grid.LinkCount(), links);
+    EXPECT_EQ(grid.FreeRecordCount(), 0);  // the record stays with its entity
     // An entity that is not filed is not moved into the grid.
     YEntity* loose = At(0, 0, 0, 1);
     grid.MoveObject(loose, away);
