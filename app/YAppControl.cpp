@@ -1,9 +1,12 @@
 #include "app/YAppControl.h"
 
 #include "app/YApp.h"
+
+#include <string>
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
-#include "race/YRaceStateStandIn.h"
+#include "platform/PlatMessageBox.h"
+#include "race/YRaceState.h"
 
 YAppControl::YAppControl(YApp* a) : bindings(&a->input, &keys), app(a) {}
 
@@ -60,6 +63,20 @@ int YAppControl::StartMenuDisplay()
 
 int YAppControl::RunModes()
 {
+    if (app->quickRace.race) {
+        // The quick race: no menu pass; the run ends with the race.
+        std::string error;
+        if (!SetupQuickRace(*app, app->quickRace, error)) {
+            app->startStatus = 2;
+            app->ShowBox(error.c_str(), "Scrapvolt", plat::kMbOk);
+            return 0;
+        }
+        LoadAccelerators(plat::kAccelRace);
+        RunQuickRace(*app, app->quickRace);
+        accelerators = 0;
+        done = 1;
+        return 1;
+    }
     while (!done && !app->quitting) {
         app->modeRequest.Set(0);
         if (!StartMenuDisplay())
