@@ -219,6 +219,7 @@ int RunQuickRace(YApp& app, const YQuickRaceOptions& o)
     }
     YRaceState race(&app);
     race.quitAfterSteps = o.quitAfter;
+    race.shotAtEnd = app.startOptions.shotFile;
     // A run of a set length keeps its window: losing the focus does not
     // stop it.
     if (o.quitAfter > 0 || o.fakeClockMs)

@@ -11,6 +11,7 @@
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
+#include "core/YStr.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
@@ -177,8 +178,14 @@ int YRaceState::StepLocal()
         ++count;
         first = 0;
         ++totalSteps;
-        if (quitAfterSteps > 0 && totalSteps >= quitAfterSteps)
+        if (quitAfterSteps > 0 && totalSteps >= quitAfterSteps) {
             done = 1;
+            if (rend && !shotAtEnd.empty()) {
+                const bool jpeg = shotAtEnd.size() > 4 && CompareNoCase(shotAtEnd.c_str() + shotAtEnd.size() - 4, ".jpg") == 0;
+                rend->PrepareScreenshot(0);
+                rend->RequestScreenshot(shotAtEnd.c_str(), jpeg ? YRend::kShotJpeg : YRend::kShotBmp, 1);
+            }
+        }
         if (count >= kMaxStepsPerPass) {
             droppedSteps += target - stepCounter;
             break;

@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/YMatrix34.h"
@@ -41,7 +42,7 @@ public:
     int32_t secondHalf = 0;
 };
 
-class YRaceState : public YAppState {
+class YRaceState final : public YAppState {
 public:
     // Run modes.
     static constexpr int32_t kRunServer = 0;
@@ -172,6 +173,9 @@ public:
     /// Steps a quick race runs before it ends (0: no limit).
     int64_t quitAfterSteps = 0;
     int64_t totalSteps = 0;
+    /// A screenshot file saved from the last frame of a race that ends
+    /// after quitAfterSteps (empty: none).
+    std::string shotAtEnd;
 
     /// Network hooks of the loop (the network race adds them).
     void PumpNetwork() {}
