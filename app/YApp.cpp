@@ -244,6 +244,14 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     roster.Load();
     roster.UpdateMissionProgress();
 
+    if (quickRace.race) {
+        std::string quickError;
+        if (!SetupQuickRace(*this, quickRace, quickError)) {
+            startStatus = 2;
+            return Fail(quickError.c_str(), "Scrapvolt");
+        }
+    }
+
     for (int i = 0; i < kGameTexts; ++i) {
         char key[32];
         std::snprintf(key, sizeof key, "name %d", i);

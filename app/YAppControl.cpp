@@ -1,11 +1,8 @@
 #include "app/YAppControl.h"
 
 #include "app/YApp.h"
-
-#include <string>
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
-#include "platform/PlatMessageBox.h"
 #include "race/YRaceState.h"
 
 YAppControl::YAppControl(YApp* a) : bindings(&a->input, &keys), app(a) {}
@@ -64,18 +61,13 @@ int YAppControl::StartMenuDisplay()
 int YAppControl::RunModes()
 {
     if (app->quickRace.race) {
-        // The quick race: no menu pass; the run ends with the race.
-        std::string error;
-        if (!SetupQuickRace(*app, app->quickRace, error)) {
-            app->startStatus = 2;
-            app->ShowBox(error.c_str(), "Scrapvolt", plat::kMbOk);
-            return 0;
-        }
+        // The quick race (chosen at start-up): no menu pass; the run ends
+        // with the race.
         LoadAccelerators(plat::kAccelRace);
-        RunQuickRace(*app, app->quickRace);
+        const int ran = RunQuickRace(*app, app->quickRace);
         accelerators = 0;
         done = 1;
-        return 1;
+        return ran;
     }
     while (!done && !app->quitting) {
         app->modeRequest.Set(0);
