@@ -10,6 +10,7 @@
 #include "app/YApp.h"
 #include "platform/PlatTime.h"
 #include "tests/support/AppFixture.h"
+#include "vehicles/YEntity.h"
 
 namespace {
 
@@ -218,6 +219,33 @@ TEST_F(RaceState, TheRaceTextsOfLapsPlacesAndTheMenuCountdown)
     resume.id = 3193;
     race->HandleEvent(resume);
     EXPECT_EQ(race->paused, 0);
+}
+
+TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
+{
+    // Two entries in the car list: the race has more than one car. Nothing
+    // here reads them.
+    YEntity a(app), b(app);
+    app->raceWorld.cars = {&a, &b};
+    const char* const want[5] = {"You finished 1st", "You finished 2nd", "You finished 3rd", "You finished last", ""};
+    for (uint32_t place = 0; place < 5; ++place) {
+        YEvent e{};
+        e.id = 3288;
+        e.lParam = place;
+        race->HandleEvent(e);
+        EXPECT_STREQ(race->BottomText(), want[place]) << place;
+    }
+    app->raceWorld.cars.clear();
+}
+
+TEST_F(RaceState, AnEndedTrackStartsTheNextThreeSecondsLater)
+{
+    app->events.Clear();
+    YEvent e{};
+    e.id = 3009;
+    race->HandleEvent(e);
+    std::vector<std::pair<uint32_t, int>> got = DrainFor(3100);
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int>>{{3010, 3000}}));
 }
 
 TEST_F(RaceState, MusicNeverRepeatsTheTrackJustStarted)
