@@ -243,6 +243,8 @@ void YRaceState::Render2D()
     const int32_t* r = app->control.displayRect;
     const float w = static_cast<float>(r[2] - r[0]), h = static_cast<float>(r[3] - r[1]);
     YCanvas& canvas = app->canvas;
+    if (!loading && app->roster.gameType == 1)
+        DrawSplitDivider();
     canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
     if (messageLine)
         messageLine->Draw();
@@ -253,6 +255,27 @@ void YRaceState::Render2D()
         pointer.Draw();
     }
     rend->Finish(0);
+}
+
+// The black divider between the two players' views, by split layout.
+void YRaceState::DrawSplitDivider()
+{
+    YCanvas& canvas = app->canvas;
+    const int32_t* r = app->control.displayRect;
+    const int32_t right = r[2], bottom = r[3], w = r[2] - r[0], h = r[3] - r[1];
+    int layout = app->roster.splitLayout;
+    if (layout == 3)
+        layout = w > 2 * h ? 0 : h > w ? 1 : 2;
+    canvas.SetColor(0);
+    if (layout == 0) {
+        canvas.DrawLine(right / 2, 0, right / 2, bottom);
+    } else if (layout == 1) {
+        canvas.DrawLine(0, bottom / 2, right, bottom / 2);
+    } else {
+        canvas.FillRect(0, 0, right + 1, bottom / 4 + 1);
+        canvas.DrawLine(right / 2, bottom / 4, right / 2, 3 * bottom / 4);
+        canvas.FillRect(0, 3 * bottom / 4, right + 1, bottom + 1);
+    }
 }
 
 // ---------------------------------------------------------------------------

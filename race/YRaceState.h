@@ -116,6 +116,7 @@ public:
     void RespawnItem(int32_t kind, int32_t index);
     void RenderLevel();
     void Render2D();
+    void DrawSplitDivider();
 
     // Set-up.
     int StartLevel();
