@@ -12,6 +12,7 @@
 
 class YApp;
 class YCatalog;
+class YGameParams;
 class YMissionDesc;
 
 /// The profile fields the race reads.
@@ -53,9 +54,11 @@ public:
     int32_t GetLocalPlayerCount() const { return localPlayerCount; }
 
     /// Fills the current mission: a campaign mission (curMission >= 0) is
-    /// copied from the catalogue (index clamped). Free play comes with the
-    /// profiles.
-    void ApplyMissionSettings(const YCatalog& missions, YMissionDesc& current) const;
+    /// copied from the catalogue (index clamped), then the values every
+    /// mission gets are set (turbo, map, jump and demolition rules, the
+    /// launcher and station scales from the game parameters by the clamped
+    /// type values). Free play comes with the profiles.
+    void ApplyMissionSettings(const YCatalog& missions, YMissionDesc& current, const YGameParams& game) const;
 
     char* directory = nullptr;
     int32_t gameType = 0;  ///< play type: 0 single, 1 split screen, 2 network

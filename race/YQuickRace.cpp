@@ -202,7 +202,7 @@ bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error)
         r.splitScreen = 0;
         r.localPlayerCount = 1;
     }
-    r.ApplyMissionSettings(app.missions, app.currentMission);
+    r.ApplyMissionSettings(app.missions, app.currentMission, app.gameParams);
     return true;
 }
 
