@@ -153,7 +153,7 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     EXPECT_GT(sky[2], sky[1] + 10) << "sky " << Show(sky);
     EXPECT_GT(car[0], car[1] + 30) << "the red car ahead of the camera " << Show(car);
     EXPECT_GT(f.RedPixels(0.40, 0.95, 0.60, 1.0), 10) << "the countdown text in the message bar";
-    EXPECT_EQ(f.RedPixels(0.0, 0.95, 0.30, 1.0), 0) << "the bar's text is centred... or absent elsewhere";
+    EXPECT_EQ(f.RedPixels(0.0, 0.95, 0.30, 1.0), 0) << "the bar's text is centred, nothing red at its left";
 
     // The same seed and clock: the same race, pixel for pixel.
     Frame again;
