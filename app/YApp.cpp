@@ -18,7 +18,7 @@
 #include "platform/PlatProcess.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
-#include "race/YRaceStateStandIn.h"
+#include "race/YRaceState.h"
 #include "render/YRend.h"
 
 namespace {
@@ -208,6 +208,11 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         startOptions.widgets = TakeOption(opts, &n, "-widgets");
         TakeOptionValue(opts, &n, "-events", startOptions.eventsFile, sizeof startOptions.eventsFile);
         TakeOptionValue(opts, &n, "-shot", startOptions.shotFile, sizeof startOptions.shotFile);
+        std::string quickError;
+        if (!ParseQuickRaceOptions(opts, &n, quickRace, quickError)) {
+            startStatus = 2;
+            return Fail(quickError.c_str(), "Scrapvolt");
+        }
         if (!TakeOption(opts, &n, "-defs"))
             cfg.SetRecordDefaults(1);
         else
@@ -238,6 +243,14 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     roster.SetDirectory(pathVars.Expand("$(dir)\\"));
     roster.Load();
     roster.UpdateMissionProgress();
+
+    if (quickRace.race) {
+        std::string quickError;
+        if (!SetupQuickRace(*this, quickRace, quickError)) {
+            startStatus = 2;
+            return Fail(quickError.c_str(), "Scrapvolt");
+        }
+    }
 
     for (int i = 0; i < kGameTexts; ++i) {
         char key[32];
@@ -299,7 +312,7 @@ void YApp::UpdateClock()
 {
     clock = static_cast<float>(plat::TimeMs()) * 0.001f;
     if (currentRace && raceWorld.stepsPerSecond > 0) {
-        double steps = static_cast<double>(currentRace->stepCount);
+        double steps = static_cast<double>(currentRace->stepCounter);
         gameTime = static_cast<float>(static_cast<int64_t>(steps * 1000.0 / raceWorld.stepsPerSecond)) * 0.001f;
     } else {
         gameTime = 0;

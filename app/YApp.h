@@ -38,6 +38,7 @@
 #include "net/YNetStandIn.h"
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
+#include "race/YQuickRace.h"
 #include "race/YItemLists.h"
 #include "race/YRaceStandIn.h"
 #include "race/YTriggerList.h"
@@ -375,6 +376,14 @@ public:
     /// Set while an input script replays: losing the window system's focus
     /// does not pause the run (the pump activates the window again).
     int32_t holdActive = 0;
+    /// The quick race of the command line (race/YQuickRace.h).
+    YQuickRaceOptions quickRace;
+    /// Milliseconds the fake clock moves per message-pump pass (0: the
+    /// real clock runs).
+    uint32_t fakeClockStepMs = 0;
+    /// Exit status asked for by a refused start (2: a bad quick-race
+    /// choice); 0 none.
+    int32_t startStatus = 0;
     int32_t useWinForCapturing = 1;
     int32_t carPreviewFlag = 1;
     float levelRenderScale = 1.0f;

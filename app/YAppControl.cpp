@@ -3,7 +3,7 @@
 #include "app/YApp.h"
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatKeys.h"
-#include "race/YRaceStateStandIn.h"
+#include "race/YRaceState.h"
 
 YAppControl::YAppControl(YApp* a) : bindings(&a->input, &keys), app(a) {}
 
@@ -60,6 +60,15 @@ int YAppControl::StartMenuDisplay()
 
 int YAppControl::RunModes()
 {
+    if (app->quickRace.race) {
+        // The quick race (chosen at start-up): no menu pass; the run ends
+        // with the race.
+        LoadAccelerators(plat::kAccelRace);
+        const int ran = RunQuickRace(*app, app->quickRace);
+        accelerators = 0;
+        done = 1;
+        return ran;
+    }
     while (!done && !app->quitting) {
         app->modeRequest.Set(0);
         if (!StartMenuDisplay())

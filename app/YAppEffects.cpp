@@ -2,10 +2,13 @@
 
 #include "app/YApp.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/YClass.h"
 #include "platform/PlatTime.h"
+#include "scene/YSceneNode.h"
+#include "scene/YSceneQueries.h"
 #include "scene/YView.h"
 
 int64_t YApp::CalendarSeconds()
@@ -31,11 +34,26 @@ void YApp::SceneLightColor(float out[3])
         out[i] = levelEnv.ambient[i] + levelEnv.sunColor[i];
 }
 
-// The mesh mover query comes with the physics: until then stones and gibs
-// meet nothing and fall through.
-bool YApp::MoverQuery(const float*, const float*, YFxHit&)
+// The level's grid nodes crossed by the segment: the nearest face.
+bool YApp::MoverQuery(const float from[3], const float to[3], YFxHit& hit)
 {
-    return false;
+    YMoverQuery q;
+    q.Start(from, to);
+    level.Grids().CollideWithGridNodes(q);
+    if (!q.hit)
+        return false;
+    hit.fraction = q.Fraction();
+    // The face's normal comes unnormalised; the hit's plane is unit.
+    const float len = std::sqrt(q.normal[0] * q.normal[0] + q.normal[1] * q.normal[1] + q.normal[2] * q.normal[2]);
+    if (len > 0.0f) {
+        for (int k = 0; k < 3; ++k)
+            hit.normal[k] = q.normal[k] / len;
+        hit.d = q.planeDistance / len;
+    }
+    hit.onEntity = false;
+    for (const YSceneNode* n = q.hitNode; n && !hit.onEntity; n = n->parent)
+        hit.onEntity = n->ownerEntity != nullptr;
+    return true;
 }
 
 // The stand-in race world holds no cars.

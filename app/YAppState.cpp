@@ -11,7 +11,7 @@
 #include "menus/YMenuStandIn.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatTime.h"
-#include "race/YRaceStateStandIn.h"
+#include "race/YRaceState.h"
 #include "render/YRend.h"
 
 YAppState::YAppState(YApp* a)

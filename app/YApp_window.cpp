@@ -170,6 +170,8 @@ int YApp::PumpMessages(int* inactiveMs)
     *inactiveMs = 0;
     if (quitting)
         return 0;
+    if (fakeClockStepMs)
+        plat::AdvanceFakeClock(fakeClockStepMs);
     for (;;) {
         plat::WindowMessage m;
         while (plat::PeekWindowMessage(&m, nullptr, plat::kPmRemove)) {

@@ -100,6 +100,7 @@ int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run)
     if (run)
         app->runHook = [app, &run] { return run(*app); };
     int result = app->InitAndRun(nullptr, nullptr, args.c_str(), plat::kSwShow);
+    const bool badChoice = app->startStatus == 2;
 
     app->rendGL.Shutdown();
     app->rendDX.Shutdown();
@@ -111,7 +112,7 @@ int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run)
         YClass* root = yc;
         yc = nullptr;
         delete root;
-        return result ? kAppRunEnded : kAppStartFailed;
+        return badChoice ? kAppBadChoice : result ? kAppRunEnded : kAppStartFailed;
     }
     lock.Release();
     delete app;
@@ -123,5 +124,5 @@ int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run)
     plat::ShutdownWindowSystem();
     if (!loader.empty())
         plat::StartProgram(loader.c_str());
-    return result ? kAppRunEnded : kAppStartFailed;
+    return badChoice ? kAppBadChoice : result ? kAppRunEnded : kAppStartFailed;
 }

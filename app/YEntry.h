@@ -15,6 +15,7 @@ enum AppMainResult {
     kAppAnotherCopy = 0,  ///< another copy runs: it was activated or the user told
     kAppRunEnded = 1,     ///< the run ended normally
     kAppStartFailed = 2,  ///< start-up failed (a message box told why); shut down as after a run
+    kAppBadChoice = 3,    ///< the quick race's choice was refused (exit status 2)
 };
 
 /// Runs the program. The process exits with 0 after kAppRunEnded, else 1.

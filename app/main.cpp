@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv)
 {
-    return AppMain(argc, argv) == kAppRunEnded ? 0 : 1;
+    const int result = AppMain(argc, argv);
+    return result == kAppRunEnded ? 0 : result == kAppBadChoice ? 2 : 1;
 }

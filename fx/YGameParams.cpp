@@ -17,7 +17,9 @@
 //   Ids 176, 177 and 318 have no row.
 // - Kinds: COMPASS_ROTATING is the fourth switch; the integers are the two
 //   terrain-collision rates, the five ammunition increments of the car, the
-//   five ammunition rewards of each reward group and SOUND_UPD.
+//   five ammunition rewards of each reward group and SOUND_UPD (1 to 10
+//   steps, default 2: the race's sounds 100 times a second; never 0, the
+//   race divides by it).
 // - Explosions, by kind GUN, LAUNCH_GUN, ROCKET, AUTO_ROCKET, LAUNCH_ROCKET,
 //   BOMB: smoke 1, 1, 3, 3, 3, 5 of size 0.5 .. 2.5; stones 4 .. 40; sparks
 //   0.3 .. 1; gibs 0 for the guns, 4 for rockets, 8 for the bomb; fireballs
@@ -517,7 +519,7 @@ const YParamDesc YGameParams::kRows[kRowCount] = {
     Float(350, "BULLET_TIME2", 0.0f, 100.0f, 1.0f, ""),
     Float(351, "BULLET_EMIT_SPEED", 0.0f, 1000.0f, 50.0f, ""),
     Header("Sound"),
-    Int(356, "SOUND_UPD", 0.0f, 100.0f, 1.0f, ""),
+    Int(356, "SOUND_UPD", 1.0f, 10.0f, 2.0f, "Sound update every SOUND_UPD steps"),
     Float(357, "SOUND_POW", 0.0f, 100.0f, 1.0f, ""),
     Float(358, "SOUND_PAN_SCALE", 0.0f, 10.0f, 1.0f, ""),
     Float(359, "SOUND_DIST_SCALE", 0.0f, 10.0f, 1.0f, ""),

@@ -28,4 +28,19 @@ public:
     virtual void SendConnectRequest() = 0;
     /// One of the session states above.
     virtual int32_t State() const = 0;
+
+    // What the race drives. Play states: 3 loaded, 4 racing, 5 finished.
+    virtual int32_t PlayState() const = 0;
+    /// Sets the play state and tells the peers.
+    virtual void SetPlayState(int32_t state) = 0;
+    /// This computer's own play state, set without telling the peers.
+    virtual int32_t LocalPlayState() const = 0;
+    virtual void SetLocalPlayState(int32_t state) = 0;
+    /// The seed every computer of a game shares (the race's random seed).
+    virtual uint32_t SecondSeed() const = 0;
+    /// Draws a new second seed.
+    virtual void Reseed() = 0;
+    /// The game is over: play state 5 and the results posted (3518).
+    virtual void FinishGame() = 0;
+    virtual void SetSessionId(uint32_t id) = 0;
 };

@@ -18,9 +18,20 @@ public:
     void ResendPlayState() override {}
     void SendConnectRequest() override {}
     int32_t State() const override { return state; }
+    int32_t PlayState() const override { return playState; }
+    void SetPlayState(int32_t s) override { playState = s; }
+    int32_t LocalPlayState() const override { return localPlayState; }
+    void SetLocalPlayState(int32_t s) override { localPlayState = s; }
+    uint32_t SecondSeed() const override { return secondSeed; }
+    void Reseed() override { secondSeed = secondSeed * 214013u + 2531011u; }
+    void FinishGame() override { playState = 5; }
+    void SetSessionId(uint32_t id) override { sessionId = id; }
 
     int32_t state = 4;      ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
     int32_t playState = 0;
+    int32_t localPlayState = 0;
+    uint32_t secondSeed = 0;
+    uint32_t sessionId = 0;
     void* serverConnection = nullptr;
     int32_t clientCount = 0;
     const char* errorText = "";

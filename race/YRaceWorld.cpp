@@ -191,6 +191,9 @@ void YRaceWorld::ResetGrids(const float bounds[6], float colSize)
 {
     if (!(colSize > 0.0f))
         colSize = kDefaultColSize;
+    if (bounds != m_bounds)
+        std::memcpy(m_bounds, bounds, sizeof m_bounds);
+    m_colSize = colSize;
     const float first[3] = {colSize, colSize, kCellHeight};
     const float second[3] = {2 * colSize, 2 * colSize, kCellHeight};
     bodyGrid.Setup(bounds, first);

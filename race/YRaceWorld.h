@@ -29,7 +29,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "fx/YTerrainMaterials.h"
 #include "vehicles/YBodyWorld.h"
+#include "vehicles/YCarHost.h"
 #include "vehicles/YCarEvents.h"
 #include "vehicles/YObjectGrid.h"
 #include "vehicles/YPhysicsConstants.h"
@@ -44,7 +46,7 @@ class YRigidBody;
 class YSceneNode;
 struct YBodyParams;
 
-class YRaceWorld : public YPhysicsConstants, public YBodyWorld, public YCarEvents {
+class YRaceWorld : public YPhysicsConstants, public YBodyWorld, public YCarEvents, public YCarHost {
 public:
     static constexpr float kDefaultColSize = 8.0f;  ///< "misc"/"colSize"
     static constexpr float kCellHeight = 1000.0f;
@@ -81,7 +83,7 @@ public:
     /// (0: none): a computer-driven attacker's amount is scaled by its
     /// catch-up factor x 0.935 + 0.065; the damage done is reported as the
     /// attacker's.
-    void DamageObject(int32_t attacker, YGameEntity& entity, float amount);
+    void DamageObject(int32_t attacker, YGameEntity& entity, float amount) override;
     /// RemoveObject of the entity that is this node owner, if any.
     void RemoveOwner(YNodeOwner* owner);
     /// Every entity deleted, every list and grid emptied.
@@ -108,6 +110,23 @@ public:
     void OnCarDamaged(int32_t, int32_t, float) override {}
     void OnCarFinished(int32_t) override {}
 
+    // The race's services to its cars (YRaceWorld_race.cpp); a car made for
+    // the race gets the world as its car host.
+    void HitTestGridNodes(YRayBundleQuery& query) override;
+    const YCarRules& CarRules() override { return carRules; }
+    const YTerrainMaterials& TerrainMaterials() override { return terrain ? *terrain : m_plainMaterials; }
+    YCarEvents* CarEvents() override { return this; }
+    void TakeIntoLevel(YSceneNode& node, bool hide) override;
+
+    /// The start state of every object: written at the level start,
+    /// read back by ResetObjects at every restart.
+    void SaveStartState();
+    /// Every object back to the start state: the lists rebuilt, the grids
+    /// filed again. False (nothing read) without a start state of the
+    /// objects there are now.
+    bool ResetObjects();
+    const std::vector<uint8_t>& StartState() const { return m_startState; }
+
     void SetLevel(YLevel* level) { m_level = level; }
     YPhysicsHost* Host() const { return m_host; }
 
@@ -122,6 +141,9 @@ public:
     int32_t dirty = 0;
     /// The race's projectile pools: retired projectiles go back there.
     YProjectilePools* pools = nullptr;
+    YCarRules carRules;
+    /// The level's terrain materials (not owned); null: the built-in values.
+    const YTerrainMaterials* terrain = nullptr;
 
 private:
     void Drain(int32_t step, int32_t first, int32_t last, int32_t mode);
@@ -132,4 +154,8 @@ private:
     YPhysicsHost* m_host;
     YLevel* m_level;
     YRigidBody* m_contacted = nullptr;
+    float m_bounds[6] = {};
+    float m_colSize = kDefaultColSize;
+    std::vector<uint8_t> m_startState;
+    YTerrainMaterials m_plainMaterials;
 };

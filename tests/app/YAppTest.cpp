@@ -487,7 +487,8 @@ TEST_F(AppTest, APlaneFallbackRunsTheBaseAction)
 }
 
 // The top loop's modes: 5 goes back to the menus, 4, 6 and 7 run a race
-// (the race state ends at once, then the menus come back), 1 ends the loop.
+// (each race until its player quits it, then the menus come back), 1 ends
+// the loop.
 TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
 {
     TempDir d;
@@ -501,8 +502,12 @@ TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
             // Each mode is asked by a menu session of its own: wait for one,
             // end it with the mode (again until it ends: the session empties
             // the queue as it starts), wait until it is gone.
-            for (int i = 0; i < 500 && !ended && !app->menuState; ++i)
+            // A race runs until its player quits it (Q).
+            for (int i = 0; i < 1500 && !ended && !app->menuState; ++i) {
+                if (app->currentRace)
+                    app->events.Post(kEventKeyDown, 'Q');
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             ++sessions;
             for (int i = 0; i < 100 && !ended && app->menuState; ++i) {
                 app->modeRequest.Set(mode);

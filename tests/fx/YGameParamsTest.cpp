@@ -100,6 +100,8 @@ TEST(YGameParams, RowsGivenInFull)
         {"C_SCALE_LAUNCHER_ROCKET_SPEED", kParamFloat, 441, 0, 10, 1, nullptr},
         {"A_SCALE_ENERGY_STATION_DIST", kParamFloat, 442, 0, 10, 1, nullptr},
         {"C_SCALE_ENERGY_STATION_DAMAGE_AMOUNT", kParamFloat, 450, 0, 10, 1, nullptr},
+        // The race loop's sound rate: every 2 steps, at least every step.
+        {"SOUND_UPD", kParamInt, 356, 1, 10, 2, nullptr},
     };
     for (const Case& c : cases) {
         const YParamDesc* r = Row(c.key);

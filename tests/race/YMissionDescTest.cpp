@@ -34,10 +34,10 @@ TEST_F(RaceLevelTest, DemoMissionsReadTheirValuesAndAllowTheirLevel)
     ASSERT_EQ(arena.ReadFrom(config, config.OpenSection2("mission", "arena1", 0)), 1);
     EXPECT_STREQ(race.displayName, "Loop Race");
     EXPECT_EQ(race.IntValue(kMisGameMode), kModeLap);
-    EXPECT_EQ(race.IntValue(kMisLapCount), 3);
+    EXPECT_EQ(race.IntValue(kMisLapCount), 2);
     EXPECT_EQ(arena.IntValue(kMisGameMode), kModeArena);
-    // Rows the file does not give keep their defaults.
-    EXPECT_FLOAT_EQ(race.Value(kMisLaunchersMode), 1.0f);
+    // The demo writes every key: the others at their defaults.
+    EXPECT_FLOAT_EQ(race.Value(kMisLaunchersMode), 0.0f);
     EXPECT_FLOAT_EQ(race.Value(kMisLapTime), 0.0f);
     EXPECT_FLOAT_EQ(race.Value(kMisNumItemTurbo), -1.0f);
     EXPECT_FLOAT_EQ(race.Value(kMisCarWithGuns), 1.0f);

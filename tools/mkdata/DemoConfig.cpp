@@ -7,6 +7,7 @@
 #include "tools/mkdata/DemoAi.h"
 #include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoRace.h"
 
 #include <cstdio>
 #include <functional>
@@ -57,10 +58,14 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, appkeys::kLoaderAutoClose, 0);
         Write(c, appkeys::kCommandLine, "");
     });
-    ok = WriteFile(dir, "level.yi", [](YConfig& c) { FillDemoLevelConfig(c); }) && ok;
+    ok = WriteFile(dir, "level.yi", [](YConfig& c) {
+        FillDemoLevelConfig(c);
+        FillDemoRaceLevels(c);
+    }) && ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
     ok = WriteFile(dir, "mission.yi", [](YConfig& c) {
         FillDemoMissionConfig(c);
+        FillDemoRaceMissions(c);
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;
     ok = WriteFile(dir, "menu.yi", [](YConfig& c) {
@@ -78,7 +83,10 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, rendkeys::kAntialias, 0);
         Write(c, rendkeys::kAnisotropic, 1.0f);
     }) && ok;
-    ok = WriteFile(dir, "game.yi", FillGameSection) && ok;
+    ok = WriteFile(dir, "game.yi", [](YConfig& c) {
+        FillDemoGameRows(c);
+        FillGameSection(c);
+    }) && ok;
     ok = WriteFile(dir, "ai.yi", FillDemoAiConfig) && ok;
     return ok && WriteSnapshot(dir);
 }

@@ -1,0 +1,228 @@
+#include "race/YQuickRace.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/YApp.h"
+#include "core/YStr.h"
+#include "platform/PlatRand.h"
+#include "platform/PlatTime.h"
+#include "race/YLevelGroup.h"
+#include "race/YMissionDesc.h"
+#include "race/YRaceState.h"
+
+namespace {
+
+bool ParseNumber(const char* text, long long lo, long long hi, long long& out)
+{
+    if (!text || !*text)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno || *end || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+bool IsNumber(const char* text)
+{
+    long long v;
+    return ParseNumber(text, -(1LL << 62), 1LL << 62, v);
+}
+
+void RemoveTokens(char** tokens, int* count, int at, int n)
+{
+    for (int i = at; i + n <= *count; ++i)
+        tokens[i] = tokens[i + n];
+    *count -= n;
+}
+
+// The value after option `name`, taken out with it; null when absent.
+// `missing` is set when the option is there without a value.
+bool TakeValue(char** tokens, int* count, const char* name, long long lo, long long hi, long long& out,
+               bool& present, std::string& error)
+{
+    present = false;
+    for (int i = 0; i < *count; ++i) {
+        if (CompareNoCase(tokens[i], name) != 0)
+            continue;
+        present = true;
+        const char* v = i + 1 < *count ? tokens[i + 1] : nullptr;
+        if (!ParseNumber(v, lo, hi, out)) {
+            error = std::string(name) + ": bad number \"" + (v ? v : "") + "\"";
+            return false;
+        }
+        RemoveTokens(tokens, count, i, 2);
+        return true;
+    }
+    return true;
+}
+
+const YMissionDesc* Mission(const YApp& app, int i)
+{
+    // The mission catalogue holds mission descriptors only.
+    return static_cast<const YMissionDesc*>(app.missions.At(i));
+}
+
+const YLevelGroup* Level(const YApp& app, int i)
+{
+    // The level catalogue holds level groups only.
+    return static_cast<const YLevelGroup*>(app.levels.At(i));
+}
+
+// The first (level, variant) the mission allows, 0-based; false for none.
+bool FirstAllowedPair(const YApp& app, const YMissionDesc& m, int& level, int& variant)
+{
+    for (int l = 0; l < app.levels.Count(); ++l)
+        for (int v = 0; v < Level(app, l)->VariantCount(); ++v)
+            if (IsLevelInList(m, l, v)) {
+                level = l;
+                variant = v;
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, std::string& error)
+{
+    out = YQuickRaceOptions{};
+    for (int i = 0; i < *count; ++i) {
+        if (CompareNoCase(tokens[i], "-race") != 0)
+            continue;
+        out.race = true;
+        int n = 0;
+        int32_t* slots[3] = {&out.level, &out.variant, &out.car};
+        while (n < 3 && i + 1 + n < *count && IsNumber(tokens[i + 1 + n])) {
+            long long v = 0;
+            if (!ParseNumber(tokens[i + 1 + n], 1, 1000000, v)) {
+                error = std::string("-race: bad number \"") + tokens[i + 1 + n] + "\"";
+                return false;
+            }
+            *slots[n] = static_cast<int32_t>(v);
+            ++n;
+        }
+        out.numbers = n;
+        RemoveTokens(tokens, count, i, 1 + n);
+        break;
+    }
+    long long v = 0;
+    bool present = false;
+    if (!TakeValue(tokens, count, "-mission", 1, 1000000, v, present, error))
+        return false;
+    if (present)
+        out.mission = static_cast<int32_t>(v);
+    if (!TakeValue(tokens, count, "-split", 0, 3, v, present, error))
+        return false;
+    if (present)
+        out.split = static_cast<int32_t>(v);
+    if (!TakeValue(tokens, count, "-fakeclock", 1, 1000000, v, present, error))
+        return false;
+    if (present)
+        out.fakeClockMs = static_cast<uint32_t>(v);
+    if (!TakeValue(tokens, count, "-seed", 0, 0xFFFFFFFFLL, v, present, error))
+        return false;
+    if (present) {
+        out.haveSeed = true;
+        out.seed = static_cast<uint32_t>(v);
+    }
+    if (!TakeValue(tokens, count, "-quitafter", 1, 1LL << 40, v, present, error))
+        return false;
+    if (present)
+        out.quitAfter = v;
+    return true;
+}
+
+bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error)
+{
+    const int levels = app.levels.Count(), missions = app.missions.Count(), cars = app.cars.Count();
+    if (o.level > levels) {
+        error = "-race: no level " + std::to_string(o.level) + " (there are " + std::to_string(levels) + ")";
+        return false;
+    }
+    if (o.level > 0 && o.variant > Level(app, o.level - 1)->VariantCount()) {
+        error = "-race: level " + std::to_string(o.level) + " has no variant " + std::to_string(o.variant);
+        return false;
+    }
+    if (o.car > cars) {
+        error = "-race: no car " + std::to_string(o.car) + " (there are " + std::to_string(cars) + ")";
+        return false;
+    }
+    if (o.mission > missions) {
+        error = "-mission: no mission " + std::to_string(o.mission) + " (there are " + std::to_string(missions) + ")";
+        return false;
+    }
+    int level = o.level > 0 ? o.level - 1 : -1;
+    int variant = o.variant > 0 ? o.variant - 1 : 0;
+    int mission = -1;
+    if (o.mission > 0) {
+        mission = o.mission - 1;
+        if (level < 0 && !FirstAllowedPair(app, *Mission(app, mission), level, variant)) {
+            error = "-mission: mission " + std::to_string(o.mission) + " allows no level";
+            return false;
+        }
+    } else if (level >= 0) {
+        for (int i = 0; i < missions && mission < 0; ++i)
+            if (IsLevelInList(*Mission(app, i), level, variant))
+                mission = i;
+    } else {
+        for (int i = 0; i < missions && mission < 0; ++i)
+            if (Mission(app, i)->IntValue(kMisGameMode) == kModeLap && FirstAllowedPair(app, *Mission(app, i), level, variant))
+                mission = i;
+        if (mission < 0) {
+            error = "-race: no lap mission allows a level";
+            return false;
+        }
+    }
+    if (mission < 0 || !IsLevelInList(*Mission(app, mission), level, variant)) {
+        error = "-race: no mission allows level " + std::to_string(level + 1) + " variant " +
+                std::to_string(variant + 1);
+        if (mission >= 0)
+            error = "-mission: mission " + std::to_string(mission + 1) + " does not allow level " +
+                    std::to_string(level + 1) + " variant " + std::to_string(variant + 1);
+        return false;
+    }
+    YPlayerRoster& r = app.roster;
+    r.curMission = mission;
+    r.curLevel = level;
+    r.curVariant = variant;
+    r.local[0].curCar = o.car > 0 ? o.car - 1 : 0;
+    r.local[1].curCar = r.local[0].curCar;
+    r.opponentCount = 0;
+    if (o.split >= 0) {
+        r.gameType = 1;
+        r.splitScreen = 1;
+        r.splitLayout = o.split;
+        r.localPlayerCount = 2;
+    } else {
+        r.gameType = 0;
+        r.splitScreen = 0;
+        r.localPlayerCount = 1;
+    }
+    r.ApplyMissionSettings(app.missions, app.currentMission, app.gameParams);
+    return true;
+}
+
+int RunQuickRace(YApp& app, const YQuickRaceOptions& o)
+{
+    if (o.fakeClockMs) {
+        plat::SetFakeClock(true, 0);
+        app.fakeClockStepMs = o.fakeClockMs;
+    }
+    if (o.haveSeed) {
+        app.randomSeed = o.seed;
+        plat::SRand(o.seed);
+        app.net.secondSeed = o.seed;
+    }
+    YRaceState race(&app);
+    race.quitAfterSteps = o.quitAfter;
+    race.shotAtEnd = app.startOptions.shotFile;
+    // A run of a set length keeps its window: losing the focus does not
+    // stop it.
+    if (o.quitAfter > 0 || o.fakeClockMs)
+        app.holdActive = 1;
+    return race.Run(app.net.state);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// YQuickRace: the race started from the command line, without a menu pass:
+//   -race [L [V [C]]]  level, variant and car by their 1-based positions in
+//                      the sorted catalogues;
+//   -mission M         the mission (1-based); otherwise the first mission
+//                      allowing (L, V), or, without numbers, the first lap
+//                      mission and the first pair it allows;
+//   -split LAYOUT      split screen (0..3) with two local players;
+//   -fakeclock MS      the platform clock moves MS per message-pump pass
+//                      and sleeps return at once (a race repeats step for
+//                      step);
+//   -seed N            the application seed, rand() and the session seeds;
+//   -quitafter STEPS   the race ends after that many steps.
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+
+class YApp;
+
+struct YQuickRaceOptions {
+    bool race = false;
+    int32_t numbers = 0;       ///< how many of level, variant, car were given
+    int32_t level = 0;         ///< 1-based, 0 not given
+    int32_t variant = 0;
+    int32_t car = 0;
+    int32_t mission = 0;       ///< 1-based, 0 not given
+    int32_t split = -1;        ///< layout, -1 single player
+    uint32_t fakeClockMs = 0;  ///< 0: the real clock
+    bool haveSeed = false;
+    uint32_t seed = 0;
+    int64_t quitAfter = 0;
+};
+
+/// Takes the quick-race options out of the tokens (count lowered); false
+/// with a message naming the bad value.
+bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, std::string& error);
+
+/// The choice against the catalogues: the roster filled (mission, level,
+/// variant, car, split) and the mission settings applied. False with a
+/// message naming the number or the pair no mission allows.
+bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error);
+
+/// Runs the race (the top loop's race pass); 1 when it ran.
+int RunQuickRace(YApp& app, const YQuickRaceOptions& o);

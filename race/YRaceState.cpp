@@ -1,0 +1,546 @@
+#include "race/YRaceState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/YApp.h"
+#include "app/YAppKeys.h"
+#include "core/YClass.h"
+#include "core/YLog.h"
+#include "core/YMatrix34.h"
+#include "core/YStr.h"
+#include "platform/PlatRand.h"
+#include "platform/PlatTime.h"
+#include "race/YItemNode.h"
+#include "race/YLevelGroup.h"
+#include "render/YRend.h"
+#include "scene/YLevel.h"
+#include "scene/YSceneNode.h"
+#include "scene/YView.h"
+#include "ui2d/YTextLabel.h"
+#include "menus/YPlane.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarDesc.h"
+
+namespace {
+
+constexpr int kColorRed = 4;  // appkeys::kMenuColors
+}  // namespace
+
+int YRaceLoadObserver::Report(const char* text, float fraction)
+{
+    return race ? race->ReportLoadProgress(text, fraction, secondHalf) : 1;
+}
+
+YRaceState::YRaceState(YApp* a) : YAppState(a)
+{
+    textureProgress.race = this;
+    textureProgress.secondHalf = 1;
+    levelProgress.race = this;
+    app->currentRace = this;
+    const YRect bar{0, 570, 800, 600};
+    messageLine = new YTextLabel(app, &bar, "", 0);
+    messageLine->SetFont(322, -1);
+    const YAppColor& red = app->colors[kColorRed];
+    messageLine->SetColor((uint32_t(red.r) << 16) | (uint32_t(red.g) << 8) | red.b);
+    messageLine->Hide();
+}
+
+YRaceState::~YRaceState()
+{
+    app->roster.SaveAll();
+    Leave();
+    app->currentRace = nullptr;
+    app->net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
+                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
+    DeleteOwned(&messageLine);
+    app->net.Reseed();
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+int YRaceState::Run(int mode)
+{
+    app->events.Clear();
+    if (mode == kRunLocal && app->roster.gameType == 2)
+        return 0;
+    runMode = mode;
+    if (mode == 2) {
+        app->events.Post(kEvJoinAsClient);
+        runMode = kRunClient;
+    } else if (mode == 1) {
+        runMode = kRunClient;
+    }
+    if (!Enter())
+        return 0;
+    app->modeRequest.Set(0);
+    while (!done) {
+        int inactive = 0;
+        if (!app->PumpMessages(&inactive))
+            break;
+        Frame();
+    }
+    return 1;
+}
+
+int YRaceState::Enter()
+{
+    if (!app->StartDisplay(0))
+        return 0;
+    m_entered = true;
+    app->canvas.SetMode(2);
+    lastPositionRequestMs = 0;
+    lastInputSendMs = 0;
+    return StartLevel();
+}
+
+int YRaceState::Leave()
+{
+    if (!m_entered)
+        return 1;
+    m_entered = false;
+    view = nullptr;
+    app->effects.ResetAll();
+    app->raceWorld.Clear();
+    app->StopSound();
+    resources.ReleaseAll(-1);
+    app->input.Shutdown();
+    app->ClearLevel();
+    app->StopDisplay();
+    YAppState::Leave();
+    return 1;
+}
+
+void YRaceState::Frame()
+{
+    YEvent e;
+    while (app->events.Peek(e)) {
+        app->events.Get(e);
+        HandleEvent(e);
+        app->PumpNetwork();
+    }
+    app->UpdateClock();
+    app->UpdateMusicFade();
+    Tick();
+    if (loading) {
+        app->input.Poll();
+        Render();
+        UpdateSound();
+    } else if (runMode == kRunServer) {
+        StepLocal();
+    } else if (runMode == kRunLocal) {
+        if (paused || plane) {
+            lastFrozenClock = app->clock;
+            app->input.Poll();
+            Render();
+            UpdateSound();
+        } else {
+            StepLocal();
+        }
+    }
+    plat::SleepMs(app->active ? 0 : 10);
+}
+
+int YRaceState::StepLocal()
+{
+    YRaceWorld& world = app->raceWorld;
+    const uint32_t now = plat::TimeMs();
+    int64_t elapsed = static_cast<int32_t>(now - raceStartMs);
+    if (elapsed < 0) {
+        elapsed = 0;
+        raceStartMs = now;
+    }
+    const int32_t target =
+        static_cast<int32_t>(static_cast<double>(world.stepsPerSecond) * static_cast<double>(elapsed) / 1000.0) -
+        droppedSteps;
+    const int32_t soundEvery = std::max(1, static_cast<int32_t>(app->gameParams[kGpSoundUpd]));
+    int32_t count = 0, first = 1;
+    bool rendered = false;
+    YRend* rend = app->currentRenderer;
+    while (stepCounter < target && !done) {
+        if (stepCounter % soundEvery == 0)
+            UpdateSound();
+        app->PumpNetwork();
+        if (!paused && !plane)
+            SampleLocalInput();
+        app->UpdateClock();
+        world.Update(stepCounter, first, stepCounter == target - 1 ? 1 : 0, 0);
+        if (stepCounter == goStep) {
+            if (runMode == kRunServer || runMode == kRunLocal)
+                app->net.SetPlayState(4);
+            OnRaceGo();
+        }
+        ++stepCounter;
+        ++count;
+        first = 0;
+        ++totalSteps;
+        if (quitAfterSteps > 0 && totalSteps >= quitAfterSteps) {
+            done = 1;
+            if (rend && !shotAtEnd.empty()) {
+                const bool jpeg = shotAtEnd.size() > 4 && CompareNoCase(shotAtEnd.c_str() + shotAtEnd.size() - 4, ".jpg") == 0;
+                rend->PrepareScreenshot(0);
+                rend->RequestScreenshot(shotAtEnd.c_str(), jpeg ? YRend::kShotJpeg : YRend::kShotBmp, 1);
+            }
+        }
+        if (count >= kMaxStepsPerPass) {
+            droppedSteps += target - stepCounter;
+            break;
+        }
+        if (rend && rend->ScreenshotPending()) {
+            rendered = true;
+            UpdateGauges();
+            Render();
+        }
+    }
+    if (paused || plane)
+        app->input.Poll();
+    UpdateGauges();
+    if (!rendered)
+        Render();
+    return 1;
+}
+
+void YRaceState::SampleLocalInput() {}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+int YRaceState::Render()
+{
+    YRend* rend = app->currentRenderer;
+    if (!rend || !rend->IsStarted() || !rend->BeginFrame())
+        return 0;
+    if (!app->active) {
+        rend->EndFrame();
+        return 1;
+    }
+    app->raceWorld.UpdateObjects();
+    RenderLevel();
+    app->PumpNetwork();
+    Render2D();
+    rend->EndFrame();
+    if (rend->ScreenshotPending())
+        rend->SaveScreenshot(0);
+    app->events.RemoveById(kEventPlaneChanged);
+    app->events.RemoveTimedById(kEventPlaneChanged);
+    return 1;
+}
+
+void YRaceState::RenderLevel()
+{
+    if (!loading)
+        app->level.Render();
+}
+
+void YRaceState::Render2D()
+{
+    YRend* rend = app->currentRenderer;
+    rend->Begin2D(0);
+    const int32_t* r = app->control.displayRect;
+    const float w = static_cast<float>(r[2] - r[0]), h = static_cast<float>(r[3] - r[1]);
+    YCanvas& canvas = app->canvas;
+    if (!loading && app->roster.gameType == 1)
+        DrawSplitDivider();
+    canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
+    if (messageLine)
+        messageLine->Draw();
+    canvas.PopTransform();
+    if (!rend->ScreenshotPending()) {
+        if (plane)
+            plane->Draw();
+        pointer.Draw();
+    }
+    rend->Finish(0);
+}
+
+// The black divider between the two players' views, by split layout.
+void YRaceState::DrawSplitDivider()
+{
+    YCanvas& canvas = app->canvas;
+    const int32_t* r = app->control.displayRect;
+    const int32_t right = r[2], bottom = r[3], w = r[2] - r[0], h = r[3] - r[1];
+    int layout = app->roster.splitLayout;
+    if (layout == 3)
+        layout = w > 2 * h ? 0 : h > w ? 1 : 2;
+    canvas.SetColor(0);
+    if (layout == 0) {
+        canvas.DrawLine(right / 2, 0, right / 2, bottom);
+    } else if (layout == 1) {
+        canvas.DrawLine(0, bottom / 2, right, bottom / 2);
+    } else {
+        canvas.FillRect(0, 0, right + 1, bottom / 4 + 1);
+        canvas.DrawLine(right / 2, bottom / 4, right / 2, 3 * bottom / 4);
+        canvas.FillRect(0, 3 * bottom / 4, right + 1, bottom + 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sound, gauges, messages
+
+void YRaceState::UpdateSound()
+{
+    const float clock = app->clock;
+    float factor;
+    if (!plane) {
+        if (!fadeIn) {
+            fadeIn = 1;
+            fadeStartClock = clock;
+        }
+        factor = std::min(1.0f, 2.0f * (clock - fadeStartClock));
+    } else {
+        if (fadeIn) {
+            fadeIn = 0;
+            fadeStartClock = clock;
+        }
+        factor = std::max(0.0f, 1.0f - 2.0f * (clock - fadeStartClock));
+    }
+    raceSoundFade = factor;
+}
+
+void YRaceState::StartAmbientSounds() {}
+
+void YRaceState::StartMusic()
+{
+    nextTrack = std::clamp(nextTrack, 0, 2);
+    const int32_t started = nextTrack;
+    lastTrack = started;
+    do {
+        nextTrack = plat::Rand() % 3;
+    } while (nextTrack == started);
+}
+
+void YRaceState::UpdateGauges()
+{
+    const float clock = app->gameTime;
+    lastGaugeClock = clock;
+}
+
+void YRaceState::ShowMessageAll(int32_t, const char* text, const char*, float)
+{
+    // Until the player views draw their messages, the message bar shows them.
+    if (!messageLine)
+        return;
+    messageLine->SetText(text ? text : "");
+    messageLine->Show();
+}
+
+void YRaceState::FadeHudAll(int32_t, float) {}
+
+void YRaceState::ShowBottomMessage(const char* text)
+{
+    ShowMessageAll(0, text, nullptr, 1.0f);
+    app->events.Post(kEventPlaneChanged);
+    app->events.RemoveTimedById(kEvHideBottom);
+    app->events.PostDelayed(kEvHideBottom, 3000);
+}
+
+const char* YRaceState::BottomText() const
+{
+    return messageLine ? messageLine->text : "";
+}
+
+bool YRaceState::BottomShown() const
+{
+    return messageLine && messageLine->IsVisible();
+}
+
+void YRaceState::RespawnItem(int32_t, int32_t) {}
+
+// ---------------------------------------------------------------------------
+// Countdown, restart, pause
+
+void YRaceState::StartCountdown()
+{
+    const int32_t delay = static_cast<int32_t>(app->gameParams[kGpStartDelay] * 1000.0f);
+    YEventQueue& q = app->events;
+    q.PostDelayed(kEvCount3, delay);
+    q.PostDelayed(kEvCount2, delay + 750);
+    q.PostDelayed(kEvCount1, delay + 1500);
+    q.PostDelayed(kEvGo, delay + 2250);
+    goStep = static_cast<int32_t>((int64_t(app->raceWorld.stepsPerSecond) * (delay + 2250)) / 1000) + stepCounter;
+    FadeHudAll(1, std::min(3.0f, app->levelEnv.Value(kEnvTime)));
+    ResetRaceCounters();
+}
+
+void YRaceState::ResetRaceCounters()
+{
+    for (YEntity* e : app->raceWorld.cars) {
+        auto* car = static_cast<YCar*>(e);
+        car->race.state = 1;
+    }
+}
+
+void YRaceState::OnRaceGo()
+{
+    ResetRaceCounters();
+    for (YEntity* e : app->raceWorld.cars)
+        static_cast<YCar*>(e)->race.state = 2;
+}
+
+void YRaceState::Restart()
+{
+    app->net.SetLocalPlayState(3);
+    for (YEntity* e : app->raceWorld.cars) {
+        auto* car = static_cast<YCar*>(e);
+        car->ResetRaceState();
+        car->Activate();
+    }
+    app->raceWorld.ResetObjects();
+    for (int c = 2; c < YApp::kUpdateCategories; ++c)
+        while (app->updateLists[c].first)
+            app->SetUpdateCategory(app->updateLists[c].first, 1);
+    for (uint32_t id : kRestartRemoves) {
+        app->events.RemoveById(id);
+        app->events.RemoveTimedById(id);
+    }
+    raceStartMs = plat::TimeMs();
+    stepCounter = 0;
+    droppedSteps = 0;
+    extraSteps = 0;
+    app->randomSeed = app->net.SecondSeed();
+    StartCountdown();
+    app->effects.ResetAll();
+}
+
+void YRaceState::SetPaused(int32_t p)
+{
+    if (runMode != kRunLocal || p == paused)
+        return;
+    paused = p;
+    const uint32_t now = plat::TimeMs();
+    if (p)
+        pauseStartMs = now;
+    else
+        raceStartMs += now - pauseStartMs;
+    lastFrozenClock = app->clock;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void YRaceState::HandleEvent(const YEvent& e)
+{
+    if (OnEvent(e))
+        return;
+    YConfig& cfg = yc->config;
+    auto hud = [&cfg](const char* english) { return std::string(cfg.GetString2("menu", "hud", english, english)); };
+    char text[128];
+    switch (e.id) {
+    case kEventEscape:
+    case 3047:
+        // Until the in-game menu comes, Esc pauses and resumes.
+        SetPaused(paused ? 0 : 1);
+        return;
+    case kEventKeyDown:
+        if (paused && (e.wParam == 'R' || e.wParam == 'r')) {
+            SetPaused(0);
+            app->events.Post(kEvRestart);
+            return;
+        }
+        if (e.wParam == 'Q' || e.wParam == 'q') {
+            done = 1;
+            return;
+        }
+        break;
+    case kEvMusicEnded:
+        app->events.PostDelayed(kEvStartMusic, 3000);
+        return;
+    case kEvStartMusic:
+        StartMusic();
+        return;
+    case kEvHideBottom:
+        if (messageLine)
+            messageLine->Hide();
+        app->events.Post(kEventPlaneChanged);
+        return;
+    case kEvMenuClosing:
+        if (e.wParam == 0) {
+            SetPaused(0);
+        } else if (paused) {
+            std::snprintf(text, sizeof text, "Pause %d", static_cast<int>(e.wParam));
+            ShowMessageAll(0, text, nullptr, 1.0f);
+        }
+        return;
+    case kEvRestart:
+        DeleteOwned(&plane);
+        focus = nullptr;
+        Restart();
+        break;
+    case kEvLeave:
+        messageBoxOpen = 0;
+        if (loading)
+            abortLoading = 1;
+        else
+            done = 1;
+        return;
+    case kEvCautionClosed:
+        messageBoxOpen = 0;
+        return;
+    case kEvCount3:
+    case kEvCount2:
+    case kEvCount1: {
+        static const char* const kDigits[3] = {"3", "2", "1"};
+        ShowMessageAll(0, kDigits[e.id - kEvCount3], nullptr, 1.5f);
+        break;
+    }
+    case kEvGo:
+        ShowMessageAll(0, hud("GO!").c_str(), nullptr, 2.0f);
+        break;
+    case kEvRaceOver:
+        app->events.PostDelayed(kEvResults, 1500);
+        return;
+    case kEvResults:
+        // Until the end-of-race menu, the quick race ends here.
+        done = 1;
+        return;
+    case kEvLapsLeft:
+        if (e.lParam == 1) {
+            ShowMessageAll(1, hud("Last lap!").c_str(), nullptr, 1.0f);
+        } else {
+            // The localised format is used only with its English default's
+            // one number.
+            std::string format = hud("%d laps left");
+            if (format.find("%d") == std::string::npos || format.find('%') != format.rfind('%'))
+                format = "%d laps left";
+            std::snprintf(text, sizeof text, format.c_str(), static_cast<int>(e.lParam));
+            ShowMessageAll(1, text, nullptr, 1.0f);
+        }
+        return;
+    case kEvFinished: {
+        static const char* const kPlaces[4] = {"You finished 1st", "You finished 2nd", "You finished 3rd",
+                                               "You finished last"};
+        const char* t = "";
+        if (app->raceWorld.cars.size() <= 1)
+            t = "You finished mission";
+        else if (e.lParam < 4)
+            t = kPlaces[e.lParam];
+        ShowMessageAll(3, *t ? hud(t).c_str() : "", nullptr, 1.0f);
+        return;
+    }
+    case kEvAllFinished: {
+        const char* t = nullptr;
+        switch (app->currentMission.IntValue(kMisGameMode)) {
+        case kModePick: t = "FINISH! LAST ITEM TAKEN!"; break;
+        case kModeDestroyLaunchers: t = "FINISH! LAST STATION/TURRET DESTROYED!"; break;
+        case kModeDestroyCars:
+        case kModeArena: t = "FINISH! LAST CAR DESTROYED!"; break;
+        default: break;
+        }
+        if (t)
+            ShowMessageAll(3, hud(t).c_str(), nullptr, 1.0f);
+        return;
+    }
+    case kEvRespawnItem:
+        RespawnItem(static_cast<int32_t>(e.wParam), static_cast<int32_t>(e.lParam));
+        return;
+    case kEvOpenMenu:
+        return;
+    default:
+        break;
+    }
+    OnFrameEvent(e);
+}

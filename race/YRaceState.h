@@ -1,0 +1,196 @@
+#pragma once
+// YRaceState: the application state that runs one race, from the level
+// load through the countdown and the race until the player leaves. The top
+// loop builds it on its own stack, calls Run with the network session's
+// state and destroys it afterwards; while it exists the application's
+// currentRace points at it.
+//
+// Time bases: the race world integrates 1/150 s per step and 200 steps are
+// due per wall-clock second; the race clock is stepCounter x 5 ms. A pass
+// runs at most 26 steps; the steps still due are dropped (droppedSteps),
+// never caught up, so the race clock falls behind wall time instead.
+//
+// One pass of the loop (Frame): the due events to HandleEvent, the clocks,
+// then by run mode the fixed steps (StepLocal) or, while frozen (paused or
+// an in-game screen open), only a frame; the network keepalive; a yield.
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/YMatrix34.h"
+#include "app/YAppState.h"
+
+class YApp;
+class YCar;
+class YLevelEntry;
+class YLevelGroup;
+class YPlayerView;
+class YTextLabel;
+class YView;
+
+/// Progress of the loaders, reported to the race state (second half: the
+/// textures fill the second half of the bar).
+class YRaceLoadObserver {
+public:
+    virtual ~YRaceLoadObserver() = default;
+    /// Non-zero: go on loading.
+    virtual int Report(const char* text, float fraction);
+
+    class YRaceState* race = nullptr;
+    int32_t secondHalf = 0;
+};
+
+class YRaceState final : public YAppState {
+public:
+    // Run modes.
+    static constexpr int32_t kRunServer = 0;
+    static constexpr int32_t kRunClient = 3;
+    static constexpr int32_t kRunLocal = 4;
+    /// Steps a pass runs at most before it drops the rest.
+    static constexpr int32_t kMaxStepsPerPass = 26;
+    static constexpr uint32_t kNoVoice = 0xFFFFFFFFu;
+
+    // Events of the race.
+    static constexpr uint32_t kEvMusicEnded = 3009;
+    static constexpr uint32_t kEvStartMusic = 3010;
+    static constexpr uint32_t kEvHideBottom = 3015;
+    static constexpr uint32_t kEvNetNotice = 3021;
+    static constexpr uint32_t kEvMenuClosing = 3193;
+    static constexpr uint32_t kEvLoaded = 3205;
+    static constexpr uint32_t kEvRestart = 3210;
+    static constexpr uint32_t kEvLeave = 3266;
+    static constexpr uint32_t kEvJoinAsClient = 3269;
+    static constexpr uint32_t kEvCautionClosed = 3274;
+    static constexpr uint32_t kEvCount3 = 3279;
+    static constexpr uint32_t kEvCount2 = 3280;
+    static constexpr uint32_t kEvCount1 = 3281;
+    static constexpr uint32_t kEvGo = 3282;
+    static constexpr uint32_t kEvRaceOver = 3284;
+    static constexpr uint32_t kEvResults = 3285;
+    static constexpr uint32_t kEvRespawnCar = 3286;
+    static constexpr uint32_t kEvLapsLeft = 3287;
+    static constexpr uint32_t kEvFinished = 3288;
+    static constexpr uint32_t kEvAllFinished = 3289;
+    static constexpr uint32_t kEvRespawnItem = 3294;
+    static constexpr uint32_t kEvStartedOn = 3295;
+    static constexpr uint32_t kEvOpenMenu = 3520;
+    /// The ids a restart removes from the queue and the timed table.
+    static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
+                                                     3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
+
+    explicit YRaceState(YApp* app);
+    ~YRaceState();
+
+    // The application-state interface.
+    int HandleCommand(int command) override { return OnMenuCommand(command); }
+    int Enter() override;
+    int Leave() override;
+    int Render() override;
+
+    /// Runs the race; mode is the network session's state (0 server, 1
+    /// connecting, 2 idle, 3 client, 4 local). 0 when it could not start.
+    int Run(int mode);
+    /// One pass of the loop.
+    void Frame();
+    /// The fixed steps due by wall time (local game and server); 1.
+    int StepLocal();
+    /// The race's event handler.
+    void HandleEvent(const YEvent& e);
+
+    void SetPaused(int32_t p);
+    void Restart();
+    void StartCountdown();
+    void ResetRaceCounters();
+    void OnRaceGo();
+    void StartMusic();
+    void StartAmbientSounds();
+    void UpdateSound();
+    void UpdateGauges();
+    /// Every player view shows the text; until the views exist, the
+    /// message bar shows it.
+    void ShowMessageAll(int32_t style, const char* text, const char* text2, float scale);
+    void FadeHudAll(int32_t fadeIn, float seconds);
+    void ShowBottomMessage(const char* text);
+    void RespawnItem(int32_t kind, int32_t index);
+    void RenderLevel();
+    void Render2D();
+    void DrawSplitDivider();
+
+    // Set-up.
+    int StartLevel();
+    int LoadRace(int reload);
+    int SelectLevelEntries();
+    int ReportLoadProgress(const char* text, float fraction, int secondHalf);
+    int LoadLevel(int reload);
+    int SetupRace();
+    /// A car of the catalogue's car at a start slot (negative: on the 10 m
+    /// grid beside the track); null when its model cannot be made.
+    YCar* CreatePlayerCar(const char* driver, int32_t profileId, int32_t carIndex, int32_t variantIndex,
+                          int32_t slot);
+    /// The level view of a car; a fixed camera behind and above the car's
+    /// start pose.
+    YView* CreatePlayerView(const char* driver, YCar* car, const int32_t rect[4], uint32_t sessionId, float scale);
+    void ChooseStartSlots();
+    /// The message-bar text (tests).
+    const char* BottomText() const;
+    bool BottomShown() const;
+
+    uint32_t raceStartMs = 0;
+    int32_t stepCounter = 0;
+    int32_t goStep = 0;
+    int32_t droppedSteps = 0;
+    int32_t messageBoxOpen = 0;
+    int32_t paused = 0;
+    uint32_t pauseStartMs = 0;
+    float lastFrozenClock = 0.0f;
+    uint32_t lastInputSendMs = 0;
+    int32_t levelIndex = 0;
+    int32_t variantIndex = 0;
+    YLevelGroup* levelEntry = nullptr;
+    YLevelEntry* variantEntry = nullptr;
+    const char* levelSection = nullptr;
+    const char* variantSection = nullptr;
+    void* loadingScreen = nullptr;
+    YRaceLoadObserver textureProgress;
+    YRaceLoadObserver levelProgress;
+    int32_t loading = 0;
+    int32_t abortLoading = 0;
+    int32_t loadWait = 0;
+    int32_t startSlots[4] = {0, 1, 2, 3};
+    int32_t runMode = kRunLocal;
+    uint32_t lastPositionRequestMs = 0;
+    int32_t fontMain = 320;
+    int32_t fontSmall = 321;
+    float lastGaugeClock = 0.0f;
+    uint32_t ambientVoice[2] = {kNoVoice, kNoVoice};
+    int32_t fadeIn = 0;
+    float fadeStartClock = 0.0f;
+    YTextLabel* messageLine = nullptr;
+    int32_t nextTrack = 0;
+    /// A further step counter the restart clears with the others.
+    int32_t extraSteps = 0;
+    /// Steps a quick race runs before it ends (0: no limit).
+    int64_t quitAfterSteps = 0;
+    int64_t totalSteps = 0;
+    /// A screenshot file saved from the last frame of a race that ends
+    /// after quitAfterSteps (empty: none).
+    std::string shotAtEnd;
+
+    /// Network hooks of the loop (the network race adds them).
+    void PumpNetwork() {}
+    void SendInputIfDue() {}
+    void SampleLocalInput();
+
+    /// The level view of player 0 (the fixed camera), or null.
+    YView* view = nullptr;
+    /// The race sounds' fade factor (1 while no in-game screen is open).
+    float raceSoundFade = 1.0f;
+    /// The track StartMusic chose last.
+    int32_t lastTrack = -1;
+
+private:
+    bool m_entered = false;
+    std::vector<YMatrix34> m_startPoses;  ///< the cars' start poses, in creation order
+};

@@ -1,0 +1,261 @@
+// The race loop without a display: the step rule against the fake clock,
+// the countdown, pausing, the restart's event purge and the race's texts.
+#include "race/YRaceState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/YApp.h"
+#include "platform/PlatTime.h"
+#include "tests/support/AppFixture.h"
+#include "vehicles/YEntity.h"
+
+namespace {
+
+class RaceState : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        plat::SetFakeClock(true, 100000);
+        app->raceWorld.Set(1.0f);
+        race = new YRaceState(app);
+    }
+    void TearDown() override
+    {
+        delete race;
+        race = nullptr;
+        AppFixture::TearDown();
+        plat::SetFakeClock(false);
+    }
+    // Every event that comes due until the clock has moved ms further, with
+    // the time (from now) at which it came due, in 10 ms steps.
+    std::vector<std::pair<uint32_t, int>> DrainFor(int ms)
+    {
+        std::vector<std::pair<uint32_t, int>> got;
+        for (int t = 0; t <= ms; t += 10) {
+            YEvent e;
+            while (app->events.Get(e))
+                got.push_back({e.id, t});
+            plat::AdvanceFakeClock(10);
+        }
+        return got;
+    }
+
+    YRaceState* race = nullptr;
+};
+
+TEST_F(RaceState, APassRunsTheDueStepsUpTo26AndDropsTheRest)
+{
+    struct Case {
+        int due;
+        int run;
+        int dropped;
+    };
+    // Steps due by wall time at 200 per second: 5 ms each.
+    for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{26, 26, 0}, Case{27, 26, 1}, Case{100, 26, 74}}) {
+        SCOPED_TRACE(c.due);
+        race->stepCounter = 0;
+        race->droppedSteps = 0;
+        race->goStep = 1 << 30;
+        race->raceStartMs = plat::TimeMs();
+        plat::AdvanceFakeClock(static_cast<uint32_t>(c.due * 5));
+        race->StepLocal();
+        EXPECT_EQ(race->stepCounter, c.run);
+        EXPECT_EQ(race->droppedSteps, c.dropped);
+        // The race clock is the step count x 5 ms: it lags wall time by the
+        // dropped steps and never catches up.
+        app->UpdateClock();
+        EXPECT_FLOAT_EQ(app->gameTime, c.run * 0.005f);
+        race->StepLocal();
+        EXPECT_EQ(race->stepCounter, c.run) << "nothing is due after the drop";
+    }
+}
+
+TEST_F(RaceState, AStartInTheFutureCountsAsNoTimeAndMovesTheStart)
+{
+    race->raceStartMs = plat::TimeMs() + 1000;
+    race->StepLocal();
+    EXPECT_EQ(race->stepCounter, 0);
+    EXPECT_EQ(race->raceStartMs, plat::TimeMs());
+}
+
+TEST_F(RaceState, TheCountdownShows321GoAtItsTimesAndTheRaceStartsAtStep450)
+{
+    for (const float delay : {0.0f, 1.5f}) {
+        SCOPED_TRACE(delay);
+        app->gameParams.value[kGpStartDelay] = delay;
+        app->events.Clear();
+        race->Restart();
+        EXPECT_EQ(race->goStep, delay == 0.0f ? 450 : 750);
+        const int d = static_cast<int>(delay * 1000);
+        const std::vector<std::pair<uint32_t, int>> want = {
+            {3279, d}, {3280, d + 750}, {3281, d + 1500}, {3282, d + 2250}};
+        std::vector<std::pair<uint32_t, int>> got;
+        for (const auto& e : DrainFor(d + 2500))
+            if (e.first >= 3279 && e.first <= 3282)
+                got.push_back(e);
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(RaceState, TheTextsOfTheCountdownReachTheMessageBar)
+{
+    struct Case {
+        uint32_t id;
+        const char* text;
+    };
+    for (const Case c : {Case{3279, "3"}, Case{3280, "2"}, Case{3281, "1"}, Case{3282, "GO!"}}) {
+        YEvent e{};
+        e.id = c.id;
+        race->HandleEvent(e);
+        EXPECT_STREQ(race->BottomText(), c.text);
+        EXPECT_TRUE(race->BottomShown());
+    }
+}
+
+TEST_F(RaceState, CarsRaceFromTheGoStepOn)
+{
+    race->Restart();
+    race->goStep = 3;
+    race->raceStartMs = plat::TimeMs();
+    plat::AdvanceFakeClock(10);  // steps 0 and 1
+    race->StepLocal();
+    EXPECT_NE(app->net.playState, 4);
+    plat::AdvanceFakeClock(10);  // steps 2 and 3
+    race->StepLocal();
+    EXPECT_EQ(app->net.playState, 4);
+}
+
+TEST_F(RaceState, APauseMovesTheStartByItsLengthAndIsRefusedOutsideALocalGame)
+{
+    race->raceStartMs = plat::TimeMs();
+    race->SetPaused(1);
+    plat::AdvanceFakeClock(700);
+    race->SetPaused(1);  // no change: the pause keeps its start
+    plat::AdvanceFakeClock(300);
+    race->SetPaused(0);
+    const uint32_t start = plat::TimeMs() - 1000;
+    EXPECT_EQ(race->raceStartMs, start + 1000) << "moved by the pause's 1000 ms";
+    EXPECT_EQ(race->paused, 0);
+
+    race->runMode = YRaceState::kRunServer;
+    race->SetPaused(1);
+    EXPECT_EQ(race->paused, 0) << "a network game does not pause";
+}
+
+TEST_F(RaceState, EscPausesAndResumesAndRWhilePausedRestarts)
+{
+    YEvent esc{};
+    esc.id = kEventEscape;
+    race->HandleEvent(esc);
+    EXPECT_EQ(race->paused, 1);
+    YEvent r{};
+    r.id = kEventKeyDown;
+    r.wParam = 'R';
+    race->HandleEvent(r);
+    EXPECT_EQ(race->paused, 0);
+    YEvent e;
+    ASSERT_TRUE(app->events.Get(e));
+    EXPECT_EQ(e.id, YRaceState::kEvRestart);
+    race->HandleEvent(esc);
+    race->HandleEvent(esc);
+    EXPECT_EQ(race->paused, 0);
+}
+
+TEST_F(RaceState, ARestartRemovesItsEighteenIdsFromQueueAndTimedTable)
+{
+    std::vector<uint32_t> ids(std::begin(YRaceState::kRestartRemoves), std::end(YRaceState::kRestartRemoves));
+    ASSERT_EQ(ids.size(), 18u);
+    app->events.Clear();
+    for (uint32_t id : ids) {
+        app->events.Post(id);
+        app->events.PostDelayed(id, 5000);
+    }
+    app->events.Post(3009);
+    app->events.PostDelayed(3015, 5000);
+    race->stepCounter = 77;
+    race->droppedSteps = 5;
+    race->Restart();
+    EXPECT_EQ(race->stepCounter, 0);
+    EXPECT_EQ(race->droppedSteps, 0);
+    std::vector<uint32_t> left;
+    for (const auto& e : DrainFor(6000))
+        left.push_back(e.first);
+    // What stays: the two others, and the countdown the restart posted.
+    EXPECT_EQ(left, (std::vector<uint32_t>{3009, 3279, 3280, 3281, 3282, 3015}));
+}
+
+TEST_F(RaceState, TheRaceTextsOfLapsPlacesAndTheMenuCountdown)
+{
+    struct Case {
+        uint32_t id;
+        uint32_t wParam;
+        uint32_t lParam;
+        bool paused;
+        const char* text;
+    };
+    // One car or none in the race: a finish is the mission's.
+    const Case cases[] = {
+        {3287, 0, 1, false, "Last lap!"},
+        {3287, 0, 2, false, "2 laps left"},
+        {3288, 0, 0, false, "You finished mission"},
+        {3193, 3, 0, true, "Pause 3"},
+        {3193, 1, 0, true, "Pause 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        race->SetPaused(c.paused ? 1 : 0);
+        YEvent e{};
+        e.id = c.id;
+        e.wParam = c.wParam;
+        e.lParam = c.lParam;
+        race->HandleEvent(e);
+        EXPECT_STREQ(race->BottomText(), c.text);
+    }
+    YEvent resume{};
+    resume.id = 3193;
+    race->HandleEvent(resume);
+    EXPECT_EQ(race->paused, 0);
+}
+
+TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
+{
+    // Two entries in the car list: the race has more than one car. Nothing
+    // here reads them.
+    YEntity a(app), b(app);
+    app->raceWorld.cars = {&a, &b};
+    const char* const want[5] = {"You finished 1st", "You finished 2nd", "You finished 3rd", "You finished last", ""};
+    for (uint32_t place = 0; place < 5; ++place) {
+        YEvent e{};
+        e.id = 3288;
+        e.lParam = place;
+        race->HandleEvent(e);
+        EXPECT_STREQ(race->BottomText(), want[place]) << place;
+    }
+    app->raceWorld.cars.clear();
+}
+
+TEST_F(RaceState, AnEndedTrackStartsTheNextThreeSecondsLater)
+{
+    app->events.Clear();
+    YEvent e{};
+    e.id = 3009;
+    race->HandleEvent(e);
+    std::vector<std::pair<uint32_t, int>> got = DrainFor(3100);
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int>>{{3010, 3000}}));
+}
+
+TEST_F(RaceState, MusicNeverRepeatsTheTrackJustStarted)
+{
+    for (int i = 0; i < 50; ++i) {
+        race->StartMusic();
+        EXPECT_NE(race->nextTrack, race->lastTrack);
+        EXPECT_GE(race->nextTrack, 0);
+        EXPECT_LE(race->nextTrack, 2);
+    }
+}
+
+}  // namespace

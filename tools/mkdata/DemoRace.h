@@ -1,0 +1,13 @@
+#pragma once
+// The race's demo configuration rows: every game parameter at its value,
+// every mission key of the demo missions, the loop's ambient sounds and the
+// free-play template mission.
+
+class YConfig;
+
+/// Section "game": every row of the game-parameter table.
+void FillDemoGameRows(YConfig& c);
+/// The demo missions' every key, "mission"/"schoolMission".
+void FillDemoRaceMissions(YConfig& c);
+/// The loop variant's two ambient sounds.
+void FillDemoRaceLevels(YConfig& c);
