@@ -87,6 +87,9 @@ int YRaceState::LoadRace(int reload)
     if (!SelectLevelEntries())
         return 0;
     app->PrepareLevelLoad();
+    // The level's description inside the load's texture batch, after the
+    // reset: its sky, cloud and map requests are loaded with the level.
+    app->levelEnv.Create(levelSection, variantSection, app->roster.detailLevel);
     const int ok = LoadLevel(reload);
     app->FinishLevelLoad();
     if (ok) {
@@ -113,7 +116,6 @@ int YRaceState::SelectLevelEntries()
     levelSection = levelEntry->SectionName();
     variantEntry = levelEntry->Variant(variantIndex);
     variantSection = variantEntry ? variantEntry->sectionName : nullptr;
-    app->levelEnv.Create(levelSection, variantSection, app->roster.detailLevel);
     app->ApplySoundSettings(0);
     // A repeatable run plays no music: a paused stream posts no end event.
     if (plat::FakeClockOn())
