@@ -235,8 +235,9 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
     // from the level file's light and the level's configuration at this
     // detail.
     YConfig cfg;
-    cfg.SetStorageMode(kConfigStoreNothing);
-    if (cfg.LoadTextDir((dataDir + "/").c_str(), 1) != 1)
+    const bool read = cfg.LoadTextDir((dataDir + "/").c_str(), 1) == 1;
+    cfg.SetStorageMode(kConfigStoreNothing);  // read only: nothing is written back
+    if (!read)
         return false;
     float values[YLevelEnv::kValueCount];
     LoadLevelEnvValues(cfg, name.c_str(), name.c_str(), detail, values);
