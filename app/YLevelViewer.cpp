@@ -38,6 +38,26 @@ constexpr float kBehind = 10.0f;
 constexpr float kAbove = 4.0f;
 constexpr uint32_t kRandomSeed = 1;
 
+/// The fake clock from 0 while it lives, when on.
+class FakeClockScope {
+public:
+    explicit FakeClockScope(bool on) : m_on(on)
+    {
+        if (m_on)
+            plat::SetFakeClock(true, 0);
+    }
+    ~FakeClockScope()
+    {
+        if (m_on)
+            plat::SetFakeClock(false);
+    }
+    FakeClockScope(const FakeClockScope&) = delete;
+    FakeClockScope& operator=(const FakeClockScope&) = delete;
+
+private:
+    bool m_on;
+};
+
 /// One option: its name, whether it takes a value, and what it sets.
 struct LevelViewOption {
     const char* name;
@@ -462,13 +482,10 @@ bool YLevelViewer::Frame(long index)
         if (!OnEvent(e))
             return false;
     }
-    // A run of a set number of frames is timed by its frames alone, so that
-    // clouds, particles and bodies repeat from run to run.
-    if (m_options.frames != 0) {
-        if (!plat::FakeClockOn())
-            plat::SetFakeClock(true, plat::TimeMs());
+    // A run of a set number of frames is timed by its frames alone (the
+    // fake clock Run switched on).
+    if (m_options.frames != 0)
         plat::AdvanceFakeClock(static_cast<uint32_t>((index + 1) * 1000 / 60 - index * 1000 / 60));
-    }
     m_app.UpdateClock();
     if (m_drive) {
         m_drive->Advance(static_cast<float>(index) * kFrameTime);
@@ -574,6 +591,12 @@ void YLevelViewer::Finish()
 
 int YLevelViewer::Run()
 {
+    // A run of a set number of frames is timed by its frames alone, from the
+    // start: the load and frame n see the same clock in every run, so that
+    // clouds, particles, pulsing items and bodies repeat exactly (a clock
+    // started at the real time of the first frame would give each run its
+    // own phase).
+    const FakeClockScope fakeClock(m_options.frames != 0);
     if (!StartDisplay())
         return 0;
     if (!Load()) {

@@ -1,4 +1,5 @@
 #include "race/YLevelEnv.h"
+#include "race/YLevelEnvLight.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,54 +15,6 @@
 #include "scene/YSceneNode.h"
 
 namespace {
-
-const char* const kDetailNames[3] = {"low", "normal", "high"};
-
-constexpr float kDegToRad = 3.1415927f * 0.0055555557f;
-
-void Normalize(float v[3])
-{
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (l > 0.0f) {
-        v[0] /= l;
-        v[1] /= l;
-        v[2] /= l;
-    }
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-// out = a * b for 3x3 row arrays.
-void Mul3(const float a[3][3], const float b[3][3], float out[3][3])
-{
-    float r[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-    std::memcpy(out, r, sizeof r);
-}
-
-// Rx(ang) * frame * Rz(lng), angles in degrees.
-void SunMatrix(const float frame[3][3], float angDeg, float lngDeg, float out[3][3])
-{
-    const float a = angDeg * kDegToRad, l = lngDeg * kDegToRad;
-    const float ca = std::cos(a), sa = std::sin(a), cl = std::cos(l), sl = std::sin(l);
-    const float rx[3][3] = {{1, 0, 0}, {0, ca, sa}, {0, -sa, ca}};
-    const float rz[3][3] = {{cl, sl, 0}, {-sl, cl, 0}, {0, 0, 1}};
-    float t[3][3];
-    Mul3(rx, frame, t);
-    Mul3(t, rz, out);
-}
-
-float AtLeast0(float v) { return v < 0.0f ? 0.0f : v; }
 
 void ReplaceString(char** field, const char* value)
 {
@@ -138,9 +91,9 @@ int YLevelEnv::Read()
     YConfigHandle level = cfg->OpenSection2("level", levelName, 1);
     YConfigHandle variant = cfg->OpenChild(level, variantName ? variantName : "", 1);
     const int32_t d = detail < 0 ? 0 : (detail > 2 ? 2 : detail);
-    for (const char* name : kDetailNames)
+    for (const char* name : kLevelEnvDetailNames)
         cfg->ReadFloatAt(cfg->OpenChild(variant, name, 1), kLevelEnvParams[0].key, 0.0f);
-    YConfigHandle det = cfg->OpenChild(variant, kDetailNames[d], 1);
+    YConfigHandle det = cfg->OpenChild(variant, kLevelEnvDetailNames[d], 1);
 
     ReplaceString(&checkDesc, cfg->ReadValueRot(level, "checkDesc", ""));
     ReplaceString(&skyName, cfg->ReadValueRot(det, "skyName", "sky_01"));
@@ -214,53 +167,32 @@ void YLevelEnv::Create(const char* level, const char* variant, int32_t det)
 
 void YLevelEnv::Update()
 {
-    for (int i = 0; i < 3; ++i) {
-        ambient[i] = AtLeast0(baseAmbient[i] + values[kEnvAmbientChangeR + i]);
-        objectAmbient[i] = AtLeast0(baseAmbient[i] + values[kEnvAmbientChangeR + i] +
-                                    values[kEnvObjectAmbientChangeR + i]);
-        objectLight[i] = 1.0f;
-        lightDir[i] = sunDir[i] = i == 2 ? 1.0f : 0.0f;
-    }
-    const float amount = AtLeast0(sunAmount + values[kEnvSunAmount]);
     YLevel* level = Links().level;
     YSceneNode* light = level ? level->LightNode() : nullptr;
+    YLevelEnvLight l;
+    DeriveLevelEnvLight(values, baseAmbient, upDir, sunAmount, sunColor, light != nullptr, l);
+    for (int i = 0; i < 3; ++i) {
+        ambient[i] = l.ambient[i];
+        objectAmbient[i] = l.objectAmbient[i];
+        objectLight[i] = l.objectLight[i];
+        sunDir[i] = l.sunDir[i];
+        lightDir[i] = l.lightDir[i];
+    }
     if (light) {
-        float frame[3][3];
-        if (upDir[2] == 1.0f) {
-            const float f[3][3] = {{1, 0, 0}, {0, 1, 0}, {upDir[0], upDir[1], upDir[2]}};
-            std::memcpy(frame, f, sizeof f);
-        } else {
-            const float z[3] = {0.0f, 0.0f, 1.0f};
-            Cross(upDir, z, frame[0]);
-            Normalize(frame[0]);
-            Cross(frame[0], upDir, frame[1]);
-            Normalize(frame[1]);
-            for (int i = 0; i < 3; ++i)
-                frame[2][i] = upDir[i];
-        }
-        float sun[3][3], lit[3][3];
-        SunMatrix(frame, values[kEnvSunPosAng], values[kEnvSunPosLong], sun);
-        SunMatrix(frame, values[kEnvSunLightAng], values[kEnvSunLightLong], lit);
         YMatrix34 m;
         for (int i = 0; i < 3; ++i) {
-            sunDir[i] = sun[2][i];
-            lightDir[i] = lit[2][i];
             for (int j = 0; j < 3; ++j)
-                m.m[i * 3 + j] = lit[i][j];
+                m.m[i * 3 + j] = l.lightMatrix[i][j];
             m.m[9 + i] = 0.0f;
         }
         light->SetTransform(m);
         if (light->visual && light->visual->IsA(kClassGlobalLight)) {
             auto* g = static_cast<YGlobalLight*>(light->visual);
-            g->intensity = amount;
+            g->intensity = l.lightIntensity;
             for (int i = 0; i < 3; ++i)
-                g->colorB[i] = AtLeast0(sunColor[i] + values[kEnvSunColorChangeR + i]);
+                g->colorB[i] = l.lightColour[i];
         }
     }
-    for (int i = 0; i < 3; ++i)
-        objectLight[i] = (sunColor[i] + values[kEnvSunColorChangeR + i] + values[kEnvObjectLightChangeR + i]) * amount;
-    for (float& c : objectLight)
-        c = AtLeast0(c);
 }
 
 float* YLevelEnv::GetWind(float out[3]) const

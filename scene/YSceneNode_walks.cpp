@@ -215,15 +215,24 @@ void YSceneNode::SetSwitchValue(float value)
 
 void YSceneNode::InitVisuals()
 {
+    // The visuals request their textures inside a batch of their own: the
+    // level load's when one is open, otherwise one loaded when the subtree
+    // is done (a request outside any batch answers none, and a mesh's
+    // materials are shared by every instance of the object).
+    YSceneHost* host = Host();
+    YTextureManager* textures = host ? host->Textures() : nullptr;
+    if (textures)
+        textures->BeginBatch();
     if (visual) {
-        YSceneHost* host = Host();
-        if (YTextureManager* t = host ? host->Textures() : nullptr)
-            StrCopyBounded(t->groupName, sizeof t->groupName, name ? name : "???");
+        if (textures)
+            StrCopyBounded(textures->groupName, sizeof textures->groupName, name ? name : "???");
         visual->Init(this);
     }
     for (YSceneNode* c = firstChild; c; c = c->nextSibling)
         c->InitVisuals();
     ForEachEntry([](YSceneNode* e) { e->InitVisuals(); });
+    if (textures)
+        textures->EndBatch(1);
 }
 
 void YSceneNode::MakeVisualsUnique()

@@ -104,7 +104,7 @@ TEST_F(RaceLevelTest, DemoRowsAreReadFromTheSectionsTheyName)
     ASSERT_EQ(LoadDemo("race1", "loop"), 1) << level.LastError();
     EXPECT_FLOAT_EQ(env.Value(kEnvAlphaDistance), 1.0f);
     EXPECT_FLOAT_EQ(env.Value(kEnvItemTurbo), 3.0f);      // the level's section
-    EXPECT_FLOAT_EQ(env.Value(kEnvSunPosAng), 50.0f);
+    EXPECT_FLOAT_EQ(env.Value(kEnvSunPosAng), 70.0f);
     // A row out of range is clamped on reading.
     config.WriteFloatAt(config.OpenSection2("level", "loop", 0), "GRAVITY", 99.0f);
     env.Read();

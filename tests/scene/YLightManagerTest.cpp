@@ -15,6 +15,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/LightCacheWriter.h"
@@ -532,6 +533,7 @@ protected:
     {
         WriteDemoObjects(dir.Path());
         WriteDemoLevels(dir.Path());
+        WriteDemoConfig(dir.Path());  // the levels' light values
         host.objectDirectory = dir.File("obj") + "/";
         level.Init();
         level.ResetGrids();

@@ -1,6 +1,6 @@
 // The demo loop drawn by scrapvolt-levelview under Mesa, looking at the
 // first lamp: the ground around the lamp's foot is brighter with the light
-// cache than without it.
+// cache than with the cache's sun alone, the ground beyond its reach is not.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/LightCacheWriter.h"
 
 namespace {
 
@@ -115,18 +116,26 @@ protected:
 TEST_F(LevelViewLight, TheGroundNearALampIsBrighterWithTheCache)
 {
     const Image lit = Shot("lit");
-    for (int d = 0; d < 3; ++d)
-        std::rename(data.File("obj/loop." + std::to_string(d) + ".lt").c_str(),
-                    out.File("loop." + std::to_string(d) + ".lt").c_str());
-    const Image bare = Shot("bare");
+    // The same caches with the sun alone: the lamps' contributions left out.
+    for (int d = 0; d < 3; ++d) {
+        lightcache::Cache cache;
+        ASSERT_TRUE(BuildDemoLightCache(data.Path(), "loop", d, cache));
+        ASSERT_FALSE(cache.contributions.empty());
+        cache.contributions.clear();
+        const std::vector<uint8_t> bytes = BuildLightCache(cache);
+        std::ofstream f(data.File("obj/loop." + std::to_string(d) + ".lt"), std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(f.good());
+    }
+    const Image sun = Shot("sun");
     ASSERT_EQ(lit.width, 320);
-    ASSERT_EQ(bare.width, 320);
+    ASSERT_EQ(sun.width, 320);
     // The lamp's post stands in the middle, its foot near row 145: the
     // grass around it (sums of red, green and blue).
-    const double near = lit.Brightness(80, 95, 240, 150), nearBare = bare.Brightness(80, 95, 240, 150);
-    EXPECT_GT(near, nearBare + 30.0) << near << " " << nearBare;
-    // Beyond the lamp's reach the grass is as bright as without the cache.
-    const double far = lit.Brightness(10, 30, 100, 50), farBare = bare.Brightness(10, 30, 100, 50);
+    const double near = lit.Brightness(80, 95, 240, 150), nearSun = sun.Brightness(80, 95, 240, 150);
+    EXPECT_GT(near, nearSun + 30.0) << near << " " << nearSun;
+    // Beyond the lamp's reach the grass has the sun's light alone.
+    const double far = lit.Brightness(10, 30, 100, 50), farSun = sun.Brightness(10, 30, 100, 50);
     EXPECT_LT(far, near - 30.0) << far << " " << near;
-    EXPECT_NEAR(far, farBare, 25.0);
+    EXPECT_NEAR(far, farSun, 1.0);
 }

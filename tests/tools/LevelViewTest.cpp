@@ -526,8 +526,9 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
         EXPECT_TRUE(s.Read(out.File(name))) << r.output;
         return s;
     };
-    // Runs of a set number of frames repeat exactly: each shot's background
-    // is the same frame without the crate.
+    // Runs of a set number of frames repeat exactly, from the load on (the
+    // arena's ring pulses with the clock): each shot's background is the
+    // same frame without the crate.
     const Shot background = shoot("background.bmp", {"-physics", "-frames", "13"});
     const Shot background3 = shoot("background3.bmp", {"-physics", "-frames", "181"});
     const Shot background5 = shoot("background5.bmp", {"-physics", "-frames", "301"});
@@ -551,6 +552,15 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
     ASSERT_LE(inAir[1], inAir[3]) << "the crate is not on the screen while it falls";
     // Its top (its shadow may already lie on the floor).
     EXPECT_LT(inAir[1], topY - 20) << "the crate is not in the air at 0.2 s";
+    // The crate at rest, 1.2 m on a side: the columns its corners span.
+    int left = three.width, right = -1;
+    for (int c = 0; c < 8; ++c) {
+        const float q[3] = {(c & 1) ? 3.6f : 2.4f, (c & 2) ? 30.6f : 29.4f, (c & 4) ? 1.2f : 0.0f};
+        int x = 0, y = 0;
+        ASSERT_TRUE(pose.Project(q, three.width, three.height, x, y));
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
     for (const Shot* s : {&three, &five}) {
         SCOPED_TRACE(s == &three ? "3 s" : "5 s");
         const std::vector<int> box = ChangedBox(*s, s == &three ? background3 : background5);
@@ -559,6 +569,10 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
         EXPECT_NEAR(box[1], topY, 4);
         EXPECT_LE(box[0], fx);
         EXPECT_GE(box[2], fx);
+        // Only the dropped crate changes the picture: the ring's crates keep
+        // their look (the drop loads an instance of the same object).
+        EXPECT_GE(box[0], left - 4);
+        EXPECT_LE(box[2], right + 4);
     }
     // Settled: the same box at 3 s and at 5 s.
     const std::vector<int> a = ChangedBox(three, background3), b = ChangedBox(five, background5);

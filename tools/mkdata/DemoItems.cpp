@@ -376,10 +376,11 @@ void FillDemoLevelConfig(YConfig& c)
     for (const char* level : {"loop", "arena"})
         WriteText(c, c.OpenSection3("level", level, level, 1), "file", level);
     WriteLevelRows(c, "loop", "loop", {{"ITEM_TURBO", 3}, {"ITEM_HEALTH", 2}, {"ITEM_WEAPON_GUN", 2}},
-                   {{"SUN_POS_ANG", 50}, {"SUN_LIGHT_ANG", 50}, {"FOG_DENSITY", 0.002f},
+                   {{"SUN_POS_ANG", 70}, {"SUN_LIGHT_ANG", 70}, {"FOG_DENSITY", 0.002f},
                     // The sky box reaches below the eye, past the far hills.
                     {"SKY_POS", 0.35f}});
-    WriteLevelRows(c, "arena", "arena", {{"CLOUD_COUNT", 6}}, {{"ALPHA_DISTANCE", 0.7f}, {"VIEW_DIST", 300}, {"VIEW_DIST_REAR", 300}, {"SKY_POS", 0.35f}});
+    WriteLevelRows(c, "arena", "arena", {{"CLOUD_COUNT", 6}},
+                   {{"ALPHA_DISTANCE", 0.7f}, {"VIEW_DIST", 300}, {"VIEW_DIST_REAR", 300}, {"SKY_POS", 0.35f}});
     for (const char* level : {"loop", "arena"}) {
         YConfigHandle v = c.OpenSection3("level", level, level, 1);
         const char* const cloudLayers[4] = {"cloud_cirrus", "", "", ""};

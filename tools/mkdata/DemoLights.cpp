@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/YConfig.h"
 #include "fx/YFxClasses.h"
 #include "fx/YLight.h"
+#include "race/YLevelEnvLight.h"
 #include "scene/YByteIO.h"
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
@@ -198,7 +200,6 @@ void DemoLampPlaces(float out[2][3])
 
 bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, int detail, lightcache::Cache& out)
 {
-    (void)detail;  // every detail index gets the same baking
     LoadedLevel l(dataDir);
     if (!l.level.LoadLevel(name.c_str()))
         return false;
@@ -231,12 +232,24 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
         boxes.push_back(w);
     }
 
-    // The sun: the level file's ambient colour, light direction and amount;
-    // half the amount in full sun leaves the lamps room above it.
-    const float* a = l.host.ambient;
-    const float* L = l.host.lightDir;
-    const float toSun[3] = {-L[0], -L[1], -L[2]};
-    const float sun = 0.5f * l.host.lightAmount;
+    // The sun as the game lights the level: the level environment's
+    // ambient colour, object light and light direction (toward the light)
+    // from the level file's light and the level's configuration at this
+    // detail.
+    YConfig cfg;
+    const bool read = cfg.LoadTextDir((dataDir + "/").c_str(), 1) == 1;
+    cfg.SetStorageMode(kConfigStoreNothing);  // read only: nothing is written back
+    if (!read)
+        return false;
+    float values[YLevelEnv::kValueCount];
+    LoadLevelEnvValues(cfg, name.c_str(), name.c_str(), detail, values);
+    float sunColour[3];
+    ReadSunColour(cfg, sunColour);
+    YLevelEnvLight env;
+    DeriveLevelEnvLight(values, l.host.ambient, l.host.lightDir, l.host.lightAmount, sunColour, true, env);
+    const float* a = env.ambient;
+    const float* b = env.objectLight;
+    const float* toSun = env.lightDir;
 
     out = lightcache::Cache();
     for (int32_t i = 0; i < l.lights.LightCount(); ++i) {
@@ -280,7 +293,7 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
                     }
                 }
             }
-            const uint8_t red = Byte(a[0] + sun * lit), green = Byte(a[1] + sun * lit), blue = Byte(a[2] + sun * lit);
+            const uint8_t red = Byte(a[0] + b[0] * lit), green = Byte(a[1] + b[1] * lit), blue = Byte(a[2] + b[2] * lit);
             out.colours.insert(out.colours.end(), {blue, green, red});
             // Each light: its attenuation over distance, mostly times the
             // facing.
@@ -316,11 +329,11 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
 bool WriteDemoLightCaches(const std::string& dataDir)
 {
     for (const char* name : {"loop", "arena"}) {
-        lightcache::Cache cache;
-        if (!BuildDemoLightCache(dataDir, name, 0, cache))
-            return false;
-        const std::vector<uint8_t> bytes = BuildLightCache(cache);
         for (int detail = 0; detail < 3; ++detail) {
+            lightcache::Cache cache;
+            if (!BuildDemoLightCache(dataDir, name, detail, cache))
+                return false;
+            const std::vector<uint8_t> bytes = BuildLightCache(cache);
             const std::string path = dataDir + "/obj/" + name + "." + std::to_string(detail) + ".lt";
             FILE* f = std::fopen(path.c_str(), "wb");
             if (!f)

@@ -148,9 +148,9 @@ LevelFileWriter Loop()
     w.ambient[0] = 0.35f;
     w.ambient[1] = 0.35f;
     w.ambient[2] = 0.4f;
-    w.lightDirection[0] = -0.3f;
-    w.lightDirection[1] = -0.4f;
-    w.lightDirection[2] = -0.87f;
+    w.lightDirection[0] = 0.0f;
+    w.lightDirection[1] = 0.0f;
+    w.lightDirection[2] = 1.0f;
     w.lightAmount = 0.8f;
     const float length = DemoLoopLength();
     int barrier = 0;
@@ -194,9 +194,9 @@ LevelFileWriter Arena()
     LevelFileWriter w;
     w.terrain = "arena_ground";
     w.ambient[0] = w.ambient[1] = w.ambient[2] = 0.4f;
-    w.lightDirection[0] = 0.2f;
-    w.lightDirection[1] = -0.3f;
-    w.lightDirection[2] = -0.93f;
+    w.lightDirection[0] = 0.0f;
+    w.lightDirection[1] = 0.0f;
+    w.lightDirection[2] = 1.0f;
     w.lightAmount = 0.9f;
     for (int i = 0; i < 8; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 8.0f;
