@@ -357,6 +357,14 @@ public:
     float* AmbientColorRef() override { return levelEnv.ambient; }
     const float* LightColor() override { return levelEnv.objectLight; }
     float WheelBlurSpinRate() override { return gameParams[kGpWheelBlurSs]; }
+    // The shadows (YAppShadows.cpp).
+    YShadowManager* ShadowManager() override { return &shadows; }
+    const YRendShadows* Shadows() override { return shadows.Shadows(); }
+    void ShadowParams(float* direction, float* value) override;
+    YSceneNode* LevelLightNode() override;
+    int RequestShadowTexture(const char* name) override;
+    int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
+    int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

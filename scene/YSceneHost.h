@@ -8,6 +8,9 @@
 #include <vector>
 
 class YCellGrid;
+class YConfig;
+class YShadowManager;
+struct YVolumeQuery;
 struct YBodyParams;
 struct YFaceList;
 class YClipVolume;
@@ -156,6 +159,36 @@ public:
     /// The level environment takes the sun light's colour and intensity
     /// (at most 1) and recomputes its derived values.
     virtual void SetSunLight(const float /*colour*/[3], float /*intensity*/) {}
+
+    // What the shadows ask; the defaults stand for an application without a
+    // shadow manager, a level environment or a level.
+    /// The configuration store, or null.
+    virtual YConfig* Config() { return nullptr; }
+    /// The application's shadow manager (casters queue themselves while
+    /// drawn), or null.
+    virtual YShadowManager* ShadowManager() { return nullptr; }
+    /// The level environment's "SHADOW_DIR" and "SHADOW_VAL".
+    virtual void ShadowParams(float* direction, float* value)
+    {
+        *direction = 0.5f;
+        *value = 0.5f;
+    }
+    /// Requests a shadow texture (texture group "shadow", kind 8, flags
+    /// 141) inside a batch of its own; 0 when none.
+    virtual int RequestShadowTexture(const char* /*name*/) { return 0; }
+    /// The renderer handle of frame `image` of a texture request, or -1.
+    virtual int ShadowFrameHandle(int /*request*/, int /*image*/) { return -1; }
+    /// The level's sun light node (its world matrix's third row is the
+    /// light axis), or null.
+    virtual YSceneNode* LevelLightNode() { return nullptr; }
+    /// The level's receivers of a shadow volume (the level's grid nodes near
+    /// the eight corners, the caster's hierarchy left out): 0 when the
+    /// buffers filled up.
+    virtual int QueryShadowReceivers(const YVolumeQuery& /*volume*/, const float /*corners*/[8][3],
+                                     YSceneNode* /*caster*/)
+    {
+        return 1;
+    }
 
 protected:
     ~YSceneHost() = default;

@@ -10,6 +10,7 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YSceneNode.h"
+#include "scene/YShadowManager.h"
 
 class YApp;
 
@@ -17,17 +18,6 @@ class YWeather {
 public:
     explicit YWeather(YApp*) {}
     void ReadSettings() {}
-};
-
-class YShadowManager {
-public:
-    explicit YShadowManager(YApp*) {}
-    void BuildSphereTables() {}
-    void ReadSettings() {}
-    void Reset() {}
-    void LoadTextures() {}
-    void ClearCasters() {}
-    void FreeBuffers() {}
 };
 
 class YTyreTracks {

@@ -152,6 +152,11 @@ public:
     // segment queries, 0x80 stops neither movers nor rays.
     /// 0 when a face blocks the segment (the walk's query ends), else 1.
     bool QuerySegment(YSceneNode* node, YSegment& q) override;
+    /// Shadow receiving (YMeshObject_shadows.cpp, slot 14): the collision
+    /// triangles inside a shadow query's volume, clipped to it, appended to
+    /// its buffers. False when the buffers are full; true when done or when
+    /// the query is not a shadow's (argument: the volume's 8 corners).
+    bool QueryVolume(const YVolumeQuery& q, void* argument, YSceneNode* node) override;
     /// Records in the query the nearest face its segment crosses.
     void CollideMover(YSceneNode* node, YMoverQuery& q) override;
     /// Records in each ray (at most 8) the nearest face that ray crosses.

@@ -123,7 +123,6 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
         return;
     const uint16_t* offsets = SetOffsets(node);
     YMeshInstanceAttachment* inst = GetInstance(node);
-    YRend* rend = owner ? owner->Renderer() : nullptr;
     const YRendSettings& settings = owner->RendSettings();
 
     bool dirty = (inst->flags & kInstDirty) != 0;
