@@ -55,7 +55,7 @@ YApp::YApp()
       rendDX(this),
       shadows(this),
       textures(this),
-      tyreTracks(this),
+      tyreTracks(this, &terrainMaterials),
       level(this),
       raceWorld(this, &level),
       roster(this),

@@ -32,6 +32,7 @@
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
 #include "fx/YTerrainMaterials.h"
+#include "fx/YTyreTracks.h"
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
@@ -363,6 +364,8 @@ public:
     void ShadowParams(float* direction, float* value) override;
     YSceneNode* LevelLightNode() override;
     int RequestShadowTexture(const char* name) override;
+    int TyreTrackTexture() override { return tyreTracks.TextureRequest(); }
+    void DrawTyreTracks(YView* view) override { tyreTracks.Draw(view); }
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
     int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
 

@@ -205,9 +205,9 @@ bool YLevelViewer::StartDisplay()
     return true;
 }
 
-// The race start's calls in their order. The steps of the subsystems not
-// built yet (terrain-material textures, tyre tracks, shadow textures, the
-// weather) join here as they come.
+// The race start's calls in their order (the shadow textures are loaded by
+// FinishLevelLoad). The steps of the subsystems not built yet (the weather)
+// join here as they come.
 bool YLevelViewer::Load()
 {
     YLevel& level = m_app.level;
@@ -238,6 +238,8 @@ bool YLevelViewer::Load()
     if (!m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
     m_app.lights.Relight();
+    m_app.tyreTracks.LoadTextures(10000);
+    m_app.tyreTracks.Clear();
     m_app.FinishLevelLoad();
 
     float p[3];

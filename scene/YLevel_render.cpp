@@ -263,8 +263,10 @@ int YLevel::Render()
             firstView = false;
             ScheduleUpdates();
         }
-        // 6.21. The weather and the tyre tracks draw here once built.
+        // 6.21. The weather draws here once built; then the tyre tracks.
         pump();
+        if (host)
+            host->DrawTyreTracks(view);
         pump();
         // 6.22.
         DrawEffects(view);
@@ -341,7 +343,8 @@ int YLevel::RenderPreview(YView* view)
     RunDrawPass(view);
     if (rend)
         rend->SortDrawLists();
-    // The tyre tracks draw here once built.
+    if (host)
+        host->DrawTyreTracks(view);
     if (shadows)
         shadows->Render(view);
     if (rend) {

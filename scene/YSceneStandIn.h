@@ -20,8 +20,3 @@ public:
     void ReadSettings() {}
 };
 
-class YTyreTracks {
-public:
-    explicit YTyreTracks(YApp*) {}
-    void ReadSettings() {}
-};
