@@ -50,7 +50,7 @@ YApp::YApp()
     : YAppBase(),
       control(this),
       dirScanner(&pathVars),
-      weather(this),
+      weather(this, this),
       rendGL(this),
       rendDX(this),
       shadows(this),

@@ -33,6 +33,7 @@
 #include "fx/YGameParams.h"
 #include "fx/YTerrainMaterials.h"
 #include "fx/YTyreTracks.h"
+#include "fx/YWeather.h"
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
@@ -366,6 +367,10 @@ public:
     int RequestShadowTexture(const char* name) override;
     int TyreTrackTexture() override { return tyreTracks.TextureRequest(); }
     void DrawTyreTracks(YView* view) override { tyreTracks.Draw(view); }
+    void UpdateWeather() override { weather.Update(); }
+    void DrawWeather(YView* view) override { weather.Draw(view); }
+    void WeatherEnvironment(YWeatherEnv& out) override;
+    const YVolumeList* ShelterVolumes() override { return &volumes; }
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
     int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
 

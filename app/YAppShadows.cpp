@@ -1,4 +1,5 @@
-// YApp: what the shadow manager asks of the level and its environment.
+// YApp: what the shadow manager and the weather ask of the level and its
+// environment.
 
 #include "app/YApp.h"
 
@@ -30,4 +31,22 @@ int YApp::RequestShadowTexture(const char* name)
     const int request = textures.Request(name, 8, 141);
     textures.EndBatch(1);
     return request;
+}
+
+void YApp::WeatherEnvironment(YWeatherEnv& out)
+{
+    out.snow = levelEnv.Value(kEnvMeteoSnow);
+    out.rain = levelEnv.Value(kEnvMeteoRain);
+    out.size = levelEnv.Value(kEnvMeteoSize);
+    out.colour[0] = levelEnv.Value(kEnvMeteoColorR);
+    out.colour[1] = levelEnv.Value(kEnvMeteoColorG);
+    out.colour[2] = levelEnv.Value(kEnvMeteoColorB);
+    out.driveSpeed = levelEnv.Value(kEnvMeteoDriveSpeed);
+    out.driveSpeedLimit = levelEnv.Value(kEnvMeteoDriveSpeedLimit);
+    levelEnv.GetWind(out.wind);
+    if (levelEnv.rainTexture && *levelEnv.rainTexture)
+        out.rainTexture = levelEnv.rainTexture;
+    if (levelEnv.snowTexture && *levelEnv.snowTexture)
+        out.snowTexture = levelEnv.snowTexture;
+    out.gameTime = gameTime;
 }

@@ -206,8 +206,7 @@ bool YLevelViewer::StartDisplay()
 }
 
 // The race start's calls in their order (the shadow textures are loaded by
-// FinishLevelLoad). The steps of the subsystems not built yet (the weather)
-// join here as they come.
+// FinishLevelLoad).
 bool YLevelViewer::Load()
 {
     YLevel& level = m_app.level;
@@ -238,6 +237,7 @@ bool YLevelViewer::Load()
     if (!m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
     m_app.lights.Relight();
+    m_app.weather.Setup(3125, 50);
     m_app.tyreTracks.LoadTextures(10000);
     m_app.tyreTracks.Clear();
     m_app.FinishLevelLoad();

@@ -257,13 +257,17 @@ int YLevel::Render()
             YProfiler::Global().End(s);
         }
         pump();
-        // 6.20. For the first view the weather advances here once it is
-        // built, and the particle systems' update categories are scheduled.
+        // 6.20. For the first view the weather advances and the particle
+        // systems' update categories are scheduled.
         if (firstView) {
             firstView = false;
+            if (host)
+                host->UpdateWeather();
             ScheduleUpdates();
         }
-        // 6.21. The weather draws here once built; then the tyre tracks.
+        // 6.21.
+        if (host)
+            host->DrawWeather(view);
         pump();
         if (host)
             host->DrawTyreTracks(view);

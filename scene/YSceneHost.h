@@ -178,6 +178,10 @@ public:
     virtual int RequestShadowTexture(const char* /*name*/) { return 0; }
     /// The renderer handle of frame `image` of a texture request, or -1.
     virtual int ShadowFrameHandle(int /*request*/, int /*image*/) { return -1; }
+    /// Advances the weather (once per frame, in the first view).
+    virtual void UpdateWeather() {}
+    /// Draws the weather of the view.
+    virtual void DrawWeather(YView* /*view*/) {}
     /// Draws the tyre tracks of the view (after the weather).
     virtual void DrawTyreTracks(YView* /*view*/) {}
     /// The level's sun light node (its world matrix's third row is the

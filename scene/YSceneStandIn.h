@@ -14,9 +14,4 @@
 
 class YApp;
 
-class YWeather {
-public:
-    explicit YWeather(YApp*) {}
-    void ReadSettings() {}
-};
 
