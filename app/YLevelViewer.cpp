@@ -90,6 +90,8 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
         {"-explode", true, ParseExplodeOption},
         {"-wheel", true, ParseWheelOption},
         {"-contact", true, ParseContactOption},
+        {"-meteo", true, ParseMeteoOption},
+        {"-skid", true, ParseSkidOption},
         {"-particles", true,
          [](YLevelViewOptions& o, const char* v) {
              long n = 0;
@@ -237,6 +239,7 @@ bool YLevelViewer::Load()
     if (!m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
     m_app.lights.Relight();
+    ApplyMeteoOption();
     m_app.weather.Setup(3125, 50);
     m_app.tyreTracks.LoadTextures(10000);
     m_app.tyreTracks.Clear();
@@ -248,6 +251,7 @@ bool YLevelViewer::Load()
     m_view->SetCameraMatrix(LevelViewPose(p, yaw, pitch));
     m_view->SetPosition(p[0], p[1], p[2]);
     MakeWheelEffects();
+    LaySkidMark();
     return true;
 }
 

@@ -52,12 +52,19 @@ struct YLevelViewOptions {
     bool contact = false;  ///< -contact x,y,z: a scraping contact every frame from frame 10
     float contactAt[3] = {};
     int particles = -1;    ///< -particles N: the particle level 0..3; -1 the configured one
+    // Scene extras (YLevelViewer_extras.cpp).
+    bool meteo = false;    ///< -meteo RAIN,SNOW: overrides METEO_RAIN and METEO_SNOW
+    float meteoRain = 0.0f, meteoSnow = 0.0f;
+    bool skid = false;     ///< -skid x0,y0,x1,y1: a wheel mark dragged along the ground at full skid
+    float skidLine[4] = {};
 };
 
 /// Reads the effect options' values; false when one is malformed.
 bool ParseExplodeOption(YLevelViewOptions& o, const char* v);
 bool ParseWheelOption(YLevelViewOptions& o, const char* v);
 bool ParseContactOption(YLevelViewOptions& o, const char* v);
+bool ParseMeteoOption(YLevelViewOptions& o, const char* v);
+bool ParseSkidOption(YLevelViewOptions& o, const char* v);
 
 /// Reads "DATA LEVEL [options]" (argv[0] is the program); false with a
 /// message when something is wrong.
@@ -101,6 +108,10 @@ private:
     /// The effect options' work for frame index (before the frame render).
     void RunEffectOptions(long index);
     void MakeWheelEffects();
+    /// -meteo's intensities into the level environment (before the weather
+    /// is set up) and -skid's mark, laid once after the load.
+    void ApplyMeteoOption();
+    void LaySkidMark();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;
