@@ -10,6 +10,7 @@
 #include "scene/mesh/YMeshFormat.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/DemoShadows.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -374,7 +375,11 @@ std::vector<uint8_t> Tower()
 {
     MeshBuilder b("metal", kTerrainMetal);
     b.Box(-1.5f, -1.5f, 0, 1.5f, 1.5f, 12);
-    return SolidProp("tower", b, 0);
+    ObjectVisual v = MeshVisual(b.m, true);
+    AddShadowCaster(v, b.m, "tower_sh");
+    ObjectFileWriter w;
+    w.AddNode(Node("tower", w.AddVisual(v), -1, b.Radius()));
+    return w.Build();
 }
 
 // A loose 1.2 m crate of 80 kg centred on its node, so that it turns
@@ -393,6 +398,7 @@ std::vector<uint8_t> Crate()
     v.params.w9 = 1000.0f;  // activation threshold
     v.params.w10 = 1.0f;    // hold rate
     v.params.w11 = 0;       // launch speed 0.0
+    AddShadowCaster(v, b.m, "crate_sh");
     ObjectFileWriter w;
     w.AddNode(Node("crate", w.AddVisual(v), -1, std::max(b.Radius(), 1.04f)));
     return w.Build();

@@ -1,0 +1,12 @@
+#pragma once
+// Shadow casters of the demo objects: the caster chunk of a mesh visual,
+// its image rectangles measured from the mesh's own silhouette.
+
+#include <vector>
+
+#include "tools/mkdata/ObjectWriter.h"
+
+/// Gives the visual a caster chunk: sphere level `level`, symmetry map A,
+/// texture base name `name`, and for every image the rectangle that holds
+/// the mesh's points projected along the image's direction.
+void AddShadowCaster(ObjectVisual& v, const MeshSource& mesh, const char* name, int level = 1);
