@@ -92,6 +92,7 @@ void YShadowManager::Reset()
     m_viewCounter = 0;
     m_casters.clear();
     m_casters.shrink_to_fit();
+    ++m_generation;
 }
 
 void YShadowManager::BuildSphereTables()
@@ -178,6 +179,18 @@ void YShadowManager::ReleaseCaster(int32_t slot)
         m_casters[size_t(slot)].reset();
 }
 
+void YShadowManager::AddCasterRef(int32_t slot, uint32_t generation)
+{
+    if (generation == m_generation)
+        AddCasterRef(slot);
+}
+
+void YShadowManager::ReleaseCaster(int32_t slot, uint32_t generation)
+{
+    if (generation == m_generation)
+        ReleaseCaster(slot);
+}
+
 const YShadowManager::Caster* YShadowManager::CasterAt(int32_t slot) const
 {
     return slot >= 0 && slot < CasterSlots() ? m_casters[size_t(slot)].get() : nullptr;
@@ -214,9 +227,9 @@ void YShadowManager::QueueCaster(YSceneNode* node, YShadowCasterAttachment* att)
         return;
     // The attachment's slot is checked against its header: a slot from a
     // cleared level is registered again.
-    const Caster* c = CasterAt(att->casterSlot);
+    const Caster* c = att->manager == this && att->generation == m_generation ? CasterAt(att->casterSlot) : nullptr;
     if (!c || std::memcmp(c->key, att->header, kHeaderBytes) != 0) {
-        att->casterSlot = RegisterCaster(att->header, att->rects.data(), att->RectCount());
+        att->Register(this);
         c = CasterAt(att->casterSlot);
     }
     if (!c || c->rects.empty())
@@ -227,6 +240,7 @@ void YShadowManager::QueueCaster(YSceneNode* node, YShadowCasterAttachment* att)
 
 void YShadowManager::ClearCasters()
 {
+    ++m_generation;
     m_casters.clear();
     m_casters.shrink_to_fit();
     m_queue.clear();

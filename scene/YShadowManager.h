@@ -65,6 +65,12 @@ public:
     int32_t RegisterCaster(const uint8_t header[kHeaderBytes], const float* rects, uint32_t n);
     void AddCasterRef(int32_t slot);
     void ReleaseCaster(int32_t slot);
+    /// The same for an attachment that registered in `generation`: a slot of
+    /// records cleared since then is left alone.
+    void AddCasterRef(int32_t slot, uint32_t generation);
+    void ReleaseCaster(int32_t slot, uint32_t generation);
+    /// Raised whenever the caster records are emptied.
+    uint32_t Generation() const { return m_generation; }
     /// Requests every caster's texture ("%s#1" in group "shadow").
     void LoadTextures();
     /// Starts a view: the buffers and the stream empty, the counter raised.
@@ -115,5 +121,6 @@ private:
     std::vector<SymmetryEntry> m_mapB[kLevels];
     std::vector<YShadowCasterAttachment*> m_queue;
     int32_t m_viewCounter = 0;
+    uint32_t m_generation = 1;
     YRendShadows m_rendShadows;
 };

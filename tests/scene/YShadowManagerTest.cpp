@@ -162,6 +162,29 @@ TEST_F(ShadowManagerTest, CasterRecordsAreSharedByHeader)
     EXPECT_EQ(manager.RegisterCaster(h.data(), rect, 1), s1);
 }
 
+TEST_F(ShadowManagerTest, AttachmentsHoldTheirRecordAcrossCopiesButNotAcrossAClear)
+{
+    auto* a = new YShadowCasterAttachment();
+    const std::vector<uint8_t> h = Header("crate_sh", 1, 0, 1);
+    std::memcpy(a->header, h.data(), 48);
+    a->rects = {-1, -1, 1, 1};
+    a->Register(&manager);
+    YNodeAttachment* copy = a->CopyOne();
+    ASSERT_NE(manager.CasterAt(a->casterSlot), nullptr);
+    EXPECT_EQ(manager.CasterAt(a->casterSlot)->refs, 2);
+    const int32_t slot = a->casterSlot;
+    delete copy;
+    EXPECT_EQ(manager.CasterAt(slot)->refs, 1);
+    // After a clear the slot may hold another level's caster: releasing the
+    // old attachment leaves it alone.
+    manager.ClearCasters();
+    const int32_t other = manager.RegisterCaster(Header("tower_sh", 1, 0, 1).data(), a->rects.data(), 1);
+    EXPECT_EQ(other, slot);
+    delete a;
+    ASSERT_NE(manager.CasterAt(other), nullptr);
+    EXPECT_EQ(manager.CasterAt(other)->refs, 1);
+}
+
 TEST_F(ShadowManagerTest, StrengthByDistanceAmbientAndOpacity)
 {
     const struct {

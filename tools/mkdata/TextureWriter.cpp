@@ -10,6 +10,7 @@
 #include "platform/PlatFile.h"
 #include "render/YTextureDatabase.h"
 #include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoShadows.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/PixmapEncode.h"
@@ -610,6 +611,7 @@ bool WriteDemoTextures(const std::string& dir)
     AddMaterialTextures(db);
     AddEffectTextures(db);
     AddLevelTextures(db);
+    AddShadowTextures(db);
     if (!db.Write(text + "/db.ytx")) {
         std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
         return false;
