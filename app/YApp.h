@@ -32,6 +32,8 @@
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
 #include "fx/YTerrainMaterials.h"
+#include "fx/YTyreTracks.h"
+#include "fx/YWeather.h"
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
@@ -362,6 +364,20 @@ public:
     float* AmbientColorRef() override { return levelEnv.ambient; }
     const float* LightColor() override { return levelEnv.objectLight; }
     float WheelBlurSpinRate() override { return gameParams[kGpWheelBlurSs]; }
+    // The shadows (YAppShadows.cpp).
+    YShadowManager* ShadowManager() override { return &shadows; }
+    const YRendShadows* Shadows() override { return shadows.Shadows(); }
+    void ShadowParams(float* direction, float* value) override;
+    YSceneNode* LevelLightNode() override;
+    int RequestShadowTexture(const char* name) override;
+    int TyreTrackTexture() override { return tyreTracks.TextureRequest(); }
+    void DrawTyreTracks(YView* view) override { tyreTracks.Draw(view); }
+    void UpdateWeather() override { weather.Update(); }
+    void DrawWeather(YView* view) override { weather.Draw(view); }
+    void WeatherEnvironment(YWeatherEnv& out) override;
+    const YVolumeList* ShelterVolumes() override { return &volumes; }
+    int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
+    int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

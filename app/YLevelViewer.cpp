@@ -129,6 +129,8 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
              return true;
          }},
         {"-pose-log", true, [](YLevelViewOptions& o, const char* v) { return o.poseLog = v, !o.poseLog.empty(); }},
+        {"-meteo", true, ParseMeteoOption},
+        {"-skid", true, ParseSkidOption},
         {"-particles", true,
          [](YLevelViewOptions& o, const char* v) {
              long n = 0;
@@ -262,9 +264,8 @@ bool YLevelViewer::StartDisplay()
     return true;
 }
 
-// The race start's calls in their order. The steps of the subsystems not
-// built yet (terrain-material textures, tyre tracks, shadow textures, the
-// weather) join here as they come.
+// The race start's calls in their order (the shadow textures are loaded by
+// FinishLevelLoad).
 bool YLevelViewer::Load()
 {
     YLevel& level = m_app.level;
@@ -296,6 +297,10 @@ bool YLevelViewer::Load()
     if (!m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
     m_app.lights.Relight();
+    ApplyMeteoOption();
+    m_app.weather.Setup(3125, 50);
+    m_app.tyreTracks.LoadTextures(10000);
+    m_app.tyreTracks.Clear();
     m_app.FinishLevelLoad();
 
     if (m_options.physics && !StartPhysics())
@@ -331,6 +336,7 @@ bool YLevelViewer::Load()
         m_app.sound.LoadSoundSet(YSound::kRaceSet, 1);
         m_drive->PlaceCamera(*m_view);
     }
+    LaySkidMark();
     return true;
 }
 

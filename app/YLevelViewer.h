@@ -68,12 +68,19 @@ struct YLevelViewOptions {
     long shotEvery = 0;       ///< -shot-every N: a screenshot every N frames
     std::string poseLog;      ///< -pose-log FILE: the car's pose per step
     int cars = 1;             ///< -cars N: cars at the start places, the first driven (1..16)
+    // Scene extras (YLevelViewer_extras.cpp).
+    bool meteo = false;    ///< -meteo RAIN,SNOW: overrides METEO_RAIN and METEO_SNOW
+    float meteoRain = 0.0f, meteoSnow = 0.0f;
+    bool skid = false;     ///< -skid x0,y0,x1,y1: a wheel mark dragged along the ground at full skid
+    float skidLine[4] = {};
 };
 
 /// Reads the effect options' values; false when one is malformed.
 bool ParseExplodeOption(YLevelViewOptions& o, const char* v);
 bool ParseWheelOption(YLevelViewOptions& o, const char* v);
 bool ParseContactOption(YLevelViewOptions& o, const char* v);
+bool ParseMeteoOption(YLevelViewOptions& o, const char* v);
+bool ParseSkidOption(YLevelViewOptions& o, const char* v);
 
 /// Reads "DATA LEVEL [options]" (argv[0] is the program); false with a
 /// message when something is wrong.
@@ -123,6 +130,10 @@ private:
     bool StartPhysics();
     /// Steps the race world up to the game time.
     void StepPhysics();
+    /// -meteo's intensities into the level environment (before the weather
+    /// is set up) and -skid's mark, laid once after the load.
+    void ApplyMeteoOption();
+    void LaySkidMark();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;

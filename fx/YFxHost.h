@@ -8,6 +8,21 @@
 
 class YSceneNode;
 struct YUpdateLink;
+struct YVolumeList;
+
+/// The level environment's weather values of the current frame.
+struct YWeatherEnv {
+    float snow = 0.0f;   ///< METEO_SNOW
+    float rain = 0.0f;   ///< METEO_RAIN
+    float size = 1.0f;   ///< METEO_SIZE
+    float colour[3] = {1.0f, 1.0f, 1.0f};
+    float driveSpeed = 1.0f;
+    float driveSpeedLimit = 10.0f;
+    float wind[3] = {};  ///< the current wind (game time)
+    const char* rainTexture = "rain";
+    const char* snowTexture = "snow";
+    float gameTime = 0.0f;  ///< seconds of race simulation
+};
 
 /// A mover query's answer: the segment from `from` to `to` crossed a
 /// surface at fraction f of its length.
@@ -46,6 +61,12 @@ public:
     virtual void SetUpdateCategory(YUpdateLink* link, int category) = 0;
     /// A fresh id of the root object's counter (flare ids).
     virtual uint32_t NextUniqueId() = 0;
+
+    /// The weather's values from the level environment; the defaults stand
+    /// for a level without weather.
+    virtual void WeatherEnvironment(YWeatherEnv& /*out*/) {}
+    /// The shelter volumes of the level, or null.
+    virtual const YVolumeList* ShelterVolumes() { return nullptr; }
 
 protected:
     ~YFxHost() = default;

@@ -49,6 +49,7 @@ YLevelEnvLinks YLevelEnv::Links() const
     l.textures = &m_app->textures;
     l.level = &m_app->level;
     l.appClock = &m_app->clock;
+    l.gameTime = &m_app->gameTime;
     return l;
 }
 
@@ -198,7 +199,7 @@ void YLevelEnv::Update()
 float* YLevelEnv::GetWind(float out[3]) const
 {
     const YLevelEnvLinks links = Links();
-    const float t = links.appClock ? *links.appClock : 0.0f;
+    const float t = links.gameTime ? *links.gameTime : 0.0f;
     const float w = ((std::sin(t / values[kEnvWindTime1]) + 1.0f) + (std::sin(t / values[kEnvWindTime0]) + 1.0f)) * 0.5f;
     for (int i = 0; i < 3; ++i)
         out[i] = values[kEnvWind0X + i] * w + values[kEnvWind1X + i] * (1.0f - w);

@@ -169,6 +169,7 @@ struct YLevelEnvLinks {
     YTextureManager* textures = nullptr;
     YLevel* level = nullptr;
     const float* appClock = nullptr;
+    const float* gameTime = nullptr;  ///< race time: the wind stops with a paused race
 };
 
 class YLevelEnv {
@@ -195,7 +196,7 @@ public:
     /// Derives ambient, object light and the sun and light directions; with
     /// the level's global light, orients and colours it.
     void Update();
-    /// The current wind, from the application clock.
+    /// The current wind, from the game time.
     float* GetWind(float out[3]) const;
     /// Takes the sky node out of the level.
     void DropEnvironmentNode();

@@ -29,6 +29,7 @@
 #include "scene/YRecordList.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
+#include "scene/YShadowManager.h"
 #include "scene/YView.h"
 
 namespace {
@@ -201,8 +202,9 @@ int YLevel::Render()
         const float fade = std::max((1.0f - alphaDistance) * drawDistance, 1e-7f);
         if (host)
             host->SetDrawDistances(drawDistance, 1.0f / fade);
-        // 6.7. The shadow manager starts the view here once shadows are
-        // built.
+        // 6.7.
+        if (YShadowManager* shadows = host ? host->ShadowManager() : nullptr)
+            shadows->BeginView();
         // 6.8.
         if (YSceneNode* sky = host ? host->SkyNode() : nullptr) {
             YMatrix34 m;
@@ -255,20 +257,28 @@ int YLevel::Render()
             YProfiler::Global().End(s);
         }
         pump();
-        // 6.20. For the first view the weather advances here once it is
-        // built, and the particle systems' update categories are scheduled.
+        // 6.20. For the first view the weather advances and the particle
+        // systems' update categories are scheduled.
         if (firstView) {
             firstView = false;
+            if (host)
+                host->UpdateWeather();
             ScheduleUpdates();
         }
-        // 6.21. The weather and the tyre tracks draw here once built.
+        // 6.21.
+        if (host)
+            host->DrawWeather(view);
         pump();
+        if (host)
+            host->DrawTyreTracks(view);
         pump();
         // 6.22.
         DrawEffects(view);
         if (rend)
             rend->FlushSprites();
-        // 6.23. The shadows are drawn here once built.
+        // 6.23.
+        if (YShadowManager* shadows = host ? host->ShadowManager() : nullptr)
+            shadows->Render(view);
         // 6.24.
         if (rend)
             rend->RenderSortedBatches(view, 0, 1);
@@ -322,7 +332,9 @@ int YLevel::RenderPreview(YView* view)
     const float fade = std::max((1.0f - alphaDistance) * drawDistance, 0.0001f);
     if (host)
         host->SetDrawDistances(drawDistance, 1.0f / fade);
-    // The shadow manager starts the view here once shadows are built.
+    YShadowManager* shadows = host ? host->ShadowManager() : nullptr;
+    if (shadows)
+        shadows->BeginView();
     if (rend)
         rend->ClearQueues();
     view->Setup(0);
@@ -335,7 +347,10 @@ int YLevel::RenderPreview(YView* view)
     RunDrawPass(view);
     if (rend)
         rend->SortDrawLists();
-    // The tyre tracks and the shadows draw here once built.
+    if (host)
+        host->DrawTyreTracks(view);
+    if (shadows)
+        shadows->Render(view);
     if (rend) {
         rend->RenderPassSetup(view, 0, 0);
         rend->RenderSortedBatches(view, 0, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scene/YLightManager.h"
+#include "scene/YShadowManager.h"
 
 void DeleteAttachmentList(YNodeAttachment* head)
 {
@@ -29,6 +30,10 @@ YNodeAttachment* YShadowCasterAttachment::CopyOne() const
     std::copy(header, header + kHeaderBytes, c->header);
     c->rects = rects;
     c->casterSlot = casterSlot;
+    c->manager = manager;
+    c->generation = generation;
+    if (manager)
+        manager->AddCasterRef(casterSlot, generation);
     c->listHead = listHead;
     c->links = links;
     std::copy(direction, direction + 3, c->direction);
@@ -45,6 +50,21 @@ uint32_t HeaderWord(const uint8_t* h, int at)
            (static_cast<uint32_t>(h[at + 2]) << 16) | (static_cast<uint32_t>(h[at + 3]) << 24);
 }
 }  // namespace
+
+YShadowCasterAttachment::~YShadowCasterAttachment()
+{
+    if (manager)
+        manager->ReleaseCaster(casterSlot, generation);
+}
+
+void YShadowCasterAttachment::Register(YShadowManager* m)
+{
+    if (manager)
+        manager->ReleaseCaster(casterSlot, generation);
+    manager = m;
+    casterSlot = m ? m->RegisterCaster(header, rects.data(), RectCount()) : -1;
+    generation = m ? m->Generation() : 0;
+}
 
 uint32_t YShadowCasterAttachment::SphereLevel() const
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class YLightManager;
+class YShadowManager;
 class YSceneHost;
 class YSceneNode;
 struct YLightListEntry;
@@ -86,12 +87,19 @@ public:
     static constexpr int kHeaderBytes = 48;
     static constexpr uint32_t kMaxLevel = 9;
 
+    /// Releases its caster record.
+    ~YShadowCasterAttachment() override;
     int32_t Kind() const override { return kAttachShadowCaster; }
+    /// The copy shares the caster record (its reference raised).
     YNodeAttachment* CopyOne() const override;
+    /// Registers the caster with the manager (the object's load).
+    void Register(YShadowManager* manager);
 
     uint8_t header[kHeaderBytes] = {};
     std::vector<float> rects;  ///< 4 floats per image rectangle
     int32_t casterSlot = -1;   ///< the shadow manager's record, -1 none
+    YShadowManager* manager = nullptr;  ///< where casterSlot belongs, or null
+    uint32_t generation = 0;            ///< the manager's caster generation of casterSlot
     struct Link {
         int32_t direction;
         int32_t next;

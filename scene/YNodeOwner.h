@@ -20,6 +20,9 @@ public:
     /// A car's "SHADOW_CLIP_MIN" and "SHADOW_CLIP_MAX"; false for others.
     virtual bool ShadowClip(float* min, float* max) const = 0;
 
+    /// A car's centre-of-mass offset in its own frame (where its shadow is
+    /// cast from); false for others.
+    virtual bool CentreOfMassOffset(float* /*out3*/) const { return false; }
     /// The entity's damage, 0..1 (damage layers of its meshes).
     virtual float DamageAmount() const { return 0.0f; }
     /// For a car whose wheel hangs on `wheelNode`: writes that wheel's spin

@@ -12,6 +12,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YObjectFormat.h"
 #include "scene/YSceneHost.h"
+#include "scene/YShadowManager.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YMeshObject.h"
@@ -261,6 +262,8 @@ int YObjectReader::ReadObjectVisuals(YMemoryStream& s, uint64_t& running, YObjec
             caster->rects.resize(size_t(n) * 4);
             for (float& f : caster->rects)
                 f = r.F32();
+            if (YShadowManager* shadows = m_host ? m_host->ShadowManager() : nullptr)
+                caster->Register(shadows);
             caster->next = list;
             list = caster;
         } else if (ch.type == kChunkParams) {

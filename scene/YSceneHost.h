@@ -8,6 +8,9 @@
 #include <vector>
 
 class YCellGrid;
+class YConfig;
+class YShadowManager;
+struct YVolumeQuery;
 struct YBodyParams;
 struct YFaceList;
 class YClipVolume;
@@ -174,6 +177,41 @@ public:
     virtual void WindDrift(float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
     /// Whole seconds of calendar time (seeds of the electric bolts).
     virtual int64_t CalendarSeconds() { return 0; }
+    // What the shadows ask; the defaults stand for an application without a
+    // shadow manager, a level environment or a level.
+    /// The configuration store, or null.
+    virtual YConfig* Config() { return nullptr; }
+    /// The application's shadow manager (casters queue themselves while
+    /// drawn), or null.
+    virtual YShadowManager* ShadowManager() { return nullptr; }
+    /// The level environment's "SHADOW_DIR" and "SHADOW_VAL".
+    virtual void ShadowParams(float* direction, float* value)
+    {
+        *direction = 0.5f;
+        *value = 0.5f;
+    }
+    /// Requests a shadow texture (texture group "shadow", kind 8, flags
+    /// 141) inside a batch of its own; 0 when none.
+    virtual int RequestShadowTexture(const char* /*name*/) { return 0; }
+    /// The renderer handle of frame `image` of a texture request, or -1.
+    virtual int ShadowFrameHandle(int /*request*/, int /*image*/) { return -1; }
+    /// Advances the weather (once per frame, in the first view).
+    virtual void UpdateWeather() {}
+    /// Draws the weather of the view.
+    virtual void DrawWeather(YView* /*view*/) {}
+    /// Draws the tyre tracks of the view (after the weather).
+    virtual void DrawTyreTracks(YView* /*view*/) {}
+    /// The level's sun light node (its world matrix's third row is the
+    /// light axis), or null.
+    virtual YSceneNode* LevelLightNode() { return nullptr; }
+    /// The level's receivers of a shadow volume (the level's grid nodes near
+    /// the eight corners, the caster's hierarchy left out): 0 when the
+    /// buffers filled up.
+    virtual int QueryShadowReceivers(const YVolumeQuery& /*volume*/, const float /*corners*/[8][3],
+                                     YSceneNode* /*caster*/)
+    {
+        return 1;
+    }
 
 protected:
     ~YSceneHost() = default;

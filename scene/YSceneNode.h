@@ -162,6 +162,9 @@ public:
     bool BoxInView(const YView* view, const YBox& box) const;
     /// The largest answer of the first four active occluders (2 hidden).
     int TestClipVolumes(const float centre[3], float radius) const;
+    /// Hands the node's caster attachment to the shadow manager (shadows
+    /// on); called for a caster node drawn in the view.
+    void QueueShadowCaster();
     void UpdateForView(YView* view, bool forced);
     /// Queues the subtree's geometry; non-zero when anything was drawn.
     int32_t DrawSubtree(YView* view, bool forced);

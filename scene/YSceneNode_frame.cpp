@@ -10,7 +10,9 @@
 #include "render/YRend.h"
 #include "scene/YObject.h"
 #include "scene/YSceneHost.h"
+#include "scene/YNodeAttachment.h"
 #include "scene/YSwitchAttachment.h"
+#include "scene/YShadowManager.h"
 #include "scene/YView.h"
 #include "scene/mesh/YClipVolume.h"
 
@@ -312,8 +314,8 @@ int32_t YSceneNode::DrawSubtree(YView* view, bool forced)
         if (c->DrawSubtree(view, inside))
             drawn = true;
     }
-    // The shadow casters are queued here once the shadows are built
-    // (flag 0x800 with own set).
+    if ((flags & kShadowCaster) && own)
+        QueueShadowCaster();
     flags &= ~0xFFu;
     return drawn ? 1 : 0;
 }
@@ -360,4 +362,14 @@ void YSceneNode::ResetVisuals()
     ForEachEntryNode(*this, [](YSceneNode* e) { e->ResetVisuals(); });
     for (YSceneNode* c = firstChild; c; c = c->nextSibling)
         c->ResetVisuals();
+}
+
+void YSceneNode::QueueShadowCaster()
+{
+    YSceneHost* host = Host();
+    YShadowManager* shadows = host ? host->ShadowManager() : nullptr;
+    if (!shadows || !shadows->ShadowsOn())
+        return;
+    if (auto* a = static_cast<YShadowCasterAttachment*>(FindAttachment(kAttachShadowCaster)))
+        shadows->QueueCaster(this, a);
 }

@@ -39,7 +39,13 @@ struct YMoverQuery : YSegment {
     }
 };
 
-/// Three axes, each a direction with a lower and an upper bound.
+struct YShadowBuffers;
+
+/// Three axes, each a direction with a lower and an upper bound. A shadow
+/// image's query also carries its projection: rows mapping a world point p
+/// to s, t and depth as n . p + w (0..1 inside the volume; the axes are the
+/// same rows with lower -w and upper 1 - w), the world shadow direction and
+/// the buffers the receiving meshes append their triangles to.
 struct YVolumeQuery {
     struct Axis {
         float dir[3];
@@ -47,6 +53,9 @@ struct YVolumeQuery {
         float upper;
     };
     Axis axes[3];
+    float rows[3][4];
+    float direction[3];
+    YShadowBuffers* buffers = nullptr;  ///< null: not a shadow query
 };
 
 /// One wheel ray: a mover query whose hit word is 0 without a hit, 1 for a

@@ -10,28 +10,8 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YSceneNode.h"
+#include "scene/YShadowManager.h"
 
 class YApp;
 
-class YWeather {
-public:
-    explicit YWeather(YApp*) {}
-    void ReadSettings() {}
-};
 
-class YShadowManager {
-public:
-    explicit YShadowManager(YApp*) {}
-    void BuildSphereTables() {}
-    void ReadSettings() {}
-    void Reset() {}
-    void LoadTextures() {}
-    void ClearCasters() {}
-    void FreeBuffers() {}
-};
-
-class YTyreTracks {
-public:
-    explicit YTyreTracks(YApp*) {}
-    void ReadSettings() {}
-};

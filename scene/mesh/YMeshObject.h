@@ -20,6 +20,7 @@
 
 class YGroupCullAttachment;
 class YMeshInstanceAttachment;
+struct YMeshVertexData;
 
 /// Texture request kind of a material's first texture: 4 for kinds 4, 14
 /// and 31; 7 for kinds 21 and 30; 0 otherwise.
@@ -113,6 +114,28 @@ public:
     const YPrimGroup* DrawPrimitives();
     /// The node's group culling for Draw and the update, or null.
     const YGroupCullAttachment* CullingFor(const YSceneNode* node) const;
+    /// Opens the instance's colours and environment coordinates for
+    /// writing: the renderer's streams when the mesh uses vertex arrays,
+    /// else the instance's buffers. CloseVertexData unlocks what was locked.
+    void OpenVertexData(YMeshVertexData& vd, YMeshInstanceAttachment* inst);
+    void CloseVertexData(YMeshVertexData& vd, YMeshInstanceAttachment* inst);
+
+    // ---- Group culling (YMeshObject_groups.cpp) -----------------------------
+
+    /// Size of one group-tree node: box centre and half extent (6 x f32),
+    /// then an i16 link (a leaf: bitwise-not of its group; an inner node:
+    /// the index of its second child, the first being the next node).
+    static constexpr size_t kTreeNodeBytes = 26;
+    /// Most groups whose tree links fit in 16 bits.
+    static constexpr uint32_t kMaxCulledGroups = 16384;
+    /// Marks the groups of the node visible in the view (slot 15): the
+    /// group tree is tested against the view's planes 1-4 whose bits are
+    /// set in mask, then against the host's occluders; fades the visible
+    /// groups when distance fade is on.
+    void ClipToView(YView* view, uint32_t mask, YSceneNode* node) override;
+    /// The node's group tree in world space, as a new attachment appended
+    /// to the node; null (logged) when the groups are too many for it.
+    YGroupCullAttachment* BuildGroupTree(YSceneNode* node);
 
     bool IsCollisionGeometry() const { return (flags & 0x0100) != 0; }
     /// The material of a group in a set, or the default description.
@@ -129,6 +152,11 @@ public:
     // segment queries, 0x80 stops neither movers nor rays.
     /// 0 when a face blocks the segment (the walk's query ends), else 1.
     bool QuerySegment(YSceneNode* node, YSegment& q) override;
+    /// Shadow receiving (YMeshObject_shadows.cpp, slot 14): the collision
+    /// triangles inside a shadow query's volume, clipped to it, appended to
+    /// its buffers. False when the buffers are full; true when done or when
+    /// the query is not a shadow's (argument: the volume's 8 corners).
+    bool QueryVolume(const YVolumeQuery& q, void* argument, YSceneNode* node) override;
     /// Records in the query the nearest face its segment crosses.
     void CollideMover(YSceneNode* node, YMoverQuery& q) override;
     /// Records in each ray (at most 8) the nearest face that ray crosses.

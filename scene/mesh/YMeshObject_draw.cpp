@@ -13,6 +13,7 @@
 #include "scene/YView.h"
 #include "scene/mesh/YMeshFormat.h"
 #include "scene/mesh/YMeshObject.h"
+#include "scene/mesh/YMeshVertexData.h"
 
 namespace {
 
@@ -30,44 +31,6 @@ float Clamp01(float v)
 {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
-
-/// The opened vertex data of an instance: colours as floats or bytes and
-/// the environment coordinates, each with its stride in bytes.
-struct VertexData {
-    float* floats = nullptr;
-    uint8_t* bytes = nullptr;
-    int colourStride = 0;
-    uint8_t* env = nullptr;
-    int envStride = 0;
-    bool rgb = false;  ///< bytes red first (own buffers of an RGB renderer)
-    void* lockedColours = nullptr;
-    void* lockedEnv = nullptr;
-
-    bool HasColours() const { return floats || bytes; }
-    float* Float(uint32_t v) const
-    {
-        return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(floats) + size_t(v) * size_t(colourStride));
-    }
-    uint8_t* Byte(uint32_t v) const { return bytes + size_t(v) * size_t(colourStride); }
-    float* Env(uint32_t v) const { return reinterpret_cast<float*>(env + size_t(v) * size_t(envStride)); }
-    void SetRGB(uint32_t v, const float c[3]) const
-    {
-        if (floats) {
-            float* f = Float(v);
-            f[0] = c[0];
-            f[1] = c[1];
-            f[2] = c[2];
-        } else {
-            uint8_t* b = Byte(v);
-            const uint8_t r = static_cast<uint8_t>(std::min(255L, std::lround(c[0] * 255.0f)));
-            const uint8_t g = static_cast<uint8_t>(std::min(255L, std::lround(c[1] * 255.0f)));
-            const uint8_t bl = static_cast<uint8_t>(std::min(255L, std::lround(c[2] * 255.0f)));
-            b[0] = rgb ? r : bl;
-            b[1] = g;
-            b[2] = rgb ? bl : r;
-        }
-    }
-};
 
 /// The node's world rotation rows, each scaled to unit length.
 void UnitRotation(const YSceneNode& node, float r[9])
@@ -160,7 +123,6 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
         return;
     const uint16_t* offsets = SetOffsets(node);
     YMeshInstanceAttachment* inst = GetInstance(node);
-    YRend* rend = owner ? owner->Renderer() : nullptr;
     const YRendSettings& settings = owner->RendSettings();
 
     bool dirty = (inst->flags & kInstDirty) != 0;
@@ -195,32 +157,8 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
         return;
 
     // Open the vertex data.
-    VertexData vd;
-    if (rend && settings.meshVertexArrays && ClassId() == kClassMesh && EnsureVertexArray(inst)) {
-        const int n = static_cast<int>(vertexCount);
-        rend->LockVertexArray(arrayHandle, inst->arrayHandle, 5, 0, n, &vd.lockedEnv, &vd.envStride);
-        rend->LockVertexArray(arrayHandle, inst->arrayHandle, 2, 0, n, &vd.lockedColours, &vd.colourStride);
-        vd.env = static_cast<uint8_t*>(vd.lockedEnv);
-        vd.bytes = static_cast<uint8_t*>(vd.lockedColours);
-        if (!vd.bytes || vd.colourStride <= 0)
-            vd.bytes = nullptr;
-        if (!vd.env || vd.envStride <= 0)
-            vd.env = nullptr;
-    }
-    if (!vd.lockedColours && !vd.lockedEnv) {
-        if (inst->floatColors.size() >= size_t(vertexCount) * 4) {
-            vd.floats = inst->floatColors.data();
-            vd.colourStride = 16;
-        } else if (inst->colors.size() >= size_t(vertexCount) * 4) {
-            vd.bytes = inst->colors.data();
-            vd.colourStride = 4;
-            vd.rgb = settings.colorBytesRGB != 0;
-        }
-        if (inst->envCoords.size() >= size_t(vertexCount) * 2) {
-            vd.env = reinterpret_cast<uint8_t*>(inst->envCoords.data());
-            vd.envStride = 8;
-        }
-    }
+    YMeshVertexData vd;
+    OpenVertexData(vd, inst);
 
     // Alpha.
     if (vd.HasColours()) {
@@ -392,9 +330,48 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
         }
     }
 
+    CloseVertexData(vd, inst);
+    inst->flags &= ~kInstDirty;
+}
+
+void YMeshObject::OpenVertexData(YMeshVertexData& vd, YMeshInstanceAttachment* inst)
+{
+    YRend* rend = owner ? owner->Renderer() : nullptr;
+    const YRendSettings& settings = owner->RendSettings();
+    if (rend && settings.meshVertexArrays && ClassId() == kClassMesh && EnsureVertexArray(inst)) {
+        const int n = static_cast<int>(vertexCount);
+        rend->LockVertexArray(arrayHandle, inst->arrayHandle, 5, 0, n, &vd.lockedEnv, &vd.envStride);
+        rend->LockVertexArray(arrayHandle, inst->arrayHandle, 2, 0, n, &vd.lockedColours, &vd.colourStride);
+        vd.env = static_cast<uint8_t*>(vd.lockedEnv);
+        vd.bytes = static_cast<uint8_t*>(vd.lockedColours);
+        if (!vd.bytes || vd.colourStride <= 0)
+            vd.bytes = nullptr;
+        if (!vd.env || vd.envStride <= 0)
+            vd.env = nullptr;
+    }
+    if (!vd.lockedColours && !vd.lockedEnv) {
+        if (inst->floatColors.size() >= size_t(vertexCount) * 4) {
+            vd.floats = inst->floatColors.data();
+            vd.colourStride = 16;
+        } else if (inst->colors.size() >= size_t(vertexCount) * 4) {
+            vd.bytes = inst->colors.data();
+            vd.colourStride = 4;
+            vd.rgb = settings.colorBytesRGB != 0;
+        }
+        if (inst->envCoords.size() >= size_t(vertexCount) * 2) {
+            vd.env = reinterpret_cast<uint8_t*>(inst->envCoords.data());
+            vd.envStride = 8;
+        }
+    }
+}
+
+void YMeshObject::CloseVertexData(YMeshVertexData& vd, YMeshInstanceAttachment* inst)
+{
+    YRend* rend = owner ? owner->Renderer() : nullptr;
+    if (!rend)
+        return;
     if (vd.lockedEnv)
         rend->UnlockVertexArray(arrayHandle, inst->arrayHandle, 5, &vd.lockedEnv);
     if (vd.lockedColours)
         rend->UnlockVertexArray(arrayHandle, inst->arrayHandle, 2, &vd.lockedColours);
-    inst->flags &= ~kInstDirty;
 }

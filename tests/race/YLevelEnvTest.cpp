@@ -78,10 +78,11 @@ TEST(LevelEnvDefaults, ResetGivesTheTableDefaultsAndTheRenderersOwn)
     }
 }
 
-TEST(LevelEnvWind, FollowsTheClock)
+TEST(LevelEnvWind, FollowsTheGameTimeNotTheApplicationClock)
 {
     float clock = 0.0f;
-    YLevelEnv env{YLevelEnvLinks{nullptr, nullptr, nullptr, &clock}};
+    float appClock = 100.0f;  // ignored: the wind stops with a paused race
+    YLevelEnv env{YLevelEnvLinks{nullptr, nullptr, nullptr, &appClock, &clock}};
     env.values[kEnvWindTime0] = env.values[kEnvWindTime1] = 2.0f;
     clock = 3.14159265f;  // both sines 1
     float w[3];

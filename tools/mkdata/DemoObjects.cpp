@@ -11,6 +11,7 @@
 #include "tools/mkdata/DemoBeams.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/DemoShadows.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -375,8 +376,10 @@ std::vector<uint8_t> Tower()
 {
     MeshBuilder b("metal", kTerrainMetal);
     b.Box(-1.5f, -1.5f, 0, 1.5f, 1.5f, 12);
+    ObjectVisual v = MeshVisual(b.m, true, 0);
+    AddShadowCaster(v, b.m, "tower_sh");
     ObjectFileWriter w;
-    const int32_t root = w.AddNode(Node("tower", w.AddVisual(MeshVisual(b.m, true, 0)), -1, b.Radius()));
+    const int32_t root = w.AddNode(Node("tower", w.AddVisual(v), -1, b.Radius()));
     AddTowerGlows(w, root, 12);
     return w.Build();
 }
@@ -397,6 +400,7 @@ std::vector<uint8_t> Crate()
     v.params.w9 = 1000.0f;  // activation threshold
     v.params.w10 = 1.0f;    // hold rate
     v.params.w11 = 0;       // launch speed 0.0
+    AddShadowCaster(v, b.m, "crate_sh");
     ObjectFileWriter w;
     w.AddNode(Node("crate", w.AddVisual(v), -1, std::max(b.Radius(), 1.04f)));
     return w.Build();
