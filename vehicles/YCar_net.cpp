@@ -273,7 +273,15 @@ bool YCar::ReadNetState(const uint8_t*& cursor, size_t& left)
         m.SetTransposed(state.rot, state.pos);
         node->SetTransform(m);
         node->SetOwner(owner);
+        // The node is posed again; the wheels keep the matrices the record
+        // brought (the pose's smoothing is not part of it), so that a state
+        // read and written back is the same.
+        float wheelMatrices[kWheels][12];
+        for (int i = 0; i < kWheels; ++i)
+            std::memcpy(wheelMatrices[i], wheels[i].matrix, sizeof wheelMatrices[i]);
         UpdateNodeTransform();
+        for (int i = 0; i < kWheels; ++i)
+            std::memcpy(wheels[i].matrix, wheelMatrices[i], sizeof wheelMatrices[i]);
     }
     return true;
 }

@@ -27,6 +27,7 @@ std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview";
 struct Gray {
     int width = 0, height = 0;
     std::vector<uint8_t> y;
+    std::vector<uint8_t> red;  ///< 1 where red stands out (the car's paint)
 
     bool Read(const std::string& path)
     {
@@ -47,11 +48,13 @@ struct Gray {
         if (offset + stride * size_t(height) > d.size())
             return false;
         y.resize(size_t(width) * height);
+        red.resize(size_t(width) * height);
         for (int r = 0; r < height; ++r) {
             const size_t row = offset + stride * size_t(h > 0 ? height - 1 - r : r);
             for (int x = 0; x < width; ++x) {
                 const uint8_t* p = &d[row + size_t(x) * bytes];
                 y[size_t(r) * width + x] = uint8_t((p[0] + 2 * p[1] + p[2]) / 4);
+                red[size_t(r) * width + x] = p[2] > p[1] + 60 && p[2] > p[0] + 60;
             }
         }
         return true;
@@ -130,26 +133,19 @@ TEST(LevelViewDrive, AScriptedDriveGoesDownTheRoadAndIsRescuedOntoIt)
                             p.material[1] == road && p.material[2] == road && p.material[3] == road);
     EXPECT_TRUE(back);
 
-    // Every shot shows the car low in the middle: its light and dark paint
-    // above dark wheel pixels; the background moves on.
+    // Every shot shows the car low in the middle in its red paint; the
+    // background moves on.
     std::vector<Gray> shots(4);
     for (int i = 0; i < 4; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "shot%05d.bmp", i);
         ASSERT_TRUE(shots[i].Read(out.File(name))) << name;
         const Gray& g = shots[i];
-        int dark = 0, light = 0, wheels = 0;
-        for (int y = g.height * 45 / 100; y < g.height * 68 / 100; ++y)
-            for (int x = g.width * 40 / 100; x < g.width * 60 / 100; ++x) {
-                dark += g.At(x, y) < 30;
-                light += g.At(x, y) > 80;
-            }
-        for (int y = g.height * 62 / 100; y < g.height * 72 / 100; ++y)
+        int paint = 0;
+        for (int y = g.height * 45 / 100; y < g.height * 72 / 100; ++y)
             for (int x = g.width * 38 / 100; x < g.width * 62 / 100; ++x)
-                wheels += g.At(x, y) < 30;
-        EXPECT_GT(dark, 200) << name;
-        EXPECT_GT(light, 200) << name;
-        EXPECT_GT(wheels, 20) << name;
+                paint += g.red[size_t(y) * size_t(g.width) + size_t(x)];
+        EXPECT_GT(paint, 300) << name;
     }
     double diff = 0.0;
     for (int y = 0; y < shots[0].height; ++y)

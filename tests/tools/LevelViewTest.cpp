@@ -569,10 +569,11 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
         EXPECT_NEAR(box[1], topY, 4);
         EXPECT_LE(box[0], fx);
         EXPECT_GE(box[2], fx);
-        // Only the dropped crate changes the picture: the ring's crates keep
-        // their look (the drop loads an instance of the same object).
-        EXPECT_GE(box[0], left - 4);
-        EXPECT_LE(box[2], right + 4);
+        // Only the dropped crate and its soft shadow change the picture: the
+        // ring's crates keep their look (the drop loads an instance of the
+        // same object).
+        EXPECT_GE(box[0], left - 12);
+        EXPECT_LE(box[2], right + 12);
     }
     // Settled: the same box at 3 s and at 5 s.
     const std::vector<int> a = ChangedBox(three, background3), b = ChangedBox(five, background5);
