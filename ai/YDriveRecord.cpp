@@ -93,22 +93,11 @@ std::vector<uint8_t> Build(const YDriveRecord& r, bool withHeader, const YDriveB
 
 bool Read(const std::string& path, bool withHeader, YDriveRecord& out, YDriveBest& best)
 {
-    FILE* f = plat::OpenFile(path, "rb");
-    if (!f)
-        return false;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    bool tooLarge = false;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + n > kMaxFileSize) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(f);
-    if (tooLarge)
+    const plat::FileRead read = plat::ReadFileBounded(path, kMaxFileSize, bytes);
+    if (read == plat::FileRead::CannotOpen)
+        return false;
+    if (read == plat::FileRead::TooLarge)
         return Refuse(path, "larger than any recording");
     return Parse(bytes.data(), bytes.size(), withHeader, out, best, path);
 }

@@ -38,22 +38,11 @@ void YRoute::Empty()
 bool YRoute::Load(const std::string& path)
 {
     Empty();
-    FILE* f = plat::OpenFile(path, "rb");
-    if (!f)
-        return Refuse(path, "cannot be opened");
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    bool tooLarge = false;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + n > kMaxFileSize) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(f);
-    if (tooLarge)
+    const plat::FileRead read = plat::ReadFileBounded(path, kMaxFileSize, bytes);
+    if (read == plat::FileRead::CannotOpen)
+        return Refuse(path, "cannot be opened");
+    if (read == plat::FileRead::TooLarge)
         return Refuse(path, "larger than any route");
     return Parse(bytes.data(), bytes.size(), path);
 }

@@ -58,16 +58,9 @@ void BM_LoadLoop(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_LoopFrame(benchmark::State& state)
+/// Frames per second of the clear and the present alone.
+double EmptyFramesPerSecond(YRend* rend)
 {
-    YApp& app = *g_app;
-    YRend* rend = app.currentRenderer;
-    YLevelViewer viewer(app, g_options);
-    if (!viewer.Load()) {
-        state.SkipWithError("the demo loop does not load");
-        return;
-    }
-    // Empty frames first: the clear and the present alone.
     constexpr int kEmpty = 60;
     const auto e0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kEmpty; ++i) {
@@ -78,7 +71,20 @@ void BM_LoopFrame(benchmark::State& state)
             rend->EndFrame();
         }
     }
-    const double emptyFps = kEmpty / Seconds(e0, std::chrono::steady_clock::now());
+    return kEmpty / Seconds(e0, std::chrono::steady_clock::now());
+}
+
+void BM_LoopFrame(benchmark::State& state)
+{
+    YApp& app = *g_app;
+    YRend* rend = app.currentRenderer;
+    YLevelViewer viewer(app, g_options);
+    if (!viewer.Load()) {
+        state.SkipWithError("the demo loop does not load");
+        return;
+    }
+    // Empty frames first: the clear and the present alone.
+    const double emptyFps = EmptyFramesPerSecond(rend);
 
     int64_t frames = 0;
     const auto f0 = std::chrono::steady_clock::now();
@@ -114,17 +120,7 @@ void BM_LoopFrameWithCars(benchmark::State& state)
         state.SkipWithError("the demo loop does not load with its cars");
         return;
     }
-    constexpr int kEmpty = 60;
-    const auto e0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kEmpty; ++i) {
-        if (rend->BeginFrame()) {
-            rend->Clear(1, 1);
-            rend->Begin2D(0);
-            rend->Finish(0);
-            rend->EndFrame();
-        }
-    }
-    const double emptyFps = kEmpty / Seconds(e0, std::chrono::steady_clock::now());
+    const double emptyFps = EmptyFramesPerSecond(rend);
     long index = 0;
     const auto f0 = std::chrono::steady_clock::now();
     for (auto _ : state)

@@ -325,6 +325,24 @@ void YEffectsManager::EmitSmoke(int dustFlag, YBlastSlot* slot, int material, fl
     }
 }
 
+YParticle* YEffectsManager::TakeRingParticle(const YParticleSet& set, const YEmitShape& shape, float speedScale)
+{
+    YParticle* p = m_pool.Take();
+    p->variation = static_cast<uint8_t>(RandomByte());
+    p->set = &set;
+    float a, b;
+    RingPoint(a, b);
+    const float r = Byte01() * shape.speed;
+    const float lo[3] = {a * shape.spreadX, b * shape.spreadY, 0.0f};
+    const float lv[3] = {a * r + shape.baseVel[0], b * r + shape.baseVel[1], shape.baseVel[2]};
+    FramePoint(lo, p->pos);
+    FrameVector(lv, p->vel);
+    const float m = speedScale * (0.9f + 0.2f * Byte01());
+    for (float& v : p->vel)
+        v *= m;
+    return p;
+}
+
 void YEffectsManager::EmitStones(YBlastSlot* slot, int material, float amount)
 {
     const int n = RoundCount(amount * 0.25f, RandomByte());
@@ -338,19 +356,7 @@ void YEffectsManager::EmitStones(YBlastSlot* slot, int material, float amount)
     const float step = 1.0f / static_cast<float>(n);
     float u0 = 0.0f;
     for (int i = 0; i < n; ++i, u0 += step) {
-        YParticle* p = m_pool.Take();
-        p->variation = static_cast<uint8_t>(RandomByte());
-        p->set = &set;
-        float a, b;
-        RingPoint(a, b);
-        const float r = Byte01() * shape.speed;
-        const float lo[3] = {a * shape.spreadX, b * shape.spreadY, 0.0f};
-        const float lv[3] = {a * r + shape.baseVel[0], b * r + shape.baseVel[1], shape.baseVel[2]};
-        FramePoint(lo, p->pos);
-        FrameVector(lv, p->vel);
-        const float m = 3.0f * (0.9f + 0.2f * Byte01());
-        for (float& v : p->vel)
-            v *= m;
+        YParticle* p = TakeRingParticle(set, shape, 3.0f);
         p->size = P[kPartSize];
         const float f = Byte01();
         float c[4];
@@ -385,19 +391,7 @@ void YEffectsManager::EmitSparks(YBlastSlot* slot, int material, float amount)
     const float step = 1.0f / static_cast<float>(n);
     float u0 = 0.0f;
     for (int i = 0; i < n; ++i, u0 += step) {
-        YParticle* p = m_pool.Take();
-        p->variation = static_cast<uint8_t>(RandomByte());
-        p->set = &set;
-        float a, b;
-        RingPoint(a, b);
-        const float r = Byte01() * shape.speed;
-        const float lo[3] = {a * shape.spreadX, b * shape.spreadY, 0.0f};
-        const float lv[3] = {a * r + shape.baseVel[0], b * r + shape.baseVel[1], shape.baseVel[2]};
-        FramePoint(lo, p->pos);
-        FrameVector(lv, p->vel);
-        const float m = 10.0f * (0.9f + 0.2f * Byte01());
-        for (float& v : p->vel)
-            v *= m;
+        YParticle* p = TakeRingParticle(set, shape, 10.0f);
         p->size = 0.015f;
         p->color = 0xFFFF;
         p->opacity = 1.0f;

@@ -137,6 +137,9 @@ public:
     void SetBlastFrame(const float z[3], const float origin[3]);
     void SetBlastFrameFromImpact(const float direction[3], const float normal[3], const float origin[3]);
     void EmitSmoke(int dustFlag, YBlastSlot* slot, int material, float amount, float size);
+    /// A pool particle of the set on the blast frame's ring, moving outward
+    /// at the shape's speed times speedScale (stones and sparks).
+    YParticle* TakeRingParticle(const YParticleSet& set, const YEmitShape& shape, float speedScale);
     void EmitStones(YBlastSlot* slot, int material, float amount);
     void EmitSparks(YBlastSlot* slot, int material, float amount);
     void EmitGibs(YBlastSlot* slot, int material, float amount, float size, int collision);

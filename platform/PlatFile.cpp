@@ -112,6 +112,26 @@ FILE* OpenFile(std::string_view path, const char* mode)
     return std::fopen(ResolvePath(path).c_str(), mode);
 }
 
+FileRead ReadFileBounded(std::string_view path, size_t maxBytes, std::vector<uint8_t>& out)
+{
+    out.clear();
+    FILE* f = OpenFile(path, "rb");
+    if (!f)
+        return FileRead::CannotOpen;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (out.size() + n > maxBytes) {
+            std::fclose(f);
+            out.clear();
+            return FileRead::TooLarge;
+        }
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    std::fclose(f);
+    return FileRead::Ok;
+}
+
 bool FileExists(std::string_view path)
 {
     struct stat st;

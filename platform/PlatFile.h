@@ -6,6 +6,7 @@
 // exist exactly, a directory entry that matches it without regard to letter
 // case is used instead. Only this layer touches the file system directly.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ std::string ResolvePath(std::string_view path);
 
 /// fopen() on a resolved path. Answers null on failure.
 FILE* OpenFile(std::string_view path, const char* mode);
+
+/// What ReadFileBounded found.
+enum class FileRead { Ok, CannotOpen, TooLarge };
+/// Reads a whole file into out, refusing (out emptied) one of more than
+/// maxBytes.
+FileRead ReadFileBounded(std::string_view path, size_t maxBytes, std::vector<uint8_t>& out);
 
 /// True when the path names an existing regular file.
 bool FileExists(std::string_view path);
