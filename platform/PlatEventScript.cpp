@@ -107,6 +107,7 @@ bool EventScript::Parse(const std::string& text, std::string* error)
     m_next = 0;
     m_started = false;
     m_unconfirmed = nullptr;
+    m_moved = false;
     return true;
 }
 
@@ -132,7 +133,7 @@ bool EventScript::Arrived(const Step& s) const
     if (s.kind == Step::Move)
         return m_x == s.a && m_y == s.b;
     if (s.kind == Step::Button)
-        return m_buttons[s.a] == (s.b != 0);
+        return m_buttons[s.a] == (s.b != 0) && AtScriptPoint();
     return true;
 }
 
@@ -205,23 +206,55 @@ void EventScript::Feed(WindowHandle window, uint32_t nowMs)
         return;
     }
     if (m_unconfirmed) {
+        // Input of the window system's own (the real pointer entering the
+        // window as it maps) can move the pointer after the script's move
+        // showed: a button waits for it to be put back.
         if (!Arrived(*m_unconfirmed) && m_resends < kMaxResends) {
             if (static_cast<int32_t>(nowMs - m_sentMs) >= static_cast<int32_t>(kResendAfterMs)) {
                 ++m_resends;
                 m_sentMs = nowMs;
-                Send(window, *m_unconfirmed);
+                if (m_unconfirmed->kind == Step::Button && !AtScriptPoint()) {
+                    m_fix.a = m_scriptX;
+                    m_fix.b = m_scriptY;
+                    Send(window, m_fix);
+                } else {
+                    Send(window, *m_unconfirmed);
+                }
             }
             return;
+        }
+        // A point the pointer never reaches (held at an edge): the script
+        // goes on from where it stands.
+        if (m_unconfirmed->kind == Step::Move && !Arrived(*m_unconfirmed)) {
+            m_scriptX = m_x;
+            m_scriptY = m_y;
         }
         m_unconfirmed = nullptr;
     }
     while (m_next < m_steps.size()) {
         if (static_cast<int32_t>(nowMs - m_dueMs) < 0)
             return;
-        const Step& s = m_steps[m_next++];
+        const Step& s = m_steps[m_next];
         if (s.kind == Step::Wait) {
+            ++m_next;
             m_dueMs = nowMs + static_cast<uint32_t>(s.a);
             continue;
+        }
+        if (s.kind == Step::Button && !AtScriptPoint()) {
+            // Put the pointer back first; the button goes once it shows.
+            m_fix.a = m_scriptX;
+            m_fix.b = m_scriptY;
+            Send(window, m_fix);
+            m_unconfirmed = &m_fix;
+            m_resends = 0;
+            m_sentMs = nowMs;
+            return;
+        }
+        ++m_next;
+        if (s.kind == Step::Move) {
+            m_moved = true;
+            m_scriptX = s.a;
+            m_scriptY = s.b;
         }
         Send(window, s);
         if (s.kind == Step::Move || s.kind == Step::Button) {

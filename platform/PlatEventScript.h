@@ -58,6 +58,14 @@ public:
 private:
     std::vector<Step> m_steps;
     bool Arrived(const Step& s) const;
+    static Step MoveStep()
+    {
+        Step s;
+        s.kind = Step::Move;
+        return s;
+    }
+    /// The pointer is where the script last moved it (or no move yet).
+    bool AtScriptPoint() const { return !m_moved || (m_x == m_scriptX && m_y == m_scriptY); }
     void Send(WindowHandle window, const Step& s);
 
     size_t m_next = 0;
@@ -65,6 +73,9 @@ private:
     uint32_t m_dueMs = 0;
     int32_t m_x = 0, m_y = 0;
     bool m_buttons[2] = {false, false};
+    bool m_moved = false;                 ///< a move has been sent
+    int32_t m_scriptX = 0, m_scriptY = 0; ///< where the script put the pointer
+    Step m_fix = MoveStep();              ///< a move sent to put the pointer back
     const Step* m_unconfirmed = nullptr;  ///< the last move or button sent
     int32_t m_resends = 0;
     uint32_t m_sentMs = 0;
