@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "app/YApp.h"
+#include "race/YMissionDesc.h"
 #include "core/YEventQueue.h"
+#include "core/YMath.h"
+#include "render/YRend.h"
 #include "scene/YSceneNode.h"
+#include "scene/YView.h"
 #include "ui2d/YMousePointer.h"
 
 namespace {
@@ -36,6 +40,37 @@ YCarViewWidget::YCarViewWidget(YApp* a, YView* v) : YAnimWidget(a), owner(a), vi
     releaseYaw = yaw;
     releasePitch = pitch;
     releaseDistance = distance;
+    if (!owner)
+        return;
+    YConfig* cfg = owner->Config();
+    if (cfg) {
+        cfg->GetVec3At("menu", "carView", "ambient", 0.1f, 0.1f, 0.1f, owner->levelEnv.ambient);
+        heightOffset = cfg->GetFloat2("menu", "carView", "offsetZ", 0.0f);
+    }
+    // The preview car shows no lamp beams or glows.
+    owner->levelEnv.values[kEnvLightBeams] = 0.0f;
+    owner->levelEnv.values[kEnvLightBeams + 1] = 1.0f;
+}
+
+YCarViewWidget::~YCarViewWidget()
+{
+    RemoveCar();
+    if (modelNode && owner)
+        owner->level.RemoveNode(modelNode);
+}
+
+void YCarViewWidget::SetupView(YView* v, const YRect& r)
+{
+    if (!v)
+        return;
+    v->SetViewport(r.left, r.top, r.right, r.bottom);
+    v->SetCameraMode(0);
+    v->SetPosition(0.0f, 0.0f, -10.0f);
+    v->SetOrientation(0, 0, 0);
+    v->SetFov(20.0f);
+    YMatrix34 identity;
+    identity.SetIdentity();
+    v->SetCameraMatrix(identity);
 }
 
 int32_t YCarViewWidget::GetTypeId() { return kTypeId; }
@@ -56,6 +91,148 @@ void YCarViewWidget::SetModel(const char* name)
     if (modelNode)
         modelNode->ShowSubtree(false);
     owner->textures.EndBatch(1);
+}
+
+void YCarViewWidget::RemoveCar()
+{
+    for (YSceneNode** n : {&nodeA, &nodeB}) {
+        if (*n && owner)
+            owner->level.RemoveNode(*n);
+        *n = nullptr;
+    }
+}
+
+void YCarViewWidget::SetCar(const char* model, const char* variant, float groundHeight)
+{
+    if (!model || !owner)
+        return;
+    owner->textures.BeginBatch();
+    RemoveCar();
+    nodeA = owner->level.LoadObjectInstance(model, 0, false, variant);
+    nodeB = owner->level.LoadObjectInstance(model, 0, false, variant);
+    const bool guns = owner->currentMission.IntValue(kMisCarWithGuns) != 0;
+    for (YSceneNode* n : {nodeA, nodeB}) {
+        if (!n)
+            continue;
+        if (YSceneNode* s = n->FindByName("stabilize"))
+            s->Detach(false);
+        if (!guns) {
+            if (YSceneNode* k = n->FindByName("kesh")) {
+                k->Detach(false);
+                owner->level.RemoveNode(k);
+            }
+        }
+        n->SetupMeshes(0, variant, true);
+        n->InitVisuals();
+    }
+    // The wheels stand on the floor: half the wheel's height less its
+    // node's vertical offset, the smaller of the front and back.
+    float h = groundHeight;
+    if (h == -1.0f) {
+        h = 1.0f;
+        YSceneNode* lf = nodeA ? nodeA->FindByName("LF") : nullptr;
+        YSceneNode* lb = nodeA ? nodeA->FindByName("LB") : nullptr;
+        YObject* vf = lf ? lf->GetActiveVisual() : nullptr;
+        YObject* vb = lb ? lb->GetActiveVisual() : nullptr;
+        if (vf && vb) {
+            const float a = 0.5f * (vf->box.max[2] - vf->box.min[2]) - lf->local.m[11];
+            const float b = 0.5f * (vb->box.max[2] - vb->box.min[2]) - lb->local.m[11];
+            if (std::isfinite(a) && std::isfinite(b))
+                h = std::min(a, b);
+        }
+    }
+    if (nodeA) {
+        YMatrix34 m;
+        m.SetIdentity();
+        m.m[11] = h;
+        nodeA->SetTransform(m);
+        nodeA->ShowSubtree(false);
+    }
+    if (nodeB) {
+        // Half a turn about the second axis: upside down under the floor.
+        YMatrix34 m;
+        m.SetIdentity();
+        m.m[0] = -1.0f;
+        m.m[8] = -1.0f;
+        m.m[11] = -h;
+        nodeB->SetTransform(m);
+        nodeB->ShowSubtree(false);
+    }
+    owner->textures.EndBatch(1);
+    Invalidate();
+    Post(kEventPlaneChanged);
+}
+
+void YCarViewWidget::PlaceCamera()
+{
+    float d[3] = {std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch)};
+    const auto normalise = [](float v[3]) {
+        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (l > 0.0f && std::isfinite(l))
+            for (int k = 0; k < 3; ++k)
+                v[k] /= l;
+    };
+    normalise(d);
+    float right[3] = {-d[1], d[0], 0.0f};
+    normalise(right);
+    float up[3] = {d[1] * right[2] - d[2] * right[1], d[2] * right[0] - d[0] * right[2],
+                   d[0] * right[1] - d[1] * right[0]};
+    normalise(up);
+    YMatrix34 cam{};
+    for (int k = 0; k < 3; ++k) {
+        cam.m[k] = right[k];
+        cam.m[3 + k] = up[k];
+        cam.m[6 + k] = d[k];
+        cam.m[9 + k] = d[k] * distance;
+    }
+    cam.m[11] += heightOffset + 1.0f;
+    view->SetCameraMatrix(cam);
+    view->SetPosition(cam.m[9], cam.m[10], cam.m[11]);
+    if (!owner->level.LightNode())
+        return;
+    float l[3] = {d[0] + 0.2f, d[1], d[2] + 0.2f};
+    const float r = FastInverseSqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    for (int k = 0; k < 3; ++k)
+        owner->levelEnv.lightDir[k] = l[k] * r;
+    for (YSceneNode* n : {nodeA, nodeB})
+        if (n)
+            n->UpdateWorldMatrix(nullptr);
+}
+
+int32_t YCarViewWidget::Draw()
+{
+    if (!view || !owner)
+        return 0;
+    YRend* r = owner->currentRenderer;
+    YCanvas& canvas = owner->canvas;
+    // The widget's corners through the plane's transform, on the screen.
+    const float* t = canvas.TopTransform().matrix;
+    const auto map = [t](float x, float y, float* ox, float* oy) {
+        *ox = t[0] * x + t[1] * y + t[3];
+        *oy = t[4] * x + t[5] * y + t[7];
+    };
+    float x0, y0, x1, y1;
+    map(float(rect.left), float(rect.top), &x0, &y0);
+    map(float(rect.right), float(rect.bottom), &x1, &y1);
+    const auto clamp = [](float v, float hi) { return std::isfinite(v) ? std::min(hi, std::max(0.0f, v)) : 0.0f; };
+    const int32_t left = int32_t(clamp(std::min(x0, x1), 800.0f)), right = int32_t(clamp(std::max(x0, x1), 800.0f));
+    const int32_t top = int32_t(clamp(std::min(y0, y1), 600.0f)), bottom = int32_t(clamp(std::max(y0, y1), 600.0f));
+    if (!r || right <= left || bottom <= top)
+        return 1;
+    r->Finish(0);
+    canvas.SetUseTransform(0);
+    for (YSceneNode* n : {nodeA, nodeB, modelNode})
+        if (n)
+            n->ShowSubtree(true);
+    view->SetViewport(left, top, right, bottom);
+    PlaceCamera();
+    owner->level.RenderPreview(view);
+    for (YSceneNode* n : {nodeA, nodeB, modelNode})
+        if (n)
+            n->ShowSubtree(false);
+    canvas.SetUseTransform(1);
+    r->Begin2D(0);
+    return 1;
 }
 
 void YCarViewWidget::RefreshMeshes(int32_t arg)

@@ -6,8 +6,8 @@
 // camera to a target; one second after a drag the car turns slowly. All
 // motion steps in slices of 0.01 s.
 //
-// The view, the scene and the drawing come with the menu screens; this
-// class keeps the values they read.
+// The scene objects live in the application's level, hidden except while
+// the widget draws: the car, its mirror image under the floor and a stage.
 
 #include <vector>
 
@@ -30,6 +30,7 @@ public:
 
     /// view: the preview's camera view (made by the screen), or null.
     YCarViewWidget(YApp* app, YView* view);
+    ~YCarViewWidget() override;
 
     void MoveBy(int32_t dx, int32_t dy) override;                                                                    // 26
     int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;    // 52
@@ -41,6 +42,14 @@ public:
     void Animate(float dt) override;                                                                                 // 77
 
     void SetModel(const char* name);
+    /// Replaces the car (nodeA) and its mirror image (nodeB) with the model
+    /// in the variant; a ground height of -1 stands the wheels on the floor.
+    void SetCar(const char* model, const char* variant, float groundHeight);
+    /// The scene in the widget's rectangle in the middle of the 2D pass;
+    /// 0 without a view.
+    int32_t Draw() override;
+    /// Sets up a view of the level for the preview (made by the level).
+    static void SetupView(YView* view, const YRect& rect);
     void StartTurn(int32_t flag) { autoTurn = flag; }
     /// which 0 the orbit drag, 1 the zoom drag.
     void SetDragFlag(int32_t which, int32_t value);
@@ -71,6 +80,7 @@ public:
     float releasePitch;
     float releaseDistance;
     int32_t autoTurn = 1;
+    float heightOffset = 0.0f;
     int32_t freePitch = 0;
 
 private:
@@ -78,6 +88,9 @@ private:
     /// The carousel part under a strip point; false outside the strip or
     /// with nothing to choose.
     bool StripPart(float x, float y, int32_t* part) const;
+    /// Camera from yaw, pitch and distance; the sun from near the camera.
+    void PlaceCamera();
+    void RemoveCar();
     /// One value's smoothed and rate-limited step toward its target.
     static float Ease(float value, float target, float smoothed, float maxStep);
 };

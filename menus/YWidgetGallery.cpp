@@ -1,10 +1,14 @@
 #include "menus/YWidgetGallery.h"
 
+#include "menus/YCarViewWidget.h"
+
 #include <cmath>
 #include <cstdio>
 
 #include "app/YApp.h"
 #include "core/YEventQueue.h"
+#include "menus/YCarViewWidget.h"
+#include "scene/YView.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YAnimWidget.h"
 #include "ui2d/YCaptionLabel.h"
@@ -362,6 +366,18 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
     edit->SetPadding(2, 3, 3, 2.0f);
     AddOnPage(1, edit, 0);
     AddOnPage(1, new YDialogButton(a, YRect{440, 330, 560, 360}, "Slide", m_barsCommand, 0), 1);
+
+    // The car preview: the primary button orbits, the secondary zooms; a
+    // second after a drag the car turns by itself.
+    if (!a->level.LightNode())
+        a->level.CreateGlobalLight();
+    const YRect cr{625, 118, 795, 272};
+    YView* view = a->level.CreateView(nullptr);
+    YCarViewWidget::SetupView(view, cr);
+    YCarViewWidget* preview = new YCarViewWidget(a, view);
+    preview->SetRect(&cr);
+    preview->SetCar("democar", "red", -1.0f);
+    AddOnPage(1, preview, 1);
 }
 
 int32_t YWidgetGallery::HandleEvent(const YEvent& event)

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "core/YEventQueue.h"
+#include "scene/YObject.h"
+#include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
@@ -168,4 +170,40 @@ TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
     widget->SetModel("no_such_car");
     EXPECT_EQ(widget->modelNode, nullptr);
     widget->nodeA = nullptr;
+}
+
+TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoData(d.Path()));
+    app->level.Init();
+    app->level.ScanDirectory(d.File("obj").c_str());
+    widget->SetCar("democar", "red", -1.0f);
+    ASSERT_NE(widget->nodeA, nullptr);
+    ASSERT_NE(widget->nodeB, nullptr);
+    YSceneNode* lf = widget->nodeA->FindByName("LF");
+    ASSERT_NE(lf, nullptr);
+    YObject* wheel = lf->GetActiveVisual();
+    ASSERT_NE(wheel, nullptr);
+    const float h = widget->nodeA->local.m[11];
+    EXPECT_NEAR(h, 0.5f * (wheel->box.max[2] - wheel->box.min[2]) - lf->local.m[11], 1e-4f);
+    EXPECT_LT(std::fabs(h), 0.5f);  // the demo car's origin is near its wheels' contact
+    EXPECT_FLOAT_EQ(widget->nodeB->local.m[11], -h);
+    EXPECT_FLOAT_EQ(widget->nodeB->local.m[0], -1.0f);  // half a turn about the second axis
+    EXPECT_FLOAT_EQ(widget->nodeB->local.m[8], -1.0f);
+    EXPECT_FLOAT_EQ(widget->nodeB->local.m[4], 1.0f);
+    // A model without wheels stands at 1; a given height is kept.
+    widget->SetCar("crate", nullptr, -1.0f);
+    ASSERT_NE(widget->nodeA, nullptr);
+    EXPECT_FLOAT_EQ(widget->nodeA->local.m[11], 1.0f);
+    widget->SetCar("crate", nullptr, 0.25f);
+    EXPECT_FLOAT_EQ(widget->nodeA->local.m[11], 0.25f);
+    widget->SetCar(nullptr, nullptr, -1.0f);  // nothing happens
+    EXPECT_NE(widget->nodeA, nullptr);
+}
+
+TEST_F(CarView, WithoutAViewNothingIsDrawn)
+{
+    YCarViewWidget blind(app, nullptr);
+    EXPECT_EQ(blind.Draw(), 0);
 }

@@ -134,6 +134,14 @@ TEST(WidgetGalleryRun, TheSecondPageTogglesACheckBoxAndSlidesTheBars)
     const std::vector<int> box = img.Rgb(747, 36);
     EXPECT_LT(std::abs(box[1] - box[0]), 30) << box[0] << " " << box[1] << " " << box[2];
     EXPECT_TRUE(Near(img.Rgb(757, 89), 0x404040, 40));  // "Sound", unchecked from the start
+    // The car preview: the red demo car inside its rectangle.
+    int red = 0;
+    for (int y = 118; y < 272; ++y)
+        for (int x = 625; x < 795; ++x) {
+            const std::vector<int> p = img.Rgb(x, y);
+            red += p[0] > 120 && p[1] < 60 && p[2] < 60;
+        }
+    EXPECT_GT(red, 300);
     // The second page hides the first: no pixmap button at (190, 30).
     const std::vector<int> hidden = img.Rgb(190, 30);
     EXPECT_LT(hidden[1], 120) << hidden[0] << " " << hidden[1] << " " << hidden[2];
