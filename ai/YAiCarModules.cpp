@@ -162,8 +162,54 @@ void YAiCarModules::AiDrive(const YAiTickContext& ctx, YCarControls& c)
             AiSteer(angle > 0.0f ? 100000.0f : -100000.0f, ctx.rampStep, c);
         return;
     }
-    if (ctx.gameMode == 0 || ctx.gameMode == 1)
+    if (ctx.gameMode == 0 || ctx.gameMode == 1) {
         AiSpeedControl(angle, absAngle, points, velocity, hasSpeed, ctx.rampStep, c);
+        return;
+    }
+    if (ctx.gameMode == 5 && ctx.demolition != 0.0f) {
+        AiSteer(angle, ctx.rampStep, c);
+        Set(c, 1, 0, 0);
+        c.actions[A::kTurbo] = absAngle < ai.Param(aip::kDriveTurboAngle);
+        return;
+    }
+    if (ctx.gameMode == 3 || ctx.gameMode == 5)
+        AiRam(ctx, angle, absAngle, T, c);
+}
+
+// Ramming: at the target from afar; close to it the car backs off to turn
+// (brakes into reverse) unless the target is behind it.
+void YAiCarModules::AiRam(const YAiTickContext& ctx, float angle, float absAngle, const float T[3], YCarControls& c)
+{
+    float r = ai.Param(aip::kDriveMinDist);
+    if (ctx.gameMode == 5) {
+        const float scale = ai.Param(aip::kDriveArenaScale);
+        r *= scale > 0.0f ? std::fmin(ctx.arenaRadius / scale, 1.0f) : 1.0f;
+    }
+    const float d[3] = {T[0] - car.state.pos[0], T[1] - car.state.pos[1], T[2] - car.state.pos[2]};
+    const float d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], r2 = r * r;
+    const float turboAngle = ai.Param(aip::kDriveTurboAngle), driveAngle = ai.Param(aip::kDriveAngle);
+    if (d2 > r2) {
+        AiSteer(angle, ctx.rampStep, c);
+        Set(c, 1, 0, 0);
+        c.actions[A::kTurbo] = absAngle < turboAngle;
+    }
+    if (d2 < r2) {
+        if (absAngle > 90.0f) {
+            Set(c, 1, 0, 0);
+        } else if (absAngle > driveAngle) {
+            AiSteer(-angle, ctx.rampStep, c);
+            Set(c, 0, 1, 0);
+        } else {
+            c.actions[A::kHandBrake] = 0;
+        }
+        c.actions[A::kTurbo] = 0;
+        return;
+    }
+    if (absAngle > driveAngle) {
+        AiSteer(-angle, ctx.rampStep, c);
+        Set(c, 1, 0, 0);
+        c.actions[A::kTurbo] = 0;
+    }
 }
 
 void YAiCarModules::AiSpeedControl(float angle, float absAngle, const float points[2][3], const float velocity[3],
@@ -230,5 +276,11 @@ void YAiController::Fill(YCarControls& out)
     ctx.startSlot = startSlot;
     ctx.raceTime = host.RaceTime();
     ctx.gameMode = host.GameMode();
+    ctx.demolition = host.DemolitionAmount();
+    ctx.arenaRadius = host.ArenaRadius();
+    if (host.CarWithGuns() && car.weaponHost) {
+        ctx.weapons = &weapons;
+        ctx.seed = &host.RandomSeed();
+    }
     YAiCarModules(ai, car, state).AiTick(ctx, out);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "ai/YAiCarWeapons.h"
 #include "vehicles/YCarControls.h"
 
 class YAiManager;
@@ -63,6 +64,8 @@ public:
     void AiDrive(const YAiTickContext& ctx, YCarControls& c);
     void AiSpeedControl(float angle, float absAngle, const float points[2][3], const float velocity[3],
                         bool hasSpeed, float rampStep, YCarControls& c);
+    /// Kill races and arenas without demolition: ramming the target T.
+    void AiRam(const YAiTickContext& ctx, float angle, float absAngle, const float T[3], YCarControls& c);
 
 private:
     YAiManager& ai;
@@ -74,7 +77,7 @@ private:
 /// last step's amounts, which the steering's rate limit starts from.
 class YAiController : public YCarController {
 public:
-    YAiController(YAiManager& ai, YAiRaceHost& host, YCar& car) : ai(ai), host(host), car(car) {}
+    YAiController(YAiManager& ai, YAiRaceHost& host, YCar& car) : ai(ai), host(host), car(car), weapons(car) {}
     void Fill(YCarControls& out) override;
 
     YAiCarState state;
@@ -84,4 +87,5 @@ private:
     YAiManager& ai;
     YAiRaceHost& host;
     YCar& car;
+    YAiCarWeapons weapons;
 };

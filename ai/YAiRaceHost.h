@@ -47,6 +47,11 @@ public:
     virtual int32_t ItemCount() = 0;
     virtual bool Item(int32_t i, YAiGoalObject& out) = 0;
     virtual bool ItemTaken(int32_t i) = 0;
+    /// The mission's CAR_DEMOLITION_AMOUNT and whether CAR_WITH_GUNS is set.
+    virtual float DemolitionAmount() { return 0.0f; }
+    virtual bool CarWithGuns() { return false; }
+    /// The trigger radius of the level's first arena object (0 without one).
+    virtual float ArenaRadius() { return 0.0f; }
     /// The material of the ribbons ("snow", kind 25); -1 when there is no renderer.
     virtual int32_t StripMaterial() { return -1; }
 

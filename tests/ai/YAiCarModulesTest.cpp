@@ -159,3 +159,44 @@ TEST_F(AiModules, TheStabiliserEngagesAfterABadAttitudeLastsAndLetsGo)
 }
 
 }  // namespace
+
+TEST_F(AiModules, RammingChargesFromAfarAndBacksOffCloseUnlessTheTargetIsBehind)
+{
+    // DRIVE_MIN_DIST 10, DRIVE_ANGLE 20, DRIVE_TURBO_ANGLE 20, DRIVE_ARENA_SCALE 100.
+    struct Case {
+        const char* what;
+        int32_t mode;
+        float arenaRadius;
+        float distance;  // to the target
+        float angle;     // off the nose
+        int accelerate, brake, turbo;
+        float steerSign;  // sign of Right - Left after the call (0: unchanged)
+    };
+    const Case cases[] = {
+        {"far, straight on: charge with turbo", 3, 0.0f, 30.0f, 5.0f, 1, 0, 1, 1.0f},
+        {"far, turned away: the two steers cancel from rest", 3, 0.0f, 30.0f, 40.0f, 1, 0, 0, 0.0f},
+        {"close, ahead off the nose: reverse", 3, 0.0f, 5.0f, 40.0f, 0, 1, 0, -1.0f},
+        {"close, behind: drive on", 3, 0.0f, 5.0f, 120.0f, 1, 0, 0, 0.0f},
+        {"at exactly r: the far branch without the charge", 3, 0.0f, 10.0f, 40.0f, 1, 0, 0, -1.0f},
+        {"arena of radius 50: r is 5, so 8 is far", 5, 50.0f, 8.0f, 5.0f, 1, 0, 1, 1.0f},
+        {"arena of radius 300: r stays 10", 5, 300.0f, 8.0f, 40.0f, 0, 1, 0, -1.0f},
+    };
+    for (const Case& k : cases) {
+        Moving(0.0f);
+        YAiTickContext ctx;
+        ctx.gameMode = k.mode;
+        ctx.arenaRadius = k.arenaRadius;
+        const float T[3] = {0.0f, k.distance, 0.0f};
+        YCarControls out;
+        mods.AiRam(ctx, k.angle, std::fabs(k.angle), T, out);
+        EXPECT_EQ(out.actions[A::kAccelerate], k.accelerate) << k.what;
+        EXPECT_EQ(out.actions[A::kBrake], k.brake) << k.what;
+        EXPECT_EQ(out.actions[A::kHandBrake], 0) << k.what;
+        EXPECT_EQ(out.actions[A::kTurbo], k.turbo) << k.what;
+        const float steer = out.axes[A::kRight] - out.axes[A::kLeft];
+        if (k.steerSign == 0.0f)
+            EXPECT_EQ(steer, 0.0f) << k.what;
+        else
+            EXPECT_GT(steer * k.steerSign, 0.0f) << k.what;
+    }
+}
