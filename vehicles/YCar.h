@@ -374,6 +374,11 @@ public:
     void HandleActions(int32_t step);
     void SetPhysicsHold(int32_t flag);
     void FollowMotion(const float position[3]);
+    /// A held racing car goes where its driver's route places it: the
+    /// position at once, the orientation 1 % of the way, the velocity from
+    /// the move (at most 20), no spin. oldPosition is the pose before the
+    /// step's integration.
+    void FollowHeldPlacement(const float oldPosition[3]);
     void UpdateGauges();
     void UpdateRattle();
 

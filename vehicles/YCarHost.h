@@ -140,6 +140,9 @@ public:
     virtual void UpdateForces(YCar&, float, float, float, float) {}
     /// Stops the force-feedback effects of the car's input device.
     virtual void StopForces(YCar&) {}
+    /// Where the computer driver carries a held car this step (world
+    /// position and row-major rotation); false when its route gives none.
+    virtual bool HeldCarPlacement(const YCar&, float[3], float[9]) { return false; }
 
 protected:
     ~YCarHost() = default;

@@ -601,7 +601,11 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
     if (!rescue.outOfPlay) {
         if (!node)
             return;
+        float before[3];
+        std::memcpy(before, state.pos, sizeof before);
         Integrate(app ? app->Physics().stepLength : 1.0f / 150);
+        if (weight != 1.0f && (race.state == 2 || race.state == 5))
+            FollowHeldPlacement(before);
         if (app)
             app->MoveObject(*this, gridPos, state.pos);
         std::memcpy(gridPos, state.pos, sizeof gridPos);
