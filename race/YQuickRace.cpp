@@ -133,6 +133,23 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
         return false;
     if (present)
         out.quitAfter = v;
+    // "-autopilot [SECONDS]": the number is optional.
+    for (int i = 0; i < *count; ++i) {
+        if (CompareNoCase(tokens[i], "-autopilot") != 0)
+            continue;
+        out.autopilot = 0.0f;
+        int n = 1;
+        if (i + 1 < *count && IsNumber(tokens[i + 1])) {
+            if (!ParseNumber(tokens[i + 1], 0, 100000, v)) {
+                error = std::string("-autopilot: bad number \"") + tokens[i + 1] + "\"";
+                return false;
+            }
+            out.autopilot = static_cast<float>(v);
+            n = 2;
+        }
+        RemoveTokens(tokens, count, i, n);
+        break;
+    }
     return true;
 }
 
@@ -219,6 +236,7 @@ int RunQuickRace(YApp& app, const YQuickRaceOptions& o)
     }
     YRaceState race(&app);
     race.quitAfterSteps = o.quitAfter;
+    race.autopilotAfter = o.autopilot;
     race.shotAtEnd = app.startOptions.shotFile;
     // A run of a set length keeps its window: losing the focus does not
     // stop it.

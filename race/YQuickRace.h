@@ -10,7 +10,9 @@
 //                      and sleeps return at once (a race repeats step for
 //                      step);
 //   -seed N            the application seed, rand() and the session seeds;
-//   -quitafter STEPS   the race ends after that many steps.
+//   -quitafter STEPS   the race ends after that many steps;
+//   -autopilot [S]     the computer drives every car from S seconds after
+//                      GO (0 without S).
 // Main thread only.
 
 #include <cstdint>
@@ -30,6 +32,7 @@ struct YQuickRaceOptions {
     bool haveSeed = false;
     uint32_t seed = 0;
     int64_t quitAfter = 0;
+    float autopilot = -1.0f;   ///< seconds after GO, < 0: off
 };
 
 /// Takes the quick-race options out of the tokens (count lowered); false

@@ -53,6 +53,9 @@ YRaceState::~YRaceState()
 {
     app->roster.SaveAll();
     Leave();
+    if (app->raceWorld.ai == &app->ai)
+        app->raceWorld.ai = nullptr;
+    raceAi.reset();
     app->currentRace = nullptr;
     app->net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
@@ -168,6 +171,8 @@ int YRaceState::StepLocal()
         if (!paused && !plane)
             SampleLocalInput();
         app->UpdateClock();
+        if (raceAi)
+            raceAi->Update();
         world.Update(stepCounter, first, stepCounter == target - 1 ? 1 : 0, 0);
         if (stepCounter == goStep) {
             if (runMode == kRunServer || runMode == kRunLocal)

@@ -16,11 +16,13 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
+#include "race/YRaceAi.h"
 
 class YApp;
 class YCar;
@@ -177,6 +179,10 @@ public:
     /// A screenshot file saved from the last frame of a race that ends
     /// after quitAfterSteps (empty: none).
     std::string shotAtEnd;
+    /// Seconds after GO from which the computer drives every car (< 0: never).
+    float autopilotAfter = -1.0f;
+    /// The computer drivers of the race (made at level load).
+    std::unique_ptr<YRaceAi> raceAi;
 
     /// Network hooks of the loop (the network race adds them).
     void PumpNetwork() {}

@@ -156,6 +156,11 @@ int YRaceState::LoadLevel(int)
     int32_t id = 1;
     for (YEntity* c : app->raceWorld.cars)
         c->id = id++;
+    // The computer drivers, once the world holds its cars and the level its items.
+    raceAi = std::make_unique<YRaceAi>(*app);
+    raceAi->SetAutopilot(autopilotAfter);
+    raceAi->BeginLevel(levelIndex, variantIndex);
+    app->raceWorld.ai = &app->ai;
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
     app->lights.LoadLightCache(dir.c_str(), variantSection, app->roster.detailLevel);
     app->lights.Relight();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/YAiManager.h"
 #include "race/YProjectilePools.h"
 #include "scene/YLevel.h"
 #include "scene/YNodeAttachment.h"
@@ -248,6 +249,9 @@ void YRaceWorld::MoveObject(YRigidBody& body, const float[3], const float newPos
 
 void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
+    // 2. The computer drivers' plans.
+    if (ai)
+        ai->Update();
     // 3. The cars' controls.
     for (YEntity* c : cars)
         if (!(c->flags & YEntity::kDormant))

@@ -43,6 +43,7 @@ class YNodeOwner;
 class YPhysicsHost;
 class YProjectilePools;
 class YRigidBody;
+class YAiManager;
 class YSceneNode;
 struct YBodyParams;
 
@@ -117,6 +118,7 @@ public:
     const YTerrainMaterials& TerrainMaterials() override { return terrain ? *terrain : m_plainMaterials; }
     YCarEvents* CarEvents() override { return this; }
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
+    bool HeldCarPlacement(const YCar& car, float position[3], float rotation[9]) override;
 
     /// The start state of every object: written at the level start,
     /// read back by ResetObjects at every restart.
@@ -144,6 +146,8 @@ public:
     YCarRules carRules;
     /// The level's terrain materials (not owned); null: the built-in values.
     const YTerrainMaterials* terrain = nullptr;
+    /// The computer drivers' manager, updated first in every step (not owned; may be null).
+    YAiManager* ai = nullptr;
 
 private:
     void Drain(int32_t step, int32_t first, int32_t last, int32_t mode);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/YAiManager.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
@@ -104,4 +105,9 @@ bool YRaceWorld::ResetObjects()
             (e->TypeId() == 12 || e->TypeId() == 13 || e->TypeId() == 14))
             defences.push_back(e);
     return true;
+}
+
+bool YRaceWorld::HeldCarPlacement(const YCar& car, float position[3], float rotation[9])
+{
+    return ai && ai->StepHeldCar(car, position, rotation);
 }

@@ -63,12 +63,23 @@ TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
     p = Parse("-events x");
     ASSERT_TRUE(p.ok);
     EXPECT_FALSE(p.o.race);
+    EXPECT_LT(p.o.autopilot, 0.0f);
+
+    // The autopilot's seconds are optional.
+    p = Parse("-race -autopilot 30 -seed 1");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.autopilot, 30.0f);
+    EXPECT_EQ(p.rest, "");
+    p = Parse("-autopilot -race");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.autopilot, 0.0f);
+    EXPECT_TRUE(p.o.race);
 }
 
 TEST(QuickRaceOptions, ABadNumberIsNamed)
 {
     for (const char* text : {"-race 0", "-race -3", "-mission", "-mission x", "-split 4", "-fakeclock 0",
-                             "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0"}) {
+                             "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0", "-autopilot -5"}) {
         SCOPED_TRACE(text);
         const Parsed p = Parse(text);
         EXPECT_FALSE(p.ok);

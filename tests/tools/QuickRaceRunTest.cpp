@@ -109,11 +109,12 @@ protected:
                           120000);
     }
     // The race on the fake clock until the step given, its last frame.
-    bool Race(int steps, const std::string& file, Frame& out)
+    bool Race(int steps, const std::string& file, Frame& out, const std::vector<std::string>& extra = {})
     {
-        const ProgramRun r = Game({"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps), "-shot",
-                                   out_.File(file)},
-                                  "x11");
+        std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
+                                         "-shot", out_.File(file)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramRun r = Game(args, "x11");
         EXPECT_EQ(r.status, 0) << r.output;
         return out.Read(out_.File(file));
     }
@@ -159,6 +160,18 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     Frame again;
     ASSERT_TRUE(Race(400, "again.bmp", again));
     EXPECT_TRUE(again.rgb == f.rgb);
+}
+
+TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesAwayFromTheStartCamera)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    // Ten seconds after GO: the human car, driven by its computer driver,
+    // has left the fixed camera's view of the start.
+    Frame f;
+    ASSERT_TRUE(Race(2450, "autopilot.bmp", f, {"-autopilot", "0"}));
+    const std::vector<double> car = f.Mean(0.45, 0.62, 0.55, 0.75);
+    EXPECT_LT(car[0], car[1] + 15) << "no red car ahead of the camera " << Show(car);
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "race/YRaceAi.h"
+
+#include "ai/YAiManager.h"
+#include "app/YApp.h"
+#include "core/YLog.h"
+#include "race/YItemNode.h"
+#include "race/YItemRecord.h"
+#include "race/YMissionDesc.h"
+#include "race/YRaceState.h"
+#include "vehicles/YCar.h"
+
+namespace {
+
+constexpr int32_t kMisDemolition = 54;
+
+bool GoalOf(const YItemNode* item, YAiGoalObject& out)
+{
+    if (!item)
+        return false;
+    const float* p = &item->world.m[9];
+    for (int k = 0; k < 3; ++k)
+        out.pos[k] = p[k];
+    out.routeLink = item->routeLink;
+    return true;
+}
+
+}  // namespace
+
+YRaceAi::~YRaceAi() { Clear(); }
+
+void YRaceAi::BeginLevel(int32_t level, int32_t variant)
+{
+    Clear();
+    YAiManager& ai = m_app.ai;
+    std::vector<YCar*> cars;
+    for (YEntity* e : m_app.raceWorld.cars)
+        cars.push_back(static_cast<YCar*>(e));
+    ai.BeginLevel(this);
+    ai.CreateDrivers(cars.data(), static_cast<int32_t>(cars.size()));
+    const bool lapRace = m_app.currentMission.IntValue(kMisGameMode) == 1;
+    if (!ai.LoadRoute(level, variant, lapRace))
+        YLog("ai", "no route %s", YRoute::FileName(ai.AiDir(), level, variant, lapRace).c_str());
+    // Items tie to their nearest route links: the goals' link hints.
+    static constexpr int32_t kLinkedKinds[] = {kItemCheckpoint, kItemPick, kItemTurbo, kItemHealth, kItemGun,
+                                               kItemRocket, kItemAutoRocket, kItemBomb, kItemInvisibility};
+    for (int32_t kind : kLinkedKinds)
+        for (YItemNode* item = m_app.items.Head(kind); item; item = item->nextInKind) {
+            const float* w = &item->world.m[9];
+            item->routeLink = ai.Route().ItemLink(YRoutePoint{w[0], w[1], w[2]}, [item](const YRoutePoint& p) {
+                const float q[3] = {p.x, p.y, p.z};
+                return item->Contains(q, 0.0f) != 0;
+            });
+        }
+    ai.allComputer = false;
+    m_autopilotOn = false;
+    int32_t slot = 0;
+    for (YCar* car : cars) {
+        Driven d;
+        d.car = car;
+        d.own = car->controller;
+        d.controller = std::make_unique<YAiController>(ai, *this, *car);
+        d.controller->startSlot = slot++;
+        if (car->GetControlMode() == YCar::kComputerDriver)
+            car->controller = d.controller.get();
+        m_driven.push_back(std::move(d));
+    }
+}
+
+void YRaceAi::Update()
+{
+    const YRaceState* race = m_app.currentRace;
+    if (m_autopilotAfter < 0.0f || m_autopilotOn || !race || race->stepCounter < race->goStep)
+        return;
+    const int32_t rate = m_app.raceWorld.stepsPerSecond > 0 ? m_app.raceWorld.stepsPerSecond : 200;
+    if (float(race->stepCounter - race->goStep) < m_autopilotAfter * float(rate))
+        return;
+    // The autopilot: every car's controls from its computer driver; human
+    // cars keep their control mode, so the race's rules do not change.
+    m_autopilotOn = true;
+    m_app.ai.allComputer = true;
+    for (Driven& d : m_driven)
+        d.car->controller = d.controller.get();
+}
+
+void YRaceAi::Clear()
+{
+    for (Driven& d : m_driven)
+        if (d.car->controller == d.controller.get())
+            d.car->controller = d.own;
+    m_driven.clear();
+    m_autopilotOn = false;
+}
+
+int32_t YRaceAi::GameMode() { return m_app.currentMission.IntValue(kMisGameMode); }
+int32_t YRaceAi::LapMode() { return m_app.currentMission.IntValue(kMisLapMode); }
+int32_t YRaceAi::StepCounter() { return m_app.currentRace ? m_app.currentRace->stepCounter : 0; }
+uint32_t& YRaceAi::RandomSeed() { return m_app.randomSeed; }
+float YRaceAi::SimDriving() { return m_app.gameParams[kGpSimDriving]; }
+float YRaceAi::RaceTime() { return m_app.gameTime; }
+
+YAiCarStanding YRaceAi::Standing(const YCar& car)
+{
+    YAiCarStanding s;
+    s.raceState = car.race.state;
+    s.finished = car.race.state == 3;
+    return s;
+}
+
+int32_t YRaceAi::CheckpointCount() { return static_cast<int32_t>(m_app.items.Selected(kItemCheckpoint).size()); }
+
+bool YRaceAi::Checkpoint(int32_t i, YAiGoalObject& out)
+{
+    const auto& list = m_app.items.Selected(kItemCheckpoint);
+    return i >= 0 && i < static_cast<int32_t>(list.size()) && GoalOf(list[static_cast<size_t>(i)], out);
+}
+
+bool YRaceAi::CheckpointTaken(const YCar&, int32_t) { return false; }
+
+int32_t YRaceAi::ItemCount() { return static_cast<int32_t>(m_app.items.Selected(kItemPick).size()); }
+
+bool YRaceAi::Item(int32_t i, YAiGoalObject& out)
+{
+    const auto& list = m_app.items.Selected(kItemPick);
+    return i >= 0 && i < static_cast<int32_t>(list.size()) && GoalOf(list[static_cast<size_t>(i)], out);
+}
+
+bool YRaceAi::ItemTaken(int32_t i)
+{
+    const auto& list = m_app.items.Selected(kItemPick);
+    return i < 0 || i >= static_cast<int32_t>(list.size()) || !list[static_cast<size_t>(i)]->active;
+}
+
+float YRaceAi::DemolitionAmount() { return m_app.currentMission.Value(kMisDemolition); }
+bool YRaceAi::CarWithGuns() { return m_app.currentMission.Value(kMisCarWithGuns) != 0.0f; }
+
+float YRaceAi::ArenaRadius()
+{
+    const auto& arena = m_app.items.Selected(kItemArena);
+    return arena.empty() || !arena[0] ? 0.0f : arena[0]->rec.radius;
+}

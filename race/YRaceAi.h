@@ -1,0 +1,67 @@
+#pragma once
+// YRaceAi: the computer drivers in a race. It answers the AI manager for the
+// race (the mission's values, the step counter and generator, checkpoints
+// and pick items as goals, each car's standing), begins the level for the
+// manager once the race world holds its cars, and gives every computer-
+// driven car its controller. With autopilot every car is driven by the
+// computer from a set time after the start; the human cars keep their
+// control mode. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ai/YAiCarModules.h"
+#include "ai/YAiRaceHost.h"
+
+class YApp;
+class YCar;
+class YCarController;
+
+class YRaceAi : public YAiRaceHost {
+public:
+    explicit YRaceAi(YApp& app) : m_app(app) {}
+    ~YRaceAi();
+
+    /// Level load, after the cars: the manager's BeginLevel, CreateDrivers
+    /// over the race world's cars and LoadRoute of the level and variant
+    /// (0-based catalogue indices); a controller for each computer car.
+    void BeginLevel(int32_t level, int32_t variant);
+    /// autopilotAfter >= 0: every car is driven from that many seconds of
+    /// race time on (the human cars' own controllers are kept for the end).
+    void SetAutopilot(float autopilotAfter) { m_autopilotAfter = autopilotAfter; }
+    /// Once a step, before the cars' controls: hands the human cars to
+    /// their computer drivers when the autopilot's time has come.
+    void Update();
+    /// Drops the controllers (the cars get theirs back). The level ends.
+    void Clear();
+
+    // YAiRaceHost.
+    int32_t GameMode() override;
+    int32_t LapMode() override;
+    int32_t StepCounter() override;
+    uint32_t& RandomSeed() override;
+    float SimDriving() override;
+    float RaceTime() override;
+    YAiCarStanding Standing(const YCar& car) override;
+    int32_t CheckpointCount() override;
+    bool Checkpoint(int32_t i, YAiGoalObject& out) override;
+    bool CheckpointTaken(const YCar& car, int32_t i) override;
+    int32_t ItemCount() override;
+    bool Item(int32_t i, YAiGoalObject& out) override;
+    bool ItemTaken(int32_t i) override;
+    float DemolitionAmount() override;
+    bool CarWithGuns() override;
+    float ArenaRadius() override;
+
+private:
+    struct Driven {
+        YCar* car = nullptr;
+        std::unique_ptr<YAiController> controller;
+        YCarController* own = nullptr;  ///< the car's controller before
+    };
+    YApp& m_app;
+    std::vector<Driven> m_driven;
+    float m_autopilotAfter = -1.0f;
+    bool m_autopilotOn = false;
+};
