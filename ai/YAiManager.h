@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ai/YAiDriver.h"
+#include "ai/YAiGraphView.h"
 #include "ai/YAiParams.h"
 #include "ai/YDriveRecord.h"
 #include "ai/YPathHeap.h"
@@ -44,7 +45,9 @@ struct YAiRecordingRace {
 };
 class YCar;
 class YConfig;
+class YLevel;
 class YPathVars;
+class YView;
 
 class YAiManager {
 public:
@@ -71,7 +74,21 @@ public:
     void CreateDrivers(YCar* const* cars, int32_t count);
     /// The route of level, variant (0-based) from aiDir; false leaves it empty.
     bool LoadRoute(int32_t level, int32_t variant, bool lapRace);
-    void SetGraphsVisible(int32_t flag) { graphsVisible = flag; }
+    /// Shows or hides every ghost when the flag changes.
+    void SetGraphsVisible(int32_t flag);
+    /// The level the ghosts' markers go into (null: no ghosts).
+    void SetLevel(YLevel* level) { m_level = level; }
+    /// The ghosts leave the level (before it is cleared); the recordings stay.
+    void DropGraphViews()
+    {
+        graphViews.clear();
+        m_level = nullptr;
+    }
+    /// Once a frame: each ghost's marker to its recording's place at the
+    /// race's step.
+    void PlaceGraphViews();
+    /// Per view: the ghosts' ribbons.
+    void DrawGraphs(YView* view);
 
     /// Once per simulation step: goals, plans and holds of the computer cars.
     void Update();
@@ -100,6 +117,8 @@ public:
     std::vector<std::unique_ptr<YDriveRecord>> loadedRecordings;
     std::vector<std::unique_ptr<YDriveRecord>> recordingsInProgress;
     std::vector<bool> loadedMain;  ///< per loaded recording: a local driver's own ghost
+    /// Per loaded recording: its ghost (made once a level is set).
+    std::vector<std::unique_ptr<YAiGraphView>> graphViews;
     YDriveBest best;
 
     // Planning steps (public for the tests).
@@ -142,7 +161,11 @@ private:
     bool Append(YAiDriver& d, const YPathEntry& e);
     void AppendLine(YAiDriver& d, int32_t kind, const YRoutePoint& a, const YRoutePoint& b);
 
+    /// Gives every loaded recording without a ghost one (with a level).
+    void MakeGraphViews();
+
     YAiRaceHost* host = nullptr;
+    YLevel* m_level = nullptr;
     std::string aiDir, recordingsDir;
     float params[aip::kCount] = {};
     std::vector<std::unique_ptr<YAiDriver>> drivers;

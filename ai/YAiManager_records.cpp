@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "ai/YAiRaceHost.h"
 #include "core/YLog.h"
 
 std::string YAiManager::TrackRecordPath(int32_t level, int32_t variant, bool manyLaps) const
@@ -17,6 +18,7 @@ void YAiManager::LoadRecordings(const YAiRecordingRace& race)
 {
     best = YDriveBest{};
     mapPoints.clear();
+    graphViews.clear();
     loadedRecordings.clear();
     loadedMain.clear();
     if (!race.lapRace || race.anyOrder)
@@ -51,6 +53,49 @@ void YAiManager::LoadRecordings(const YAiRecordingRace& race)
             break;
         load(run, false);
     }
+    MakeGraphViews();
+}
+
+void YAiManager::MakeGraphViews()
+{
+    graphViews.resize(loadedRecordings.size());
+    if (!m_level)
+        return;
+    for (size_t i = 0; i < graphViews.size(); ++i)
+        if (!graphViews[i]) {
+            graphViews[i] = std::make_unique<YAiGraphView>(*m_level, loadedMain[i]);
+            graphViews[i]->Show(graphsVisible != 0);
+        }
+}
+
+void YAiManager::SetGraphsVisible(int32_t flag)
+{
+    if (flag == graphsVisible)
+        return;
+    graphsVisible = flag;
+    for (auto& v : graphViews)
+        if (v)
+            v->Show(flag != 0);
+}
+
+void YAiManager::PlaceGraphViews()
+{
+    if (!graphsVisible || !host)
+        return;
+    const int32_t step = host->StepCounter();
+    for (size_t i = 0; i < graphViews.size() && i < loadedRecordings.size(); ++i)
+        if (graphViews[i])
+            graphViews[i]->Place(*loadedRecordings[i], step);
+}
+
+void YAiManager::DrawGraphs(YView* view)
+{
+    if (!graphsVisible || !host || !view)
+        return;
+    const int32_t step = host->StepCounter();
+    for (size_t i = 0; i < graphViews.size() && i < loadedRecordings.size(); ++i)
+        if (graphViews[i])
+            graphViews[i]->Draw(*loadedRecordings[i], step, *view, stripMaterial);
 }
 
 void YAiManager::SaveRecording(const YCar& car, const YAiRecordingRace& race, int32_t progress, float raceTime,
@@ -82,6 +127,8 @@ void YAiManager::SaveRecording(const YCar& car, const YAiRecordingRace& race, in
         if (loadedRecordings[i]->profileId == profileId) {
             loadedRecordings.erase(loadedRecordings.begin() + static_cast<ptrdiff_t>(i));
             loadedMain.erase(loadedMain.begin() + static_cast<ptrdiff_t>(i));
+            if (i < graphViews.size())
+                graphViews.erase(graphViews.begin() + static_cast<ptrdiff_t>(i));
         } else {
             ++i;
         }
@@ -90,4 +137,5 @@ void YAiManager::SaveRecording(const YCar& car, const YAiRecordingRace& race, in
     r->car = nullptr;
     loadedRecordings.push_back(std::move(r));
     loadedMain.push_back(profileId > 19);
+    MakeGraphViews();
 }

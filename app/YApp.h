@@ -372,6 +372,8 @@ public:
     int RequestShadowTexture(const char* name) override;
     int TyreTrackTexture() override { return tyreTracks.TextureRequest(); }
     void DrawTyreTracks(YView* view) override { tyreTracks.Draw(view); }
+    void PlaceGraphViews() override { ai.PlaceGraphViews(); }
+    void DrawGraphs(YView* view) override { ai.DrawGraphs(view); }
     void UpdateWeather() override { weather.Update(); }
     void DrawWeather(YView* view) override { weather.Draw(view); }
     void WeatherEnvironment(YWeatherEnv& out) override;

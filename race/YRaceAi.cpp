@@ -1,8 +1,11 @@
 #include "race/YRaceAi.h"
 
+#include <algorithm>
+
 #include "ai/YAiManager.h"
 #include "app/YApp.h"
 #include "core/YLog.h"
+#include "fx/YFxGeometry.h"
 #include "race/YItemNode.h"
 #include "race/YItemRecord.h"
 #include "race/YMissionDesc.h"
@@ -12,6 +15,7 @@
 namespace {
 
 constexpr int32_t kMisDemolition = 54;
+constexpr int32_t kMisGlowBugs = 11;
 
 bool GoalOf(const YItemNode* item, YAiGoalObject& out)
 {
@@ -89,6 +93,45 @@ void YRaceAi::Clear()
             d.car->controller = d.own;
     m_driven.clear();
     m_autopilotOn = false;
+    YAiManager& ai = m_app.ai;
+    ai.DropGraphViews();
+    ai.CreateDrivers(nullptr, 0);
+    ai.BeginLevel(nullptr);
+    ai.allComputer = false;
+}
+
+void YRaceAi::BeginRace()
+{
+    YAiManager& ai = m_app.ai;
+    const YMissionDesc& m = m_app.currentMission;
+    ai.SetLevel(&m_app.level);
+    ai.SetGraphsVisible(m.IntValue(kMisGlowBugs) != 0);
+    YAiRecordingRace race;
+    race.lapRace = m.IntValue(kMisGameMode) == 1;
+    race.anyOrder = m.IntValue(kMisLapMode) == 2;
+    race.mission = m_app.roster.curMission >= 0;
+    const YRaceState* state = m_app.currentRace;
+    race.level = state ? state->levelIndex : 0;
+    race.variant = state ? state->variantIndex : 0;
+    race.laps = std::max(1, m.IntValue(kMisLapCount));
+    race.checkpoints = CheckpointCount();
+    const auto& checkpoints = m_app.items.Selected(kItemCheckpoint);
+    race.contains = [&checkpoints](int32_t k, const float* p) {
+        return k >= 0 && k < static_cast<int32_t>(checkpoints.size()) &&
+               checkpoints[static_cast<size_t>(k)]->Contains(p, 5.0f) != 0;
+    };
+    race.glowBugs = m.IntValue(kMisGlowBugs);
+    ai.LoadRecordings(race);
+}
+
+int32_t YRaceAi::StripMaterial()
+{
+    YMaterialDesc desc{};
+    desc.Init();
+    fxgeo::CopyName(desc.textureName, sizeof desc.textureName, "snow");
+    desc.texture = fxgeo::RequestTexture(&m_app, desc.textureName, 143);
+    desc.kind = 25;
+    return m_app.currentRenderer ? fxgeo::MaterialIndex(&m_app, desc) : -1;
 }
 
 int32_t YRaceAi::GameMode() { return m_app.currentMission.IntValue(kMisGameMode); }

@@ -33,8 +33,12 @@ public:
     /// Once a step, before the cars' controls: hands the human cars to
     /// their computer drivers when the autopilot's time has come.
     void Update();
-    /// Drops the controllers (the cars get theirs back). The level ends.
+    /// Drops the controllers (the cars get theirs back), the drivers and
+    /// the ghosts: the level ends.
     void Clear();
+    /// Race start: the ghosts shown when the mission asks for them, the
+    /// reference run (the track map) and the ghosts' recordings loaded.
+    void BeginRace();
 
     // YAiRaceHost.
     int32_t GameMode() override;
@@ -53,6 +57,7 @@ public:
     float DemolitionAmount() override;
     bool CarWithGuns() override;
     float ArenaRadius() override;
+    int32_t StripMaterial() override;
 
 private:
     struct Driven {

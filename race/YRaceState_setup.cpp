@@ -160,6 +160,7 @@ int YRaceState::LoadLevel(int)
     raceAi = std::make_unique<YRaceAi>(*app);
     raceAi->SetAutopilot(autopilotAfter);
     raceAi->BeginLevel(levelIndex, variantIndex);
+    raceAi->BeginRace();
     app->raceWorld.ai = &app->ai;
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
     app->lights.LoadLightCache(dir.c_str(), variantSection, app->roster.detailLevel);

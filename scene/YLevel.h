@@ -126,6 +126,7 @@ public:
     int Render();
     /// The menu's car preview: one view with the reduced sequence.
     int RenderPreview(YView* view);
+    YSceneHost* Host() const { return m_host; }
     /// The visible list's nodes that may be visible in the view.
     void CollectVisibleNodes(YView* view);
     void RunUpdatePass(YView* view);

@@ -179,8 +179,9 @@ int YLevel::Render()
     if (rend)
         rend->Clear(1, 1);
 
-    // 5. The AI recording views are placed here once the AI drivers are
-    // built.
+    // 5.
+    if (host)
+        host->PlaceGraphViews();
     const float viewDist = host ? host->ViewDistanceParam() : 900.0f;
     const float alphaDistance = host ? host->AlphaDistanceParam() : 1.0f;
     const bool noFade = alphaDistance == 1.0f;
@@ -237,9 +238,10 @@ int YLevel::Render()
         // 6.16.
         RunUpdatePass(view);
         pump();
-        // 6.17. The sun's flare and the AI recordings' strips come with the
-        // flares and the AI drivers.
+        // 6.17. The sun's flare comes with the flares.
         RunDrawPass(view);
+        if (host)
+            host->DrawGraphs(view);
         pump();
         // 6.18.
         if (rend) {

@@ -201,6 +201,10 @@ public:
     virtual void DrawWeather(YView* /*view*/) {}
     /// Draws the tyre tracks of the view (after the weather).
     virtual void DrawTyreTracks(YView* /*view*/) {}
+    /// The computer drivers' ghosts: their markers placed once a frame,
+    /// their ribbons drawn per view.
+    virtual void PlaceGraphViews() {}
+    virtual void DrawGraphs(YView* /*view*/) {}
     /// The level's sun light node (its world matrix's third row is the
     /// light axis), or null.
     virtual YSceneNode* LevelLightNode() { return nullptr; }
