@@ -4,24 +4,9 @@
 #include "core/YMath.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarHost.h"
+#include "vehicles/YPhysicsMath.h"
 
 namespace {
-
-// Row-major rotation of a unit quaternion (x, y, z, w), the inverse of
-// MatrixToQuaternion.
-void QuaternionToMatrix(const float q[4], float r[9])
-{
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    r[0] = 1.0f - 2.0f * (y * y + z * z);
-    r[1] = 2.0f * (x * y - z * w);
-    r[2] = 2.0f * (x * z + y * w);
-    r[3] = 2.0f * (x * y + z * w);
-    r[4] = 1.0f - 2.0f * (x * x + z * z);
-    r[5] = 2.0f * (y * z - x * w);
-    r[6] = 2.0f * (x * z - y * w);
-    r[7] = 2.0f * (y * z + x * w);
-    r[8] = 1.0f - 2.0f * (x * x + y * y);
-}
 
 // From a toward b by t, along the nearer of b's two signs.
 void Slerp(const float a[4], const float bIn[4], float t, float out[4])
@@ -65,7 +50,7 @@ void YCar::FollowHeldPlacement(const float oldPosition[3])
     MatrixToQuaternion(rot, to);
     Slerp(from, to, 0.01f, q);
     if (std::isfinite(q[0] + q[1] + q[2] + q[3]))
-        QuaternionToMatrix(q, state.rot);
+        QuaternionToRotation(q, state.rot);
     float v[3];
     for (int i = 0; i < 3; ++i)
         v[i] = (pos[i] - oldPosition[i]) * 120.0f;

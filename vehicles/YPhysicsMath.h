@@ -36,3 +36,5 @@ void Mul3x3(const float a[9], const float b[9], float out[9]);
 void Transpose3x3(const float a[9], float out[9]);
 /// out = m * v (out may not alias v).
 void Mul3x3Vec(const float m[9], const float v[3], float out[3]);
+/// Row-major rotation of a unit quaternion (x, y, z, w): r[7] - r[5] = 4wx.
+void QuaternionToRotation(const float q[4], float r[9]);

@@ -31,7 +31,7 @@ void Inverse3x3(const float m[9], float out[9])
 }
 
 /// Unit quaternion (x, y, z, w) of a rotation whose rows are those of
-/// QuatToRotation's result.
+/// QuaternionToRotation's result.
 void RotationToQuat(const float r[9], float q[4])
 {
     const float trace = r[0] + r[4] + r[8];
@@ -62,19 +62,6 @@ void RotationToQuat(const float r[9], float q[4])
     }
 }
 
-void QuatToRotation(const float q[4], float r[9])
-{
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    r[0] = 1 - 2 * (y * y + z * z);
-    r[1] = 2 * (x * y - z * w);
-    r[2] = 2 * (x * z + y * w);
-    r[3] = 2 * (x * y + z * w);
-    r[4] = 1 - 2 * (x * x + z * z);
-    r[5] = 2 * (y * z - x * w);
-    r[6] = 2 * (x * z - y * w);
-    r[7] = 2 * (y * z + x * w);
-    r[8] = 1 - 2 * (x * x + y * y);
-}
 
 }  // namespace
 
@@ -389,7 +376,7 @@ void YRigidBody::ApplyHold()
         for (int i = 0; i < 4; ++i)
             out[i] = q[i] * a + h[i] * b;
     }
-    QuatToRotation(out, state.rot);
+    QuaternionToRotation(out, state.rot);
     for (float& c : state.angMom)
         c *= 0.99f;
     // Diagonal of R^T H: column i of R against column i of H.
