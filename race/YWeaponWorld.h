@@ -58,6 +58,8 @@ public:
     YObjectGrid* BodyGrid() override;
     YObjectGrid* DefenceGrid() override;
     YSceneNode* LoadObjectInstance(const char* name) override;
+    YEffect* NewEffect(int32_t classId) override;
+    YSceneNode* NewEffectNode(YEffect* effect, float radius, const YMatrix34& local, YSceneNode* parent) override;
     void ShowInfo(const char* text) override;
     bool TutorHintDue(const YCar& car, int32_t index) override;
     void ShowTutorHint(const YCar& car, int32_t index, const char* text) override;
