@@ -231,6 +231,10 @@ bool YViewerDrive::Start()
     m_car = car;
     StartWeapons();
     car->RegisterSounds();
+    // The hit sounds of the projectiles and the turrets' fire sounds.
+    for (YEntity* e : m_app.world->objects)
+        if (!e->IsKindOf(YCar::kTypeId))
+            e->RegisterSounds();
     if (!m_poseLogPath.empty()) {
         m_poseLog = std::fopen(m_poseLogPath.c_str(), "w");
         if (!m_poseLog) {
@@ -358,6 +362,9 @@ void YViewerDrive::PlaceCamera(YView& view)
     YMatrix34::Inverse(listener, cam);
     for (YCar* c : m_cars)
         c->UpdateSound(listener);
+    for (YEntity* e : m_app.world->activeEntities)
+        if (!e->IsKindOf(YCar::kTypeId))
+            e->UpdateSound(listener);
 }
 
 bool YViewerDrive::GroundBelow(float x, float y, float& z)
