@@ -68,6 +68,8 @@ struct YLevelViewOptions {
     long shotEvery = 0;       ///< -shot-every N: a screenshot every N frames
     std::string poseLog;      ///< -pose-log FILE: the car's pose per step
     int cars = 1;             ///< -cars N: cars at the start places, the first driven (1..16)
+    bool driveAt = false;     ///< -drive-at x,y,yaw: the driven car's start (metres, degrees)
+    float driveStart[3] = {};
     // Scene extras (YLevelViewer_extras.cpp).
     bool meteo = false;    ///< -meteo RAIN,SNOW: overrides METEO_RAIN and METEO_SNOW
     float meteoRain = 0.0f, meteoSnow = 0.0f;

@@ -265,8 +265,9 @@ void YGunTurret::UpdateVisual()
     if (!InPlay(*weapons) || damage.damage >= 1.0f || !head)
         return;
     YMatrix34 ry, rp;
-    ry.FromEuler(0.0f, 0.0f, -aim.yaw);
-    rp.FromEuler(aim.pitch, 0.0f, 0.0f);
+    // Positive yaw turns the head's +y towards +x, positive pitch raises it.
+    ry.FromEuler(0.0f, 0.0f, aim.yaw);
+    rp.FromEuler(-aim.pitch, 0.0f, 0.0f);
     if (arm) {
         Pose(arm, rp, armRest);
         Pose(head, ry, headRest);
@@ -456,8 +457,9 @@ void YRocketTurret::UpdateVisual()
     if (!InPlay(*weapons) || damage.damage >= 1.0f || !head)
         return;
     YMatrix34 ry, rp;
-    ry.FromEuler(0.0f, 0.0f, -aim.yaw);
-    rp.FromEuler(aim.pitch, 0.0f, 0.0f);
+    // Positive yaw turns the head's +y towards +x, positive pitch raises it.
+    ry.FromEuler(0.0f, 0.0f, aim.yaw);
+    rp.FromEuler(-aim.pitch, 0.0f, 0.0f);
     Pose(head, ry, headRest);
     Pose(launcher, rp, launcherRest);
 }
