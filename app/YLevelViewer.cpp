@@ -349,7 +349,10 @@ bool YLevelViewer::Load()
         if (!m_drive->Start())
             return false;
         m_app.sound.LoadSoundSet(YSound::kRaceSet, 1);
+        // The weapons' hit and turret sounds with ids above the race set.
+        m_app.sound.LoadSoundSet(YSound::kMenuSet, 1);
         m_drive->PlaceCamera(*m_view);
+        StartWeaponLine();
     }
     LaySkidMark();
     return true;
@@ -547,6 +550,7 @@ bool YLevelViewer::Frame(long index)
     RunEffectOptions(index);
     m_app.level.Render();
     rend->Begin2D(0);
+    DrawWeaponLine();
     rend->Finish(0);
     rend->EndFrame();
     if (rend->ScreenshotPending())

@@ -136,6 +136,10 @@ private:
     /// is set up) and -skid's mark, laid once after the load.
     void ApplyMeteoOption();
     void LaySkidMark();
+    /// -drive's weapon line (YLevelViewer_weapons.cpp): its font loaded,
+    /// and drawn over the frame.
+    void StartWeaponLine();
+    void DrawWeaponLine();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;
@@ -146,4 +150,5 @@ private:
     std::vector<std::unique_ptr<YWheelParticles>> m_wheels;
     int64_t m_steps = 0;
     std::unique_ptr<YViewerDrive> m_drive;
+    int32_t m_lineFont = 0;
 };

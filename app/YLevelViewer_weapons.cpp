@@ -1,0 +1,48 @@
+// The level viewer's weapon line: in -drive, the current weapon and its
+// count in a line of canvas text at the top left, until the player view
+// brings the head-up display.
+
+#include <cstdio>
+#include <string>
+
+#include "app/YApp.h"
+#include "app/YLevelViewer.h"
+#include "race/YViewerDrive.h"
+
+namespace {
+
+constexpr int32_t kLineFont = 320;
+
+}  // namespace
+
+void YLevelViewer::StartWeaponLine()
+{
+    if (!m_app.control.LoadGraphicsBanks()) {
+        std::fprintf(stderr, "scrapvolt-levelview: no graphics banks: the weapon line is not drawn\n");
+        return;
+    }
+    m_app.canvas.SetMode(2);
+    m_lineFont = m_app.canvas.LoadFont(kLineFont, 1, 1) ? kLineFont : 0;
+}
+
+void YLevelViewer::DrawWeaponLine()
+{
+    if (!m_drive || m_lineFont == 0)
+        return;
+    const std::string line = m_drive->WeaponLine();
+    if (line.empty())
+        return;
+    YSurfaceDesc target{};
+    target.width = m_options.width;
+    target.height = m_options.height;
+    target.bitsPerPixel = 32;
+    target.pitch = m_options.width * 4;
+    target.clipX1 = m_options.width;
+    target.clipY1 = m_options.height;
+    YCanvas& canvas = m_app.canvas;
+    canvas.SetTarget(&target);
+    canvas.PushFontColor(m_lineFont, 0xFFFF40);
+    canvas.DrawText(line.c_str(), 12, 10, -1);
+    canvas.PopTextState();
+    canvas.SetTarget(nullptr);
+}
