@@ -24,12 +24,13 @@ void YWeaponWorld::SpawnExplosion(int32_t kind, const float velocity[3], const f
     effects->SpawnExplosion(kind, dir, normal, position, material, scale);
 }
 
+void YWeaponWorld::SetSceneFromEffects() { scene = effects ? &effects->Scene() : nullptr; }
+
 YEffect* YWeaponWorld::NewEffect(int32_t classId)
 {
-    // Visuals are drawn only where an effects manager (and so a scene) is.
-    if (!effects)
+    // Visuals are made only where there is a scene to draw them.
+    if (!scene)
         return nullptr;
-    YSceneHost* scene = &effects->Scene();
     switch (classId) {
     case kClassElectricBeam:
         return new YElectricBeam(scene);
@@ -48,7 +49,7 @@ YEffect* YWeaponWorld::NewEffect(int32_t classId)
 
 YSceneNode* YWeaponWorld::NewEffectNode(YEffect* effect, float radius, const YMatrix34& local, YSceneNode* parent)
 {
-    YNodePool* pool = effects && level ? effects->Scene().ScenePool() : nullptr;
+    YNodePool* pool = scene && level ? scene->ScenePool() : nullptr;
     YSceneNode* n = effect && pool ? pool->Alloc(false) : nullptr;
     if (!n) {
         delete effect;
