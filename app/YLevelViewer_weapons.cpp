@@ -32,13 +32,17 @@ void YLevelViewer::DrawWeaponLine()
     const std::string line = m_drive->WeaponLine();
     if (line.empty())
         return;
+    // The display as it came up (the nearest mode to -size).
+    const int32_t* r = m_app.control.displayRect;
+    const int32_t w = r[2] > r[0] ? r[2] - r[0] : m_options.width;
+    const int32_t h = r[3] > r[1] ? r[3] - r[1] : m_options.height;
     YSurfaceDesc target{};
-    target.width = m_options.width;
-    target.height = m_options.height;
+    target.width = w;
+    target.height = h;
     target.bitsPerPixel = 32;
-    target.pitch = m_options.width * 4;
-    target.clipX1 = m_options.width;
-    target.clipY1 = m_options.height;
+    target.pitch = w * 4;
+    target.clipX1 = w;
+    target.clipY1 = h;
     YCanvas& canvas = m_app.canvas;
     canvas.SetTarget(&target);
     canvas.PushFontColor(m_lineFont, 0xFFFF40);

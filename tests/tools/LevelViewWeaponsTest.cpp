@@ -2,7 +2,8 @@
 // parked 40 m from the gun turret and inside the energy station's reach,
 // seen from a fixed camera high above the rim: the station's beam runs
 // from its head to the car, the turret's shots streak towards the car, and
-// a rocket the car fires leaves its coloured trail.
+// a rocket the car fires leaves its coloured trail; the weapon line is
+// written at the top left.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -60,6 +61,8 @@ int Count(const std::string& path, int x0, int y0, int x1, int y1, const PixelTe
 bool Bolt(int r, int, int b) { return b > 110 && b > r + 15; }
 bool White(int r, int g, int b) { return r > 235 && g > 235 && b > 235; }
 bool Orange(int r, int g, int b) { return r > 180 && g > 100 && g < 200 && r - b > 100; }
+// The weapon line's yellow text, over the sky at the top left.
+bool Yellow(int r, int g, int b) { return r > 200 && g > 200 && b < 170; }
 
 // Screen boxes of the fixed camera below (640 x 480): between the
 // station's head and the car, between the gun turret and the car.
@@ -114,6 +117,8 @@ TEST_F(LevelViewWeapons, TheStationStrikesTheCarAndTheTurretShootsAtIt)
     EXPECT_LT(Count(away, b[0], b[1], b[2], b[3], Bolt), 5);
     const auto& s = kShotBox;
     EXPECT_GT(Count(near, s[0], s[1], s[2], s[3], White), 30);
+    // "ROCKETS 10", the car's first weapon and its count.
+    EXPECT_GT(Count(near, 8, 6, 160, 30, Yellow), 40);
 }
 
 TEST_F(LevelViewWeapons, AFiredRocketLeavesItsTrail)
