@@ -7,6 +7,7 @@
 
 #include "fx/YGameParams.h"
 #include "fx/YGlowEffects.h"
+#include "fx/YParticleEmitter.h"
 #include "fx/YRibbonTrail.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
@@ -302,4 +303,29 @@ TEST(ProjectileVisuals, GunStreakFollowsItsKeysAndTheFlight)
                               p->body.vel[2] * p->body.vel[2]);
     EXPECT_GT((z[0] * p->body.vel[0] + z[1] * p->body.vel[1] + z[2] * p->body.vel[2]) / v, 0.99f);
     EXPECT_NEAR(p->modelNode->world.m[10], p->body.pos[1], 1e-4f);
+}
+
+TEST(ProjectileVisuals, HomingRocketSmokesInItsColoursUntilItHits)
+{
+    Arena arena(Visuals(), "wall", 1, true);
+    ASSERT_TRUE(arena.loaded);
+    arena.Game()[kGpAutoRocketSpeed] = 50.0f;
+    const float a[4] = {0.9f, 0.8f, 0.1f, 0.5f}, b[4] = {0.1f, 0.2f, 0.3f, 0.0f};
+    const float start[3] = {0.0f, 0.0f, 3.0f};
+    YProjectile* p = YProjectile::Launch(arena.weapons, kWeaponAutoRocket, kIdentity, start, nullptr, 0.0f, a, b);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->smoke, nullptr);
+    const YParticleParams& q = p->smoke->ownSet.params;
+    EXPECT_EQ(p->smoke->shape.rate, 100.0f);
+    EXPECT_EQ(q[kPartColorAR], 0.9f);
+    EXPECT_EQ(q[kPartColorAA], 1.0f);  // opaque whatever the trail's alpha
+    EXPECT_EQ(q[kPartColorBB], 0.3f);
+    EXPECT_EQ(q[kPartColorBA], 1.0f);
+    EXPECT_TRUE(Shown(p->smokeNode));
+    for (int i = 0; i < 200 && p->flightState == YProjectile::kFlying; ++i)
+        StepAndDraw(arena, *p);
+    ASSERT_NE(p->flightState, YProjectile::kFlying);
+    EXPECT_EQ(p->smoke->shape.rate, 0.0f);
+    // The smoke hangs behind the rocket.
+    EXPECT_LT(p->smokeNode->world.m[10], p->modelNode->world.m[10]);
 }
