@@ -417,3 +417,32 @@ TEST_F(VisualArena, DamageSmokeSettlesAtTwiceTheSquaredDamage)
         EXPECT_NEAR(gun->smoke->shape.rate, 2.0f * d * d, 1e-3f) << d;
     }
 }
+
+TEST_F(VisualArena, AGunTurretShotFlashesItsBarrelsFlameWhichDiesAway)
+{
+    float* g = arena.Game();
+    g[kGpLauncherGunCps] = 5.0f;
+    g[kGpLauncherGunDist0] = 100.0f;
+    g[kGpLauncherGunDist1] = 400.0f;
+    g[kGpLaunchGunFireIntens] = 33.0f;
+    auto* gun = new YGunTurret(&arena.sandbox.sandbox.physics, &W(), 0);
+    ASSERT_TRUE(gun->Attach(model.Gun(0.0f, 0.0f)));
+    arena.sandbox.sandbox.physics.world.AddObject(gun);
+    ASSERT_NE(gun->flames[0], nullptr);
+    ASSERT_NE(gun->flames[1], nullptr);
+    ASSERT_NE(arena.AddCar(0.0f, 30.0f), nullptr);  // straight ahead
+    int32_t side = gun->side;
+    int i = 0;
+    for (; i < 2000 && gun->side == side; ++i)
+        arena.Step();
+    ASSERT_NE(gun->side, side) << "no shot";
+    YParticleEmitter* flame = gun->flames[side];
+    EXPECT_EQ(flame->shape.rate, 10.0f);
+    EXPECT_EQ(flame->ownSet.params[kPartIntensity], 33.0f);
+    EXPECT_EQ(gun->flames[1 - side]->shape.rate, 0.0f);
+    arena.Step();
+    EXPECT_NEAR(flame->shape.rate, 9.0f, 1e-5f);
+    for (int k = 0; k < 35; ++k)
+        arena.Step();
+    EXPECT_LT(flame->shape.rate, 0.3f);
+}
