@@ -128,6 +128,17 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
              o.cars = static_cast<int>(n);
              return true;
          }},
+        {"-drive-at", true,
+         [](YLevelViewOptions& o, const char* v) {
+             char tail = 0;
+             float* c = o.driveStart;
+             if (std::sscanf(v, "%f,%f,%f%c", &c[0], &c[1], &c[2], &tail) != 3)
+                 return false;
+             for (int i = 0; i < 3; ++i)
+                 if (!std::isfinite(c[i]) || std::fabs(c[i]) > 1e6f)
+                     return false;
+             return o.driveAt = true;
+         }},
         {"-pose-log", true, [](YLevelViewOptions& o, const char* v) { return o.poseLog = v, !o.poseLog.empty(); }},
         {"-meteo", true, ParseMeteoOption},
         {"-skid", true, ParseSkidOption},
@@ -328,13 +339,20 @@ bool YLevelViewer::Load()
         s.mission = &m_app.currentMission;
         m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
                                                  m_options.cars);
+        // -camera holds the camera still; -drive-at moves the car's start.
+        m_drive->fixedCamera = m_options.haveCamera;
+        if (m_options.driveAt)
+            m_drive->SetStart(m_options.driveStart);
         // Sound on: the car's registered ids of the race set.
         if (!m_app.sound.IsEnabled())
             m_app.ApplySoundSettings(0);
         if (!m_drive->Start())
             return false;
         m_app.sound.LoadSoundSet(YSound::kRaceSet, 1);
+        // The weapons' hit and turret sounds with ids above the race set.
+        m_app.sound.LoadSoundSet(YSound::kMenuSet, 1);
         m_drive->PlaceCamera(*m_view);
+        StartWeaponLine();
     }
     LaySkidMark();
     return true;
@@ -532,6 +550,7 @@ bool YLevelViewer::Frame(long index)
     RunEffectOptions(index);
     m_app.level.Render();
     rend->Begin2D(0);
+    DrawWeaponLine();
     rend->Finish(0);
     rend->EndFrame();
     if (rend->ScreenshotPending())

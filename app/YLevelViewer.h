@@ -68,6 +68,8 @@ struct YLevelViewOptions {
     long shotEvery = 0;       ///< -shot-every N: a screenshot every N frames
     std::string poseLog;      ///< -pose-log FILE: the car's pose per step
     int cars = 1;             ///< -cars N: cars at the start places, the first driven (1..16)
+    bool driveAt = false;     ///< -drive-at x,y,yaw: the driven car's start (metres, degrees)
+    float driveStart[3] = {};
     // Scene extras (YLevelViewer_extras.cpp).
     bool meteo = false;    ///< -meteo RAIN,SNOW: overrides METEO_RAIN and METEO_SNOW
     float meteoRain = 0.0f, meteoSnow = 0.0f;
@@ -134,6 +136,10 @@ private:
     /// is set up) and -skid's mark, laid once after the load.
     void ApplyMeteoOption();
     void LaySkidMark();
+    /// -drive's weapon line (YLevelViewer_weapons.cpp): its font loaded,
+    /// and drawn over the frame.
+    void StartWeaponLine();
+    void DrawWeaponLine();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;
@@ -144,4 +150,5 @@ private:
     std::vector<std::unique_ptr<YWheelParticles>> m_wheels;
     int64_t m_steps = 0;
     std::unique_ptr<YViewerDrive> m_drive;
+    int32_t m_lineFont = 0;
 };

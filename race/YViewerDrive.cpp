@@ -179,6 +179,11 @@ bool YViewerDrive::Start()
         }
         if (start)
             start = start->nextInKind;
+        if (i == 0 && m_haveStart) {
+            m.m[9] = m_start[0];
+            m.m[10] = m_start[1];
+            yaw = (m_start[2] - 90.0f) * kPi / 180.0f;
+        }
         float ground = 0.0f;
         if (GroundBelow(m.m[9], m.m[10], ground))
             m.m[11] = ground + kDropHeight;
@@ -231,6 +236,10 @@ bool YViewerDrive::Start()
     m_car = car;
     StartWeapons();
     car->RegisterSounds();
+    // The hit sounds of the projectiles and the turrets' fire sounds.
+    for (YEntity* e : m_app.world->objects)
+        if (!e->IsKindOf(YCar::kTypeId))
+            e->RegisterSounds();
     if (!m_poseLogPath.empty()) {
         m_poseLog = std::fopen(m_poseLogPath.c_str(), "w");
         if (!m_poseLog) {
@@ -332,10 +341,23 @@ void YViewerDrive::LogPose()
     std::fprintf(m_poseLog, "\n");
 }
 
+void YViewerDrive::SetStart(const float xyYaw[3])
+{
+    m_haveStart = true;
+    std::memcpy(m_start, xyYaw, sizeof m_start);
+}
+
 void YViewerDrive::PlaceCamera(YView& view)
 {
     if (m_cars.empty())
         return;
+    if (fixedCamera) {
+        YMatrix34 cam, listener;
+        view.GetCameraMatrix(cam);
+        YMatrix34::Inverse(listener, cam);
+        UpdateSounds(listener);
+        return;
+    }
     YCar* car = m_cars.front();
     const float* R = car->state.rot;
     float fx = R[1], fy = R[4];
@@ -356,8 +378,16 @@ void YViewerDrive::PlaceCamera(YView& view)
     // The listener sits at the camera: world into camera space.
     YMatrix34 listener;
     YMatrix34::Inverse(listener, cam);
+    UpdateSounds(listener);
+}
+
+void YViewerDrive::UpdateSounds(const YMatrix34& listener)
+{
     for (YCar* c : m_cars)
         c->UpdateSound(listener);
+    for (YEntity* e : m_app.world->activeEntities)
+        if (!e->IsKindOf(YCar::kTypeId))
+            e->UpdateSound(listener);
 }
 
 bool YViewerDrive::GroundBelow(float x, float y, float& z)

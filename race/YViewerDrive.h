@@ -22,6 +22,7 @@ class YEffectsManager;
 class YGameParams;
 class YItemLists;
 class YLevel;
+class YMatrix34;
 class YMissionDesc;
 class YPhysicsHost;
 class YRaceWorld;
@@ -91,6 +92,11 @@ public:
     YWeaponWorld* Weapons() const { return m_weapons.get(); }
     /// "ROCKETS 20": the current weapon's ammunition and count.
     std::string WeaponLine() const;
+    /// The driven car starts at (x, y) on the ground, heading yaw degrees
+    /// from +x, instead of the first start place; before Start.
+    void SetStart(const float xyYaw[3]);
+    /// The view's camera stays where it is (the listener still follows it).
+    bool fixedCamera = false;
 
     // YCarHost.
     void HitTestGridNodes(YRayBundleQuery& query) override;
@@ -113,6 +119,7 @@ public:
 private:
     bool GroundBelow(float x, float y, float& z);
     void StartWeapons();
+    void UpdateSounds(const YMatrix34& listener);
     void LogPose();
 
     YDriveServices m_app;
@@ -120,6 +127,8 @@ private:
     YCarRules m_rules;
     YRescuePointList m_points;
     int m_carCount = 1;
+    bool m_haveStart = false;
+    float m_start[3] = {};
     std::vector<YCar*> m_cars;  ///< owned by the race world
     YCar* m_car = nullptr;      ///< the driven one, armed
     std::vector<std::unique_ptr<YCarController>> m_controllers;

@@ -18,6 +18,7 @@ YWeaponWorld::YWeaponWorld(YRaceWorld& world_, YPhysicsHost& app_, const YGamePa
                            YEffectsManager* effects_)
     : world(world_), app(app_), params(params_), level(level_), effects(effects_)
 {
+    SetSceneFromEffects();
 }
 
 YWeaponWorld::~YWeaponWorld()

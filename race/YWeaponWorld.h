@@ -20,6 +20,7 @@ class YLevel;
 class YMissionDesc;
 class YPhysicsHost;
 class YRaceWorld;
+class YSceneHost;
 
 class YWeaponWorld : public YWeaponHost {
 public:
@@ -58,6 +59,9 @@ public:
     YObjectGrid* BodyGrid() override;
     YObjectGrid* DefenceGrid() override;
     YSceneNode* LoadObjectInstance(const char* name) override;
+    void SetSceneFromEffects();
+    YEffect* NewEffect(int32_t classId) override;
+    YSceneNode* NewEffectNode(YEffect* effect, float radius, const YMatrix34& local, YSceneNode* parent) override;
     void ShowInfo(const char* text) override;
     bool TutorHintDue(const YCar& car, int32_t index) override;
     void ShowTutorHint(const YCar& car, int32_t index, const char* text) override;
@@ -68,6 +72,9 @@ public:
     const YGameParams& params;
     YLevel* level;
     YEffectsManager* effects;
+    /// The scene the weapons' visuals are made in (the effects manager's);
+    /// null: no visuals. Set before the pools and defences are made.
+    YSceneHost* scene = nullptr;
     YProjectilePools pools;
     YWeaponMission mission;
     uint32_t seed = 1;

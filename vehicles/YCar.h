@@ -529,6 +529,9 @@ public:
     void FireBomb();
     void FireElectric();
     void LaunchWeapon(int32_t weapon, YProjectile* out[2]);
+    /// The flame keys into the gun mounts' flame and shell emitters, after
+    /// every launch.
+    void SetGunFlames();
     YProjectile* LaunchFromPoint(int32_t weapon, const float mount[3]);
     void AddPendingShot(int32_t weapon, YProjectile* shot, YEntity* target);
     void RemovePendingShot(YProjectile* shot);

@@ -7,6 +7,7 @@
 
 #include "core/YMath.h"
 #include "fx/YGameParams.h"
+#include "fx/YParticleEmitter.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YProjectile.h"
 #include "vehicles/YProjectileKinds.h"
@@ -344,6 +345,10 @@ void YCar::LaunchWeapon(int32_t weapon, YProjectile* out[2])
                             -1000.0f * weaponHost->GameValues()[kGpFireForce] * R[4],
                             -1000.0f * weaponHost->GameValues()[kGpFireForce] * R[7]};
         for (int32_t mount : {kLaunchLeftGun, kLaunchRightGun}) {
+            if (rescue.modelVisible)
+                for (YEffect* e : {model.gunFire[mount], model.bullets[mount]})
+                    if (e && e->IsA(kClassParticleSystem))
+                        static_cast<YParticleSystem*>(e)->shape.rate = 10.0f;
             const float* q = launchPoints[mount];
             float r[3], t[3];
             for (int i = 0; i < 3; ++i)
@@ -361,9 +366,51 @@ void YCar::LaunchWeapon(int32_t weapon, YProjectile* out[2])
         out[0] = LaunchFromPoint(weapon, launchPoints[alternate ? kLaunchRightRocket : kLaunchLeftRocket]);
         alternate = 1 - alternate;
     }
+    SetGunFlames();
     // Launch sound requests: 11 gun, 12 rocket, 13 homing rocket, 14 bomb.
     if (k >= kAmmoGun && k <= kAmmoBomb && (out[0] || out[1]))
         oneShotRequests[11 + k] = 1;
+}
+
+void YCar::SetGunFlames()
+{
+    const float* g = weaponHost->GameValues();
+    const float* v = state.vel;
+    for (int side = 0; side < 2; ++side) {
+        YEffect* fire = model.gunFire[side];
+        if (fire && fire->IsA(kClassParticleEmitter)) {
+            auto& e = *static_cast<YParticleEmitter*>(fire);
+            e.shape.spreadX = e.shape.spreadY = g[kGpFireEmitSize];
+            e.shape.speed = g[kGpFireVar];
+            YParticleParams& q = e.ownSet.params;
+            q[kPartIntensity] = g[kGpFireIntens];
+            q[kPartOpac] = g[kGpFireOpac];
+            q[kPartOpacChange] = g[kGpFireOpacChange];
+            q[kPartSize] = g[kGpFireSize];
+            q[kPartSizeChange] = g[kGpFireSizeChange];
+            q[kPartInertia] = g[kGpFireInertia];
+            q[kPartMass] = g[kGpFireMass];
+            // The car's velocity carried into the emitter node's frame.
+            const float* m = model.gunFireNodes[side] ? model.gunFireNodes[side]->invWorld.m : nullptr;
+            for (int c = 0; c < 3; ++c)
+                e.shape.baseVel[c] = (c == 2 ? g[kGpFireEmitSpeed] : 0.0f) +
+                                     (m ? m[c] * v[0] + m[3 + c] * v[1] + m[6 + c] * v[2] : 0.0f);
+        }
+        YEffect* shells = model.bullets[side];
+        if (shells && shells->IsA(kClassParticleEmitter)) {
+            auto& e = *static_cast<YParticleEmitter*>(shells);
+            e.shape.speed = g[kGpBulletVar];
+            YParticleParams& q = e.ownSet.params;
+            q[kPartIntensity] = g[kGpBulletIntens];
+            q[kPartSize] = g[kGpBulletSize];
+            q[kPartTime] = g[kGpBulletTime];
+            q[kPartTime2] = g[kGpBulletTime2];
+            for (int c = 0; c < 8; ++c)
+                q[kPartColorAR + c] = 1.0f;
+            e.shape.baseVel[0] = e.shape.baseVel[1] = 0.0f;
+            e.shape.baseVel[2] = g[kGpBulletEmitSpeed];
+        }
+    }
 }
 
 void YCar::FireGun()

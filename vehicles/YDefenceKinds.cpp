@@ -3,7 +3,9 @@
 #include "core/YLog.h"
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
+#include "fx/YElectricBeam.h"
 #include "fx/YGameParams.h"
+#include "fx/YParticleEmitter.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YProjectileKinds.h"
@@ -60,6 +62,16 @@ int32_t GetI32(const uint8_t* p)
 }
 
 bool InPlay(YWeaponHost& w) { return w.PlayState() == 4; }
+
+/// A flame node's frame at point: its y axis along the parent's -z (sign
+/// -1) or +z (+1), its z axis along the parent's +y or -y.
+YMatrix34 FlameFrame(float sign, const float at[3])
+{
+    YMatrix34 m;
+    const float rows[12] = {1, 0, 0, 0, 0, -sign, 0, sign, 0, at[0], at[1], at[2]};
+    std::memcpy(m.m, rows, sizeof rows);
+    return m;
+}
 
 void FinishBounds(YSceneNode* root)
 {
@@ -121,15 +133,28 @@ bool YGunTurret::Attach(YSceneNode* root)
     root->ExtractHelperPosition("rp", muzzle[1], false);
     for (int k = 0; k < 3; ++k)
         fireOrigin[k] = (muzzle[0][k] + muzzle[1][k]) * 0.5f;
-    if (fourBarrels) {
+    muzzle[2][0] = muzzle[2][1] = muzzle[2][2] = muzzle[3][0] = muzzle[3][1] = muzzle[3][2] = 0.0f;
+    if (la)
         root->ExtractHelperPosition("lp_a", muzzle[2], false);
+    if (ra)
         root->ExtractHelperPosition("rp_a", muzzle[3], false);
+    if (fourBarrels) {
         for (int k = 0; k < 3; ++k)
             fireOrigin[k] = (fireOrigin[k] + (muzzle[2][k] + muzzle[3][k]) * 0.5f) * 0.5f;
     }
+    // Muzzle flames: left, right, and the second pair whenever "left_a" is there.
+    for (int i = 0; i < 4; ++i) {
+        flames[i] = nullptr;
+        YSceneNode* b = i < 2 ? barrels[i] : (la ? (i == 2 ? la : ra) : nullptr);
+        if (b)
+            flames[i] = CreateFlame(kGpLaunchGunFireEmitSize, *b, FlameFrame(-1.0f, muzzle[i]));
+    }
     float smoke[3];
-    if (root->ExtractHelperPosition("emiter", smoke, false))
-        smokeNode = nullptr;  // the damage smoke comes with the emitters
+    if (root->ExtractHelperPosition("emiter", smoke, false)) {
+        float at[3];
+        head->local.TransformPoint(smoke, at);
+        CreateDamageSmoke(at);
+    }
     FinishBounds(root);
     for (YSceneNode* n : {head, arm, barrels[0], barrels[1], barrels[2], barrels[3]})
         if (n)
@@ -159,6 +184,7 @@ void YGunTurret::Update(int32_t step, int32_t, int32_t, int32_t)
     const YWeaponMission& m = weapons->Mission();
     const float d = damage.damage;
     CheckRestore();
+    UpdateDamageSmoke(d);
     if (InPlay(*weapons) && damage.damage < 1.0f && node) {
         const float R = m.gunDist * g[kGpLauncherGunDist1];
         YSceneNode* barrel = barrels[side];
@@ -205,12 +231,14 @@ void YGunTurret::Update(int32_t step, int32_t, int32_t, int32_t)
                 lastActiveStep = step;
             };
             shoot(P);
+            FlashFlame(flames[side], kGpLaunchGunFireEmitSize);
             recoil[side] = g[kGpLauncherGunOffset];
             SetBack(barrel, barrelRest[side], recoil[side]);
             if (fourBarrels) {
                 float P2[3];
                 barrels[2 + side]->world.TransformPoint(fireOrigin, P2);
                 shoot(P2);
+                FlashFlame(flames[2 + side], kGpLaunchGunFireEmitSize);
                 recoil[side] *= 0.5f;
                 SetBack(barrels[2 + side], barrelRest[2 + side], recoil[side]);
             }
@@ -228,6 +256,8 @@ void YGunTurret::Update(int32_t step, int32_t, int32_t, int32_t)
             recoil[1 - side] = (1.0f - t) * g[kGpLauncherGunOffset];
         }
     }
+    for (YParticleEmitter* f : flames)
+        DecayFlame(f);
 }
 
 void YGunTurret::UpdateVisual()
@@ -235,8 +265,9 @@ void YGunTurret::UpdateVisual()
     if (!InPlay(*weapons) || damage.damage >= 1.0f || !head)
         return;
     YMatrix34 ry, rp;
-    ry.FromEuler(0.0f, 0.0f, -aim.yaw);
-    rp.FromEuler(aim.pitch, 0.0f, 0.0f);
+    // Positive yaw turns the head's +y towards +x, positive pitch raises it.
+    ry.FromEuler(0.0f, 0.0f, aim.yaw);
+    rp.FromEuler(-aim.pitch, 0.0f, 0.0f);
     if (arm) {
         Pose(arm, rp, armRest);
         Pose(head, ry, headRest);
@@ -331,9 +362,15 @@ bool YRocketTurret::Attach(YSceneNode* root)
     const char* fronts[4] = {"fa", "fb", "fc", "fd"};
     for (int i = 0; i < 4; ++i)
         root->ExtractHelperPosition(fronts[i], tubes[i], false);
-    float back[3];
-    for (const char* b : {"ba", "bb", "bc", "bd", "emiter"})
-        root->ExtractHelperPosition(b, back, false);
+    const char* backs[4] = {"ba", "bb", "bc", "bd"};
+    for (int i = 0; i < 4; ++i) {
+        float back[3] = {};
+        root->ExtractHelperPosition(backs[i], back, false);
+        flames[i] = CreateFlame(kGpLaunchRocketFireEmitSize, *launcher, FlameFrame(1.0f, back));
+    }
+    float smoke[3];
+    if (root->ExtractHelperPosition("emiter", smoke, false))
+        CreateDamageSmoke(smoke);
     FinishBounds(root);
     head->flags &= ~YSceneNode::kBoxValid;
     launcher->flags &= ~YSceneNode::kBoxValid;
@@ -404,11 +441,15 @@ void YRocketTurret::Update(int32_t step, int32_t, int32_t, int32_t)
                 active = 1;
                 lastActiveStep = step;
             }
+            FlashFlame(flames[tube], kGpLaunchRocketFireEmitSize);
             lastFireTime = now;
             tube = (tube + 1) & 3;
             return;
         }
     }
+    for (YParticleEmitter* f : flames)
+        DecayFlame(f);
+    UpdateDamageSmoke(d);
 }
 
 void YRocketTurret::UpdateVisual()
@@ -416,8 +457,9 @@ void YRocketTurret::UpdateVisual()
     if (!InPlay(*weapons) || damage.damage >= 1.0f || !head)
         return;
     YMatrix34 ry, rp;
-    ry.FromEuler(0.0f, 0.0f, -aim.yaw);
-    rp.FromEuler(aim.pitch, 0.0f, 0.0f);
+    // Positive yaw turns the head's +y towards +x, positive pitch raises it.
+    ry.FromEuler(0.0f, 0.0f, aim.yaw);
+    rp.FromEuler(-aim.pitch, 0.0f, 0.0f);
     Pose(head, ry, headRest);
     Pose(launcher, rp, launcherRest);
 }
@@ -498,8 +540,39 @@ bool YEnergyStation::Attach(YSceneNode* root)
     const bool hasD = root->ExtractHelperPosition("d", beamPoints[2], false);
     const bool hasG = hasD && root->ExtractHelperPosition("g", beamPoints[3], false);
     fourBeams = hasD && hasG ? 1 : 0;
+    const float reach = weapons->GameValues()[kGpEnergyStationDist];
+    for (int k = 0; k < 4; ++k) {
+        beams[k] = nullptr;
+        beamNodes[k] = nullptr;
+        if (k >= 2 && !fourBeams)
+            continue;
+        YEffect* e = weapons->NewEffect(kClassElectricBeam);
+        if (!e)
+            continue;
+        auto* b = static_cast<YElectricBeam*>(e);
+        b->a.length = 1.0f;
+        b->a.width = 1.0f;
+        b->a.reserved2 = 1.0f;
+        b->a.segments = 4;
+        b->a.reserved[0] = 1.0f;
+        b->a.reserved[1] = 1.0f;
+        b->a.reserved[2] = 0.0f;
+        b->Build();
+        b->box.min[0] = b->box.min[1] = -b->a.width;
+        b->box.min[2] = 0.0f;
+        b->box.max[0] = b->box.max[1] = b->a.width;
+        b->box.max[2] = reach;
+        YMatrix34 m;
+        m.SetIdentity();
+        if ((beamNodes[k] = weapons->NewEffectNode(b, reach, m, root)))
+            beams[k] = b;
+    }
+    CreateDamageSmoke(centre);
     FinishBounds(root);
     head->flags &= ~YSceneNode::kBoxValid;
+    for (YSceneNode* n : beamNodes)
+        if (n)
+            n->flags &= ~YSceneNode::kBoxValid;
     return true;
 }
 
@@ -517,11 +590,11 @@ void YEnergyStation::Update(int32_t step, int32_t, int32_t, int32_t)
     if (d >= 1.0f) {
         if (!hidden) {
             hidden = 1;
-            if (node)
-                for (YSceneNode* n = node->firstChild; n; n = n->nextSibling)
-                    if (n->name && std::strncmp(n->name, "beam", 4) == 0)
-                        n->ShowSubtree(false);
+            for (YSceneNode* n : beamNodes)
+                if (n)
+                    n->ShowSubtree(false);
         }
+        UpdateDamageSmoke(d);
         return;
     }
     target = nullptr;
@@ -535,14 +608,18 @@ void YEnergyStation::Update(int32_t step, int32_t, int32_t, int32_t)
     } else {
         search = ((static_cast<uint32_t>(thinkPhase) + static_cast<uint32_t>(step)) % 16) == 0;
     }
-    if (!search)
+    if (!search) {
+        UpdateDamageSmoke(d);
         return;
+    }
     const float* g = weapons->GameValues();
     const YWeaponMission& m = weapons->Mission();
     const float maxAbove = kMaxHeight;
     YCar* car = ChooseTarget(M, m.stationDist * g[kGpEnergyStationDist], &maxAbove);
-    if (!car)
+    if (!car) {
+        UpdateDamageSmoke(d);
         return;
+    }
     target = car;
     const float F = m.stationForce * g[kGpEnergyStationForceAmount] * 20000.0f;
     uint32_t& seed = weapons->WeaponSeed();
@@ -561,6 +638,41 @@ void YEnergyStation::Update(int32_t step, int32_t, int32_t, int32_t)
     weapons->DamageObject(id, *car, m.stationDamage * g[kGpEnergyStationDamageAmount] * 0.003f);
     active = 1;
     lastActiveStep = step;
+    UpdateDamageSmoke(d);
+}
+
+float YEnergyStation::BeamFrame(const float m[3], const float p[3], YMatrix34& frame)
+{
+    float u[3] = {p[0] - m[0], p[1] - m[1], p[2] - m[2]};
+    const float L = ApproxLength(u);
+    if (L < 1e-3f) {
+        u[0] = u[1] = 0.0f;
+        u[2] = 1.0f;
+    } else {
+        for (float& c : u)
+            c /= L;
+    }
+    // x = u x (0, 0, 1); near vertical it has no direction of its own.
+    float x[3] = {u[1], -u[0], 0.0f};
+    const float h = x[0] * x[0] + x[1] * x[1];
+    if (h < 1e-6f) {
+        x[0] = 1.0f;
+        x[1] = 0.0f;
+    } else {
+        const float k = FastInverseSqrt(h);
+        x[0] *= k;
+        x[1] *= k;
+    }
+    float y[3] = {x[1] * u[2] - x[2] * u[1], x[2] * u[0] - x[0] * u[2], x[0] * u[1] - x[1] * u[0]};
+    const float yl = y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
+    if (yl > 0.0f) {
+        const float k = FastInverseSqrt(yl);
+        for (float& c : y)
+            c *= k;
+    }
+    const float rows[12] = {x[0], x[1], x[2], y[0], y[1], y[2], u[0], u[1], u[2], m[0], m[1], m[2]};
+    std::memcpy(frame.m, rows, sizeof rows);
+    return L;
 }
 
 int32_t YEnergyStation::NearestBeam(const float ends[4][3], int32_t count, const float q[3])
@@ -589,7 +701,44 @@ void YEnergyStation::UpdateVisual()
     headAngle += static_cast<float>(n) * 0.005f * kWeaponPi / 9.0f;
     YMatrix34 m;
     m.FromEuler(0.0f, 0.0f, -headAngle);
-    Pose(head, m, &head->local.m[9]);
+    const float at[3] = {head->local.m[9], head->local.m[10], head->local.m[11]};
+    Pose(head, m, at);
+    // The beams: from the centre to the head's points, the nearest one out
+    // to the struck car.
+    const int32_t count = fourBeams ? 4 : 2;
+    float ends[4][3];
+    for (int32_t k = 0; k < count; ++k)
+        head->world.TransformPoint(beamPoints[k], ends[k]);
+    if (target)
+        Copy3(target->state.pos, ends[NearestBeam(ends, count, target->state.pos)]);
+    float M[3];
+    Centre(M);
+    for (int32_t k = 0; k < count; ++k) {
+        YElectricBeam* b = beams[k];
+        YSceneNode* bn = beamNodes[k];
+        if (!b || !bn)
+            continue;
+        YMatrix34 frame;
+        const float L = BeamFrame(M, ends[k], frame);
+        b->a.length = L;
+        b->a.width = std::min(0.15f * L, 2.0f);
+        float q1[3], q2[3];
+        for (int i = 0; i < 3; ++i) {
+            q1[i] = (7.0f * M[i] + ends[k][i]) / 8.0f;
+            q2[i] = (M[i] + 7.0f * ends[k][i]) / 8.0f;
+        }
+        q1[2] += 0.1f * L;
+        q2[2] += 0.1f * L;
+        YMatrix34 inv, local, beamInv;
+        YMatrix34::Inverse(inv, node->world);
+        YMatrix34::Multiply(local, inv, frame);  // frame, then into the root's space
+        bn->SetTransform(local);
+        YMatrix34::Inverse(beamInv, bn->world);
+        beamInv.TransformPoint(q1, b->control[1]);
+        beamInv.TransformPoint(q2, b->control[2]);
+        b->box.max[2] = L;
+        bn->flags &= ~YSceneNode::kBoxValid;
+    }
     lastVisualStep = now;
 }
 
@@ -608,5 +757,8 @@ bool YEnergyStation::ReadNetState(const uint8_t*& c, size_t& left)
     headAngle = netstate::GetF32(c);
     hidden = *c++;
     left -= kOwnStateBytes;
+    for (YSceneNode* n : beamNodes)
+        if (n)
+            n->ShowSubtree(hidden == 0);
     return true;
 }

@@ -14,6 +14,8 @@
 
 #include "vehicles/YStaticDefence.h"
 
+class YElectricBeam;
+
 class YGunTurret : public YStaticDefence {
 public:
     static constexpr int32_t kTypeId = 12;
@@ -54,6 +56,8 @@ public:
     int32_t side = 0;
     int32_t recoiling = 0;
     bool fourBarrels = false;
+    /// Muzzle flames of left, right, left_a, right_a (null where absent).
+    YParticleEmitter* flames[4] = {};
 };
 
 class YRocketTurret : public YStaticDefence {
@@ -90,6 +94,8 @@ public:
     float lastFireTime = 0.0f;
     int32_t tube = 0;
     uint32_t reserved = 0;
+    /// Back-blast flames at the tube backs.
+    YParticleEmitter* flames[4] = {};
 };
 
 class YEnergyStation : public YStaticDefence {
@@ -118,6 +124,11 @@ public:
     /// Index of the beam whose far end reaches out to a car at q: beam 1
     /// when not farther than beam 0, beams 2 and 3 when strictly nearer.
     static int32_t NearestBeam(const float ends[4][3], int32_t count, const float q[3]);
+    /// The frame of a beam from m to p (rows x, y, z = the unit direction
+    /// u, origin m) and its length: x = u x (0, 0, 1) normalised, within
+    /// 1e-3 of vertical (1, 0, 0); a beam shorter than 1e-3 takes u =
+    /// (0, 0, 1).
+    static float BeamFrame(const float m[3], const float p[3], YMatrix34& frame);
 
     YSceneNode* head = nullptr;
     float headAngle = 0.0f;
@@ -126,6 +137,8 @@ public:
     float beamPoints[4][3] = {};
     int32_t hidden = 0;
     YCar* target = nullptr;
+    YSceneNode* beamNodes[4] = {};
+    YElectricBeam* beams[4] = {};
     /// The step counter the visual reads (the race state's), set by the race.
     const int32_t* stepCounter = nullptr;
 };

@@ -5,6 +5,9 @@
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
 #include "fx/YGameParams.h"
+#include "fx/YGlowEffects.h"
+#include "fx/YParticleEmitter.h"
+#include "fx/YRibbonTrail.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "vehicles/YCar.h"
@@ -45,6 +48,8 @@ const int32_t kHitSoundFreqRand[6] = {kGpGunHitSoundFreqRand,        kGpLaunchGu
 namespace {
 
 constexpr int32_t kHitSoundTypes = 20;  ///< 21 (the descriptors' bound) plays nothing
+constexpr int32_t kRibbonSizeIds[6] = {kGpGunRibbonSize,        kGpLaunchGunRibbonSize,   kGpRocketRibbonSize,
+                                       kGpAutoRocketRibbonSize, kGpLaunchRocketRibbonSize, kGpBombRibbonSize};
 
 uint32_t NextSeed(uint32_t& seed)
 {
@@ -137,6 +142,8 @@ void YProjectile::SetState(int32_t s)
     flightState = s;
     stateTime = weapons->GameTime();
     if (s == kIdle) {
+        if (smoke)
+            smoke->shape.rate = 0.0f;
         const int32_t w = WeaponKind();
         if (w == kWeaponRocket || w == kWeaponAutoRocket || w == kWeaponBomb)
             for (int32_t i = 0, n = weapons->CarCount(); i < n; ++i)
@@ -153,6 +160,8 @@ void YProjectile::SetState(int32_t s)
             modelNode->ShowSubtree(false);
         if (glowNode)
             glowNode->ShowSubtree(false);
+        if (smoke)
+            smoke->shape.rate = 0.0f;
     }
 }
 
@@ -166,6 +175,8 @@ void YProjectile::Update(int32_t, int32_t, int32_t, int32_t)
     } else if (flightState == kHit || flightState == kSounded) {
         if (now - stateTime > kHitTime)
             SetState(kIdle);
+        else if (ribbon)
+            ribbon->emitFactor = 0.0f;  // the trail stops growing and fades
     }
 }
 
@@ -208,15 +219,15 @@ bool YProjectile::RotationFromVelocity(const float v[3], float rot[9])
     return true;
 }
 
-void YProjectile::PlaceModel(const float rot[9])
+void YProjectile::PlaceModel(const float rot[9], bool atTail)
 {
     if (!modelNode)
         return;
     YMatrix34 m;
     m.SetTransposed(rot, body.pos);
     modelNode->SetTransform(m);
-    const float off[3] = {body.pos[0] + tailOffset * rot[2], body.pos[1] + tailOffset * rot[5],
-                          body.pos[2] + tailOffset * rot[8]};
+    const float k = atTail ? tailOffset : 0.0f;
+    const float off[3] = {body.pos[0] + k * rot[2], body.pos[1] + k * rot[5], body.pos[2] + k * rot[8]};
     YMatrix34 tail;
     tail.SetTransposed(rot, off);
     for (YSceneNode* n : {ribbonNode, glowNode, smokeNode})
@@ -224,12 +235,55 @@ void YProjectile::PlaceModel(const float rot[9])
             n->SetTransform(tail);
 }
 
+void YProjectile::CreateVisuals(bool withRibbon, bool withGlow, bool withSmoke)
+{
+    tailOffset = 0.0f;
+    if (modelNode && modelNode->visual && !modelNode->visual->BoxEmpty())
+        tailOffset = modelNode->visual->box.min[2] - 0.1f;
+    YMatrix34 local;
+    local.SetIdentity();
+    local.m[11] = tailOffset;
+    if (withRibbon)
+        if (YEffect* e = weapons->NewEffect(kClassRibbonTrail)) {
+            auto* r = static_cast<YRibbonTrail*>(e);
+            r->InitParams();
+            r->emitFactor = 1.0f;
+            if ((ribbonNode = weapons->NewEffectNode(r, 1.0f, local, nullptr)))
+                ribbon = r;
+        }
+    if (withGlow)
+        if (YEffect* e = weapons->NewEffect(kClassGlowPoint)) {
+            auto* g = static_cast<YGlowPoint*>(e);
+            g->flags = 0x400;
+            if ((glowNode = weapons->NewEffectNode(g, 1.0f, local, nullptr)))
+                glow = g;
+        }
+    if (withSmoke)
+        if (YEffect* e = weapons->NewEffect(kClassParticleEmitter)) {
+            auto* m = static_cast<YParticleEmitter*>(e);
+            m->shape.kind = kPartSmoke;
+            m->shape.spreadX = m->shape.spreadY = 0.25f;
+            m->keepAlive = 1;
+            m->shape.speed = 1.0f;
+            m->shape.size = 0.1f;
+            m->shape.rate = 0.0f;  // not emitting until launched
+            m->ownSet.params[kPartIntensity] = 1.0f;
+            if ((smokeNode = weapons->NewEffectNode(m, 0.0f, local, nullptr)))
+                smoke = m;
+        }
+    ShowNodes(false);
+}
+
+void YProjectile::UpdateRibbon()
+{
+    if (ribbon && ribbonNode)
+        ribbon->Update(nullptr, ribbonNode);
+}
+
 YProjectile* YProjectile::Launch(YWeaponHost& host, int32_t weapon, const float R[9], const float position[3],
                                  const float* launcherVelocity, float spread, const float colourA[4],
                                  const float colourB[4])
 {
-    (void)colourA;
-    (void)colourB;
     if (weapon < 0 || weapon > kWeaponBomb)
         return nullptr;
     YProjectile* p = host.AcquirePooledObject(kWeaponAmmo[weapon]);
@@ -274,6 +328,35 @@ YProjectile* YProjectile::Launch(YWeaponHost& host, int32_t weapon, const float 
         }
     }
     p->SetState(kFlying);
+    if (YRibbonTrail* r = p->ribbon) {
+        std::copy(colourA, colourA + 4, r->params.headColor);
+        std::copy(colourB, colourB + 4, r->params.tailColor);
+        r->params.headWidth = r->params.tailWidth = g[kRibbonSizeIds[weapon]];
+        r->pointCount = 0;
+        r->emitFactor = 1.0f;
+    }
+    if (YGlowPoint* gl = p->glow) {
+        std::copy(colourA, colourA + 3, gl->color);
+        gl->size = weapon == kWeaponRocket         ? g[kGpRocketGlowSize]
+                   : weapon == kWeaponAutoRocket   ? g[kGpAutoRocketGlowSize]
+                   : weapon == kWeaponLaunchRocket ? g[kGpLaunchRocketGlowSize]
+                                                   : gl->size;
+        gl->intensity = colourA[3];
+    }
+    if (YParticleEmitter* m = p->smoke) {
+        m->shape.rate = 100.0f;
+        YParticleParams& q = m->ownSet.params;
+        for (int i = 0; i < 3; ++i) {
+            q[kPartColorAR + i] = colourA[i];
+            q[kPartColorBR + i] = colourB[i];
+        }
+        q[kPartColorAA] = q[kPartColorBA] = 1.0f;
+        q[kPartOpacChange] = 0.5f;
+        m->MoveToUpdateList();
+        YMatrix34 t;
+        t.SetTransposed(p->body.rot, p->body.pos);
+        m->SetTransform(t);
+    }
     p->rollAngle = 0.0f;
     if (weapon == kWeaponRocket)
         p->rollRate = g[kGpRocketRot];

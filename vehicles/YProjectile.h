@@ -23,7 +23,11 @@
 #include "vehicles/YWeaponHost.h"
 
 class YGameEntity;
+class YGlowPoint;
+class YParticleEmitter;
+class YRibbonTrail;
 class YSceneNode;
+class YStreakEffect;
 
 class YProjectile : public YEntity {
 public:
@@ -61,6 +65,13 @@ public:
     bool CollideSegment(const float start[3], const float end[3]);
     /// Damage, push and splash at point h; e is the entity hit, or null.
     void Explode(const float h[3], YGameEntity* e);
+    /// The visuals that fly with the model: a trail ribbon, a glow, a
+    /// smoke emitter, each on a node of its own at the tail offset behind
+    /// the model, all hidden. Made once by the kind's constructor; a host
+    /// without visuals leaves them null.
+    void CreateVisuals(bool withRibbon, bool withGlow, bool withSmoke);
+    /// The ribbon's per-frame update (it samples its node's position).
+    void UpdateRibbon();
 
     /// The game entity that owns the node or one of its parents, or null.
     static YGameEntity* FindOwnerGameEntity(YSceneNode* node);
@@ -85,12 +96,16 @@ public:
     YSceneNode* ribbonNode = nullptr;
     YSceneNode* smokeNode = nullptr;
     YSceneNode* glowNode = nullptr;
+    YParticleEmitter* smoke = nullptr;
+    YRibbonTrail* ribbon = nullptr;
+    YGlowPoint* glow = nullptr;
     /// Streak of a gun shot (length, width), read by its visual.
     float streak[2] = {};
 
     /// The node group placed at the position with rotation rot (the tail
-    /// nodes moved by the tail offset along its third column).
-    void PlaceModel(const float rot[9]);
+    /// nodes moved by the tail offset along its third column, unless
+    /// atTail is false).
+    void PlaceModel(const float rot[9], bool atTail = true);
 
 protected:
     void ShowNodes(bool on);

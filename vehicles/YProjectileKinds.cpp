@@ -3,12 +3,14 @@
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
 #include "fx/YGameParams.h"
+#include "fx/YGlowEffects.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "vehicles/YCar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -74,7 +76,35 @@ void RocketVisual(YProjectile& p)
 
 // ---------------------------------------------------------------------------
 
-YMissile::YMissile(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons) {}
+YMissile::YMissile(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
+{
+    // The shot's model is its spark streak.
+    if (YEffect* e = weapons ? weapons->NewEffect(kClassStreakEffect) : nullptr) {
+        auto* s = static_cast<YStreakEffect*>(e);
+        s->material.Init();
+        std::snprintf(s->material.textureName, sizeof s->material.textureName, "%s", "spark");
+        YMatrix34 m;
+        m.SetIdentity();
+        if ((modelNode = weapons->NewEffectNode(s, 1.0f, m, nullptr))) {
+            spark = s;
+            SetStreak(s->length, s->width);
+        }
+    }
+    if (modelNode)
+        CreateVisuals(true, false, false);
+}
+
+void YMissile::SetStreak(float length, float width)
+{
+    if (!spark)
+        return;
+    spark->length = length;
+    spark->width = width;
+    spark->box.min[0] = spark->box.min[1] = -width * 0.5f;
+    spark->box.max[0] = spark->box.max[1] = width * 0.5f;
+    spark->box.min[2] = -length * 0.5f;
+    spark->box.max[2] = length * 0.5f;
+}
 
 void YMissile::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
@@ -89,13 +119,16 @@ void YMissile::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 
 void YMissile::UpdateVisual()
 {
-    if (flightState != kFlying)
-        return;
-    float rot[9];
-    if (RotationFromVelocity(body.vel, rot))
-        for (int i = 0; i < 9; ++i)
-            body.rot[i] = rot[i];
-    PlaceModel(body.rot);
+    if (flightState == kFlying) {
+        if (spark && (spark->length != streak[0] || spark->width != streak[1]) && streak[0] > 0.0f)
+            SetStreak(streak[0], streak[1]);
+        float rot[9];
+        if (RotationFromVelocity(body.vel, rot))
+            for (int i = 0; i < 9; ++i)
+                body.rot[i] = rot[i];
+        PlaceModel(body.rot);
+    }
+    UpdateRibbon();
 }
 
 // ---------------------------------------------------------------------------
@@ -103,6 +136,8 @@ void YMissile::UpdateVisual()
 YRocket::YRocket(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
     modelNode = weapons ? weapons->LoadObjectInstance("sv_rocket") : nullptr;
+    if (modelNode)
+        CreateVisuals(true, true, false);
     ShowNodes(false);
 }
 
@@ -125,13 +160,21 @@ void YRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
     rollAngle += rollRate * kStepTime;
 }
 
-void YRocket::UpdateVisual() { RocketVisual(*this); }
+void YRocket::UpdateVisual()
+{
+    if (!modelNode)
+        return;
+    RocketVisual(*this);
+    UpdateRibbon();
+}
 
 // ---------------------------------------------------------------------------
 
 YAutoRocket::YAutoRocket(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
     modelNode = weapons ? weapons->LoadObjectInstance("sv_rocket") : nullptr;
+    if (modelNode)
+        CreateVisuals(true, true, true);
     ShowNodes(false);
 }
 
@@ -202,13 +245,22 @@ void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode
     rollAngle += rollRate * kStepTime;
 }
 
-void YAutoRocket::UpdateVisual() { RocketVisual(*this); }
+void YAutoRocket::UpdateVisual()
+{
+    if (!modelNode)
+        return;
+    RocketVisual(*this);
+    if (ribbonNode && !(ribbonNode->flags & YSceneNode::kHidden))
+        UpdateRibbon();
+}
 
 // ---------------------------------------------------------------------------
 
 YBomb::YBomb(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
     modelNode = weapons ? weapons->LoadObjectInstance("sv_bomb") : nullptr;
+    if (modelNode)
+        CreateVisuals(true, false, false);
     ShowNodes(false);
 }
 
@@ -278,6 +330,10 @@ void YBomb::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 
 void YBomb::UpdateVisual()
 {
+    if (!modelNode)
+        return;
     if (flightState == kFlying)
-        PlaceModel(body.rot);
+        PlaceModel(body.rot, false);  // the bomb's ribbon sits at its centre
+    if (ribbonNode && !(ribbonNode->flags & YSceneNode::kHidden))
+        UpdateRibbon();
 }

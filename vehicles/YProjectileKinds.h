@@ -18,8 +18,11 @@ public:
     void Update(int32_t step, int32_t first, int32_t last, int32_t mode) override;
     void UpdateVisual() override;
     size_t SizeOf() const override { return sizeof(YMissile); }
+    /// The streak's length and width (its box follows).
+    void SetStreak(float length, float width);
 
     int32_t turret = 0;
+    YStreakEffect* spark = nullptr;  ///< the visual of the model node
 };
 
 class YRocket : public YProjectile {

@@ -2,6 +2,8 @@
 
 #include "audio/YSound.h"
 #include "core/YMatrix34.h"
+#include "fx/YGameParams.h"
+#include "fx/YParticleEmitter.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YPhysicsHost.h"
@@ -132,4 +134,108 @@ void YStaticDefence::RegisterFireSound(float type, float volume)
     const int32_t id = LauncherSoundId(static_cast<int32_t>(type));
     if (id != 0 && volume > 0.0f && app && app->Sound())
         app->Sound()->RegisterSoundId(id);
+}
+
+// ---------------------------------------------------------------------------
+// Flames and damage smoke
+
+namespace {
+
+void FlameKeys(YParticleEmitter& e, const float* g, int32_t k)
+{
+    e.shape.spreadX = e.shape.spreadY = g[k + 0];
+    e.shape.baseVel[0] = e.shape.baseVel[1] = 0.0f;
+    e.shape.baseVel[2] = g[k + 1];
+    e.shape.speed = g[k + 2];
+    YParticleParams& q = e.ownSet.params;
+    q[kPartIntensity] = g[k + 3];
+    q[kPartOpac] = g[k + 4];
+    q[kPartOpacChange] = g[k + 5];
+    q[kPartSize] = g[k + 6];
+    q[kPartSizeChange] = g[k + 7];
+    q[kPartMass] = g[k + 8];
+    q[kPartInertia] = g[k + 9];
+}
+
+}  // namespace
+
+YParticleEmitter* YStaticDefence::CreateFlame(int32_t firstKey, YSceneNode& parent, const YMatrix34& local)
+{
+    YEffect* e = weapons->NewEffect(kClassParticleEmitter);
+    if (!e)
+        return nullptr;
+    auto* f = static_cast<YParticleEmitter*>(e);
+    f->shape.kind = kPartFire;
+    f->keepAlive = 1;
+    f->shape.size = 0.1f;
+    FlameKeys(*f, weapons->GameValues(), firstKey);
+    f->shape.rate = 0.0f;
+    return weapons->NewEffectNode(f, 0.0f, local, &parent) ? f : nullptr;
+}
+
+void YStaticDefence::FlashFlame(YParticleEmitter* flame, int32_t firstKey)
+{
+    if (!flame)
+        return;
+    FlameKeys(*flame, weapons->GameValues(), firstKey);
+    flame->shape.rate = 10.0f;
+    flame->MoveToUpdateList();
+}
+
+void YStaticDefence::DecayFlame(YParticleEmitter* flame)
+{
+    if (!flame)
+        return;
+    flame->shape.rate *= 0.9f;
+    if (flame->shape.rate < 0.02f)
+        flame->shape.rate = 0.0f;
+}
+
+void YStaticDefence::CreateDamageSmoke(const float point[3])
+{
+    if (!node)
+        return;
+    YEffect* e = weapons->NewEffect(kClassParticleEmitter);
+    if (!e)
+        return;
+    const float* g = weapons->GameValues();
+    auto* m = static_cast<YParticleEmitter*>(e);
+    m->shape.kind = kPartSmoke;
+    m->keepAlive = 1;
+    m->shape.size = 0.14f;
+    m->shape.spreadX = m->shape.spreadY = 0.5f;
+    m->shape.speed = g[kGpCarEngineSpeedVar];
+    m->shape.baseVel[0] = m->shape.baseVel[1] = 0.0f;
+    m->shape.baseVel[2] = 5.0f;
+    YParticleParams& q = m->ownSet.params;
+    q[kPartIntensity] = 4.0f;
+    q[kPartOpac] = 0.8f;
+    q[kPartOpacChange] = 0.5f;
+    q[kPartSize] = 2.0f;
+    q[kPartSizeChange] = 2.0f;
+    q[kPartInertia] = 0.0f;
+    q[kPartMass] = -0.2f;
+    for (int i = 0; i < 3; ++i) {
+        q[kPartColorAR + i] = g[kGpCarEngineColorAR + i];
+        q[kPartColorBR + i] = g[kGpCarEngineColorBR + i];
+    }
+    q[kPartColorAA] = q[kPartColorBA] = 1.0f;
+    YMatrix34 local;
+    local.SetIdentity();
+    local.m[9] = point[0], local.m[10] = point[1], local.m[11] = point[2];
+    if ((smokeNode = weapons->NewEffectNode(m, 0.0f, local, node)))
+        smoke = m;
+}
+
+void YStaticDefence::UpdateDamageSmoke(float d)
+{
+    if (!smoke)
+        return;
+    const float old = smoke->shape.rate;
+    smoke->shape.rate = d * d * 0.2f + old * 0.9f;
+    if (smoke->shape.rate > old)
+        smoke->MoveToUpdateList();
+    YParticleParams& q = smoke->ownSet.params;
+    q[kPartOpac] = d * 0.45f + 0.5f;
+    q[kPartOpacChange] = (d + 1.0f) * 0.5f * 1.5f;
 }

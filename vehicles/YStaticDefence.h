@@ -20,6 +20,8 @@
 #include "vehicles/YWeaponHost.h"
 
 class YCar;
+class YMatrix34;
+class YParticleEmitter;
 
 /// A turret's head angles (radians) and the keys that slew it.
 struct YTurretAim {
@@ -68,7 +70,22 @@ public:
     /// Sound id of launcher sound type 0..16 (0 and 16 play nothing).
     static int32_t LauncherSoundId(int32_t type);
 
+    /// A muzzle flame (kind 3, not burning) with the ten flame keys from
+    /// game id firstKey on (emit size, emit speed, variation, intensity,
+    /// opacity, opacity change, size, size change, mass, inertia), on a
+    /// node under parent at local; null when the host draws nothing.
+    YParticleEmitter* CreateFlame(int32_t firstKey, YSceneNode& parent, const YMatrix34& local);
+    /// A shot's flash: the flame keys again and intensity 10.
+    void FlashFlame(YParticleEmitter* flame, int32_t firstKey);
+    /// A flash dies away: intensity x 0.9 per step, 0 below 0.02.
+    static void DecayFlame(YParticleEmitter* flame);
+    /// The damage smoke at point (the model root's frame), under the root.
+    void CreateDamageSmoke(const float point[3]);
+    /// One step of the damage smoke for damage d: it settles at 2 d^2.
+    void UpdateDamageSmoke(float d);
+
     YWeaponHost* weapons;
+    YParticleEmitter* smoke = nullptr;
     YSceneNode* smokeNode = nullptr;
     int32_t lastActiveStep = 0;
     int32_t active = 0;

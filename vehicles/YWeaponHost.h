@@ -10,10 +10,12 @@
 #include <cstdint>
 
 class YCar;
+class YEffect;
 class YEntity;
 class YGameEntity;
 class YObjectGrid;
 class YProjectile;
+class YMatrix34;
 class YSceneNode;
 struct YMoverQuery;
 
@@ -97,6 +99,18 @@ public:
 
     /// A new instance of a level object ("sv_rocket"), or null.
     virtual YSceneNode* LoadObjectInstance(const char* name) = 0;
+    /// A new effect of a class the weapons build in code (electric beam
+    /// 38, ribbon 43, particle emitter 48, glow 50, streak 51), owned by
+    /// the caller; null when the host draws nothing (the weapon then goes
+    /// without that visual).
+    virtual YEffect* NewEffect(int32_t) { return nullptr; }
+    /// A node from the application's node pool carrying effect (the node
+    /// owns it from here), with the radius and the local transform: a child
+    /// of parent (not keeping a world transform) or, without one, a top
+    /// node of the level; registered with the level and its world
+    /// structures, its visuals initialised. Null without a pool (the
+    /// effect is then deleted).
+    virtual YSceneNode* NewEffectNode(YEffect* effect, float radius, const YMatrix34& local, YSceneNode* parent) = 0;
     /// The text on every player view's info line.
     virtual void ShowInfo(const char* text) = 0;
     /// The tutor-hint gate of the car's player view (false without a view

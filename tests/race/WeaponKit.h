@@ -64,11 +64,15 @@ struct Arena {
     YCarSandbox sandbox;
     RecordingWeapons weapons;
 
-    explicit Arena(const WeaponData& data, const char* level = "wall", int32_t perKind = 4)
+    /// visuals: the projectiles and defences make their visuals in the
+    /// sandbox's scene (no particle manager: emitters do not emit).
+    explicit Arena(const WeaponData& data, const char* level = "wall", int32_t perKind = 4, bool visuals = false)
         : weapons(sandbox.sandbox.physics.world, sandbox.sandbox.physics, sandbox.sandbox.physics.gameParams,
                   &sandbox.sandbox.level, nullptr)
     {
         loaded = sandbox.Load(data.Path(), level);
+        if (visuals)
+            weapons.scene = &sandbox.sandbox.sceneHost;
         weapons.CreatePools(perKind);
     }
     YCar* AddCar(float x, float y, float yaw = 0.0f)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fx/YGameParams.h"
+#include "fx/YParticleEmitter.h"
 #include "tests/race/WeaponKit.h"
 #include "vehicles/YCarParamIds.h"
 
@@ -278,3 +279,38 @@ TEST_F(CarArena, RateTargetAddsShotsInFlight)
 }
 
 }  // namespace
+
+TEST(CarMuzzle, AGunShotFlashesBothMuzzlesWithTheFlameKeysUnlessTheModelIsHidden)
+{
+    Arena arena(Data());
+    ASSERT_TRUE(arena.loaded);
+    arena.sandbox.rules.carWithGuns = 1.0f;  // the gun pod with its emitters
+    YCar* car = arena.AddCar(0.0f, -50.0f);
+    ASSERT_NE(car, nullptr);
+    car->SetupWeapons();
+    arena.Game()[kGpFireIntens] = 50.0f;
+    arena.Game()[kGpBulletIntens] = 3.0f;
+    auto system = [](YEffect* e) {
+        return e && e->IsA(kClassParticleEmitter) ? static_cast<YParticleEmitter*>(e) : nullptr;
+    };
+    for (int side = 0; side < 2; ++side) {
+        ASSERT_NE(system(car->model.gunFire[side]), nullptr) << side;
+        ASSERT_NE(system(car->model.bullets[side]), nullptr) << side;
+        system(car->model.gunFire[side])->shape.rate = 0.0f;
+        system(car->model.bullets[side])->shape.rate = 0.0f;
+    }
+    car->rescue.modelVisible = 0;
+    car->FireGun();
+    for (int side = 0; side < 2; ++side)
+        EXPECT_EQ(system(car->model.gunFire[side])->shape.rate, 0.0f) << "hidden car, side " << side;
+    car->rescue.modelVisible = 1;
+    car->FireGun();
+    for (int side = 0; side < 2; ++side) {
+        const YParticleEmitter* fire = system(car->model.gunFire[side]);
+        const YParticleEmitter* shells = system(car->model.bullets[side]);
+        EXPECT_EQ(fire->shape.rate, 10.0f) << side;
+        EXPECT_EQ(shells->shape.rate, 10.0f) << side;
+        EXPECT_EQ(fire->ownSet.params[kPartIntensity], 50.0f) << side;
+        EXPECT_EQ(shells->ownSet.params[kPartIntensity], 3.0f) << side;
+    }
+}

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "fx/YGameParams.h"
+#include "fx/YGlowEffects.h"
+#include "fx/YParticleEmitter.h"
+#include "fx/YRibbonTrail.h"
+#include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
+#include "tools/mkdata/DemoWeapons.h"
 
 namespace {
 
@@ -177,3 +183,149 @@ TEST(Projectile, NoExplosionDamagesItsOwner)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Visuals: the sandbox's scene holds them (the arena with the rocket model).
+
+namespace {
+
+class VisualData : public WeaponData {
+public:
+    VisualData()
+    {
+        const std::string obj = Path() + "/obj";
+        for (const char* name : {"sv_rocket", "sv_bomb"}) {
+            const std::vector<uint8_t> bytes = BuildDemoWeaponObject(name);
+            FILE* f = std::fopen((obj + "/" + name + ".y").c_str(), "wb");
+            if (f) {
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+        }
+    }
+};
+
+const VisualData& Visuals()
+{
+    static const VisualData data;
+    return data;
+}
+
+bool Shown(const YSceneNode* n) { return n && !(n->flags & YSceneNode::kHidden); }
+
+/// One step, then the frame's visual at the new game time.
+void StepAndDraw(Arena& arena, YProjectile& p)
+{
+    arena.Step();
+    arena.sandbox.sandbox.sceneHost.gameTime = arena.Now();
+    p.UpdateVisual();
+}
+
+}  // namespace
+
+TEST(ProjectileVisuals, RocketTrailGrowsInFlightFreezesOnTheHitAndStartsAfreshOnTheNextLaunch)
+{
+    Arena arena(Visuals(), "wall", 1, true);
+    ASSERT_TRUE(arena.loaded);
+    float* g = arena.Game();
+    g[kGpRocketSpeed] = g[kGpRocketMaxSpeed] = 100.0f;
+    g[kGpRocketRibbonSize] = 0.7f;
+    g[kGpRocketGlowSize] = 1.5f;
+    const float a[4] = {1.0f, 0.5f, 0.2f, 0.9f}, b[4] = {0.2f, 0.2f, 1.0f, 0.3f};
+    const float start[3] = {0.0f, -20.0f, 5.0f};
+    YProjectile* p = YProjectile::Launch(arena.weapons, kWeaponRocket, kIdentity, start, nullptr, 0.0f, a, b);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->ribbon, nullptr);
+    ASSERT_NE(p->glow, nullptr);
+    EXPECT_EQ(p->smoke, nullptr);  // only the homing rocket smokes
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p->ribbon->params.headColor[i], a[i]);
+        EXPECT_EQ(p->ribbon->params.tailColor[i], b[i]);
+    }
+    EXPECT_EQ(p->ribbon->params.headWidth, 0.7f);
+    EXPECT_EQ(p->ribbon->params.tailWidth, 0.7f);
+    EXPECT_EQ(p->glow->size, 1.5f);
+    EXPECT_EQ(p->glow->intensity, 0.9f);
+    EXPECT_EQ(p->glow->color[2], 0.2f);
+    EXPECT_TRUE(Shown(p->modelNode) && Shown(p->ribbonNode) && Shown(p->glowNode));
+    // The tail sits behind the model along the flight axis (+y here).
+    EXPECT_LT(p->ribbonNode->world.m[10], p->modelNode->world.m[10]);
+
+    int steps = 0;
+    while (p->flightState == YProjectile::kFlying && steps < 200) {
+        StepAndDraw(arena, *p);
+        ++steps;
+    }
+    ASSERT_EQ(p->flightState, YProjectile::kHit);
+    const int32_t atHit = p->ribbon->pointCount;
+    EXPECT_GE(atHit, 4);  // 30 units in 0.3 s, a point every 0.05 s
+    EXPECT_FALSE(Shown(p->modelNode));
+    EXPECT_FALSE(Shown(p->glowNode));
+    EXPECT_TRUE(Shown(p->ribbonNode));  // it fades out
+    for (int i = 0; i < 30; ++i)
+        StepAndDraw(arena, *p);
+    EXPECT_LE(p->ribbon->pointCount, atHit);
+    while (p->flightState != YProjectile::kIdle && steps < 400) {
+        StepAndDraw(arena, *p);
+        ++steps;
+    }
+    EXPECT_FALSE(Shown(p->ribbonNode));
+    arena.Step();  // back in its pool
+
+    const float again[3] = {5.0f, -5.0f, 3.0f};
+    YProjectile* q = YProjectile::Launch(arena.weapons, kWeaponRocket, kIdentity, again, nullptr, 0.0f, a, b);
+    ASSERT_EQ(q, p);
+    for (int32_t i = 0; i < q->ribbon->pointCount; ++i)
+        EXPECT_NEAR(q->ribbon->points[static_cast<size_t>(i)].pos[0], 5.0f, 0.5f) << "a point of the last flight";
+}
+
+TEST(ProjectileVisuals, GunStreakFollowsItsKeysAndTheFlight)
+{
+    Arena arena(Visuals(), "flat", 2, true);
+    ASSERT_TRUE(arena.loaded);
+    arena.Game()[kGpGunSpeed] = 178.0f;
+    const float start[3] = {0.0f, 0.0f, 5.0f};
+    YProjectile* p = YProjectile::Launch(arena.weapons, kWeaponGun, kIdentity, start, nullptr, 0.0f, kWhite, kWhite);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->IsKindOf(YMissile::kTypeId));
+    auto* m = static_cast<YMissile*>(p);
+    ASSERT_NE(m->spark, nullptr);
+    p->streak[0] = 5.0f;
+    p->streak[1] = 0.2f;
+    for (int i = 0; i < 10; ++i)
+        StepAndDraw(arena, *p);
+    EXPECT_EQ(m->spark->length, 5.0f);
+    EXPECT_EQ(m->spark->width, 0.2f);
+    EXPECT_GE(m->spark->box.max[2] - m->spark->box.min[2], 5.0f);
+    // The streak lies along the flight: the model's z axis is the velocity's direction.
+    const float* z = &p->modelNode->world.m[6];
+    const float v = std::sqrt(p->body.vel[0] * p->body.vel[0] + p->body.vel[1] * p->body.vel[1] +
+                              p->body.vel[2] * p->body.vel[2]);
+    EXPECT_GT((z[0] * p->body.vel[0] + z[1] * p->body.vel[1] + z[2] * p->body.vel[2]) / v, 0.99f);
+    EXPECT_NEAR(p->modelNode->world.m[10], p->body.pos[1], 1e-4f);
+}
+
+TEST(ProjectileVisuals, HomingRocketSmokesInItsColoursUntilItHits)
+{
+    Arena arena(Visuals(), "wall", 1, true);
+    ASSERT_TRUE(arena.loaded);
+    arena.Game()[kGpAutoRocketSpeed] = 50.0f;
+    const float a[4] = {0.9f, 0.8f, 0.1f, 0.5f}, b[4] = {0.1f, 0.2f, 0.3f, 0.0f};
+    const float start[3] = {0.0f, 0.0f, 3.0f};
+    YProjectile* p = YProjectile::Launch(arena.weapons, kWeaponAutoRocket, kIdentity, start, nullptr, 0.0f, a, b);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->smoke, nullptr);
+    const YParticleParams& q = p->smoke->ownSet.params;
+    EXPECT_EQ(p->smoke->shape.rate, 100.0f);
+    EXPECT_EQ(q[kPartColorAR], 0.9f);
+    EXPECT_EQ(q[kPartColorAA], 1.0f);  // opaque whatever the trail's alpha
+    EXPECT_EQ(q[kPartColorBB], 0.3f);
+    EXPECT_EQ(q[kPartColorBA], 1.0f);
+    EXPECT_TRUE(Shown(p->smokeNode));
+    for (int i = 0; i < 200 && p->flightState == YProjectile::kFlying; ++i)
+        StepAndDraw(arena, *p);
+    ASSERT_NE(p->flightState, YProjectile::kFlying);
+    EXPECT_EQ(p->smoke->shape.rate, 0.0f);
+    // The smoke hangs behind the rocket.
+    EXPECT_LT(p->smokeNode->world.m[10], p->modelNode->world.m[10]);
+}

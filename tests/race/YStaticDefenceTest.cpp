@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/YMatrix34.h"
+#include "fx/YElectricBeam.h"
 #include "fx/YGameParams.h"
+#include "fx/YParticleEmitter.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
 #include "vehicles/YDefenceKinds.h"
@@ -189,6 +192,10 @@ TEST_F(DefenceArena, GunTurretTurnsAndFiresAtMostEveryFifthOfASecond)
         }
     }
     EXPECT_GT(gun->aim.yaw, 0.3f);
+    // The head looks at the car: its +y axis turned towards +x.
+    const float* y = &gun->head->world.m[3];
+    const float hy = std::sqrt(y[0] * y[0] + y[1] * y[1]);
+    EXPECT_GT((y[0] * 30.0f + y[1] * 40.0f) / (50.0f * hy), 0.99f);
     ASSERT_GE(shots.size(), 2u);
     for (size_t i = 1; i < shots.size(); ++i)
         EXPECT_GE(shots[i] - shots[i - 1], 0.2f - 1e-4f);
@@ -296,3 +303,146 @@ TEST(DefenceNetState, HandWrittenStatesAndRefusals)
 }
 
 }  // namespace
+
+TEST(DefenceBeam, FrameOfEveryDirection)
+{
+    const float m[3] = {1.0f, 2.0f, 3.0f};
+    struct Case {
+        const char* name;
+        float d[3];
+        float z[3];  ///< expected axis
+        float x[3];  ///< expected side axis
+    } cases[] = {
+        {"level", {3, 4, 0}, {0.6f, 0.8f, 0}, {0.8f, -0.6f, 0}},
+        {"up", {0, 0, 7}, {0, 0, 1}, {1, 0, 0}},
+        {"down", {0, 0, -7}, {0, 0, -1}, {1, 0, 0}},
+        {"nearly up", {1e-5f, 0, 5}, {0, 0, 1}, {1, 0, 0}},
+        {"short", {1e-4f, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+        {"none", {0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const float p[3] = {m[0] + c.d[0], m[1] + c.d[1], m[2] + c.d[2]};
+        YMatrix34 f;
+        const float L = YEnergyStation::BeamFrame(m, p, f);
+        EXPECT_NEAR(L, std::sqrt(c.d[0] * c.d[0] + c.d[1] * c.d[1] + c.d[2] * c.d[2]), 0.05f) << c.name;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(f.m[6 + k], c.z[k], 1e-2f) << c.name;  // u from the approximate length
+            EXPECT_NEAR(f.m[k], c.x[k], 2e-3f) << c.name;
+            EXPECT_EQ(f.m[9 + k], m[k]) << c.name;
+        }
+        // Orthonormal rows.
+        for (int r = 0; r < 3; ++r)
+            for (int q = 0; q < 3; ++q) {
+                const float dot = f.m[3 * r] * f.m[3 * q] + f.m[3 * r + 1] * f.m[3 * q + 1] +
+                                  f.m[3 * r + 2] * f.m[3 * q + 2];
+                EXPECT_NEAR(dot, r == q ? 1.0f : 0.0f, 2e-2f) << c.name << " rows " << r << q;
+            }
+    }
+}
+
+namespace {
+
+struct VisualArena : ::testing::Test {
+    Arena arena{Data(), "flat", 2, true};
+    Model model{arena.sandbox.sandbox.pool};
+    void SetUp() override { ASSERT_TRUE(arena.loaded); }
+    void TearDown() override
+    {
+        arena.sandbox.sandbox.physics.world.Clear();
+        model.Release();
+    }
+    YWeaponWorld& W() { return arena.weapons; }
+};
+
+}  // namespace
+
+TEST_F(VisualArena, StationBeamReachesOutToTheStruckCar)
+{
+    arena.Game()[kGpEnergyStationDist] = 30.0f;
+    YSceneNode* root = model.Node("station", nullptr, 0.0f, 0.0f, 0.0f);
+    YSceneNode* head = model.Node("head", root, 0, 0, 3.0f);
+    model.Node("c", root, 0, 0, 1.0f);
+    model.Node("l", head, -1.5f, 0, 0);
+    model.Node("r", head, 1.5f, 0, 0);
+    auto* station = new YEnergyStation(&arena.sandbox.sandbox.physics, &W(), 0);
+    ASSERT_TRUE(station->Attach(root));
+    arena.sandbox.sandbox.physics.world.AddObject(station);
+    ASSERT_NE(station->beams[0], nullptr);
+    ASSERT_NE(station->beams[1], nullptr);
+    EXPECT_EQ(station->beams[2], nullptr);  // two beams without "d" and "g"
+    int32_t counter = 1;
+    station->stepCounter = &counter;
+    YCar* car = arena.AddCar(15.0f, 5.0f);
+    ASSERT_NE(car, nullptr);
+    station->UpdateVisual();  // the first frame only notes the step
+    for (int i = 0; i < 32 && !station->target; ++i) {
+        arena.Step();
+        ++counter;
+    }
+    ASSERT_EQ(station->target, car);
+    station->UpdateVisual();
+    // Beam 1 ("r", on the car's side) runs from the centre to the car.
+    const YSceneNode* n = station->beamNodes[1];
+    const float* o = &n->world.m[9];
+    const float* z = &n->world.m[6];
+    const float len = station->beams[1]->a.length;
+    EXPECT_NEAR(o[2], 1.0f, 1e-4f);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(o[k] + z[k] * len, car->state.pos[k], 0.02f * len) << k;
+    EXPECT_NEAR(station->beams[1]->a.width, 2.0f, 1e-6f);  // 0.15 L capped
+    // Beam 0 stays on the head.
+    EXPECT_LT(station->beams[0]->a.length, 3.0f);
+    // Destroyed: the beams go.
+    station->damage.damage = 1.0f;
+    arena.Step();
+    EXPECT_TRUE(station->beamNodes[0]->flags & YSceneNode::kHidden);
+    EXPECT_TRUE(station->beamNodes[1]->flags & YSceneNode::kHidden);
+}
+
+TEST_F(VisualArena, DamageSmokeSettlesAtTwiceTheSquaredDamage)
+{
+    YSceneNode* root = model.Gun(0.0f, 0.0f);
+    model.Node("emiter", root->FindByName("head"), 0, 0, 0.5f);
+    auto* gun = new YGunTurret(&arena.sandbox.sandbox.physics, &W(), 0);
+    ASSERT_TRUE(gun->Attach(root));
+    arena.sandbox.sandbox.physics.world.AddObject(gun);
+    ASSERT_NE(gun->smoke, nullptr);
+    ASSERT_NE(gun->flames[0], nullptr);
+    ASSERT_NE(gun->flames[1], nullptr);
+    EXPECT_EQ(gun->flames[2], nullptr);
+    for (float d : {1.0f, 0.5f, 0.0f}) {
+        gun->damage.damage = d;
+        for (int i = 0; i < 400; ++i)
+            arena.Step();
+        EXPECT_NEAR(gun->smoke->shape.rate, 2.0f * d * d, 1e-3f) << d;
+    }
+}
+
+TEST_F(VisualArena, AGunTurretShotFlashesItsBarrelsFlameWhichDiesAway)
+{
+    float* g = arena.Game();
+    g[kGpLauncherGunCps] = 5.0f;
+    g[kGpLauncherGunDist0] = 100.0f;
+    g[kGpLauncherGunDist1] = 400.0f;
+    g[kGpLaunchGunFireIntens] = 33.0f;
+    auto* gun = new YGunTurret(&arena.sandbox.sandbox.physics, &W(), 0);
+    ASSERT_TRUE(gun->Attach(model.Gun(0.0f, 0.0f)));
+    arena.sandbox.sandbox.physics.world.AddObject(gun);
+    ASSERT_NE(gun->flames[0], nullptr);
+    ASSERT_NE(gun->flames[1], nullptr);
+    ASSERT_NE(arena.AddCar(0.0f, 30.0f), nullptr);  // straight ahead
+    int32_t side = gun->side;
+    int i = 0;
+    for (; i < 2000 && gun->side == side; ++i)
+        arena.Step();
+    ASSERT_NE(gun->side, side) << "no shot";
+    YParticleEmitter* flame = gun->flames[side];
+    EXPECT_EQ(flame->shape.rate, 10.0f);
+    EXPECT_EQ(flame->ownSet.params[kPartIntensity], 33.0f);
+    EXPECT_EQ(gun->flames[1 - side]->shape.rate, 0.0f);
+    arena.Step();
+    EXPECT_NEAR(flame->shape.rate, 9.0f, 1e-5f);
+    for (int k = 0; k < 35; ++k)
+        arena.Step();
+    EXPECT_LT(flame->shape.rate, 0.3f);
+}

@@ -1,0 +1,133 @@
+// The demo arena drawn by scrapvolt-levelview under Mesa with the car
+// parked 40 m from the gun turret and inside the energy station's reach,
+// seen from a fixed camera high above the rim: the station's beam runs
+// from its head to the car, the turret's shots streak towards the car, and
+// a rocket the car fires leaves its coloured trail; the weapon line is
+// written at the top left.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace {
+
+std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
+
+using PixelTest = std::function<bool(int r, int g, int b)>;
+
+/// Pixels of a 24- or 32-bit BMP inside a box (rows from the top) that
+/// pass the test; -1 when the file is not one.
+int Count(const std::string& path, int x0, int y0, int x1, int y1, const PixelTest& test)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return -1;
+    const size_t bytes = static_cast<size_t>(b[28] | b[29] << 8) / 8;
+    const int width = static_cast<int>(u32(18));
+    const int h = static_cast<int32_t>(u32(22));
+    const int height = h < 0 ? -h : h;
+    const size_t row = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
+    if ((bytes != 3 && bytes != 4) || u32(10) + row * static_cast<size_t>(height) > b.size() || x1 > width ||
+        y1 > height)
+        return -1;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        const size_t src = u32(10) + row * static_cast<size_t>(h > 0 ? height - 1 - y : y);
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &b[src + static_cast<size_t>(x) * bytes];
+            if (test(p[2], p[1], p[0]))
+                ++n;
+        }
+    }
+    return n;
+}
+
+// The colours: the station's bolt is blue-white, the gun shots' ribbons
+// white, the demo car's rockets orange; the arena floor is a dark grey.
+bool Bolt(int r, int, int b) { return b > 110 && b > r + 15; }
+bool White(int r, int g, int b) { return r > 235 && g > 235 && b > 235; }
+bool Orange(int r, int g, int b) { return r > 180 && g > 100 && g < 200 && r - b > 100; }
+// The weapon line's yellow text, over the sky at the top left.
+bool Yellow(int r, int g, int b) { return r > 200 && g > 200 && b < 170; }
+
+// Screen boxes of the fixed camera below (640 x 480): between the
+// station's head and the car, between the gun turret and the car.
+constexpr int kBoltBox[4] = {358, 200, 405, 236};
+constexpr int kShotBox[4] = {150, 236, 340, 276};
+
+class LevelViewWeapons : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(WriteDemoData(data.Path()));
+    }
+
+    /// The car at (x, y) heading +x, the script run for frames frames of
+    /// 1/60 s, the camera 60 m north of the arena's centre and 40 m up,
+    /// looking south.
+    std::string Shot(const std::string& name, const std::string& at, const std::string& script, int frames)
+    {
+        const std::string shot = out.File(name + ".bmp");
+        const ProgramRun r = RunProgram(ViewerPath(),
+                                        {data.Path(), "arena", "-drive", "-mission", "arena1", "-drive-at", at,
+                                         "-camera", "6,60,40,-90,-28", "-size", "640x480", "-frames",
+                                         std::to_string(frames), "-script", script, "-shot", shot},
+                                        out.Path(),
+                                        {{"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                         {"SDL_VIDEODRIVER", ""},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"SCRAPVOLT_MSGBOX", "ok"},
+                                         {"XDG_RUNTIME_DIR", out.Path()}},
+                                        60000);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return shot;
+    }
+
+    TempDir data;
+    TempDir out;
+};
+
+}  // namespace
+
+TEST_F(LevelViewWeapons, TheStationStrikesTheCarAndTheTurretShootsAtIt)
+{
+    // Parked 40.5 m from the gun turret and 26.8 m from the station.
+    const std::string near = Shot("near", "0,-14,0", "coast 3", 120);
+    // Out of the station's reach (38 m), a little further from the turret.
+    const std::string away = Shot("away", "0,0,0", "coast 3", 120);
+    const auto& b = kBoltBox;
+    EXPECT_GT(Count(near, b[0], b[1], b[2], b[3], Bolt), 25);
+    EXPECT_LT(Count(away, b[0], b[1], b[2], b[3], Bolt), 5);
+    const auto& s = kShotBox;
+    EXPECT_GT(Count(near, s[0], s[1], s[2], s[3], White), 30);
+    // "ROCKETS 10", the car's first weapon and its count.
+    EXPECT_GT(Count(near, 8, 6, 160, 30, Yellow), 40);
+}
+
+TEST_F(LevelViewWeapons, AFiredRocketLeavesItsTrail)
+{
+    // The rockets' rate allows the first shot after one second; they fly
+    // towards the gun turret, the car's target.
+    const std::string fired = Shot("fired", "0,-14,0", "coast 1.2; fire 0.3; coast 3", 80);
+    const std::string held = Shot("held", "0,-14,0", "coast 3", 80);
+    const int box[4] = {200, 225, 345, 250};
+    EXPECT_GT(Count(fired, box[0], box[1], box[2], box[3], Orange), 60);
+    EXPECT_LT(Count(held, box[0], box[1], box[2], box[3], Orange), 5);
+}
