@@ -57,7 +57,10 @@ public:
     /// copied from the catalogue (index clamped), then the values every
     /// mission gets are set (turbo, map, jump and demolition rules, the
     /// launcher and station scales from the game parameters by the clamped
-    /// type values). Free play comes with the profiles.
+    /// type values). Free play (curMission < 0) copies the template mission
+    /// ("mission"/"schoolMission", 1-based, 71 when missing or below 1,
+    /// written back) and overwrites it from the rules: the mode, opponents,
+    /// turrets, weapons, respawn, laps (0..3) and time (0..5).
     void ApplyMissionSettings(const YCatalog& missions, YMissionDesc& current, const YGameParams& game) const;
 
     char* directory = nullptr;

@@ -15,7 +15,9 @@
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
+#include "race/YDefencePlaces.h"
 #include "race/YLevelGroup.h"
+#include "race/YWeaponWorld.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
@@ -53,6 +55,7 @@ YRaceState::~YRaceState()
 {
     app->roster.SaveAll();
     Leave();
+    app->items.defencePlaces = nullptr;
     app->currentRace = nullptr;
     app->net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
@@ -105,6 +108,7 @@ int YRaceState::Leave()
     m_entered = false;
     view = nullptr;
     app->effects.ResetAll();
+    app->items.defencePlaces = nullptr;
     app->raceWorld.Clear();
     app->StopSound();
     resources.ReleaseAll(-1);
@@ -299,9 +303,9 @@ void YRaceState::UpdateSound()
         factor = std::max(0.0f, 1.0f - 2.0f * (clock - fadeStartClock));
     }
     raceSoundFade = factor;
+    UpdateAmbientVolumes(factor);
 }
 
-void YRaceState::StartAmbientSounds() {}
 
 void YRaceState::StartMusic()
 {

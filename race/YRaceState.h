@@ -16,14 +16,19 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
+#include "render/YTextureTypes.h"
+#include "scene/YLevel.h"
 
 class YApp;
 class YCar;
+class YDefencePlaces;
+class YWeaponWorld;
 class YLevelEntry;
 class YLevelGroup;
 class YPlayerView;
@@ -32,11 +37,10 @@ class YView;
 
 /// Progress of the loaders, reported to the race state (second half: the
 /// textures fill the second half of the bar).
-class YRaceLoadObserver {
+class YRaceLoadObserver : public YProgressSink, public YLoadProgress {
 public:
-    virtual ~YRaceLoadObserver() = default;
     /// Non-zero: go on loading.
-    virtual int Report(const char* text, float fraction);
+    int Report(const char* text, float fraction) override;
 
     class YRaceState* race = nullptr;
     int32_t secondHalf = 0;
@@ -189,6 +193,39 @@ public:
     float raceSoundFade = 1.0f;
     /// The track StartMusic chose last.
     int32_t lastTrack = -1;
+
+    // Weapons, rescue points, sounds and the end of the game
+    // (YRaceState_world.cpp).
+
+    /// Before the level file loads: the race's weapon services over the
+    /// race world and the defences the level's places get, from the
+    /// current mission.
+    void CreateWeapons();
+    /// A car made for the race gets its weapons.
+    void ArmCar(YCar& car);
+    /// After the cars: the projectile pools, the defences' step counter,
+    /// the rescue points of this level.
+    void FinishWorld();
+    /// Modal "Caution!" box that keeps the race frames running: the
+    /// platform's message box; its first button posts 3274, a second one
+    /// (twoButtons) 3266.
+    void ShowCautionBox(const char* text, int twoButtons);
+    /// The progress observers handed to the texture manager and the level
+    /// loader (no loading screen opens until the in-game screens come: the
+    /// progress goes to the log).
+    void OpenLoadingScreen();
+    /// The observers taken back.
+    void CloseLoadProgress();
+    /// The last progress logged, in tenths (-1: none yet).
+    int32_t loggedProgress = -1;
+    /// The game is over: unless the session's play state is 5 already, it
+    /// becomes 5 and 3518 is posted.
+    void FinishGame();
+    /// Sets the ambient voices' volumes from the race clock and the fade.
+    void UpdateAmbientVolumes(float factor);
+
+    std::unique_ptr<YWeaponWorld> weapons;
+    std::unique_ptr<YDefencePlaces> defencePlaces;
 
 private:
     bool m_entered = false;

@@ -86,12 +86,15 @@ int YRaceState::LoadRace(int reload)
     loadWait = 0;
     if (!SelectLevelEntries())
         return 0;
+    if (!reload)
+        OpenLoadingScreen();
     app->PrepareLevelLoad();
     // The level's description inside the load's texture batch, after the
     // reset: its sky, cloud and map requests are loaded with the level.
     app->levelEnv.Create(levelSection, variantSection, app->roster.detailLevel);
     const int ok = LoadLevel(reload);
     app->FinishLevelLoad();
+    CloseLoadProgress();
     if (ok) {
         raceStartMs = plat::TimeMs();
         stepCounter = 0;
@@ -124,8 +127,23 @@ int YRaceState::SelectLevelEntries()
     return 1;
 }
 
-int YRaceState::ReportLoadProgress(const char*, float, int)
+int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondHalf)
 {
+    // Until the loading screen comes, every tenth of the bar goes to the log.
+    if (fraction >= 0.0f) {
+        const float p = fraction * 0.5f + (secondHalf ? 0.5f : 0.0f);
+        const int32_t tenth = static_cast<int32_t>(p * 10.0f);
+        if (tenth != loggedProgress) {
+            loggedProgress = tenth;
+            YLog("race", "loading %d%% %s", static_cast<int>(p * 100.0f), text ? text : "");
+        }
+    }
+    while (loadWait && !done) {
+        int inactive = 0;
+        if (!app->PumpMessages(&inactive))
+            break;
+        Frame();
+    }
     return abortLoading ? 0 : 1;
 }
 
@@ -140,9 +158,10 @@ int YRaceState::LoadLevel(int)
     level.ownId = static_cast<int32_t>(level.NextUniqueId());
     nextTrack = (plat::Rand() >> 4) % 3;
     StartMusic();
+    CreateWeapons();
     if (!level.LoadLevel(variantEntry->file)) {
         if (!abortLoading)
-            app->ShowBox("Cannot read hierarchy file ...\nExiting...", "Caution!", 0);
+            ShowCautionBox("Cannot read hierarchy file ...\nExiting...", 0);
         YLog("race", "level file \"%s\" cannot be read", variantEntry->file);
         return 0;
     }
@@ -156,6 +175,7 @@ int YRaceState::LoadLevel(int)
     int32_t id = 1;
     for (YEntity* c : app->raceWorld.cars)
         c->id = id++;
+    FinishWorld();
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
     app->lights.LoadLightCache(dir.c_str(), variantSection, app->roster.detailLevel);
     app->lights.Relight();
@@ -217,6 +237,7 @@ YCar* YRaceState::CreatePlayerCar(const char*, int32_t, int32_t carIndex, int32_
     car->ApplyParamBlock(&desc->params);
     car->carHost = &app->raceWorld;
     car->raceIndex = static_cast<int32_t>(app->raceWorld.cars.size());
+    ArmCar(*car);
     if (!car->AttachModel(node)) {
         delete car;
         return nullptr;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "fx/YTerrainMaterials.h"
+#include "race/YRescuePointList.h"
 #include "vehicles/YBodyWorld.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YCarEvents.h"
@@ -41,6 +42,7 @@ class YGameEntity;
 class YLevel;
 class YNodeOwner;
 class YPhysicsHost;
+class YProjectile;
 class YProjectilePools;
 class YRigidBody;
 class YSceneNode;
@@ -117,6 +119,16 @@ public:
     const YTerrainMaterials& TerrainMaterials() override { return terrain ? *terrain : m_plainMaterials; }
     YCarEvents* CarEvents() override { return this; }
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
+    // The world's cars, defences and rescue points (YRaceWorld_cars.cpp).
+    YRescuePoint* RescuePoints(int32_t& count) override;
+    int32_t CarCount() override { return static_cast<int32_t>(cars.size()); }
+    YCar* CarAt(int32_t index) override;
+    int32_t DefenceCount() override { return static_cast<int32_t>(defences.size()); }
+    YGameEntity* DefenceAt(int32_t index) override;
+    bool IsEnergyStation(const YGameEntity& entity) override;
+    /// A projectile of ammunition kind 0..3 from the pools (null: none, or
+    /// no pools).
+    YProjectile* AcquirePooledObject(int32_t kind);
 
     /// The start state of every object: written at the level start,
     /// read back by ResetObjects at every restart.
@@ -142,6 +154,8 @@ public:
     /// The race's projectile pools: retired projectiles go back there.
     YProjectilePools* pools = nullptr;
     YCarRules carRules;
+    /// The level's rescue points, rebuilt at each level start.
+    YRescuePointList rescuePoints;
     /// The level's terrain materials (not owned); null: the built-in values.
     const YTerrainMaterials* terrain = nullptr;
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "race/YProjectilePools.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
+#include "vehicles/YProjectile.h"
 #include "vehicles/YRigidBody.h"
 
 void YRaceWorld::HitTestGridNodes(YRayBundleQuery& query)
@@ -60,6 +62,8 @@ bool YRaceWorld::ResetObjects()
     cars.clear();
     awakeBodies.clear();
     m_contacted = nullptr;
+    if (pools)
+        pools->Clear();
 
     const uint8_t* p = m_startState.data();
     size_t left = m_startState.size();
@@ -76,6 +80,16 @@ bool YRaceWorld::ResetObjects()
         p = before + size;
         left -= size;
         e->flags = flags;
+        if (e->IsKindOf(YProjectile::kTypeId)) {
+            // Every projectile back in its pool, stopped and hidden.
+            auto* shot = static_cast<YProjectile*>(e);
+            if (shot->flightState != YProjectile::kIdle)
+                shot->SetState(YProjectile::kIdle);
+            shot->flags |= YEntity::kDormant | YEntity::kRestRequest;
+            if (pools)
+                pools->Release(shot);
+            continue;
+        }
         if (e->TypeId() == 3) {
             views.push_back(e);
         } else if (e->IsKindOf(YCar::kTypeId)) {

@@ -2,6 +2,7 @@
 
 #include "core/YLog.h"
 #include "fx/YGameParams.h"
+#include "net/YNetSessionIf.h"
 #include "race/YMissionDesc.h"
 #include "race/YMissionParams.h"
 #include "race/YRaceWorld.h"
@@ -59,6 +60,8 @@ void YWeaponWorld::ReadMission(const YMissionDesc& desc)
 }
 
 float YWeaponWorld::GameTime() { return app.GameTime(); }
+
+int32_t YWeaponWorld::PlayState() { return session ? session->PlayState() : playState; }
 
 int32_t YWeaponWorld::RuntimeRand()
 {

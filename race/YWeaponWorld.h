@@ -18,6 +18,7 @@ class YEffectsManager;
 class YGameParams;
 class YLevel;
 class YMissionDesc;
+class YNetSessionIf;
 class YPhysicsHost;
 class YRaceWorld;
 
@@ -46,7 +47,7 @@ public:
     const float* GameValues() override;
     const YWeaponMission& Mission() override { return mission; }
     float Gravity() override;
-    int32_t PlayState() override { return playState; }
+    int32_t PlayState() override;
     YProjectile* AcquirePooledObject(int32_t kind) override;
     void ActivateEntity(YEntity& entity) override;
     void CollideWithGridNodes(YMoverQuery& query) override;
@@ -73,6 +74,8 @@ public:
     uint32_t seed = 1;
     uint32_t runtimeSeed = 1;
     int32_t playState = 4;
+    /// The race's session: its play state is the weapons' (null: playState).
+    const YNetSessionIf* session = nullptr;
     /// Texts shown, newest last (the viewer prints the weapon name).
     std::vector<std::string> shown;
 };

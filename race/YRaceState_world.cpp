@@ -1,0 +1,177 @@
+// YRaceState: the race's weapons and defences, its rescue points, the
+// level's ambient sounds, the caution box and the end of the game.
+#include "race/YRaceState.h"
+
+#include <cmath>
+
+#include "app/YApp.h"
+#include "audio/YSound.h"
+#include "audio/YSoundVoice.h"
+#include "core/YLog.h"
+#include "platform/PlatMessageBox.h"
+#include "race/YDefencePlaces.h"
+#include "race/YLevelEnv.h"
+#include "race/YWeaponWorld.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YDefenceKinds.h"
+
+namespace {
+
+constexpr int32_t kAmbientSoundBase = 99;  // types 1..21: sounds 100..120
+constexpr uint32_t kEvGameOver = 3518;
+
+struct AmbientSlot {
+    int32_t type, volumeMax, volumeMin, time0, time1;
+};
+constexpr AmbientSlot kAmbient[2] = {
+    {kEnvSoundAmbientAType, kEnvSoundAmbientAVolumeMax, kEnvSoundAmbientAVolumeMin, kEnvSoundAmbientATime0,
+     kEnvSoundAmbientATime1},
+    {kEnvSoundAmbientBType, kEnvSoundAmbientBVolumeMax, kEnvSoundAmbientBVolumeMin, kEnvSoundAmbientBTime0,
+     kEnvSoundAmbientBTime1},
+};
+
+/// The sound id an ambient slot plays, or -1.
+int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a)
+{
+    const int32_t type = static_cast<int32_t>(env.Value(a.type));
+    return type >= 1 && type <= 21 ? kAmbientSoundBase + type : -1;
+}
+
+}  // namespace
+
+void YRaceState::CreateWeapons()
+{
+    YRaceWorld& world = app->raceWorld;
+    app->items.defencePlaces = nullptr;
+    defencePlaces.reset();
+    weapons.reset();
+    weapons = std::make_unique<YWeaponWorld>(world, *app, app->gameParams, &app->level, &app->effects);
+    weapons->session = &app->net;
+    weapons->seed = app->randomSeed;
+    const YMissionDesc& mis = app->currentMission;
+    weapons->ReadMission(mis);
+    defencePlaces = std::make_unique<YDefencePlaces>(app->level, world, *app, *weapons);
+    YDefenceMission& d = defencePlaces->mission;
+    d.launchersMode = YWeaponWorld::MissionValue(mis, "LAUNCHERS_MODE", 0.0f);
+    d.energyStation = YWeaponWorld::MissionValue(mis, "ENERGY_STATION", 0.0f);
+    d.gunType = YWeaponWorld::MissionValue(mis, "LAUNCH_GUN_TYPE", 0.0f);
+    d.rocketType = YWeaponWorld::MissionValue(mis, "LAUNCH_ROCKET_TYPE", 0.0f);
+    d.stationType = YWeaponWorld::MissionValue(mis, "ENERGY_STATION_TYPE", 0.0f);
+    defencePlaces->phaseSeed = app->randomSeed;
+    // The level build hands the turret and station places to the defences.
+    app->items.defencePlaces = defencePlaces.get();
+    world.carRules.carWithGuns = weapons->mission.carWithGuns;
+    world.carRules.launchersMode = d.launchersMode;
+}
+
+void YRaceState::ArmCar(YCar& car)
+{
+    if (!weapons)
+        return;
+    car.weaponHost = weapons.get();
+    car.SetupWeapons();
+}
+
+void YRaceState::FinishWorld()
+{
+    YRaceWorld& world = app->raceWorld;
+    if (weapons)
+        weapons->CreatePools();
+    for (YEntity* e : world.defences)
+        if (e->TypeId() == YEnergyStation::kTypeId)
+            static_cast<YEnergyStation*>(e)->stepCounter = &stepCounter;
+    world.rescuePoints.Rebuild(app->items);
+    // The sounds of the race: every object's, the level's ambient ones.
+    YSound& sound = app->sound;
+    for (YEntity* e : world.objects)
+        e->RegisterSounds();
+    for (const AmbientSlot& a : kAmbient) {
+        const YLevelEnv& env = app->levelEnv;
+        const int32_t id = AmbientSound(env, a);
+        if (id >= 0 && (env.Value(a.volumeMin) != 0.0f || env.Value(a.volumeMax) != 0.0f))
+            sound.RegisterSoundId(id);
+    }
+    sound.LoadSoundSet(YSound::kRaceSet, 1);
+}
+
+void YRaceState::StartAmbientSounds()
+{
+    YSound& sound = app->sound;
+    for (int k = 0; k < 2; ++k) {
+        const int32_t id = AmbientSound(app->levelEnv, kAmbient[k]);
+        uint32_t& voice = ambientVoice[k];
+        if (voice != kNoVoice && id >= 0 && static_cast<int32_t>(voice & 0xFFFF) == id && sound.IsVoicePlaying(voice))
+            continue;
+        if (voice != kNoVoice) {
+            sound.SetVoiceVolumeByHandle(voice, 0.0f);
+            sound.StopVoice(&voice);
+            voice = kNoVoice;
+        }
+        if (id < 0)
+            continue;
+        sound.Play3DSound(&voice, id, 0.0f, 0.0f, 0.0f, 0.0f, 1, 0, 0, 0);
+        if (YSoundVoice* v = sound.FindVoice(voice))
+            v->Set3DEnabled(0);
+    }
+}
+
+void YRaceState::UpdateAmbientVolumes(float factor)
+{
+    const YLevelEnv& env = app->levelEnv;
+    const float t = app->gameTime;
+    for (int k = 0; k < 2; ++k) {
+        if (ambientVoice[k] == kNoVoice || !app->sound.FindVoice(ambientVoice[k]))
+            continue;
+        const AmbientSlot& a = kAmbient[k];
+        const float hi = env.Value(a.volumeMax), lo = env.Value(a.volumeMin);
+        const float t0 = env.Value(a.time0), t1 = env.Value(a.time1);
+        // A time of 0 holds its wave still.
+        const float s0 = t0 != 0.0f ? std::sin(t / t0) : 0.0f, s1 = t1 != 0.0f ? std::sin(t / t1) : 0.0f;
+        const float volume = ((hi - lo) * ((s0 + s1) * 0.25f + 0.5f) + lo) * factor;
+        app->sound.SetVoiceVolumeByHandle(ambientVoice[k], volume);
+    }
+}
+
+void YRaceState::ShowCautionBox(const char* text, int twoButtons)
+{
+    if (messageBoxOpen)
+        return;
+    messageBoxOpen = 1;
+    // Until the in-game screens: the platform's box, which waits for its
+    // answer; the answer's event closes the box for the race.
+    const int answer = app->ShowBox(text, "Caution!", twoButtons ? plat::kMbYesNo : plat::kMbOk);
+    app->events.Post(twoButtons && answer == plat::kIdNo ? kEvLeave : kEvCautionClosed);
+    while (messageBoxOpen && !done) {
+        int inactive = 0;
+        if (!app->PumpMessages(&inactive))
+            break;
+        Frame();
+    }
+}
+
+void YRaceState::FinishGame()
+{
+    if (app->net.PlayState() == 5)
+        return;
+    app->net.FinishGame();
+    // Posted once, whether or not the session posts it too.
+    app->events.RemoveById(kEvGameOver);
+    app->events.Post(kEvGameOver);
+}
+
+void YRaceState::OpenLoadingScreen()
+{
+    textureProgress.race = this;
+    textureProgress.secondHalf = 1;
+    levelProgress.race = this;
+    levelProgress.secondHalf = 0;
+    loggedProgress = -1;
+    app->textures.SetProgressCallback(&textureProgress);
+    app->level.SetProgressCallback(&levelProgress);
+}
+
+void YRaceState::CloseLoadProgress()
+{
+    app->textures.SetProgressCallback(nullptr);
+    app->level.SetProgressCallback(nullptr);
+}
