@@ -12,6 +12,7 @@
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "core/YStr.h"
+#include "platform/PlatEventScript.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
@@ -81,8 +82,11 @@ int YRaceState::Run(int mode)
     if (!Enter())
         return 0;
     app->modeRequest.Set(0);
+    if (!StartScript())
+        return 0;
     while (!done) {
         int inactive = 0;
+        FeedScript();
         if (!app->PumpMessages(&inactive))
             break;
         Frame();

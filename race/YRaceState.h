@@ -25,6 +25,10 @@
 #include "render/YTextureTypes.h"
 #include "scene/YLevel.h"
 
+namespace plat {
+class EventScript;
+}
+
 class YApp;
 class YCar;
 class YDefencePlaces;
@@ -224,6 +228,12 @@ public:
     /// Sets the ambient voices' volumes from the race clock and the fade.
     void UpdateAmbientVolumes(float factor);
 
+    /// "-events FILE": the input script fed before each pass (false with
+    /// a log line when it cannot be read).
+    bool StartScript();
+    void FeedScript();
+
+    std::unique_ptr<plat::EventScript> script;
     std::unique_ptr<YWeaponWorld> weapons;
     std::unique_ptr<YDefencePlaces> defencePlaces;
 

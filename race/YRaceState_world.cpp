@@ -3,12 +3,15 @@
 #include "race/YRaceState.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/YApp.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YLog.h"
+#include "platform/PlatEventScript.h"
 #include "platform/PlatMessageBox.h"
+#include "platform/PlatTime.h"
 #include "race/YDefencePlaces.h"
 #include "race/YLevelEnv.h"
 #include "race/YWeaponWorld.h"
@@ -174,4 +177,26 @@ void YRaceState::CloseLoadProgress()
 {
     app->textures.SetProgressCallback(nullptr);
     app->level.SetProgressCallback(nullptr);
+}
+
+bool YRaceState::StartScript()
+{
+    const char* file = app->startOptions.eventsFile;
+    if (!file[0])
+        return true;
+    auto s = std::make_unique<plat::EventScript>();
+    std::string error;
+    if (!s->Load(file, &error)) {
+        YLog("race", "%s", error.c_str());
+        return false;
+    }
+    script = std::move(s);
+    app->holdActive = 1;
+    return true;
+}
+
+void YRaceState::FeedScript()
+{
+    if (script && !script->Finished())
+        script->Feed(app->window, plat::TimeMs());
 }
