@@ -227,6 +227,13 @@ public:
     void FinishGame();
     /// Sets the ambient voices' volumes from the race clock and the fade.
     void UpdateAmbientVolumes(float factor);
+    /// The sound an ambient slot of this type plays: 99 + type for types
+    /// 1..21 (truncated), else -1.
+    static int32_t AmbientSoundId(float type);
+    /// An ambient voice's volume at race time t (seconds): between min and
+    /// max on two sine waves of periods 2 pi time0 and 2 pi time1 (a time
+    /// of 0 holds its wave at 0), times the fade factor.
+    static float AmbientVolume(float max, float min, float time0, float time1, float t, float factor);
 
     /// "-events FILE": the input script fed before each pass (false with
     /// a log line when it cannot be read).

@@ -34,13 +34,22 @@ constexpr AmbientSlot kAmbient[2] = {
 };
 
 /// The sound id an ambient slot plays, or -1.
-int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a)
-{
-    const int32_t type = static_cast<int32_t>(env.Value(a.type));
-    return type >= 1 && type <= 21 ? kAmbientSoundBase + type : -1;
-}
+int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a) { return YRaceState::AmbientSoundId(env.Value(a.type)); }
 
 }  // namespace
+
+int32_t YRaceState::AmbientSoundId(float value)
+{
+    if (!(value >= 1.0f && value < 22.0f))
+        return -1;
+    return kAmbientSoundBase + static_cast<int32_t>(value);
+}
+
+float YRaceState::AmbientVolume(float hi, float lo, float t0, float t1, float t, float factor)
+{
+    const float s0 = t0 != 0.0f ? std::sin(t / t0) : 0.0f, s1 = t1 != 0.0f ? std::sin(t / t1) : 0.0f;
+    return ((hi - lo) * ((s0 + s1) * 0.25f + 0.5f) + lo) * factor;
+}
 
 void YRaceState::CreateWeapons()
 {
@@ -126,11 +135,8 @@ void YRaceState::UpdateAmbientVolumes(float factor)
         if (ambientVoice[k] == kNoVoice || !app->sound.FindVoice(ambientVoice[k]))
             continue;
         const AmbientSlot& a = kAmbient[k];
-        const float hi = env.Value(a.volumeMax), lo = env.Value(a.volumeMin);
-        const float t0 = env.Value(a.time0), t1 = env.Value(a.time1);
-        // A time of 0 holds its wave still.
-        const float s0 = t0 != 0.0f ? std::sin(t / t0) : 0.0f, s1 = t1 != 0.0f ? std::sin(t / t1) : 0.0f;
-        const float volume = ((hi - lo) * ((s0 + s1) * 0.25f + 0.5f) + lo) * factor;
+        const float volume = AmbientVolume(env.Value(a.volumeMax), env.Value(a.volumeMin), env.Value(a.time0),
+                                           env.Value(a.time1), t, factor);
         app->sound.SetVoiceVolumeByHandle(ambientVoice[k], volume);
     }
 }
