@@ -134,7 +134,8 @@ public:
     /// read back by ResetObjects at every restart.
     void SaveStartState();
     /// Every object back to the start state: the lists rebuilt, the grids
-    /// filed again. False (nothing read) without a start state of the
+    /// filed again, the projectiles in their pools, the rescue points
+    /// unused. False (nothing read) without a start state of the
     /// objects there are now.
     bool ResetObjects();
     const std::vector<uint8_t>& StartState() const { return m_startState; }

@@ -64,6 +64,9 @@ bool YRaceWorld::ResetObjects()
     m_contacted = nullptr;
     if (pools)
         pools->Clear();
+    // The rescue points unused again: game time starts over.
+    for (YRescuePoint& point : rescuePoints.points)
+        point.lastUse = YRescuePoint{}.lastUse;
 
     const uint8_t* p = m_startState.data();
     size_t left = m_startState.size();

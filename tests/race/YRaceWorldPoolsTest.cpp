@@ -1,6 +1,6 @@
-// The race world's pooled projectiles and its defences across a restart:
-// every projectile goes back to its pool, the defences to their list and
-// the second grid.
+// The race world's pooled projectiles, defences and rescue points across a
+// restart: every projectile goes back to its pool, the defences to their
+// list and the second grid, the rescue points are unused again.
 
 #include <gtest/gtest.h>
 
@@ -41,12 +41,14 @@ std::vector<YEntity*> Query(YObjectGrid& grid, float x, float y, float r)
     return out;
 }
 
-TEST(RaceWorldPools, ARestartPutsEveryProjectileBackInItsPool)
+TEST(RaceWorldPools, ARestartPutsEveryProjectileBackInItsPoolAndFreesTheRescuePoints)
 {
     Arena arena(Data(), "flat", 2);
     ASSERT_TRUE(arena.loaded);
     YRaceWorld& world = arena.sandbox.sandbox.physics.world;
     world.SaveStartState();
+    world.rescuePoints.points.resize(2);
+    world.rescuePoints.points[1].lastUse = 3.0f;  // stamped in the run
     // Both rockets and a homing rocket in flight, one rocket taken over.
     std::vector<YProjectile*> fired;
     for (int32_t weapon : {kWeaponRocket, kWeaponRocket, kWeaponRocket, kWeaponAutoRocket}) {
@@ -59,6 +61,10 @@ TEST(RaceWorldPools, ARestartPutsEveryProjectileBackInItsPool)
     ASSERT_EQ(arena.weapons.pools.FreeCount(2), 1);
 
     ASSERT_TRUE(world.ResetObjects());
+    int32_t points = 0;
+    const YRescuePoint* point = world.RescuePoints(points);
+    ASSERT_EQ(points, 2);
+    EXPECT_EQ(point[1].lastUse, YRescuePoint{}.lastUse) << "game time starts over: the point is free again";
     for (int32_t kind = 0; kind < YProjectilePools::kKinds; ++kind)
         EXPECT_EQ(arena.weapons.pools.FreeCount(kind), 2) << kind;
     for (YProjectile* p : fired) {
