@@ -59,7 +59,8 @@ void YRaceState::CreateWeapons()
     weapons.reset();
     weapons = std::make_unique<YWeaponWorld>(world, *app, app->gameParams, &app->level, &app->effects);
     weapons->session = &app->net;
-    weapons->seed = app->randomSeed;
+    weapons->appSeed = &app->randomSeed;
+    weapons->platformRand = true;
     const YMissionDesc& mis = app->currentMission;
     weapons->ReadMission(mis);
     defencePlaces = std::make_unique<YDefencePlaces>(app->level, world, *app, *weapons);

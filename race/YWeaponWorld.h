@@ -42,7 +42,7 @@ public:
     static float MissionValue(const YMissionDesc& desc, const char* key, float fallback);
 
     float GameTime() override;
-    uint32_t& WeaponSeed() override { return seed; }
+    uint32_t& WeaponSeed() override { return appSeed ? *appSeed : seed; }
     int32_t RuntimeRand() override;
     const float* GameValues() override;
     const YWeaponMission& Mission() override { return mission; }
@@ -73,6 +73,10 @@ public:
     YWeaponMission mission;
     uint32_t seed = 1;
     uint32_t runtimeSeed = 1;
+    /// In a race: the application's random seed (null: seed) and the
+    /// runtime library's generator (false: runtimeSeed's).
+    uint32_t* appSeed = nullptr;
+    bool platformRand = false;
     int32_t playState = 4;
     /// The race's session: its play state is the weapons' (null: playState).
     const YNetSessionIf* session = nullptr;
