@@ -45,6 +45,7 @@ void YRaceWorld::SaveStartState()
         e->WriteNetState(p);
         p = before + e->NetStateSize();
     }
+    SaveItemState();
 }
 
 bool YRaceWorld::ResetObjects()
@@ -103,5 +104,5 @@ bool YRaceWorld::ResetObjects()
         if (e->IsKindOf(1) && std::find(defences.begin(), defences.end(), e) == defences.end() &&
             (e->TypeId() == 12 || e->TypeId() == 13 || e->TypeId() == 14))
             defences.push_back(e);
-    return true;
+    return ResetItemState();
 }
