@@ -9,6 +9,7 @@
 #include "fx/YGameParams.h"
 #include "race/YMissionDesc.h"
 #include "race/YMissionParams.h"
+#include "vehicles/YCarDesc.h"
 
 namespace {
 
@@ -181,5 +182,31 @@ void YPlayerRoster::ApplyMissionSettings(const YCatalog& missions, YMissionDesc&
         at("NUM_ITEM_WEAPON_ELECTRIC") = 0;
         at("CAR_BOMB_MAX") = 0;
         at("CAR_ELECTRIC_MAX") = 0;
+    }
+}
+
+const char* YPlayerRoster::BuiltInName(int32_t id)
+{
+    static const char* const kNames[kBuiltInDrivers] = {
+        "Dorian", "Lucas", "Alex",  "Mason",   "Anna",   "Justin",  "Daniel",  "Stephen", "Marcus", "Ian",
+        "Max",    "Jackson", "Morgan", "Sean", "Spencer", "Carson", "Matthew", "Phillip", "Paula",  "Austin"};
+    return id >= 0 && id < kBuiltInDrivers ? kNames[id] : "";
+}
+
+void YPlayerRoster::ChooseQuickOpponents(const YMissionDesc& mission, const YCatalog& cars)
+{
+    int32_t n = mission.IntValue(kMisNumAiPlayers);
+    n = std::min(n, gameType == 1 ? 2 : 3);
+    if (mission.IntValue(kMisGameMode) == kModeArena && localPlayerCount >= 2)
+        n = 0;
+    opponentCount = std::max(n, 0);
+    const int32_t car = local[0].curCar;
+    int32_t variants = 0;
+    if (cars.Count() > 0)
+        variants = static_cast<const YCarDesc*>(cars.At(std::clamp(car, 0, cars.Count() - 1)))->VariantCount();
+    for (int32_t k = 0; k < opponentCount; ++k) {
+        opponents[k].profileId = k;
+        opponents[k].car = car;
+        opponents[k].carVariant = variants > 0 ? (k + 1) % variants : 0;
     }
 }

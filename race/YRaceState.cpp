@@ -356,7 +356,11 @@ bool YRaceState::BottomShown() const
     return messageLine && messageLine->IsVisible();
 }
 
-void YRaceState::RespawnItem(int32_t, int32_t) {}
+void YRaceState::RespawnItem(int32_t kind, int32_t index)
+{
+    if (!app->items.RespawnItem(kind, index))
+        YLog("race", "item %d of kind %d to bring back does not exist", index, kind);
+}
 
 // ---------------------------------------------------------------------------
 // Countdown, restart, pause

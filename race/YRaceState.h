@@ -35,6 +35,7 @@ class YDefencePlaces;
 class YWeaponWorld;
 class YLevelEntry;
 class YLevelGroup;
+struct YNetPlayerInfo;
 class YPlayerView;
 class YTextLabel;
 class YView;
@@ -130,7 +131,12 @@ public:
     int StartLevel();
     int LoadRace(int reload);
     int SelectLevelEntries();
+    /// The progress to the log (no loading screen yet); frames run while
+    /// loadWait is set. 1 while the user has not aborted.
     int ReportLoadProgress(const char* text, float fraction, int secondHalf);
+    /// The "Caution!" box; the race keeps running behind it. Its first
+    /// button posts 3274, the second (when asked for) 3266.
+    void ShowCautionBox(const char* text, int twoButtons);
     int LoadLevel(int reload);
     int SetupRace();
     /// A car of the catalogue's car at a start slot (negative: on the 10 m
@@ -141,6 +147,24 @@ public:
     /// start pose.
     YView* CreatePlayerView(const char* driver, YCar* car, const int32_t rect[4], uint32_t sessionId, float scale);
     void ChooseStartSlots();
+    /// The viewport of local player 0 or 1 by the play type and split
+    /// layout (divisions truncated).
+    void SplitViewport(int32_t player, int32_t out[4]) const;
+    /// The start slot of the n-th car made: a chosen one, or -1, -2, ...
+    /// beyond them.
+    int32_t SlotFor(int32_t car) const;
+    /// The start pose of a slot: a start point (turned to face the race),
+    /// or the 10 m grid beside the track for a negative slot.
+    void PlaceCar(YMatrix34& m, int32_t slot);
+    /// The position's height onto the level below it (from 1000 above).
+    void DropToGround(float p[3]);
+    /// The cars of a network race, one per player record; the own
+    /// computer's get the views and the human controls. 0 when a car
+    /// cannot be made.
+    int CreateNetworkRaceCars(std::vector<YNetPlayerInfo*>& players, uint32_t ownSession);
+    /// Cars for players that joined a race in progress (when any player
+    /// has a car already): network-driven.
+    void CreateNetworkPlayerCars(std::vector<YNetPlayerInfo*>& players);
     /// The message-bar text (tests).
     const char* BottomText() const;
     bool BottomShown() const;
@@ -167,6 +191,10 @@ public:
     int32_t abortLoading = 0;
     int32_t loadWait = 0;
     int32_t startSlots[4] = {0, 1, 2, 3};
+    /// How many of startSlots the last choice filled.
+    int32_t chosenSlots = 0;
+    /// The race world's current view (the network race's own player).
+    int32_t currentView = 0;
     int32_t runMode = kRunLocal;
     uint32_t lastPositionRequestMs = 0;
     int32_t fontMain = 320;
@@ -210,10 +238,6 @@ public:
     /// After the cars: the projectile pools, the defences' step counter,
     /// the rescue points of this level.
     void FinishWorld();
-    /// Modal "Caution!" box that keeps the race frames running: the
-    /// platform's message box; its first button posts 3274, a second one
-    /// (twoButtons) 3266.
-    void ShowCautionBox(const char* text, int twoButtons);
     /// The progress observers handed to the texture manager and the level
     /// loader (no loading screen opens until the in-game screens come: the
     /// progress goes to the log).
@@ -245,6 +269,9 @@ public:
     std::unique_ptr<YDefencePlaces> defencePlaces;
 
 private:
+    bool CreateNetworkCar(YNetPlayerInfo& record, int32_t index, bool own);
+
     bool m_entered = false;
+    std::vector<YView*> m_views;  ///< the player views' level views, in creation order
     std::vector<YMatrix34> m_startPoses;  ///< the cars' start poses, in creation order
 };

@@ -1,5 +1,6 @@
 // YRaceState: the race's weapons and defences, its rescue points, the
-// level's ambient sounds, the caution box and the end of the game.
+// level's ambient sounds, the load progress observers, the input script
+// and the end of the game.
 #include "race/YRaceState.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@
 #include "audio/YSoundVoice.h"
 #include "core/YLog.h"
 #include "platform/PlatEventScript.h"
-#include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
 #include "race/YDefencePlaces.h"
 #include "race/YLevelEnv.h"
@@ -139,23 +139,6 @@ void YRaceState::UpdateAmbientVolumes(float factor)
         const float volume = AmbientVolume(env.Value(a.volumeMax), env.Value(a.volumeMin), env.Value(a.time0),
                                            env.Value(a.time1), t, factor);
         app->sound.SetVoiceVolumeByHandle(ambientVoice[k], volume);
-    }
-}
-
-void YRaceState::ShowCautionBox(const char* text, int twoButtons)
-{
-    if (messageBoxOpen)
-        return;
-    messageBoxOpen = 1;
-    // Until the in-game screens: the platform's box, which waits for its
-    // answer; the answer's event closes the box for the race.
-    const int answer = app->ShowBox(text, "Caution!", twoButtons ? plat::kMbYesNo : plat::kMbOk);
-    app->events.Post(twoButtons && answer == plat::kIdNo ? kEvLeave : kEvCautionClosed);
-    while (messageBoxOpen && !done) {
-        int inactive = 0;
-        if (!app->PumpMessages(&inactive))
-            break;
-        Frame();
     }
 }
 

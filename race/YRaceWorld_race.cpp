@@ -47,6 +47,7 @@ void YRaceWorld::SaveStartState()
         e->WriteNetState(p);
         p = before + e->NetStateSize();
     }
+    SaveItemState();
 }
 
 bool YRaceWorld::ResetObjects()
@@ -120,5 +121,5 @@ bool YRaceWorld::ResetObjects()
         if (e->IsKindOf(1) && std::find(defences.begin(), defences.end(), e) == defences.end() &&
             (e->TypeId() == 12 || e->TypeId() == 13 || e->TypeId() == 14))
             defences.push_back(e);
-    return true;
+    return ResetItemState();
 }
