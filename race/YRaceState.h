@@ -226,7 +226,7 @@ public:
     /// The track StartMusic chose last.
     int32_t lastTrack = -1;
 
-    // Weapons, rescue points, sounds and the end of the game
+    // Weapons, rescue points, sounds, load progress and the input script
     // (YRaceState_world.cpp).
 
     /// Before the level file loads: the race's weapon services over the
@@ -246,9 +246,6 @@ public:
     void CloseLoadProgress();
     /// The last progress logged, in tenths (-1: none yet).
     int32_t loggedProgress = -1;
-    /// The game is over: unless the session's play state is 5 already, it
-    /// becomes 5 and 3518 is posted.
-    void FinishGame();
     /// Sets the ambient voices' volumes from the race clock and the fade.
     void UpdateAmbientVolumes(float factor);
     /// The sound an ambient slot of this type plays: 99 + type for types

@@ -1,6 +1,6 @@
 // YRaceState: the race's weapons and defences, its rescue points, the
-// level's ambient sounds, the load progress observers, the input script
-// and the end of the game.
+// level's ambient sounds, the load progress observers and the input
+// script.
 #include "race/YRaceState.h"
 
 #include <cmath>
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int32_t kAmbientSoundBase = 99;  // types 1..21: sounds 100..120
-constexpr uint32_t kEvGameOver = 3518;
 
 struct AmbientSlot {
     int32_t type, volumeMax, volumeMin, time0, time1;
@@ -140,16 +139,6 @@ void YRaceState::UpdateAmbientVolumes(float factor)
                                            env.Value(a.time1), t, factor);
         app->sound.SetVoiceVolumeByHandle(ambientVoice[k], volume);
     }
-}
-
-void YRaceState::FinishGame()
-{
-    if (app->net.PlayState() == 5)
-        return;
-    app->net.FinishGame();
-    // Posted once, whether or not the session posts it too.
-    app->events.RemoveById(kEvGameOver);
-    app->events.Post(kEvGameOver);
 }
 
 void YRaceState::OpenLoadingScreen()

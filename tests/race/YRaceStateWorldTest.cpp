@@ -1,5 +1,4 @@
-// The race's ambient sounds, its caution box, the load progress and the
-// end of the game.
+// The race's ambient sounds, its caution box and the load abort.
 #include "race/YRaceState.h"
 
 #include <gtest/gtest.h>
@@ -32,20 +31,6 @@ protected:
         AppFixture::TearDown();
         plat::SetFakeClock(false);
     }
-    int Queued(uint32_t id)
-    {
-        int n = 0;
-        std::vector<YEvent> all;
-        YEvent e;
-        while (app->events.Get(e))
-            all.push_back(e);
-        for (const YEvent& x : all) {
-            n += x.id == id;
-            app->events.Post(x.id, x.wParam, x.lParam);
-        }
-        return n;
-    }
-
     YRaceState* race = nullptr;
 };
 
@@ -128,17 +113,6 @@ TEST_F(RaceWorldState, ASecondCautionBoxWhileOneIsOpenIsNotShown)
     race->ShowCautionBox("x", 0);
     EXPECT_EQ(shown, 0);
     app->messageBoxHook = nullptr;
-}
-
-TEST_F(RaceWorldState, FinishingTheGamePostsTheEndOnce)
-{
-    app->events.Clear();
-    app->net.playState = 4;
-    race->FinishGame();
-    EXPECT_EQ(app->net.PlayState(), 5);
-    EXPECT_EQ(Queued(3518), 1);
-    race->FinishGame();
-    EXPECT_EQ(Queued(3518), 1) << "play state 5 already: nothing more";
 }
 
 }  // namespace
