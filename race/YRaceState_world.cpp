@@ -1,11 +1,6 @@
 // YRaceState: the race's weapons and defences, its rescue points, the
 // level's ambient sounds, the load progress observers and the input
 // script.
-#include "race/YRaceState.h"
-
-#include <cmath>
-#include <string>
-
 #include "app/YApp.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
@@ -14,9 +9,13 @@
 #include "platform/PlatTime.h"
 #include "race/YDefencePlaces.h"
 #include "race/YLevelEnv.h"
+#include "race/YRaceState.h"
 #include "race/YWeaponWorld.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YDefenceKinds.h"
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -33,7 +32,10 @@ constexpr AmbientSlot kAmbient[2] = {
 };
 
 /// The sound id an ambient slot plays, or -1.
-int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a) { return YRaceState::AmbientSoundId(env.Value(a.type)); }
+int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a)
+{
+    return YRaceState::AmbientSoundId(env.Value(a.type));
+}
 
 }  // namespace
 
