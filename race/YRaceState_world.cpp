@@ -95,6 +95,15 @@ void YRaceState::FinishWorld()
         if (e->TypeId() == YEnergyStation::kTypeId)
             static_cast<YEnergyStation*>(e)->stepCounter = &stepCounter;
     world.rescuePoints.Rebuild(app->items);
+    int32_t armed = 0, pooled = 0;
+    for (YEntity* c : world.cars)
+        armed += static_cast<YCar*>(c)->weaponHost != nullptr;
+    if (weapons)
+        for (int32_t kind = 0; kind < YProjectilePools::kKinds; ++kind)
+            pooled += weapons->pools.FreeCount(kind);
+    YLog("race", "%d of %d cars armed, %d defences, %d rescue points, %d projectiles pooled", armed,
+         static_cast<int>(world.cars.size()), static_cast<int>(world.defences.size()),
+         static_cast<int>(world.rescuePoints.points.size()), pooled);
     // The sounds of the race: every object's, the level's ambient ones.
     YSound& sound = app->sound;
     for (YEntity* e : world.objects)
