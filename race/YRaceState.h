@@ -32,13 +32,13 @@ class EventScript;
 class YApp;
 class YCar;
 class YDefencePlaces;
-class YWeaponWorld;
 class YLevelEntry;
 class YLevelGroup;
 struct YNetPlayerInfo;
 class YPlayerView;
 class YTextLabel;
 class YView;
+class YWeaponWorld;
 
 /// Progress of the loaders, reported to the race state (second half: the
 /// textures fill the second half of the bar).
