@@ -89,7 +89,6 @@ bool WriteDemoConfig(const std::string& dir)
     ok = WriteFile(dir, "game.yi", [](YConfig& c) {
         FillDemoGameRows(c);
         FillGameSection(c);
-        FillDemoRaceSetupGame(c);
     }) && ok;
     ok = WriteFile(dir, "ai.yi", FillDemoAiConfig) && ok;
     return ok && WriteSnapshot(dir);

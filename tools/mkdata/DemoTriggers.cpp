@@ -536,7 +536,3 @@ void FillDemoRaceSetupLevelRows(YConfig& c)
         c.WriteFloatAt(loop, r.first, r.second);
 }
 
-void FillDemoRaceSetupGame(YConfig& c)
-{
-    c.SetInt("misc", "showCheckTime", 1);
-}

@@ -77,5 +77,3 @@ void FillDemoRaceSetupMissions(YConfig& c);
 /// The loop's level rows: turbo, compass range, start ammunition below the
 /// car's maxima, item counts.
 void FillDemoRaceSetupLevelRows(YConfig& c);
-/// "misc"/"showCheckTime".
-void FillDemoRaceSetupGame(YConfig& c);
