@@ -8,7 +8,6 @@
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
-#include "tools/mkdata/DemoTriggers.h"
 #include "tools/mkdata/DemoWeapons.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -38,7 +37,6 @@ bool WriteDemoData(const std::string& dir)
         {"obj/sv_item_*.y", WriteDemoItemObjects, &dir},
         {"obj/ weapon objects", WriteDemoWeaponObjects, &dir},
         {"obj/*.hi", WriteDemoLevels, &dir},
-        {"obj/ moving parts and looks", WriteDemoTriggerObjects, &dir},
         {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},
         {"sc/*.sc, obj/sv_aigraph*.y", WriteDemoAi, &dir},

@@ -163,8 +163,8 @@ std::vector<uint8_t> Windmill()
 }
 
 // Four blades in the plane across the start tangent, around the hub at
-// the object's origin.
-std::vector<uint8_t> Rotor()
+// the node's origin.
+Mesh RotorMesh()
 {
     float t[3];
     StartTangent(t);
@@ -184,7 +184,7 @@ std::vector<uint8_t> Rotor()
             o[k] = -side[k] * 0.5f - depth[k] * 0.5f;
         m.Box(o, along, side, depth);
     }
-    return SingleMesh("rotor", m, false);
+    return m;
 }
 
 std::vector<uint8_t> GatePosts()
@@ -203,7 +203,7 @@ std::vector<uint8_t> GatePosts()
 
 // The arm from its pivot at the right road edge across the road to the
 // left, at rest level.
-std::vector<uint8_t> Arm()
+Mesh ArmMesh()
 {
     float p[3], t[3];
     Along(kGateAt, 0.0f, p, t, nullptr);
@@ -214,7 +214,7 @@ std::vector<uint8_t> Arm()
                 up[3] = {0, 0, 0.3f};
     const float o[3] = {-depth[0] * 0.5f, -depth[1] * 0.5f, -0.15f};
     m.Box(o, along, depth, up);
-    return SingleMesh("arm", m, false);
+    return m;
 }
 
 // A wedge rising 1.5 m over 8 m along +y.
@@ -250,9 +250,7 @@ const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
 {
     static const std::map<std::string, std::function<std::vector<uint8_t>()>> b = {
         {"windmill", Windmill},
-        {"rotor", Rotor},
         {"gate", GatePosts},
-        {"arm", Arm},
         {"ramp", Ramp},
         {"sv_item_wreck", [] { return Look("sv_item_wreck", "car_tyre", 0.6f); }},
         {"sv_item_damage", DamageLook},
@@ -268,15 +266,26 @@ const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
 // ---------------------------------------------------------------------------
 // Level content
 
-void AddObject(LevelFileWriter& w, const std::string& name, const float p[3], std::vector<uint8_t> triggers = {},
-               uint32_t triggerCount = 0, float yaw = 0.0f)
+void AddObject(LevelFileWriter& w, const std::string& name, const float p[3], float yaw = 0.0f)
 {
     LevelObject o;
     o.name = name;
     LevelPlacement(o.placement, yaw, p[0], p[1], p[2]);
-    o.triggers = std::move(triggers);
-    o.triggerCount = triggerCount;
     w.objects.push_back(std::move(o));
+}
+
+// A moving part: a helper whose visual is its mesh and whose trigger block
+// moves it (world placed).
+void AddMover(LevelFileWriter& w, const std::string& name, const float p[3], const Mesh& mesh,
+              std::vector<uint8_t> triggers)
+{
+    LevelHelper h;
+    h.name = name;
+    LevelPlacement(h.placement, 0.0f, p[0], p[1], p[2]);
+    h.visual = ClassChunk(kClassMesh, BuildMeshRecord(mesh.m));
+    h.triggers = std::move(triggers);
+    h.triggerCount = 1;
+    w.helpers.push_back(std::move(h));
 }
 
 void AddItem(LevelFileWriter& w, const std::string& name, float yaw, const float p[3], int32_t kind, int32_t shape,
@@ -435,21 +444,21 @@ void AddLoopRaceSetup(LevelFileWriter& w)
     float axis[3];
     StartTangent(axis);
     DemoRotorPlace(p);
-    AddObject(w, "rotor", p, BuildTriggerBlock({WindmillVariant(axis)}), 1);
+    AddMover(w, "rotor", p, RotorMesh(), BuildTriggerBlock({WindmillVariant(axis)}));
     // The gate: posts either side, the arm pivoting at the right edge about
     // the lap's direction, and the volume "arm" across the road before it.
     Along(kGateAt, 0.0f, p, t, nullptr);
     AddObject(w, "gate", p);
     float volume[3];
     DemoGatePlaces(p, volume);
-    AddObject(w, "arm", p, BuildTriggerBlock({GateArmVariant(t)}), 1);
+    AddMover(w, "arm", p, ArmMesh(), BuildTriggerBlock({GateArmVariant(t)}));
     Along(kGateVolumeAt, 0.0f, volume, t, &yaw);
     volume[2] += 1.0f;
     const float across[3] = {kRoadHalf + 1.0f, 4.0f, 3.0f};
     AddItem(w, "arm", yaw, volume, kItemTriggerVolume, 1, 0.0f, across);
     // The ramp off the right edge of the road.
     Along(kRampAt, -kRoadHalf - 4.0f, p, t, &yaw);
-    AddObject(w, "ramp", p, {}, 0, yaw);
+    AddObject(w, "ramp", p, yaw);
     // The pick race's eight items and one of each further pick-up.
     const float none[3] = {0, 0, 0};
     const float L = DemoLoopLength();

@@ -65,11 +65,12 @@ void DemoGatePlaces(float pivot[3], float volume[3]);
 /// Where the loop's windmill rotor turns (tests).
 void DemoRotorPlace(float hub[3]);
 
-/// Names of the objects this content brings (windmill, rotor, gate, arm,
-/// ramp and the item looks).
+/// Names of the objects this content brings (windmill, gate, ramp and the
+/// item looks); the rotor and the gate's arm are level helpers with their
+/// meshes.
 const std::vector<std::string>& DemoTriggerObjectNames();
 std::vector<uint8_t> BuildDemoTriggerObject(const std::string& name);
-/// Writes them into dir/obj/NAME.y.
+/// Writes them into dir/obj/NAME.y (with the other demo objects).
 bool WriteDemoTriggerObjects(const std::string& dir);
 
 /// The missions "pick1", "jump1" and "turrets1".
