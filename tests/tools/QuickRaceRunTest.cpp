@@ -215,6 +215,7 @@ TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
     EXPECT_NEAR(restarted.RedPixels(0.40, 0.95, 0.60, 1.0), start.RedPixels(0.40, 0.95, 0.60, 1.0), 3);
     // The car's box as it was at the start.
     const std::vector<double> car = restarted.Mean(0.45, 0.62, 0.55, 0.75), first = start.Mean(0.45, 0.62, 0.55, 0.75);
+    EXPECT_GT(first[0], first[1] + 30) << "the red car in the box " << Show(first);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(car[c], first[c], 2.0) << Show(car) << " " << Show(first);
 }
