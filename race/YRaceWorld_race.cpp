@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "ai/YAiManager.h"
+#include "race/YProjectilePools.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
+#include "vehicles/YProjectile.h"
 #include "vehicles/YRigidBody.h"
 
 void YRaceWorld::HitTestGridNodes(YRayBundleQuery& query)
@@ -46,6 +48,7 @@ void YRaceWorld::SaveStartState()
         e->WriteNetState(p);
         p = before + e->NetStateSize();
     }
+    SaveItemState();
 }
 
 bool YRaceWorld::ResetObjects()
@@ -61,6 +64,11 @@ bool YRaceWorld::ResetObjects()
     cars.clear();
     awakeBodies.clear();
     m_contacted = nullptr;
+    if (pools)
+        pools->Clear();
+    // The rescue points unused again: game time starts over.
+    for (YRescuePoint& point : rescuePoints.points)
+        point.lastUse = YRescuePoint{}.lastUse;
 
     const uint8_t* p = m_startState.data();
     size_t left = m_startState.size();
@@ -77,6 +85,16 @@ bool YRaceWorld::ResetObjects()
         p = before + size;
         left -= size;
         e->flags = flags;
+        if (e->IsKindOf(YProjectile::kTypeId)) {
+            // Every projectile back in its pool, stopped and hidden.
+            auto* shot = static_cast<YProjectile*>(e);
+            if (shot->flightState != YProjectile::kIdle)
+                shot->SetState(YProjectile::kIdle);
+            shot->flags |= YEntity::kDormant | YEntity::kRestRequest;
+            if (pools)
+                pools->Release(shot);
+            continue;
+        }
         if (e->TypeId() == 3) {
             views.push_back(e);
         } else if (e->IsKindOf(YCar::kTypeId)) {
@@ -104,7 +122,7 @@ bool YRaceWorld::ResetObjects()
         if (e->IsKindOf(1) && std::find(defences.begin(), defences.end(), e) == defences.end() &&
             (e->TypeId() == 12 || e->TypeId() == 13 || e->TypeId() == 14))
             defences.push_back(e);
-    return true;
+    return ResetItemState();
 }
 
 bool YRaceWorld::HeldCarPlacement(const YCar& car, float position[3], float rotation[9])

@@ -6,12 +6,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
@@ -71,6 +74,21 @@ struct Frame {
             v /= n > 0 ? n : 1;
         return m;
     }
+    /// The columns of strong red in the box of fractions: first and last
+    /// (-1, -1 without any).
+    std::pair<int, int> RedColumns(double fx0, double fy0, double fx1, double fy1) const
+    {
+        std::pair<int, int> span{-1, -1};
+        for (int y = int(fy0 * height); y < int(fy1 * height); ++y)
+            for (int x = int(fx0 * width); x < int(fx1 * width); ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                if (p[0] > 150 && p[1] < 80 && p[2] < 80) {
+                    span.first = span.first < 0 ? x : std::min(span.first, x);
+                    span.second = std::max(span.second, x);
+                }
+            }
+        return span;
+    }
     /// Pixels of strong red in the box of fractions.
     int RedPixels(double fx0, double fy0, double fx1, double fy1) const
     {
@@ -109,12 +127,20 @@ protected:
                           120000);
     }
     // The race on the fake clock until the step given, its last frame.
-    bool Race(int steps, const std::string& file, Frame& out, const std::vector<std::string>& extra = {})
+    bool Race(int steps, const std::string& file, Frame& out, const std::string& events = "",
+              std::string* output = nullptr, const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
                                          "-shot", out_.File(file)};
+        if (!events.empty()) {
+            std::ofstream(out_.File("events.txt")) << events;
+            args.push_back("-events");
+            args.push_back(out_.File("events.txt"));
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         const ProgramRun r = Game(args, "x11");
+        if (output)
+            *output = r.output;
         EXPECT_EQ(r.status, 0) << r.output;
         return out.Read(out_.File(file));
     }
@@ -147,19 +173,52 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     Frame f;
     // 2.0 s after the start: "1" is shown (from 1.5 s until GO at 2.25 s).
     ASSERT_TRUE(Race(400, "race.bmp", f));
-    const std::vector<double> road = f.Mean(0.30, 0.45, 0.40, 0.52), sky = f.Mean(0.40, 0.05, 0.60, 0.15);
+    // The seed puts the car on the left lane of the grid, an opponent ahead.
+    const std::vector<double> road = f.Mean(0.60, 0.45, 0.70, 0.52), sky = f.Mean(0.40, 0.05, 0.60, 0.15);
     const std::vector<double> car = f.Mean(0.45, 0.62, 0.55, 0.75);
     EXPECT_LT(std::fabs(road[0] - road[1]) + std::fabs(road[1] - road[2]), 40) << "road " << Show(road);
     EXPECT_GT(road[1], 30) << "road " << Show(road);
     EXPECT_GT(sky[2], sky[1] + 10) << "sky " << Show(sky);
     EXPECT_GT(car[0], car[1] + 30) << "the red car ahead of the camera " << Show(car);
     EXPECT_GT(f.RedPixels(0.40, 0.95, 0.60, 1.0), 10) << "the countdown text in the message bar";
-    EXPECT_EQ(f.RedPixels(0.0, 0.95, 0.30, 1.0), 0) << "the bar's text is centred, nothing red at its left";
+    EXPECT_EQ(f.RedPixels(0.20, 0.95, 0.35, 1.0), 0) << "the bar's text is centred, nothing red at its left";
 
     // The same seed and clock: the same race, pixel for pixel.
     Frame again;
     ASSERT_TRUE(Race(400, "again.bmp", again));
     EXPECT_TRUE(again.rgb == f.rgb);
+}
+
+TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    // Paused 3 s after the start (GO! is on the bar), R restarts; 800 steps
+    // in all leave about 200 after the restart: the countdown's "2" again.
+    Frame restarted, start;
+    ASSERT_TRUE(Race(800, "restarted.bmp", restarted, "wait 3000\nkey 27\nwait 200\nkey 82\n"));
+    std::string log;
+    ASSERT_TRUE(Race(200, "start.bmp", start, "", &log));
+    // The load armed the cars, pooled 200 projectiles of each kind and
+    // took the loop's start places and checkpoints as rescue points.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("(\\d+) of (\\d+) cars armed, \\d+ defences, (\\d+) rescue "
+                                                     "points, (\\d+) projectiles pooled")))
+        << log;
+    EXPECT_EQ(m[1], m[2]) << "every car";
+    EXPECT_GE(std::stoi(m[2]), 1);
+    EXPECT_GE(std::stoi(m[3]), 2) << "the start places at least";
+    EXPECT_EQ(std::stoi(m[4]), 800);
+    const auto bar = [](const Frame& f) { return f.RedColumns(0.40, 0.95, 0.60, 1.0); };
+    ASSERT_GE(bar(start).first, 0);
+    // Without the restart the bar would show GO!, wider than a digit.
+    EXPECT_EQ(bar(restarted), bar(start)) << "the same digit in the bar";
+    EXPECT_NEAR(restarted.RedPixels(0.40, 0.95, 0.60, 1.0), start.RedPixels(0.40, 0.95, 0.60, 1.0), 3);
+    // The car's box as it was at the start.
+    const std::vector<double> car = restarted.Mean(0.45, 0.62, 0.55, 0.75), first = start.Mean(0.45, 0.62, 0.55, 0.75);
+    EXPECT_GT(first[0], first[1] + 30) << "the red car in the box " << Show(first);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(car[c], first[c], 2.0) << Show(car) << " " << Show(first);
 }
 
 TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesAwayFromTheStartCamera)
@@ -169,7 +228,7 @@ TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesAwayFromTheStartCamera)
     // Ten seconds after GO: the human car, driven by its computer driver,
     // has left the fixed camera's view of the start.
     Frame f;
-    ASSERT_TRUE(Race(2450, "autopilot.bmp", f, {"-autopilot", "0"}));
+    ASSERT_TRUE(Race(2450, "autopilot.bmp", f, "", nullptr, {"-autopilot", "0"}));
     const std::vector<double> car = f.Mean(0.45, 0.62, 0.55, 0.75);
     EXPECT_LT(car[0], car[1] + 15) << "no red car ahead of the camera " << Show(car);
 }
