@@ -156,6 +156,7 @@ public:
     /// The names of the other cars over them (a race state exists).
     void DrawNameTags(YView* view);
     const YLensFlares& LensFlares() const { return m_flares; }
+    YLensFlares& LensFlares() { return m_flares; }
 
     // Effects steps of the frame render (YLevel_effects.cpp), through the
     // pass the application hands in (none: nothing happens).

@@ -343,7 +343,7 @@ TEST_F(LevelFlaresTest, AColourBrighterThanOneKeepsItsHueAtOne)
 TEST_F(LevelFlaresTest, RequestsOfOneTableShareEachElementsTexture)
 {
     // Table 3: three elements with textures 11, 12, 13 (frame handles x 100).
-    YFlareTable& t3 = *const_cast<YLensFlares&>(level.LensFlares()).MutableTable(3);
+    YFlareTable& t3 = *level.LensFlares().MutableTable(3);
     for (int i = 0; i < t3.count; ++i)
         t3.elements[static_cast<size_t>(i)].texture = 11 + i;
     lights->flares.push_back(MakeFlare(1, 3, -1.0f, 0.0f, -10.0f));
