@@ -378,6 +378,9 @@ public:
     const YVolumeList* ShelterVolumes() override { return &volumes; }
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
     int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
+    // The lens flares and name tags (YAppFlares.cpp).
+    bool SunDirection(float out[3]) override;
+    float FogDensityParam() override { return levelEnv.Value(kEnvFogDensity); }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

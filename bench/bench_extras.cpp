@@ -1,12 +1,15 @@
 // Scene-extras figures: the shadow pass of one car-sized caster over a
 // ground of 2,048 triangles per view (goal: at most 0.3 ms), and the
-// weather's update and draw of 3,125 drops per view (goal: at most 1 ms).
+// weather's update and draw of 3,125 drops per view (goal: at most 1 ms),
+// and the glow and flare pass of one view.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 
 #include "fx/YPlainFxHost.h"
 #include "fx/YWeather.h"
+#include "scene/YLevel.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
@@ -107,6 +110,64 @@ void BM_ShadowPassOneCaster(benchmark::State& state)
     state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_ShadowPassOneCaster)->Unit(benchmark::kMillisecond);
+
+/// The glow and flare pass of one view over the ground: 20 flare requests
+/// (every table), each with its two line-of-sight queries through the
+/// ground mesh, and 200 glows.
+void BM_FlarePass20Flares200Glows(benchmark::State& state)
+{
+    GroundHost host;
+    host.settings.lens = 1;
+    TestHost rendHost;
+    YRend rend{&rendHost};
+    host.renderer = &rend;
+    YNodeRegistry registry;
+    YNodePool pool{&host, &registry};
+    host.pool = &pool;
+    YLevel level(&host);
+    host.lists[0] = &level.VisibleList();
+    host.lists[1] = &level.HiddenList();
+    level.LoadLensFlares();
+    YSceneNode* ground = pool.Alloc(false);
+    ground->SetVisual(Ground(&host));
+    YMatrix34 id;
+    id.SetIdentity();
+    ground->SetTransform(id);
+    ground->UpdateWorldMatrix(nullptr);
+    level.AddNode(ground, false);
+    YView* view = level.CreateView(nullptr);
+    view->SetViewport(0, 0, 800, 600);
+    // At the ground's edge, 1.5 m up, looking across it (+y).
+    YMatrix34 cam{};
+    const float rows[12] = {1, 0, 0, 0, 0, 1, 0, -1, 0, 0, -16, 1.5f};
+    std::memcpy(cam.m, rows, sizeof rows);
+    view->SetCameraMatrix(cam);
+    view->Update(0.0f, 900.0f, nullptr);
+    view->Setup(0);
+    level.CollectVisibleNodes(view);
+    int64_t kept = 0;
+    for (auto _ : state) {
+        view->glowCount = 0;
+        for (int i = 0; i < 20; ++i) {
+            const float x = static_cast<float>(i - 10), y = 10.0f, z = 2.0f + 0.1f * static_cast<float>(i);
+            float v[3];
+            view->viewMatrix.TransformPoint(std::array<float, 3>{x, y, z}.data(), v);
+            view->AddFlare(x, y, z, v[0], v[1], v[2], i + 1, i % 8, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f, nullptr);
+        }
+        for (int i = 0; i < 200; ++i) {
+            const float p[3] = {static_cast<float>(i % 20 - 10), 1.0f, -5.0f - static_cast<float>(i / 20)};
+            view->AddGlow(p, 1.0f, 0.8f, 0.6f, 0.5f, i & 1, 1.0f);
+        }
+        level.DrawGlowsAndFlares(view);
+        kept = 0;
+        for (YFlareRequest* r = view->flareHead; r; r = r->next)
+            ++kept;
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["flares_kept"] = static_cast<double>(kept);
+    level.Close();
+}
+BENCHMARK(BM_FlarePass20Flares200Glows)->Unit(benchmark::kMillisecond);
 
 class RainHost : public YPlainFxHost {
 public:

@@ -7,7 +7,9 @@
 // benchmarks run in place of its top loop. The frame benchmark also times
 // empty frames (clear and present only) and reports frames per second of
 // both and their ratio (fps, empty_fps, ratio_to_empty); the frame with 8
-// scripted cars on the loop reports the same (target at least 60 fps).
+// scripted cars on the loop reports the same (target at least 60 fps); the
+// frame with 5,000 smoke particles on screen reports its rate and its ratio
+// to the same frame without them.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "app/YLevelViewer.h"
+#include "fx/YParticle.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
 #include "scene/YView.h"
@@ -133,6 +136,71 @@ void BM_LoopFrameWithCars(benchmark::State& state)
     viewer.ReleaseLevel();
 }
 BENCHMARK(BM_LoopFrameWithCars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// One frame of the level through the current renderer.
+void DrawLevelFrame(YApp& app, YRend* rend)
+{
+    if (rend->BeginFrame()) {
+        app.level.Render();
+        rend->Begin2D(0);
+        rend->Finish(0);
+        rend->EndFrame();
+    }
+}
+
+// The loop's frame with a blast's 5,000 smoke particles 12 m before the
+// camera (the clock stands, so they neither move nor fade), against the
+// same frame without them.
+void BM_LoopFrameWith5000Smoke(benchmark::State& state)
+{
+    constexpr int kSmoke = 5000;
+    YApp& app = *g_app;
+    YRend* rend = app.currentRenderer;
+    YLevelViewer viewer(app, g_options);
+    if (!viewer.Load()) {
+        state.SkipWithError("the demo loop does not load");
+        return;
+    }
+    constexpr int kPlain = 60;
+    const auto p0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPlain; ++i)
+        DrawLevelFrame(app, rend);
+    const double plainFps = kPlain / Seconds(p0, std::chrono::steady_clock::now());
+
+    const YMatrix34& cam = app.level.View(0)->camera;
+    const float at[3] = {cam.m[9] - 12.0f * cam.m[6], cam.m[10] - 12.0f * cam.m[7], cam.m[11] - 12.0f * cam.m[8]};
+    const float up[3] = {0.0f, 0.0f, 1.0f};
+    YBlastSlot* slot = app.effects.TakeSlot();
+    int particles = 0;
+    if (slot) {
+        app.effects.SetBlastFrame(up, at);
+        for (int guard = 0; particles < kSmoke && guard < 4 * kSmoke; ++guard) {
+            app.effects.EmitSmoke(0, slot, 0, 100.0f, 1.0f);
+            particles = 0;
+            for (YParticle* p = slot->first; p; p = p->next)
+                ++particles;
+        }
+    }
+    if (particles < kSmoke) {
+        state.SkipWithError("the blast slot does not take 5,000 smoke particles");
+        viewer.ReleaseLevel();
+        return;
+    }
+    int64_t frames = 0;
+    const auto f0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        DrawLevelFrame(app, rend);
+        ++frames;
+    }
+    const double fps = static_cast<double>(frames) / Seconds(f0, std::chrono::steady_clock::now());
+    state.counters["particles"] = particles;
+    state.counters["visible"] = app.effects.visibleCount;
+    state.counters["fps"] = fps;
+    state.counters["fps_without"] = plainFps;
+    state.counters["ratio_to_without"] = plainFps / fps;  // the smoke frame costs this many plain ones
+    viewer.ReleaseLevel();
+}
+BENCHMARK(BM_LoopFrameWith5000Smoke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -320,8 +320,10 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
             if (i > 0.02f) {
                 const float size = (2.0f - age) * s;
                 i = (i < 1.0f ? i : 1.0f) * (1.0f - age);
-                view.AddFlare(f.pos[0], f.pos[1], f.pos[2], 0.0f, 0.0f, 0.0f, static_cast<int>(flareIds[k]), 3, i, i,
-                              i, i, size, 0.0f);
+                // The camera-space point is the flare's direction: without one
+                // the flare pass would drop the request at once.
+                view.AddFlare(f.pos[0], f.pos[1], f.pos[2], p[0], p[1], p[2], static_cast<int>(flareIds[k]), 3, i, i,
+                              i, i, size, nullptr);
             }
         }
         ++k;

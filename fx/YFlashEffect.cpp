@@ -49,6 +49,6 @@ int YFlashEffect::Draw(YView* view, YSceneNode* node)
     // 4.
     const float* w = node->WorldPosition();
     view->AddFlare(w[0], w[1], w[2], v[0], v[1], v[2], static_cast<int>(flareId), 6,
-                   (2.0f * f + 1.0f) * std::min(s, 1.1f) * 0.7f, color[0], color[1], color[2], (f + 1.0f) * s, 0.0f);
+                   (2.0f * f + 1.0f) * std::min(s, 1.1f) * 0.7f, color[0], color[1], color[2], (f + 1.0f) * s, node);
     return 0;
 }

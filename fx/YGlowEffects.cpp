@@ -118,7 +118,7 @@ int YFlareLight::Draw(YView* view, YSceneNode* node)
     const float* w = node->WorldPosition();
     view->AddFlare(w[0], w[1], w[2], v[0], v[1], v[2], a->texture, static_cast<int>(flags & 0xFF),
                    level * intensity * t, color[0], color[1], color[2], (2.0f * t + 1.0f) * size * level * intensity,
-                   0.0f);
+                   node);
     return 0;
 }
 

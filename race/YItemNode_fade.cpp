@@ -106,7 +106,7 @@ int YItemNode::Draw(YView* view, YSceneNode* n)
     const float intensity = (f + 1.0f) * w;
     const float* p = n->WorldPosition();
     // The view's request takes the size where the other flares put theirs.
-    view->AddFlare(p[0], p[1], p[2], v[0], v[1], v[2], flareId, kFlareKind, size, 1.0f, 1.0f, 1.0f, intensity, 0.0f);
+    view->AddFlare(p[0], p[1], p[2], v[0], v[1], v[2], flareId, kFlareKind, size, 1.0f, 1.0f, 1.0f, intensity, n);
     return 0;
 }
 

@@ -112,6 +112,7 @@ struct YRendSettings {
     // Settings of the full read only.
     float particleAmount[3] = {};  ///< density factors of particle levels 1..3
     int32_t lens = 0;
+    float tint = 0.0f;  ///< tint amount of the view being drawn (its player's screen flash)
     int32_t micro = 0;   ///< detail textures
     int32_t damage = 0;  ///< damage textures
     int32_t dither = 0;  ///< BeginFrame sets render state 5 from it

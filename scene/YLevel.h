@@ -11,6 +11,7 @@
 // added and answers 0. Main thread only.
 
 #include "core/YDirScanner.h"
+#include "scene/YLensFlares.h"
 #include "scene/YLevelGrids.h"
 #include "scene/YObjectReader.h"
 #include "scene/YRecordList.h"
@@ -69,8 +70,7 @@ public:
     /// Application teardown: Clear and the registry deleted.
     void Close();
     void ResetGrids();
-    /// Lens flares and registered objects come with their own work.
-    void LoadLensFlares() {}
+    /// Registered objects come with their own work.
     void ResetRegisteredObjects() {}
 
     // Object files.
@@ -139,6 +139,25 @@ public:
     uint32_t NextUniqueId();
 
     void SetProgressCallback(YProgressSink* sink) { m_progress = sink; }
+
+    // Lens flares, glows and name tags (YLevel_flares.cpp).
+    /// Before each level load: the eight flare tables rebuilt and their
+    /// textures and the glow texture requested.
+    void LoadLensFlares();
+    /// After the draw pass: the sun's flare request when the sun is in
+    /// front of the view and the screen is not tinted.
+    void AddSunFlare(YView* view);
+    /// 1 when no node's visual stops the segment, else 0. skip's subtree
+    /// is passed over; wholeLevel tests every node of the visible list,
+    /// otherwise the view's visible nodes that are not background.
+    int LineOfSight(const float from[3], const float to[3], YSceneNode* skip, bool wholeLevel);
+    /// The view's glows, then its lens flares: requests that are weak, behind
+    /// the camera, hidden or not refreshed this frame are retired first.
+    void DrawGlowsAndFlares(YView* view);
+    /// The names of the other cars over them (a race state exists).
+    void DrawNameTags(YView* view);
+    const YLensFlares& LensFlares() const { return m_flares; }
+    YLensFlares& LensFlares() { return m_flares; }
 
     // Effects steps of the frame render (YLevel_effects.cpp), through the
     // pass the application hands in (none: nothing happens).
@@ -225,4 +244,5 @@ private:
     /// Object files the running load read.
     std::vector<YObjectFileEntry*> m_loadedEntries;
     uint32_t m_uniqueId = 0;
+    YLensFlares m_flares;
 };

@@ -12,8 +12,8 @@
 //      geometry fades, vertex light colours, cull (pump), light changes
 //      (pump), update pass (pump), draw pass (pump), the sorted opaque
 //      pass, sky last when nothing fades (pump), weather and tracks (pump),
-//      effects, queued items, shadows, the blended pass, name tags, glows
-//      and flares, screen effects (pump)
+//      effects, queued items, shadows, the blended pass, name tags
+//      (network races), glows and flares, screen effects (pump)
 //   7. depth cleared, queues reset
 //   8. overlay pass of every active view with an overlay node
 //   9. pump; floating-point environment restored
@@ -25,6 +25,7 @@
 #include "core/YProfiler.h"
 #include "render/YRend.h"
 #include "scene/YLightManager.h"
+#include "scene/YNameTags.h"
 #include "scene/YPortalMask.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneHost.h"
@@ -238,8 +239,9 @@ int YLevel::Render()
         // 6.16.
         RunUpdatePass(view);
         pump();
-        // 6.17. The sun's flare comes with the flares.
+        // 6.17.
         RunDrawPass(view);
+        AddSunFlare(view);
         if (host)
             host->DrawGraphs(view);
         pump();
@@ -284,8 +286,13 @@ int YLevel::Render()
         // 6.24.
         if (rend)
             rend->RenderSortedBatches(view, 0, 1);
-        // 6.25-6.26. Name tags (network races), glows and lens flares come
-        // with the flares.
+        // 6.25.
+        if (YNameTagSource* tags = host ? host->NameTags() : nullptr) {
+            if (tags->NetworkRace())
+                DrawNameTags(view);
+        }
+        // 6.26.
+        DrawGlowsAndFlares(view);
         // 6.27.
         view->DrawScreenEffects();
         pump();
@@ -359,7 +366,7 @@ int YLevel::RenderPreview(YView* view)
         rend->RenderPassSetup(view, 0, 1);
         rend->RenderSortedBatches(view, 0, 1);
     }
-    // Glows and lens flares come with the flares.
+    DrawGlowsAndFlares(view);
     view->DrawScreenEffects();
     std::fesetenv(&fpEnvironment);
     return 1;

@@ -16,6 +16,7 @@ struct YFaceList;
 class YClipVolume;
 class YDirScanner;
 class YLightManager;
+class YNameTagSource;
 class YNodePool;
 class YObject;
 struct YMatrix34;
@@ -216,6 +217,16 @@ public:
     {
         return 1;
     }
+
+    // What the lens flares and name tags ask; the defaults stand for an
+    // application without a level environment or a race.
+    /// The level environment's unit sun direction (world) while its "SUN"
+    /// switch is on; false without a sun.
+    virtual bool SunDirection(float /*out*/[3]) { return false; }
+    /// The level environment's "FOG_DENSITY".
+    virtual float FogDensityParam() { return 1.0f; }
+    /// The race's name tags while a race state exists, else null.
+    virtual YNameTagSource* NameTags() { return nullptr; }
 
 protected:
     ~YSceneHost() = default;

@@ -507,7 +507,7 @@ void YView::AddGlow(const float pos[3], float red, float green, float blue, floa
 }
 
 void YView::AddFlare(float x, float y, float z, float vx, float vy, float vz, int key, int kind, float intensity,
-                     float red, float green, float blue, float scale, float value)
+                     float red, float green, float blue, float scale, YSceneNode* skip)
 {
     if (!host || host->RendSettings().lens == 0)
         return;
@@ -542,7 +542,7 @@ void YView::AddFlare(float x, float y, float z, float vx, float vy, float vz, in
     r->vector[2] = vz;
     r->intensity = intensity;
     r->scale = scale;
-    r->value = value;
+    r->skip = skip;
     r->key = key;
     r->kind = kind & 0xff;
     r->color[0] = red;

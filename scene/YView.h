@@ -34,6 +34,7 @@ struct YViewGlow {
 
 /// A persistent lens-flare request.
 struct YFlareRequest {
+    float shown = 0.0f;      ///< refresh time of the last frame the flare pass kept it
     float refreshed = 0.0f;  ///< application clock of the last request
     float created = 0.0f;
     float intensity = 0.0f;  ///< at most kMaxFlareIntensity
@@ -42,7 +43,7 @@ struct YFlareRequest {
     float position[3] = {};
     int32_t key = 0;   ///< identifies the requester
     int32_t kind = 0;  ///< index into the level's flare kinds (0..255)
-    float value = 0.0f;
+    YSceneNode* skip = nullptr;  ///< the line of sight passes over its subtree; null none
     YFlareRequest* prev = nullptr;
     YFlareRequest* next = nullptr;
     float color[3] = {};
@@ -58,6 +59,8 @@ public:
     static constexpr int kMaxGlows = 1000;
     static constexpr int kFlareRecords = 20;
     static constexpr float kMaxFlareIntensity = 1.3f;
+    /// Cars whose name tags the view keeps times and positions for.
+    static constexpr int kTagCars = 4;
     /// Planes in Update's order.
     enum { kNear, kLeft, kRight, kFar, kTop, kBottom, kPlaneCount };
 
@@ -103,8 +106,11 @@ public:
     int DrawOverlay();
     void DrawScreenEffects();
     void AddGlow(const float position[3], float red, float green, float blue, float size, int pass, float alpha);
+    /// Adds or refreshes the request of key: world position, view-space
+    /// direction, table kind, intensity, colour, scale, and the node whose
+    /// subtree the flare's line of sight passes over (null: none).
     void AddFlare(float x, float y, float z, float vx, float vy, float vz, int key, int kind, float intensity,
-                  float red, float green, float blue, float scale, float value);
+                  float red, float green, float blue, float scale, YSceneNode* skip);
     void InitFlares();
     /// Takes a request off the active list and back to the free list (the
     /// flare pass retires requests that were not refreshed).
@@ -138,6 +144,11 @@ public:
     int32_t glowCount = 0;
     YSceneHost* host = nullptr;
     YViewOwner* playerView = nullptr;
+    /// Name tags per car index: application clock when the car was last
+    /// seen and last not seen, and the tag's last screen point.
+    float tagSeen[kTagCars] = {};
+    float tagUnseen[kTagCars] = {};
+    float tagPoint[kTagCars][2] = {};
 
 private:
     float nearPlane = 0.2f;

@@ -392,6 +392,12 @@ TEST(YEffectsManager, FlashesShowNearAndFadeWithDistance)
         f.view.InitFlares();
         f.effects.DrawView(f.rend, f.view, 255, 1.0f);
         EXPECT_EQ(f.view.flareHead != nullptr, c.flare) << c.distance;
+        // Its direction is the flash's camera-space point: the flare pass
+        // keeps only flares in front of the camera.
+        if (f.view.flareHead) {
+            EXPECT_NEAR(f.view.flareHead->vector[1], c.distance, 1e-4f);
+            EXPECT_NEAR(f.view.flareHead->vector[0], 0.0f, 1e-4f);
+        }
     }
     // No camera within 50 of the blast: no flash at all.
     FxFixture g;

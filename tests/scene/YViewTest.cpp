@@ -479,8 +479,9 @@ TEST_F(ViewTest, FlareRequests)
 {
     host.settings.lens = 1;
     YView v(&host);
+    YSceneNode skipNode;
     auto add = [&](int key, float intensity, int kind = 0x103) {
-        v.AddFlare(1, 2, 3, 4, 5, 6, key, kind, intensity, 0.1f, 0.2f, 0.3f, 13, 14);
+        v.AddFlare(1, 2, 3, 4, 5, 6, key, kind, intensity, 0.1f, 0.2f, 0.3f, 13, &skipNode);
     };
     auto active = [&] {
         int n = 0;
@@ -502,7 +503,7 @@ TEST_F(ViewTest, FlareRequests)
     ExpectVec(v.flareHead->position, 1, 2, 3, "position");
     ExpectVec(v.flareHead->vector, 4, 5, 6, "vector");
     EXPECT_EQ(v.flareHead->scale, 13.0f);
-    EXPECT_EQ(v.flareHead->value, 14.0f);
+    EXPECT_EQ(v.flareHead->skip, &skipNode);
 
     host.clock = 2.0f;
     add(1, 0.5f);  // the same key: one record, creation time kept

@@ -467,6 +467,28 @@ TEST_F(LevelView, ABlastShowsItsFireballAroundThePoint)
     EXPECT_NE(bad.output.find("bad value for -explode"), std::string::npos) << bad.output;
 }
 
+TEST_F(LevelView, ABlastIsGoneOnceItsParticlesHaveDied)
+{
+    float eye[3], at[3];
+    Ground(0, -60, 6, eye);
+    Ground(0, -30, 1, at);
+    const Pose pose{{eye[0], eye[1], eye[2]}, 90.0f, -5.0f};
+    char point[64];
+    std::snprintf(point, sizeof point, "%g,%g,%g", at[0], at[1], at[2]);
+    // Six seconds after the blast at frame 10.
+    const std::string after = out.File("after.bmp"), calm = out.File("calm.bmp");
+    ASSERT_EQ(View({"loop", "-camera", pose.Arg(), "-explode", point, "-frames", "370", "-shot", after}).status, 0);
+    ASSERT_EQ(View({"loop", "-camera", pose.Arg(), "-frames", "370", "-shot", calm}).status, 0);
+    Shot a, c;
+    ASSERT_TRUE(a.Read(after));
+    ASSERT_TRUE(c.Read(calm));
+    for (float dz : {0.5f, 2.0f, 4.0f}) {
+        const float q[3] = {at[0], at[1], at[2] + dz};
+        const Colour x = At(a, pose, q, "the blast's place"), y = At(c, pose, q, "the same place");
+        EXPECT_LT(Distance(x, y), 12.0) << dz << " m up: " << Show(x) << " against " << Show(y);
+    }
+}
+
 TEST_F(LevelView, TheChimneySmokesAboveItsTopUnlessParticlesAreOff)
 {
     // The chimney at (12, 18) is 8 m tall; its smoke rises from the top.
