@@ -533,7 +533,17 @@ void YCar::ProbeWheels()
     if (!carHost)
         return;
     const float dt = app ? app->Physics().stepLength : 1.0f / 150;
-    probe.ProbeWheels(state.rot, state.pos, node, mounts, wheels, carParams.data(), dt, stepDisplacement, *carHost);
+    // Each wheel's ground emitter is its spark system: a hard landing
+    // strikes sparks, which die out step by step.
+    float* rates[kWheels] = {};
+    if (rescue.modelVisible)
+        for (int k = 0; k < kWheels; ++k) {
+            YEffect* e = model.wheelParticles[3 * k + 2];
+            if (e && e->IsA(kClassParticleSystem))
+                rates[k] = &static_cast<YParticleSystem*>(e)->shape.rate;
+        }
+    probe.ProbeWheels(state.rot, state.pos, node, mounts, wheels, carParams.data(), dt, stepDisplacement, *carHost,
+                      rates);
 }
 
 // ---------------------------------------------------------------------------
