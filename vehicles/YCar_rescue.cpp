@@ -319,6 +319,7 @@ void YCar::SetModelVisible(int32_t flag)
                 n->ShowSubtree(lights);
     if (visible)
         return;
+    BreakTyreMarks();
     for (YEffect* e : model.wheelParticles)
         if (YParticleSystem* s = AsSystem(e)) {
             s->shape.flags &= ~1u;

@@ -9,9 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "fx/YElectricBeam.h"
+#include "fx/YFlashEffect.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
+#include "fx/YRibbonTrail.h"
 #include "fx/YTerrainMaterials.h"
+#include "fx/YTyreTracks.h"
 #include "fx/YWheelParticles.h"
 #include "scene/YNodePool.h"
 #include "scene/YPlainSceneHost.h"
@@ -48,8 +52,15 @@ struct ModelHost : YCarHost {
             return new YWheelParticles(scene, nullptr);
         if (id == kClassParticleEmitter)
             return new YParticleEmitter(scene, nullptr);
+        if (id == kClassRibbonTrail)
+            return new YRibbonTrail(scene);
+        if (id == kClassElectricBeam)
+            return new YElectricBeam(scene);
+        if (id == kClassFlashEffect)
+            return new YFlashEffect(scene);
         return nullptr;
     }
+    YTyreTracks* TyreTracks() override { return &tracks; }
     const YGameParams* GameParams() override { return &game; }
     uint32_t* RandomSeed() override { return &seed; }
     YRescuePoint* RescuePoints(int32_t& count) override
@@ -84,6 +95,7 @@ struct ModelHost : YCarHost {
     std::vector<const char*> penalties;
     std::vector<int32_t> penaltySeconds;
     std::vector<float> forces;
+    YTyreTracks tracks{nullptr};
 };
 
 /// A model tree with a body, four wheels and the named extra parts.
@@ -223,6 +235,30 @@ TEST(YCarModelTest, EveryPartIsFoundHelpersGoAndLevelPartsStartHidden)
     EXPECT_EQ(car.stabilizer.node->parent, nullptr);
     EXPECT_TRUE(Hidden(car.stabilizer.node));
     EXPECT_EQ(kit.model.root->FindByName("stabilize"), nullptr);
+    // A long ribbon at RIBBON_A only, in the level and not hidden.
+    ASSERT_NE(car.model.trails[0], nullptr);
+    EXPECT_EQ(car.model.trails[1], nullptr);
+    const auto* trail = static_cast<const YRibbonTrail*>(car.model.trails[0]);
+    EXPECT_EQ(trail->params.maxPoints, 15);
+    EXPECT_FLOAT_EQ(trail->params.lifetime, 0.5f);
+    EXPECT_FLOAT_EQ(trail->params.headWidth, 0.3f);
+    EXPECT_FLOAT_EQ(trail->params.headColor[3], car.carParams.data()[carp::kRibbonColorAA]);
+    EXPECT_FALSE(Hidden(car.model.trailNodes[0]));
+    // The electric beam and the flash, hidden, in the level.
+    ASSERT_NE(car.stabilizer.beamNode, nullptr);
+    EXPECT_TRUE(Hidden(car.stabilizer.beamNode));
+    const auto* beam = static_cast<const YElectricBeam*>(car.stabilizer.beam);
+    EXPECT_EQ(beam->a.segments, 10);
+    EXPECT_FLOAT_EQ(beam->box.max[2], 10.0f);
+    ASSERT_NE(car.model.flashNode, nullptr);
+    EXPECT_TRUE(Hidden(car.model.flashNode));
+    EXPECT_TRUE(car.model.flash->IsA(kClassFlashEffect));
+    // One tyre-track strip per wheel, spanning the wheel box widened by a sixth.
+    ASSERT_EQ(kit.host.tracks.StripCount(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(car.wheels[k].trackStrip, k);
+    EXPECT_NEAR(kit.host.tracks.StripAt(0)->leftOffset, -0.15f - 0.05f, 1e-6f);
+    EXPECT_NEAR(kit.host.tracks.StripAt(0)->rightOffset, 0.15f + 0.05f, 1e-6f);
 }
 
 TEST(YCarModelTest, WithoutGunsTheGunPodGoesAndNoFireIsBuilt)
