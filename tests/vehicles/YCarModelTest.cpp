@@ -551,7 +551,7 @@ TEST(YCarModelTest, RespawnIsPostedAfterHalfTheRespawnTimeInSecondsAndRefills)
               std::min(50, static_cast<int32_t>(car.carParams.data()[carp::kGunMax])));
     EXPECT_EQ(car.ammo[kAmmoRocket].count, 3);
     EXPECT_FLOAT_EQ(car.race.turboTimeLeft, 2.0f);
-    EXPECT_EQ(car.currentWeapon, 0);
+    EXPECT_EQ(car.currentWeapon, 2);  // rockets before the gun
     ASSERT_FALSE(kit.host.penalties.empty());
     EXPECT_STREQ(kit.host.penalties.back(), "RESPAWN PENALTY");
     EXPECT_EQ(kit.host.penaltySeconds.back(), 2);
@@ -767,3 +767,50 @@ TEST(YCarModelTest, ReleaseEffectsTakesEveryEffectNodeOutAgain)
 }
 
 }  // namespace
+
+TEST(YCarModelTest, ActionsOutOfTheRaceAndOutsideTheArena)
+{
+    using A = YCarControls;
+    const struct {
+        int32_t state;
+        float sinceFinish;
+        bool fireKept, driveKept;
+    } cases[] = {
+        {2, 0.0f, true, true},    // racing
+        {0, 10.0f, false, true},  // not started: no fire, no rescue
+        {3, 1.5f, false, true},   // finished 1.5 s ago: still drives
+        {3, 2.5f, false, false},  // then lets go of everything
+        {5, 3.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        CarKit kit;
+        YCar& car = kit.car;
+        car.race.state = c.state;
+        kit.physics.appClock = 100.0f;
+        car.race.stateChangeTime = 100.0f - c.sinceFinish;
+        uint8_t* act = car.controls.actions;
+        act[A::kFire] = act[A::kWeaponNext] = act[A::kAccelerate] = act[A::kGearUp] = act[A::kLeft] = 1;
+        car.controls.axes[A::kAccelerate] = 1.0f;
+        car.rescue.requests[0] = 1;
+        car.HandleActions(0);
+        EXPECT_EQ(car.rescue.outOfPlay != 0, c.fireKept) << c.state << " " << c.sinceFinish;  // rescue A ran
+        if (!c.fireKept) {
+            EXPECT_EQ(act[A::kWeaponNext], 0);
+            EXPECT_EQ(act[A::kFire], 0);
+            EXPECT_EQ(car.rescue.requests[0], 0);
+        }
+        EXPECT_EQ(act[A::kLeft] != 0, c.driveKept) << c.state << " " << c.sinceFinish;
+        EXPECT_EQ(car.controls.axes[A::kAccelerate] != 0.0f, c.driveKept);
+    }
+    // Outside the arena: ARENA_DAMAGE, then a rescue on the route (in place
+    // without points); the flag is spent.
+    CarKit kit;
+    YCar& car = kit.car;
+    car.race.state = 2;
+    kit.host.rules.arenaDamage = 0.25f;
+    car.leftArena = 1;
+    car.HandleActions(0);
+    EXPECT_FLOAT_EQ(car.damage.damage, 0.25f);
+    EXPECT_NE(car.rescue.outOfPlay, 0);
+    EXPECT_EQ(car.leftArena, 0);
+}
