@@ -13,6 +13,7 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankArt.h"
 #include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/DemoCarExtras.h"
 #include "tools/mkdata/PixmapEncode.h"
 #include "tools/mkdata/VectorFont.h"
 
@@ -424,6 +425,9 @@ WaveSample SynthesiseEffect(int n)
 {
     Lcg rng{uint32_t(n) * 7919u};
     std::vector<float> w;
+    WaveSample car;
+    if (SynthesiseCarSound(n, car))
+        return car;
     if (n == 318) {
         const uint32_t rate = 44100;
         for (int i = 0; i < int(rate) * 30 / 1000; ++i) {
