@@ -814,3 +814,66 @@ TEST(YCarModelTest, ActionsOutOfTheRaceAndOutsideTheArena)
     EXPECT_NE(car.rescue.outOfPlay, 0);
     EXPECT_EQ(car.leftArena, 0);
 }
+
+TEST(YCarModelTest, TyreMarksFollowTheGroundAndBreakWhenTheCarHides)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    YTerrainMaterial& asphalt = kit.host.materials.Material(6);
+    asphalt.values[kTerrTrackDef] = 0.5f;
+    asphalt.values[kTerrTrackMax] = 1.0f;
+    kit.host.tracks.SetTerrainMaterials(&kit.host.materials);
+    for (int k = 0; k < 4; ++k) {
+        YWheelState& w = car.wheels[k];
+        w.contactState = YWheelState::kTouching;
+        w.contact.contact = k == 3 ? 3 : 1;  // wheel 3 stands on an entity
+        w.contact.material = 6;
+        w.contact.normal[2] = 1.0f;
+    }
+    car.wheels[2].contact.material = 6 | 0x40;  // a face that takes no marks
+    car.UpdateTracksAndEngineSmoke();
+    const int32_t open[4] = {0, 0, 1, 1};  // strip state: 0 open, 1 closed
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(kit.host.tracks.StripAt(car.wheels[k].trackStrip)->state, open[k]) << k;
+    // The mark lies under the wheel, on the ground plane.
+    const YTyreTracks::Strip* s = kit.host.tracks.StripAt(car.wheels[0].trackStrip);
+    ASSERT_EQ(s->segmentCount, 1);
+    EXPECT_NEAR(s->lastPosition[0], -0.85f, 1e-5f);
+    EXPECT_NEAR(s->lastPosition[2], 0.02f, 1e-5f);
+    car.SetModelVisible(0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(kit.host.tracks.StripAt(car.wheels[k].trackStrip)->state, 1) << k;
+}
+
+TEST(YCarModelTest, EngineSmokeThickensWithDamageAndThinsWithSpeed)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    auto* engine = new YParticleEmitter(&kit.model.sceneHost, nullptr);
+    car.model.engine = engine;
+    const struct {
+        float damage, speed;
+        int invisible;
+        float rate, size, sizeMax;
+    } cases[] = {
+        {0.0f, 0.0f, 0, 0.9f, 0.5f, 0.75f},
+        {0.5f, 0.0f, 0, 0.9f + 0.05f, 0.725f, 1.125f},
+        {0.5f, 40.0f, 0, 0.9f + 0.05f, 0.725f * 0.2f, 1.125f * 0.2f},  // fifth size from 27 m/s on
+        {1.0f, 0.0f, 1, 0.9f, 0.95f, 1.5f},  // an invisible car adds no smoke
+    };
+    for (const auto& c : cases) {
+        engine->shape.rate = 1.0f;
+        car.damage.damage = c.damage;
+        car.state.vel[1] = c.speed;
+        car.race.invisible = c.invisible;
+        car.UpdateTracksAndEngineSmoke();
+        EXPECT_NEAR(engine->shape.rate, c.rate, 1e-5f) << c.damage << " " << c.speed;
+        EXPECT_NEAR(engine->ownSet.params[kPartSize], c.size, 1e-5f);
+        EXPECT_NEAR(engine->ownSet.params[kPartSizeMax], c.sizeMax, 1e-5f);
+        // The car's velocity joins the emission, so the smoke trails behind.
+        EXPECT_FLOAT_EQ(engine->shape.baseVel[1], c.speed);
+        EXPECT_FLOAT_EQ(engine->shape.baseVel[2], car.Game()[kGpCarEngineSpeed]);
+    }
+    car.model.engine = nullptr;
+    delete engine;
+}

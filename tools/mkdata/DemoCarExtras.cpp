@@ -146,12 +146,52 @@ void SetCar(YConfig& c, const char* key, float value)
 }
 
 /// Volume and pitch at ENGINE_MIN_RPH and ENGINE_MAX_RPH of one gear group.
-void SetGearGroup(YConfig& c, const std::string& prefix, float v0, float v1, float f0, float f1)
+void AddGearGroup(std::vector<DemoCarRow>& rows, const std::string& prefix, float v0, float v1, float f0, float f1)
 {
-    SetCar(c, (prefix + "_VOLUME_MIN_RPH").c_str(), v0);
-    SetCar(c, (prefix + "_VOLUME_MAX_RPH").c_str(), v1);
-    SetCar(c, (prefix + "_FREQ_MIN_RPH").c_str(), f0);
-    SetCar(c, (prefix + "_FREQ_MAX_RPH").c_str(), f1);
+    // Hundredths, so that the text files read back the very floats.
+    auto r = [](float x) { return std::round(x * 100.0f) / 100.0f; };
+    rows.push_back({prefix + "_VOLUME_MIN_RPH", r(v0)});
+    rows.push_back({prefix + "_VOLUME_MAX_RPH", r(v1)});
+    rows.push_back({prefix + "_FREQ_MIN_RPH", r(f0)});
+    rows.push_back({prefix + "_FREQ_MAX_RPH", r(f1)});
+}
+
+std::vector<DemoCarRow> MakeSoundRows()
+{
+    std::vector<DemoCarRow> rows = {
+        {"SOUND_GEAR_TYPE", 1.0f},  // sound id 193
+        {"SOUND_GEAR_CHANGE_TYPE", 1.0f},
+        {"SOUND_GEAR_CHANGE_VOLUME", 0.05f},
+        {"SOUND_RATTLE_TYPE", 1.0f},
+        // Collision layers A (a hard knock) and B (a metal crash).
+        {"SOUND_COLLISION_A_TYPE", 1.0f},
+        {"SOUND_COLLISION_A_VOLUME", 0.8f},
+        {"SOUND_COLLISION_A_WEIGHT", 2.0f},
+        {"SOUND_COLLISION_B_TYPE", 9.0f},
+        {"SOUND_COLLISION_B_VOLUME", 0.6f},
+        {"SOUND_COLLISION_B_WEIGHT", 1.0f},
+        // A little wheel and body shake and tilt.
+        {"WHEEL_SHAKE_H_MAX", 0.02f},
+        {"WHEEL_SHAKE_V_MAX", 0.02f},
+        {"WHEEL_SHAKE_BODY_SCALE", 0.5f},
+        {"WHEEL_SHAKE_BODY_MAX", 0.03f},
+        {"WHEEL_SHAKE_BODY_X_SCALE", 0.5f},
+        {"WHEEL_SHAKE_BODY_X_MAX", 0.02f},
+        {"WHEEL_SHAKE_BODY_Y_SCALE", 0.5f},
+        {"WHEEL_SHAKE_BODY_Y_MAX", 0.02f},
+        {"TILT", 0.5f},
+        {"TILT_MAX", 4.0f},
+        {"TILT_FB", 0.5f},
+        {"TILT_FB_MAX", 3.0f},
+    };
+    // Pitch rises from the bottom to the top of each gear's revs.
+    AddGearGroup(rows, "SOUND_GEAR_0", 0.35f, 0.6f, 0.7f, 1.5f);
+    for (int n = 1; n <= 3; ++n)
+        AddGearGroup(rows, "SOUND_GEAR_BACK_" + std::to_string(n), 0.45f, 0.8f, 0.75f, 1.6f);
+    for (int n = 1; n <= 7; ++n)
+        AddGearGroup(rows, "SOUND_GEAR_FRONT_" + std::to_string(n), 0.45f, 0.9f,
+                     0.7f + 0.03f * static_cast<float>(n), 1.7f + 0.05f * static_cast<float>(n));
+    return rows;
 }
 
 }  // namespace
@@ -174,39 +214,16 @@ void AddDemoCarEmitters(ObjectFileWriter& w, int32_t root)
         w.AddNode(Place(p.name, w.AddVisual(d), root, p.x, p.y, p.z));
 }
 
+const std::vector<DemoCarRow>& DemoCarSoundRows()
+{
+    static const std::vector<DemoCarRow> rows = MakeSoundRows();
+    return rows;
+}
+
 void FillDemoCarSounds(YConfig& c)
 {
-    SetCar(c, "SOUND_GEAR_TYPE", 1.0f);  // sound id 193
-    SetCar(c, "SOUND_GEAR_CHANGE_TYPE", 1.0f);
-    SetCar(c, "SOUND_GEAR_CHANGE_VOLUME", 0.05f);
-    SetCar(c, "SOUND_RATTLE_TYPE", 1.0f);
-    // Pitch rises from the bottom to the top of each gear's revs.
-    SetGearGroup(c, "SOUND_GEAR_0", 0.35f, 0.6f, 0.7f, 1.5f);
-    for (int n = 1; n <= 3; ++n)
-        SetGearGroup(c, "SOUND_GEAR_BACK_" + std::to_string(n), 0.45f, 0.8f, 0.75f, 1.6f);
-    for (int n = 1; n <= 7; ++n)
-        SetGearGroup(c, "SOUND_GEAR_FRONT_" + std::to_string(n), 0.45f, 0.9f, 0.7f + 0.03f * static_cast<float>(n),
-                     1.7f + 0.05f * static_cast<float>(n));
-    // Collision layers A (a hard knock) and B (a metal crash).
-    SetCar(c, "SOUND_COLLISION_A_TYPE", 1.0f);
-    SetCar(c, "SOUND_COLLISION_A_VOLUME", 0.8f);
-    SetCar(c, "SOUND_COLLISION_A_WEIGHT", 2.0f);
-    SetCar(c, "SOUND_COLLISION_B_TYPE", 9.0f);
-    SetCar(c, "SOUND_COLLISION_B_VOLUME", 0.6f);
-    SetCar(c, "SOUND_COLLISION_B_WEIGHT", 1.0f);
-    // A little wheel and body shake, tilt and a firm stabilizer.
-    SetCar(c, "WHEEL_SHAKE_H_MAX", 0.02f);
-    SetCar(c, "WHEEL_SHAKE_V_MAX", 0.02f);
-    SetCar(c, "WHEEL_SHAKE_BODY_SCALE", 0.5f);
-    SetCar(c, "WHEEL_SHAKE_BODY_MAX", 0.03f);
-    SetCar(c, "WHEEL_SHAKE_BODY_X_SCALE", 0.5f);
-    SetCar(c, "WHEEL_SHAKE_BODY_X_MAX", 0.02f);
-    SetCar(c, "WHEEL_SHAKE_BODY_Y_SCALE", 0.5f);
-    SetCar(c, "WHEEL_SHAKE_BODY_Y_MAX", 0.02f);
-    SetCar(c, "TILT", 0.5f);
-    SetCar(c, "TILT_MAX", 4.0f);
-    SetCar(c, "TILT_FB", 0.5f);
-    SetCar(c, "TILT_FB_MAX", 3.0f);
+    for (const DemoCarRow& r : DemoCarSoundRows())
+        SetCar(c, r.key.c_str(), r.value);
 }
 
 void FillDemoMaterialSounds(YConfig& c)

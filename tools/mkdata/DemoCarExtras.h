@@ -6,6 +6,8 @@
 // sound ids in the effects bank.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class ObjectFileWriter;
 class YConfig;
@@ -14,7 +16,14 @@ struct WaveSample;
 /// "engine" (smoke over the bonnet) and the dust places "EL", "ER", "EF",
 /// "EB", "EBU" under root, each a placed emitter (class 48).
 void AddDemoCarEmitters(ObjectFileWriter& w, int32_t root);
-/// The car's sound, shake, tilt and stabilizer rows over the defaults.
+/// A car parameter the demo car sets over the table's default.
+struct DemoCarRow {
+    std::string key;
+    float value;
+};
+/// The car's sound, shake and tilt rows over the defaults.
+const std::vector<DemoCarRow>& DemoCarSoundRows();
+/// Writes DemoCarSoundRows, each in the section its row names.
 void FillDemoCarSounds(YConfig& c);
 /// SOUND_ROLLING_* and SOUND_BRAKING_* of Asphalt, Grass, Gravel, Wood and Metal.
 void FillDemoMaterialSounds(YConfig& c);
