@@ -233,15 +233,7 @@ bool YViewerDrive::Start()
     }
     YCar* car = m_cars.front();
     m_car = car;
-    // Force feedback on the first connected device that has it; without
-    // one the car sends nothing.
-    m_forceDevice = -1;
-    if (m_app.input)
-        for (int i = 0; i < m_app.input->DeviceCount() && m_forceDevice < 0; ++i)
-            if (m_app.input->IsDeviceUsable(i))
-                m_forceDevice = i;
-    car->forceFeedbackOn = m_forceDevice >= 0;
-    car->driver.inputDevice = m_forceDevice;
+    PickForceDevice(*car);
     StartWeapons();
     car->RegisterSounds();
     if (!m_poseLogPath.empty()) {
@@ -428,6 +420,17 @@ YEffect* YViewerDrive::NewEffect(int32_t classId)
     case kClassFlashEffect: return new YFlashEffect(m_app.scene);
     default: return nullptr;
     }
+}
+
+void YViewerDrive::PickForceDevice(YCar& car)
+{
+    m_forceDevice = -1;
+    if (m_app.input)
+        for (int i = 0; i < m_app.input->DeviceCount() && m_forceDevice < 0; ++i)
+            if (m_app.input->IsDeviceUsable(i) && m_app.input->OpenDevice(i) == 1)
+                m_forceDevice = i;
+    car.forceFeedbackOn = m_forceDevice >= 0;
+    car.driver.inputDevice = m_forceDevice;
 }
 
 void YViewerDrive::UpdateForces(YCar& car, float amplitude, float frequency, float coefficient, float offset)

@@ -117,6 +117,10 @@ public:
     /// The vibration and the spring of the driven car's device.
     void UpdateForces(YCar& car, float amplitude, float frequency, float coefficient, float offset) override;
     void StopForces(YCar& car) override;
+    /// The first usable force-feedback device of the input, opened, becomes
+    /// the car's (Start does this for the driven car); none: the car sends
+    /// no forces.
+    void PickForceDevice(YCar& car);
     /// The device force feedback goes to, -1 none.
     int ForceDevice() const { return m_forceDevice; }
 
