@@ -381,6 +381,12 @@ public:
     void UpdateTracksAndEngineSmoke();
     /// Ends every wheel's tyre mark with a last segment.
     void BreakTyreMarks();
+    /// Hidden or held: the marks end, the wheels' particles stop and every
+    /// car emitter's rate is 0.
+    void StopGroundEffects();
+    /// Shown or released again: the wheels' particles emit again (their
+    /// rates follow the ground).
+    void ResumeGroundEffects();
     /// A wheel's mark point (its matrix's position) and side axis, world.
     void WheelMarkFrame(int32_t wheel, float point[3], float side[3]) const;
 

@@ -672,10 +672,11 @@ void YCar::Step(int32_t step, int32_t, int32_t last, int32_t)
             weight = 0.0f;
             drive.airborne = 0;
             ClearForces();
-            BreakTyreMarks();
+            StopGroundEffects();
         }
     } else if (weight < 1.0f) {
         weight = 1.0f;
+        ResumeGroundEffects();
     }
     if (weight == 0.0f)
         return;

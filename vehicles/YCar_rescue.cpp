@@ -317,8 +317,22 @@ void YCar::SetModelVisible(int32_t flag)
         for (YSceneNode* n : {model.lightBeamNodes[s], model.glowNodes[s], model.trailNodes[s]})
             if (n)
                 n->ShowSubtree(lights);
-    if (visible)
+    if (visible) {
+        ResumeGroundEffects();
         return;
+    }
+    StopGroundEffects();
+}
+
+void YCar::ResumeGroundEffects()
+{
+    for (YEffect* e : model.wheelParticles)
+        if (YParticleSystem* s = AsSystem(e))
+            s->shape.flags |= 1u;
+}
+
+void YCar::StopGroundEffects()
+{
     BreakTyreMarks();
     for (YEffect* e : model.wheelParticles)
         if (YParticleSystem* s = AsSystem(e)) {

@@ -877,3 +877,35 @@ TEST(YCarModelTest, EngineSmokeThickensWithDamageAndThinsWithSpeed)
     car.model.engine = nullptr;
     delete engine;
 }
+
+TEST(YCarModelTest, AHeldCarStopsItsWheelParticlesAndEmitters)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    for (YEffect* e : car.model.wheelParticles)
+        static_cast<YParticleSystem*>(e)->shape.rate = 5.0f;
+    auto* exhaust = static_cast<YParticleSystem*>(car.model.exhausts[0]);
+    exhaust->shape.rate = 5.0f;
+    car.SetPhysicsHold(1);
+    car.Step(1, 1, 1, 0);
+    EXPECT_EQ(car.weight, 0.0f);
+    for (YEffect* e : car.model.wheelParticles) {
+        const auto* s = static_cast<YParticleSystem*>(e);
+        EXPECT_EQ(s->shape.rate, 0.0f);
+        EXPECT_EQ(s->shape.flags & 1u, 0u);  // emission off
+    }
+    EXPECT_EQ(exhaust->shape.rate, 0.0f);
+    // Released, and after a hide and show, the wheels emit again.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) {
+            car.SetPhysicsHold(0);
+            car.Step(2, 1, 1, 0);
+            EXPECT_EQ(car.weight, 1.0f);
+        } else {
+            car.SetModelVisible(0);
+            car.SetModelVisible(1);
+        }
+        for (YEffect* e : car.model.wheelParticles)
+            EXPECT_EQ(static_cast<YParticleSystem*>(e)->shape.flags & 1u, 1u) << round;
+    }
+}
