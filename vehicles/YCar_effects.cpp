@@ -53,7 +53,11 @@ void YCar::UpdateEffects()
     if (st.beamTimeLeft > 0.0f && st.beamTarget) {
         YEntity* target = st.beamTarget;
         st.beamTimeLeft -= kBeamRampStep;
-        const float* tp = target->node ? &target->node->world.m[9] : state.pos;
+        // The target's node, else its body; a target with neither is at
+        // distance 0, which ends the beam.
+        const float* tp = target->node            ? &target->node->world.m[9]
+                          : target->IsKindOf(2) ? static_cast<YRigidBody*>(target)->state.pos
+                                                : state.pos;
         float d[3];
         for (int i = 0; i < 3; ++i)
             d[i] = tp[i] - state.pos[i];

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/YMath.h"
 #include "fx/YElectricBeam.h"
 #include "fx/YFlashEffect.h"
 #include "fx/YGameParams.h"
@@ -908,4 +909,32 @@ TEST(YCarModelTest, AHeldCarStopsItsWheelParticlesAndEmitters)
         for (YEffect* e : car.model.wheelParticles)
             EXPECT_EQ(static_cast<YParticleSystem*>(e)->shape.flags & 1u, 1u) << round;
     }
+}
+
+TEST(YCarModelTest, TheBeamReachesItsTargetAndArchesOverTheWay)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    YCar target(&kit.physics);
+    target.race.state = 2;
+    target.state.pos[1] = 5.0f;  // straight ahead, 5 m
+    car.stabilizer.beamTarget = &target;
+    car.stabilizer.beamTimeLeft = 1.0f;
+    car.UpdateEffects();
+    ASSERT_EQ(car.stabilizer.beamTarget, &target);
+    const auto* beam = static_cast<const YElectricBeam*>(car.stabilizer.beam);
+    const float dist = FastVectorLength(target.state.pos);
+    EXPECT_FLOAT_EQ(beam->a.length, dist);
+    EXPECT_FLOAT_EQ(beam->a.width, dist * 0.1f);
+    EXPECT_FLOAT_EQ(beam->box.max[2], dist);
+    EXPECT_FLOAT_EQ(car.stabilizer.beamNode->radius, dist + 2.0f);
+    // The node's z axis runs to the target; the inner control points lie an
+    // eighth in from each end, raised by a tenth of the length (beam frame:
+    // y up, z along the beam), as far as the fast square roots go.
+    EXPECT_NEAR(car.stabilizer.beamNode->local.m[7], 1.0f, 0.01f);
+    const float want[2][3] = {{0.0f, 0.1f * dist, 5.0f / 8.0f}, {0.0f, 0.1f * dist, 35.0f / 8.0f}};
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(beam->control[c + 1][i], want[c][i], 0.02f) << c << " " << i;
+    EXPECT_EQ(car.drive.electricFiring, 1);
 }
