@@ -486,8 +486,8 @@ int32_t YCar::AttachModel(YSceneNode* n)
             e = nullptr;
         }
         YNodePool* pool = n->Pool();
-        YSceneNode* at2 = e && pool ? pool->Alloc(false) : nullptr;
-        if (!at2) {
+        YSceneNode* trailNode = e && pool ? pool->Alloc(false) : nullptr;
+        if (!trailNode) {
             delete e;
             continue;
         }
@@ -506,12 +506,12 @@ int32_t YCar::AttachModel(YSceneNode* n)
         q.lifetime = 0.5f;
         trail->pointCount = 0;
         trail->emitFactor = 1.0f;
-        at2->SetVisual(trail);
-        at2->radius = 1.0f;
-        trail->Init(at2);
-        carHost->TakeIntoLevel(*at2, false);
+        trailNode->SetVisual(trail);
+        trailNode->radius = 1.0f;
+        trail->Init(trailNode);
+        carHost->TakeIntoLevel(*trailNode, false);
         model.trails[i] = trail;
-        model.trailNodes[i] = at2;
+        model.trailNodes[i] = trailNode;
     }
     // 19. The stabilizer's part, hidden, with its ten beams.
     stabilizer.node = n->FindByName("stabilize");
