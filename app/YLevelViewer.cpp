@@ -337,6 +337,8 @@ bool YLevelViewer::Load()
         s.gameTime = &m_app.gameTime;
         s.bindings = &m_app.control.bindings;
         s.mission = &m_app.currentMission;
+        s.tracks = &m_app.tyreTracks;
+        s.input = &m_app.input;
         m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
                                                  m_options.cars);
         // -camera holds the camera still; -drive-at moves the car's start.

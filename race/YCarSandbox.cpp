@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "core/YMatrix34.h"
+#include "fx/YElectricBeam.h"
+#include "fx/YFlashEffect.h"
 #include "fx/YParticleEmitter.h"
+#include "fx/YRibbonTrail.h"
 #include "fx/YWheelParticles.h"
 #include "race/YItemNode.h"
 #include "race/YRaceClasses.h"
@@ -28,6 +31,12 @@ YEffect* YCarSandbox::NewEffect(int32_t classId)
         return new YWheelParticles(&sandbox.sceneHost, nullptr);
     if (classId == kClassParticleEmitter)
         return new YParticleEmitter(&sandbox.sceneHost, nullptr);
+    if (classId == kClassRibbonTrail)
+        return new YRibbonTrail(&sandbox.sceneHost);
+    if (classId == kClassElectricBeam)
+        return new YElectricBeam(&sandbox.sceneHost);
+    if (classId == kClassFlashEffect)
+        return new YFlashEffect(&sandbox.sceneHost);
     return nullptr;
 }
 

@@ -8,8 +8,12 @@
 #include "app/YLevelViewer.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
+#include "fx/YElectricBeam.h"
+#include "fx/YFlashEffect.h"
 #include "fx/YParticleEmitter.h"
+#include "fx/YRibbonTrail.h"
 #include "input/YBindings.h"
+#include "input/YInput.h"
 #include "fx/YWheelParticles.h"
 #include "race/YItemLists.h"
 #include "race/YDefencePlaces.h"
@@ -234,6 +238,7 @@ bool YViewerDrive::Start()
     }
     YCar* car = m_cars.front();
     m_car = car;
+    PickForceDevice(*car);
     StartWeapons();
     car->RegisterSounds();
     // The hit sounds of the projectiles and the turrets' fire sounds.
@@ -437,11 +442,39 @@ void YViewerDrive::RemoveFromLevel(YSceneNode& node) { m_app.level->RemoveNode(&
 
 YEffect* YViewerDrive::NewEffect(int32_t classId)
 {
-    if (classId == kClassWheelParticles)
-        return new YWheelParticles(m_app.scene, m_app.effects);
-    if (classId == kClassParticleEmitter)
-        return new YParticleEmitter(m_app.scene, m_app.effects);
-    return nullptr;
+    switch (classId) {
+    case kClassWheelParticles: return new YWheelParticles(m_app.scene, m_app.effects);
+    case kClassParticleEmitter: return new YParticleEmitter(m_app.scene, m_app.effects);
+    case kClassRibbonTrail: return new YRibbonTrail(m_app.scene);
+    case kClassElectricBeam: return new YElectricBeam(m_app.scene);
+    case kClassFlashEffect: return new YFlashEffect(m_app.scene);
+    default: return nullptr;
+    }
+}
+
+void YViewerDrive::PickForceDevice(YCar& car)
+{
+    m_forceDevice = -1;
+    if (m_app.input)
+        for (int i = 0; i < m_app.input->DeviceCount() && m_forceDevice < 0; ++i)
+            if (m_app.input->IsDeviceUsable(i) && m_app.input->OpenDevice(i) == 1)
+                m_forceDevice = i;
+    car.forceFeedbackOn = m_forceDevice >= 0;
+    car.driver.inputDevice = m_forceDevice;
+}
+
+void YViewerDrive::UpdateForces(YCar& car, float amplitude, float frequency, float coefficient, float offset)
+{
+    if (!m_app.input || car.driver.inputDevice < 0)
+        return;
+    m_app.input->UpdateVibration(car.driver.inputDevice, amplitude, frequency);
+    m_app.input->UpdateSpring(car.driver.inputDevice, coefficient, offset);
+}
+
+void YViewerDrive::StopForces(YCar& car)
+{
+    if (m_app.input && car.driver.inputDevice >= 0)
+        m_app.input->StopForces(car.driver.inputDevice);
 }
 
 const YGameParams* YViewerDrive::GameParams() { return m_app.game; }

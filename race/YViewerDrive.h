@@ -20,6 +20,7 @@ class YBindings;
 class YCar;
 class YEffectsManager;
 class YGameParams;
+class YInput;
 class YItemLists;
 class YLevel;
 class YMatrix34;
@@ -28,6 +29,7 @@ class YPhysicsHost;
 class YRaceWorld;
 class YSceneHost;
 class YTerrainMaterials;
+class YTyreTracks;
 class YView;
 class YDefencePlaces;
 class YWeaponWorld;
@@ -46,6 +48,8 @@ struct YDriveServices {
     float* gameTime = nullptr;          ///< the application's game time, set per step
     YBindings* bindings = nullptr;      ///< loaded from the configuration for the keyboard
     const YMissionDesc* mission = nullptr;  ///< the mission read; null: every weapon on
+    YTyreTracks* tracks = nullptr;      ///< the level's tyre tracks; null: no marks
+    YInput* input = nullptr;            ///< force feedback to its first usable device; null: none
 };
 
 /// A timed list of commands "accel 3; left 1; rescue; ...": each holds for
@@ -107,6 +111,7 @@ public:
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
     void RemoveFromLevel(YSceneNode& node) override;
     YEffect* NewEffect(int32_t classId) override;
+    YTyreTracks* TyreTracks() override { return m_app.tracks; }
     const YGameParams* GameParams() override;
     uint32_t* RandomSeed() override;
     YRescuePoint* RescuePoints(int32_t& count) override;
@@ -115,6 +120,15 @@ public:
     int32_t DefenceCount() override;
     YGameEntity* DefenceAt(int32_t i) override;
     bool IsEnergyStation(const YGameEntity& e) override;
+    /// The vibration and the spring of the driven car's device.
+    void UpdateForces(YCar& car, float amplitude, float frequency, float coefficient, float offset) override;
+    void StopForces(YCar& car) override;
+    /// The first usable force-feedback device of the input, opened, becomes
+    /// the car's (Start does this for the driven car); none: the car sends
+    /// no forces.
+    void PickForceDevice(YCar& car);
+    /// The device force feedback goes to, -1 none.
+    int ForceDevice() const { return m_forceDevice; }
 
 private:
     bool GroundBelow(float x, float y, float& z);
@@ -134,7 +148,8 @@ private:
     std::vector<std::unique_ptr<YCarController>> m_controllers;
     std::FILE* m_poseLog = nullptr;
     int64_t m_steps = 0;
-    int32_t m_stepCounter = 0;  ///< the defences' visual step counter
+    int32_t m_stepCounter = 0;
+    int m_forceDevice = -1;  ///< the defences' visual step counter
     std::unique_ptr<YWeaponWorld> m_weapons;
     std::unique_ptr<YDefencePlaces> m_places;
 };

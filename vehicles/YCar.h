@@ -382,6 +382,19 @@ public:
     void FollowHeldPlacement(const float oldPosition[3]);
     void UpdateGauges();
     void UpdateRattle();
+    /// Each wheel's tyre mark (YCar_tracks.cpp), then the engine smoke by
+    /// the damage and the speed.
+    void UpdateTracksAndEngineSmoke();
+    /// Ends every wheel's tyre mark with a last segment.
+    void BreakTyreMarks();
+    /// Hidden or held: the marks end, the wheels' particles stop and every
+    /// car emitter's rate is 0.
+    void StopGroundEffects();
+    /// Shown or released again: the wheels' particles emit again (their
+    /// rates follow the ground).
+    void ResumeGroundEffects();
+    /// A wheel's mark point (its matrix's position) and side axis, world.
+    void WheelMarkFrame(int32_t wheel, float point[3], float side[3]) const;
 
     // Entity, body and car slots.
     void AttachNode(YSceneNode* node) override;
@@ -545,6 +558,9 @@ public:
     YPendingShot pendingShots[kWeaponHits];
     int32_t alternate = 0;     ///< homing rocket and bomb mount: 1 right
     int32_t gunFireSound = 0;  ///< set by a gun shot, cleared by the sound update
+    /// Set by the race rules when the car is outside the arena; the action
+    /// handling then deals ARENA_DAMAGE and rescues the car.
+    int32_t leftArena = 0;
 
 private:
     void Ram(YCar& other, const YCarRules& rules);

@@ -17,6 +17,7 @@ class YGameEntity;
 class YGameParams;
 class YSceneNode;
 class YTerrainMaterials;
+class YTyreTracks;
 struct YRescuePoint;
 
 /// The mission and game values the car's step, update and contacts read,
@@ -76,6 +77,7 @@ struct YCarRules {
     float viewDist = 1.0f;                      ///< VIEW_DIST
     bool inRace = false;                        ///< the application holds a race state
     int32_t gameMode = 0;                       ///< GAME_MODE, 5 the arena
+    float arenaDamage = 0.0f;                   ///< ARENA_DAMAGE
     int32_t carCount = 1;                       ///< cars of the race
 };
 
@@ -104,10 +106,12 @@ public:
     // plain answer for a host without a race around it.
 
     /// A new effect object of a class the car model builds in code (wheel
-    /// particles 40, particle emitters 48, and the ribbon, beam and flash
-    /// classes where they exist), owned by the caller, or null when the
+    /// particles 40, particle emitters 48, ribbon trails 43, electric
+    /// beams 38 and flashes 29), owned by the caller, or null when the
     /// host does not make that class (the car then leaves that effect out).
     virtual YEffect* NewEffect(int32_t) { return nullptr; }
+    /// The level's tyre tracks, or null (the wheels then leave no marks).
+    virtual YTyreTracks* TyreTracks() { return nullptr; }
     /// The game parameter table, or null (the cars then read its defaults).
     virtual const YGameParams* GameParams() { return nullptr; }
     /// The application's random seed (seed * 214013 + 2531011), or null:

@@ -8,9 +8,12 @@
 #include <cstring>
 
 #include "core/YMatrix34.h"
+#include "fx/YElectricBeam.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
 #include "fx/YParticleSystem.h"
+#include "fx/YRibbonTrail.h"
+#include "fx/YTyreTracks.h"
 #include "scene/YNodePool.h"
 #include "scene/YObject.h"
 #include "scene/YSceneHost.h"
@@ -147,6 +150,21 @@ void YCar::HandleActions(int32_t)
     using A = YCarControls;
     const float* p = carParams.data();
     uint8_t* act = controls.actions;
+    // Out of the race or with its input blocked the car neither fires nor
+    // rescues; 2 s after its finish it lets go of every driving action.
+    if (race.state != 2 || rescue.actionBlocking) {
+        for (int a : {A::kWeaponNext, A::kWeaponPrev, A::kFire, A::kRescueB, A::kRescueA})
+            act[a] = 0;
+        rescue.requests[0] = 0;
+        const float clock = app ? app->AppClock() : 0.0f;
+        if (race.state >= 3 && clock - race.stateChangeTime > 2.0f) {
+            for (int a : {A::kTurbo, A::kLeft, A::kRight, A::kBackLeft, A::kBackRight, A::kAccelerate, A::kBrake,
+                          A::kGearUp, A::kGearDown})
+                act[a] = 0;
+            for (float& x : controls.axes)
+                x = 0.0f;
+        }
+    }
     const YDriveContext ctx = DriveContext();
     const float v = ctx.speed;
 
@@ -189,7 +207,15 @@ void YCar::HandleActions(int32_t)
     // Rescue: a pending request or the action, B before A; only a visible
     // car in play whose input is not blocked.
     if (!race.invisible && !rescue.actionBlocking && !rescue.outOfPlay) {
-        if (rescue.requests[1] || act[A::kRescueB])
+        if (leftArena) {
+            // Outside the arena: its damage, then back on the route.
+            leftArena = 0;
+            const float amount = carHost ? carHost->CarRules().arenaDamage : 0.0f;
+            AddDamage(amount);
+            if (node)
+                node->SetSwitchValue(damage.damage * 100.0f);
+            Rescue(1, false);
+        } else if (rescue.requests[1] || act[A::kRescueB])
             Rescue(1, false);
         else if (rescue.requests[0] || act[A::kRescueA])
             Rescue(0, false);
@@ -290,6 +316,10 @@ int32_t YCar::AttachModel(YSceneNode* n)
         m.contactPoint[2] -= r;
         m.visualRadius = m.radius = r;
         std::memcpy(wheels[k].matrix, m.restMatrix, sizeof m.restMatrix);
+        YTyreTracks* tracks = carHost ? carHost->TyreTracks() : nullptr;
+        wheels[k].trackStrip =
+            tracks ? tracks->AddStrip(static_cast<int32_t>(carParams.data()[carp::kWheelTrackType]), box[0], box[3])
+                   : -1;
         YMatrix34& vis = model.wheelVisuals[k];
         std::memcpy(vis.m, m.restMatrix, sizeof vis.m);
         vis.m[9] += (box[0] + box[3]) * 0.5f;
@@ -314,6 +344,8 @@ int32_t YCar::AttachModel(YSceneNode* n)
         }
     }
     probe.SetOffsets(mounts, model.wheelBoxes);
+    // 11. The computer driver's state lives with its driver (ai/), which
+    // starts cleared.
     // 10. Body dust: a placed emitter becomes dust of the wheels' kind.
     static const char* const kDustNames[5] = {"EL", "ER", "EF", "EB", "EBU"};
     for (int i = 0; i < 5; ++i) {
@@ -435,15 +467,51 @@ int32_t YCar::AttachModel(YSceneNode* n)
         model.exhausts[i] = fire;
         model.exhaustNodes[i] = NewEffectNode(*n, fire, 0.0f, &pm);
     }
-    // 18. Ribbon helpers: their positions kept; the trails come with their class.
+    // 18. A ribbon trail at each ribbon helper: long (no renderer here has
+    // a low-depth mode), registered with the level, shown by the car's
+    // visibility rules.
     static const char* const kRibbonNames[2] = {"RIBBON_A", "RIBBON_B"};
+    const float* p = carParams.data();
     for (int i = 0; i < 2; ++i) {
         model.trails[i] = nullptr;
         model.trailNodes[i] = nullptr;
         float at[3];
         model.trailMatrices[i].SetIdentity();
-        if (n->ExtractHelperPosition(kRibbonNames[i], at, true))
-            std::memcpy(&model.trailMatrices[i].m[9], at, sizeof at);
+        if (!n->ExtractHelperPosition(kRibbonNames[i], at, true))
+            continue;
+        std::memcpy(&model.trailMatrices[i].m[9], at, sizeof at);
+        YEffect* e = carHost ? carHost->NewEffect(kClassRibbonTrail) : nullptr;
+        if (e && !e->IsA(kClassRibbonTrail)) {
+            delete e;
+            e = nullptr;
+        }
+        YNodePool* pool = n->Pool();
+        YSceneNode* trailNode = e && pool ? pool->Alloc(false) : nullptr;
+        if (!trailNode) {
+            delete e;
+            continue;
+        }
+        auto* trail = static_cast<YRibbonTrail*>(e);
+        trail->InitParams();
+        YRibbonTrail::Params& q = trail->params;
+        const float head[4] = {p[carp::kRibbonColorAR], p[carp::kRibbonColorAG], p[carp::kRibbonColorAB],
+                               p[carp::kRibbonColorAA]};
+        const float tail[4] = {p[carp::kRibbonColorBR], p[carp::kRibbonColorBG], p[carp::kRibbonColorBB],
+                               p[carp::kRibbonColorBA]};
+        std::memcpy(q.headColor, head, sizeof head);
+        std::memcpy(q.tailColor, tail, sizeof tail);
+        q.headWidth = 0.3f;
+        q.tailWidth = 0.1f;
+        q.maxPoints = 15;
+        q.lifetime = 0.5f;
+        trail->pointCount = 0;
+        trail->emitFactor = 1.0f;
+        trailNode->SetVisual(trail);
+        trailNode->radius = 1.0f;
+        trail->Init(trailNode);
+        carHost->TakeIntoLevel(*trailNode, false);
+        model.trails[i] = trail;
+        model.trailNodes[i] = trailNode;
     }
     // 19. The stabilizer's part, hidden, with its ten beams.
     stabilizer.node = n->FindByName("stabilize");
@@ -466,6 +534,45 @@ int32_t YCar::AttachModel(YSceneNode* n)
     stabilizerDrift = 0;
     stabilizer.on = 0;
     stabilizer.strength = 0.0f;
+    // 20. The electric beam of the electric weapon, along its node's z axis.
+    stabilizer.beam = nullptr;
+    stabilizer.beamNode = nullptr;
+    if (YEffect* e = carHost ? carHost->NewEffect(kClassElectricBeam) : nullptr) {
+        if (!e->IsA(kClassElectricBeam)) {
+            delete e;
+        } else {
+            auto* beam = static_cast<YElectricBeam*>(e);
+            beam->a.length = 1.0f;
+            beam->a.width = 3.0f;
+            beam->a.reserved2 = 1.0f;
+            beam->a.segments = 10;
+            beam->a.reserved[0] = 2.0f;
+            beam->a.reserved[1] = 2.0f;
+            beam->a.reserved[2] = 0.0f;
+            YMatrix34 id;
+            id.SetIdentity();
+            if (YSceneNode* at = NewEffectNode(*n, beam, 10.0f, &id)) {
+                beam->Build();
+                beam->Init(at);
+                const float lo[3] = {-3.0f, -3.0f, 0.0f}, hi[3] = {3.0f, 3.0f, 10.0f};
+                std::memcpy(beam->box.min, lo, sizeof lo);
+                std::memcpy(beam->box.max, hi, sizeof hi);
+                stabilizer.beam = beam;
+                stabilizer.beamNode = at;
+            }
+        }
+    }
+    // 21. The flash.
+    model.flash = nullptr;
+    model.flashNode = nullptr;
+    if (YEffect* e = carHost ? carHost->NewEffect(kClassFlashEffect) : nullptr) {
+        if (!e->IsA(kClassFlashEffect)) {
+            delete e;
+        } else if (YSceneNode* at = NewEffectNode(*n, e, 0.0f, nullptr)) {
+            model.flash = e;
+            model.flashNode = at;
+        }
+    }
     // 22.
     n->InitVisuals();
     return 1;
@@ -533,7 +640,17 @@ void YCar::ProbeWheels()
     if (!carHost)
         return;
     const float dt = app ? app->Physics().stepLength : 1.0f / 150;
-    probe.ProbeWheels(state.rot, state.pos, node, mounts, wheels, carParams.data(), dt, stepDisplacement, *carHost);
+    // Each wheel's ground emitter is its spark system: a hard landing
+    // strikes sparks, which die out step by step.
+    float* rates[kWheels] = {};
+    if (rescue.modelVisible)
+        for (int k = 0; k < kWheels; ++k) {
+            YEffect* e = model.wheelParticles[3 * k + 2];
+            if (e && e->IsA(kClassParticleSystem))
+                rates[k] = &static_cast<YParticleSystem*>(e)->shape.rate;
+        }
+    probe.ProbeWheels(state.rot, state.pos, node, mounts, wheels, carParams.data(), dt, stepDisplacement, *carHost,
+                      rates);
 }
 
 // ---------------------------------------------------------------------------
@@ -555,9 +672,11 @@ void YCar::Step(int32_t step, int32_t, int32_t last, int32_t)
             weight = 0.0f;
             drive.airborne = 0;
             ClearForces();
+            StopGroundEffects();
         }
     } else if (weight < 1.0f) {
         weight = 1.0f;
+        ResumeGroundEffects();
     }
     if (weight == 0.0f)
         return;
@@ -615,6 +734,8 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
             SyncNode();
         UpdateEffects();
         UpdateGauges();
+        if (weight > 0.0f)
+            UpdateTracksAndEngineSmoke();
         return;
     }
     // Out of play: a straight glide to the target, then back in the race.
@@ -627,6 +748,7 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
         Activate();
     } else {
         const float f = rescue.rescueDelay > 0.0f ? t / rescue.rescueDelay : 1.0f;
+        UpdateTracksAndEngineSmoke();
         for (int i = 0; i < 3; ++i)
             state.pos[i] = (1.0f - f) * rescue.startPosition[i] + f * rescue.targetPosition[i];
         ResetGauges();

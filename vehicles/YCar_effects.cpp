@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/YMath.h"
+#include "fx/YElectricBeam.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"
 #include "scene/YNodePool.h"
@@ -52,7 +53,11 @@ void YCar::UpdateEffects()
     if (st.beamTimeLeft > 0.0f && st.beamTarget) {
         YEntity* target = st.beamTarget;
         st.beamTimeLeft -= kBeamRampStep;
-        const float* tp = target->node ? &target->node->world.m[9] : state.pos;
+        // The target's node, else its body; a target with neither is at
+        // distance 0, which ends the beam.
+        const float* tp = target->node            ? &target->node->world.m[9]
+                          : target->IsKindOf(2) ? static_cast<YRigidBody*>(target)->state.pos
+                                                : state.pos;
         float d[3];
         for (int i = 0; i < 3; ++i)
             d[i] = tp[i] - state.pos[i];
@@ -76,6 +81,12 @@ void YCar::UpdateEffects()
             float u[3];
             for (int i = 0; i < 3; ++i)
                 u[i] = d[i] / dist;
+            if (st.beam && st.beam->IsA(kClassElectricBeam)) {
+                auto* beam = static_cast<YElectricBeam*>(st.beam);
+                beam->a.length = dist;
+                beam->a.width = std::min(dist * 0.1f, 3.0f);
+                beam->box.max[2] = dist;
+            }
             if (st.beamNode) {
                 st.beamNode->radius = dist + 2.0f;
                 YMatrix34 m;
@@ -88,6 +99,21 @@ void YCar::UpdateEffects()
                                         state.pos[0], state.pos[1], state.pos[2]};
                 std::copy(rows, rows + 12, m.m);
                 st.beamNode->SetTransform(m);
+                // The inner control points, an eighth in from each end and
+                // raised by a tenth of the length, in the beam's frame.
+                if (st.beam && st.beam->IsA(kClassElectricBeam)) {
+                    auto* beam = static_cast<YElectricBeam*>(st.beam);
+                    YMatrix34 inv;
+                    YMatrix34::Inverse(inv, m);
+                    for (int c = 1; c <= 2; ++c) {
+                        const float wa = c == 1 ? 7.0f : 1.0f, wb = 8.0f - wa;
+                        float w[3];
+                        for (int i = 0; i < 3; ++i)
+                            w[i] = (wa * state.pos[i] + wb * tp[i]) / 8.0f;
+                        w[2] += dist * 0.1f;
+                        inv.TransformPoint(w, beam->control[c]);
+                    }
+                }
             }
             if (target->IsKindOf(2)) {
                 auto* body = static_cast<YRigidBody*>(target);

@@ -317,8 +317,23 @@ void YCar::SetModelVisible(int32_t flag)
         for (YSceneNode* n : {model.lightBeamNodes[s], model.glowNodes[s], model.trailNodes[s]})
             if (n)
                 n->ShowSubtree(lights);
-    if (visible)
+    if (visible) {
+        ResumeGroundEffects();
         return;
+    }
+    StopGroundEffects();
+}
+
+void YCar::ResumeGroundEffects()
+{
+    for (YEffect* e : model.wheelParticles)
+        if (YParticleSystem* s = AsSystem(e))
+            s->shape.flags |= 1u;
+}
+
+void YCar::StopGroundEffects()
+{
+    BreakTyreMarks();
     for (YEffect* e : model.wheelParticles)
         if (YParticleSystem* s = AsSystem(e)) {
             s->shape.flags &= ~1u;
@@ -362,13 +377,9 @@ void YCar::Respawn()
             ammo[k].count = static_cast<int32_t>(std::min(start, limit));
             ammo[k].lastShot = 0.0f;
         }
-    // 4. The first armed weapon.
+    // 4. The first armed weapon, in the weapons' order of preference.
     currentWeapon = 0;
-    for (int32_t w = 0; w <= kWeaponElectric; ++w)
-        if (ammo[AmmoKindOf(w)].count > 0) {
-            currentWeapon = w;
-            break;
-        }
+    SelectFirstWeapon();
     // 5. Turbo back.
     const float turboStart = rules.turboStart >= 0.0f ? rules.turboStart : rules.levelTurbo;
     const float turboMax = rules.turboMax >= 0.0f ? rules.turboMax : carParams[carp::kTurboAmount];

@@ -156,7 +156,9 @@ void YCar::UpdateSound(const YMatrix34& listener)
     const float F = app->SoundFade();
     const float clock = app->AppClock();
     const float now = app->GameTime();
-    auto voiceSound = [](uint32_t h) { return h == kNoVoice ? -1 : static_cast<int32_t>(h & 0xFFFF); };
+    // A stopped voice keeps its instance bits; its sound part is all ones.
+    auto noVoice = [](uint32_t h) { return (h & 0xFFFF) == 0xFFFF; };
+    auto voiceSound = [&noVoice](uint32_t h) { return noVoice(h) ? -1 : static_cast<int32_t>(h & 0xFFFF); };
     auto toListener = [&listener](const float w[3], float out[3]) { listener.TransformPoint(w, out); };
 
     // 1. Listener space.
@@ -178,13 +180,13 @@ void YCar::UpdateSound(const YMatrix34& listener)
     // 3. Gear change, once its voice is free.
     uint32_t& gearVoice = voices[kVoiceGear];
     const int32_t gearSound = GearChangeSound(p[carp::kSoundGearChangeType]);
-    if (gearVoice != kNoVoice && !sound->IsVoicePlaying(gearVoice))
+    if (!noVoice(gearVoice) && !sound->IsVoicePlaying(gearVoice))
         sound->StopVoice(&gearVoice);
-    if (drive.gearSoundRequest && gearSound && p[carp::kSoundGearChangeVolume] != 0.0f && gearVoice == kNoVoice) {
+    if (drive.gearSoundRequest && gearSound && p[carp::kSoundGearChangeVolume] != 0.0f && noVoice(gearVoice)) {
         sound->Play3DSound(&gearVoice, gearSound, P[0], P[1], P[2],
                            Clamp(p[carp::kSoundGearChangeVolume] * 10.0f, 0.0f, 1.0f) * F, 0, 0, 0, 0);
         drive.gearSoundRequest = 0;
-    } else if (gearVoice != kNoVoice) {
+    } else if (!noVoice(gearVoice)) {
         sound->UpdateVoice(&gearVoice, -1.0f, P, V[0], V[1], V[2]);
     }
 

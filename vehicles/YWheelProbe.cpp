@@ -1,5 +1,7 @@
 #include "vehicles/YWheelProbe.h"
 
+#include <algorithm>
+
 #include "scene/YSceneQueries.h"
 #include "vehicles/YCarParamIds.h"
 #include "vehicles/YPhysicsMath.h"
@@ -48,7 +50,7 @@ bool YWheelProbe::ExtendSuspension(YWheelState& w, int axle, float target, const
 
 void YWheelProbe::ProbeWheels(const float R[9], const float pos[3], YSceneNode* carNode, const YWheelMount mounts[4],
                               YWheelState wheels[4], const float* p, float dt, float bump[3],
-                              YWheelRayTester& level) const
+                              YWheelRayTester& level, float* const groundRates[4]) const
 {
     YWheelRay rays[8];
     float span[4];
@@ -98,6 +100,7 @@ void YWheelProbe::ProbeWheels(const float R[9], const float pos[3], YSceneNode* 
         const float down = p[carp::Axle(carp::kDispWheelDownFront, axle)];
         const float upMove = p[carp::Axle(carp::kDispWheelUpMoveFront, axle)];
         const float soft = p[carp::Axle(carp::kWheelSoftFront, axle)];
+        float* rate = groundRates ? groundRates[k] : nullptr;
 
         bool inContact = false;
         const YWheelRay* chosen = nullptr;
@@ -122,6 +125,8 @@ void YWheelProbe::ProbeWheels(const float R[9], const float pos[3], YSceneNode* 
                         for (int i = 0; i < 3; ++i)
                             bump[i] = excess * contact.normal[i];
                     w.travel = upMove;
+                    if (rate)
+                        *rate = std::min(*rate * 0.8f + 100.0f, 10.0f);
                 }
                 inContact = true;
             }
@@ -140,5 +145,7 @@ void YWheelProbe::ProbeWheels(const float R[9], const float pos[3], YSceneNode* 
         }
         if ((contact.material & 0x1F) >= 26)
             contact.material = 0;
+        if (rate)
+            *rate = std::min(*rate * 0.7f, 10.0f);
     }
 }

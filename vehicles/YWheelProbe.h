@@ -43,9 +43,13 @@ struct YWheelProbe {
 
     /// One probe of all four wheels. R (row-major, columns the car's axes)
     /// and pos are the body's pose; p the car's parameter block; dt the
-    /// step length. bump is updated, not reset.
+    /// step length. bump is updated, not reset. groundRates, when given,
+    /// holds per wheel the emission rate of its ground emitter (null: none,
+    /// or the model hidden): a hard landing sets it to 10, and every probe
+    /// then takes it to min(rate * 0.7, 10).
     void ProbeWheels(const float R[9], const float pos[3], YSceneNode* carNode, const YWheelMount mounts[4],
-                     YWheelState wheels[4], const float* p, float dt, float bump[3], YWheelRayTester& level) const;
+                     YWheelState wheels[4], const float* p, float dt, float bump[3], YWheelRayTester& level,
+                     float* const groundRates[4] = nullptr) const;
 
     /// The travel an extending wheel moves to: the car's SUSP_REACT_TYPE
     /// rule on the axle's values; true once the target is reached.

@@ -12,6 +12,8 @@
 #include "core/YConfig.h"
 #include "scene/YPlainSceneHost.h"
 #include "tests/render/TextureTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -315,4 +317,23 @@ TEST(TerrainMaterials, TexturesWithoutManagerOrRenderer)
     u.ResolveTerrainMaterialTextures(plain);
     EXPECT_EQ(u.Material(3).sets[kSetStone].material.texture, 0);
     EXPECT_EQ(u.Material(3).sets[kSetStone].materialIndex, -1);
+}
+
+TEST(TerrainMaterials, TheDemoRoadsRollAndBrakeAudibly)
+{
+    TempDir d;
+    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    YConfig c;
+    ASSERT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 0), 1);
+    YTerrainMaterials t;
+    t.LoadTerrainMaterials(c);
+    // Rolling types name sound ids 168 + t; grass outranks the asphalt.
+    for (const char* name : {"Asphalt", "Grass", "Gravel", "Wood", "Metal"}) {
+        const YTerrainMaterial& m = t.Material(Index(name));
+        EXPECT_GE(m.values[kTerrSoundRollingType], 1.0f) << name;
+        EXPECT_LE(m.values[kTerrSoundRollingType], 6.0f) << name;
+        EXPECT_NE(m.values[kTerrSoundBrakingType], 0.0f) << name;
+    }
+    EXPECT_GT(t.Material(Index("Grass")).values[kTerrSoundRollingPriority],
+              t.Material(Index("Asphalt")).values[kTerrSoundRollingPriority]);
 }

@@ -1,8 +1,13 @@
 // The drive mode's script: its commands on the fake clock and the texts it
-// refuses.
+// refuses; force feedback from the car to a wheel, and none without one.
 #include <gtest/gtest.h>
 
+#include "input/YInput.h"
+#include "platform/PlatInputJoystick.h"
 #include "race/YViewerDrive.h"
+#include "tests/app/InputTestApp.h"
+#include "tests/vehicles/PhysicsTestHost.h"
+#include "vehicles/YCar.h"
 
 namespace {
 
@@ -41,6 +46,54 @@ TEST(YViewerDriveTest, MalformedScriptsAreRefused)
     EXPECT_TRUE(s.Parse(""));
     EXPECT_TRUE(s.Parse(" accel 1 ;; brake 2 "));
     EXPECT_FLOAT_EQ(s.Length(), 3.0f);
+}
+
+TEST_F(InputAppTest, DriveForcesReachAWheelAndNothingBreaksWithoutOne)
+{
+    PhysicsTestHost physics;
+    YCar car(&physics);
+    // No input, then an input without a force-feedback device: no device,
+    // and the car's force calls do nothing.
+    for (bool withInput : {false, true}) {
+        YDriveServices s;
+        if (withInput) {
+            ASSERT_EQ(app->input.Start(YInput::kBackendModern), 1);
+            s.input = &app->input;
+        }
+        YViewerDrive drive(s, "volt", "", "");
+        drive.PickForceDevice(car);
+        EXPECT_EQ(drive.ForceDevice(), -1);
+        EXPECT_FALSE(car.forceFeedbackOn);
+        drive.UpdateForces(car, 1.0f, 0.25f, 0.5f, 0.5f);
+        drive.StopForces(car);
+    }
+    plat::VirtualJoystick::Desc d;
+    d.kind = plat::kDevType8Driving;
+    d.name = "Force Wheel";
+    d.forceFeedback = true;
+    auto wheel = plat::VirtualJoystick::Attach(d);
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_EQ(app->input.EnumerateControllers(), 1);
+    YDriveServices s;
+    s.input = &app->input;
+    YViewerDrive drive(s, "volt", "", "");
+    app->clock = 10.0f;
+    drive.PickForceDevice(car);
+    ASSERT_GE(drive.ForceDevice(), 0);
+    EXPECT_TRUE(car.forceFeedbackOn);
+    EXPECT_EQ(car.driver.inputDevice, drive.ForceDevice());
+    app->clock = 10.5f;
+    drive.UpdateForces(car, 1.0f, 0.25f, 0.5f, 0.5f);
+    plat::HapticEffect sine, spring;
+    bool running = false;
+    ASSERT_TRUE(wheel->ReadEffect(plat::EffectKind::Sine, &sine, &running, nullptr));
+    EXPECT_TRUE(running);
+    EXPECT_GT(sine.magnitude, 0);
+    ASSERT_TRUE(wheel->ReadEffect(plat::EffectKind::Spring, &spring, nullptr, nullptr));
+    EXPECT_GT(spring.rightCoefficient, 0);
+    drive.StopForces(car);
+    wheel->ReadEffect(plat::EffectKind::Sine, nullptr, &running, nullptr);
+    EXPECT_FALSE(running);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ protected:
     SceneTest() : pool(&host, &registry), reader(&host, pool, &host.classes)
     {
         RegisterFxClasses(host.classes, nullptr);
+        RegisterParticleClasses(host.classes, nullptr);  // the demo car's smoke and dust
     }
     ~SceneTest() override
     {

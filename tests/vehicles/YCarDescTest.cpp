@@ -9,6 +9,7 @@
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoCarExtras.h"
 #include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoConfig.h"
 
@@ -49,13 +50,17 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
     EXPECT_STREQ(volt->file, "democar");
     EXPECT_STREQ(volt->cl, "");
     EXPECT_EQ(volt->wheelsType, 0);
-    // Every parameter as the table gives it, bit for bit.
+    // Every parameter as the table gives it, or as the demo car's sound
+    // rows set it, bit for bit.
     YCarParams defaults;
     carp::SetDefaults(defaults.data());
     for (const YParamDesc& d : carp::kTable) {
         if (d.kind == kParamHeader)
             continue;
-        const float want = d.def < d.min ? d.min : d.def;  // loading clamps
+        float want = d.def < d.min ? d.min : d.def;  // loading clamps
+        for (const DemoCarRow& r : DemoCarSoundRows())
+            if (r.key == d.key)
+                want = r.value;
         EXPECT_EQ(std::memcmp(&volt->params.values[d.id], &want, 4), 0) << d.key << " " << volt->params[d.id];
     }
     // Variants sorted by name, the first one read still current.

@@ -9,9 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/YMath.h"
+#include "fx/YElectricBeam.h"
+#include "fx/YFlashEffect.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
+#include "fx/YRibbonTrail.h"
 #include "fx/YTerrainMaterials.h"
+#include "fx/YTyreTracks.h"
 #include "fx/YWheelParticles.h"
 #include "scene/YNodePool.h"
 #include "scene/YPlainSceneHost.h"
@@ -48,8 +53,15 @@ struct ModelHost : YCarHost {
             return new YWheelParticles(scene, nullptr);
         if (id == kClassParticleEmitter)
             return new YParticleEmitter(scene, nullptr);
+        if (id == kClassRibbonTrail)
+            return new YRibbonTrail(scene);
+        if (id == kClassElectricBeam)
+            return new YElectricBeam(scene);
+        if (id == kClassFlashEffect)
+            return new YFlashEffect(scene);
         return nullptr;
     }
+    YTyreTracks* TyreTracks() override { return &tracks; }
     const YGameParams* GameParams() override { return &game; }
     uint32_t* RandomSeed() override { return &seed; }
     YRescuePoint* RescuePoints(int32_t& count) override
@@ -84,6 +96,7 @@ struct ModelHost : YCarHost {
     std::vector<const char*> penalties;
     std::vector<int32_t> penaltySeconds;
     std::vector<float> forces;
+    YTyreTracks tracks{nullptr};
 };
 
 /// A model tree with a body, four wheels and the named extra parts.
@@ -223,6 +236,30 @@ TEST(YCarModelTest, EveryPartIsFoundHelpersGoAndLevelPartsStartHidden)
     EXPECT_EQ(car.stabilizer.node->parent, nullptr);
     EXPECT_TRUE(Hidden(car.stabilizer.node));
     EXPECT_EQ(kit.model.root->FindByName("stabilize"), nullptr);
+    // A long ribbon at RIBBON_A only, in the level and not hidden.
+    ASSERT_NE(car.model.trails[0], nullptr);
+    EXPECT_EQ(car.model.trails[1], nullptr);
+    const auto* trail = static_cast<const YRibbonTrail*>(car.model.trails[0]);
+    EXPECT_EQ(trail->params.maxPoints, 15);
+    EXPECT_FLOAT_EQ(trail->params.lifetime, 0.5f);
+    EXPECT_FLOAT_EQ(trail->params.headWidth, 0.3f);
+    EXPECT_FLOAT_EQ(trail->params.headColor[3], car.carParams.data()[carp::kRibbonColorAA]);
+    EXPECT_FALSE(Hidden(car.model.trailNodes[0]));
+    // The electric beam and the flash, hidden, in the level.
+    ASSERT_NE(car.stabilizer.beamNode, nullptr);
+    EXPECT_TRUE(Hidden(car.stabilizer.beamNode));
+    const auto* beam = static_cast<const YElectricBeam*>(car.stabilizer.beam);
+    EXPECT_EQ(beam->a.segments, 10);
+    EXPECT_FLOAT_EQ(beam->box.max[2], 10.0f);
+    ASSERT_NE(car.model.flashNode, nullptr);
+    EXPECT_TRUE(Hidden(car.model.flashNode));
+    EXPECT_TRUE(car.model.flash->IsA(kClassFlashEffect));
+    // One tyre-track strip per wheel, spanning the wheel box widened by a sixth.
+    ASSERT_EQ(kit.host.tracks.StripCount(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(car.wheels[k].trackStrip, k);
+    EXPECT_NEAR(kit.host.tracks.StripAt(0)->leftOffset, -0.15f - 0.05f, 1e-6f);
+    EXPECT_NEAR(kit.host.tracks.StripAt(0)->rightOffset, 0.15f + 0.05f, 1e-6f);
 }
 
 TEST(YCarModelTest, WithoutGunsTheGunPodGoesAndNoFireIsBuilt)
@@ -515,7 +552,7 @@ TEST(YCarModelTest, RespawnIsPostedAfterHalfTheRespawnTimeInSecondsAndRefills)
               std::min(50, static_cast<int32_t>(car.carParams.data()[carp::kGunMax])));
     EXPECT_EQ(car.ammo[kAmmoRocket].count, 3);
     EXPECT_FLOAT_EQ(car.race.turboTimeLeft, 2.0f);
-    EXPECT_EQ(car.currentWeapon, 0);
+    EXPECT_EQ(car.currentWeapon, 2);  // rockets before the gun
     ASSERT_FALSE(kit.host.penalties.empty());
     EXPECT_STREQ(kit.host.penalties.back(), "RESPAWN PENALTY");
     EXPECT_EQ(kit.host.penaltySeconds.back(), 2);
@@ -731,3 +768,173 @@ TEST(YCarModelTest, ReleaseEffectsTakesEveryEffectNodeOutAgain)
 }
 
 }  // namespace
+
+TEST(YCarModelTest, ActionsOutOfTheRaceAndOutsideTheArena)
+{
+    using A = YCarControls;
+    const struct {
+        int32_t state;
+        float sinceFinish;
+        bool fireKept, driveKept;
+    } cases[] = {
+        {2, 0.0f, true, true},    // racing
+        {0, 10.0f, false, true},  // not started: no fire, no rescue
+        {3, 1.5f, false, true},   // finished 1.5 s ago: still drives
+        {3, 2.5f, false, false},  // then lets go of everything
+        {5, 3.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        CarKit kit;
+        YCar& car = kit.car;
+        car.race.state = c.state;
+        kit.physics.appClock = 100.0f;
+        car.race.stateChangeTime = 100.0f - c.sinceFinish;
+        uint8_t* act = car.controls.actions;
+        act[A::kFire] = act[A::kWeaponNext] = act[A::kAccelerate] = act[A::kGearUp] = act[A::kLeft] = 1;
+        car.controls.axes[A::kAccelerate] = 1.0f;
+        car.rescue.requests[0] = 1;
+        car.HandleActions(0);
+        EXPECT_EQ(car.rescue.outOfPlay != 0, c.fireKept) << c.state << " " << c.sinceFinish;  // rescue A ran
+        if (!c.fireKept) {
+            EXPECT_EQ(act[A::kWeaponNext], 0);
+            EXPECT_EQ(act[A::kFire], 0);
+            EXPECT_EQ(car.rescue.requests[0], 0);
+        }
+        EXPECT_EQ(act[A::kLeft] != 0, c.driveKept) << c.state << " " << c.sinceFinish;
+        EXPECT_EQ(car.controls.axes[A::kAccelerate] != 0.0f, c.driveKept);
+    }
+    // Outside the arena: ARENA_DAMAGE, then a rescue on the route (in place
+    // without points); the flag is spent.
+    CarKit kit;
+    YCar& car = kit.car;
+    car.race.state = 2;
+    kit.host.rules.arenaDamage = 0.25f;
+    car.leftArena = 1;
+    car.HandleActions(0);
+    EXPECT_FLOAT_EQ(car.damage.damage, 0.25f);
+    EXPECT_NE(car.rescue.outOfPlay, 0);
+    EXPECT_EQ(car.leftArena, 0);
+}
+
+TEST(YCarModelTest, TyreMarksFollowTheGroundAndBreakWhenTheCarHides)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    YTerrainMaterial& asphalt = kit.host.materials.Material(6);
+    asphalt.values[kTerrTrackDef] = 0.5f;
+    asphalt.values[kTerrTrackMax] = 1.0f;
+    kit.host.tracks.SetTerrainMaterials(&kit.host.materials);
+    for (int k = 0; k < 4; ++k) {
+        YWheelState& w = car.wheels[k];
+        w.contactState = YWheelState::kTouching;
+        w.contact.contact = k == 3 ? 3 : 1;  // wheel 3 stands on an entity
+        w.contact.material = 6;
+        w.contact.normal[2] = 1.0f;
+    }
+    car.wheels[2].contact.material = 6 | 0x40;  // a face that takes no marks
+    car.UpdateTracksAndEngineSmoke();
+    const int32_t open[4] = {0, 0, 1, 1};  // strip state: 0 open, 1 closed
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(kit.host.tracks.StripAt(car.wheels[k].trackStrip)->state, open[k]) << k;
+    // The mark lies under the wheel, on the ground plane.
+    const YTyreTracks::Strip* s = kit.host.tracks.StripAt(car.wheels[0].trackStrip);
+    ASSERT_EQ(s->segmentCount, 1);
+    EXPECT_NEAR(s->lastPosition[0], -0.85f, 1e-5f);
+    EXPECT_NEAR(s->lastPosition[2], 0.02f, 1e-5f);
+    car.SetModelVisible(0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(kit.host.tracks.StripAt(car.wheels[k].trackStrip)->state, 1) << k;
+}
+
+TEST(YCarModelTest, EngineSmokeThickensWithDamageAndThinsWithSpeed)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    auto* engine = new YParticleEmitter(&kit.model.sceneHost, nullptr);
+    car.model.engine = engine;
+    const struct {
+        float damage, speed;
+        int invisible;
+        float rate, size, sizeMax;
+    } cases[] = {
+        {0.0f, 0.0f, 0, 0.9f, 0.5f, 0.75f},
+        {0.5f, 0.0f, 0, 0.9f + 0.05f, 0.725f, 1.125f},
+        {0.5f, 40.0f, 0, 0.9f + 0.05f, 0.725f * 0.2f, 1.125f * 0.2f},  // fifth size from 27 m/s on
+        {1.0f, 0.0f, 1, 0.9f, 0.95f, 1.5f},  // an invisible car adds no smoke
+    };
+    for (const auto& c : cases) {
+        engine->shape.rate = 1.0f;
+        car.damage.damage = c.damage;
+        car.state.vel[1] = c.speed;
+        car.race.invisible = c.invisible;
+        car.UpdateTracksAndEngineSmoke();
+        EXPECT_NEAR(engine->shape.rate, c.rate, 1e-5f) << c.damage << " " << c.speed;
+        EXPECT_NEAR(engine->ownSet.params[kPartSize], c.size, 1e-5f);
+        EXPECT_NEAR(engine->ownSet.params[kPartSizeMax], c.sizeMax, 1e-5f);
+        // The car's velocity joins the emission, so the smoke trails behind.
+        EXPECT_FLOAT_EQ(engine->shape.baseVel[1], c.speed);
+        EXPECT_FLOAT_EQ(engine->shape.baseVel[2], car.Game()[kGpCarEngineSpeed]);
+    }
+    car.model.engine = nullptr;
+    delete engine;
+}
+
+TEST(YCarModelTest, AHeldCarStopsItsWheelParticlesAndEmitters)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    for (YEffect* e : car.model.wheelParticles)
+        static_cast<YParticleSystem*>(e)->shape.rate = 5.0f;
+    auto* exhaust = static_cast<YParticleSystem*>(car.model.exhausts[0]);
+    exhaust->shape.rate = 5.0f;
+    car.SetPhysicsHold(1);
+    car.Step(1, 1, 1, 0);
+    EXPECT_EQ(car.weight, 0.0f);
+    for (YEffect* e : car.model.wheelParticles) {
+        const auto* s = static_cast<YParticleSystem*>(e);
+        EXPECT_EQ(s->shape.rate, 0.0f);
+        EXPECT_EQ(s->shape.flags & 1u, 0u);  // emission off
+    }
+    EXPECT_EQ(exhaust->shape.rate, 0.0f);
+    // Released, and after a hide and show, the wheels emit again.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) {
+            car.SetPhysicsHold(0);
+            car.Step(2, 1, 1, 0);
+            EXPECT_EQ(car.weight, 1.0f);
+        } else {
+            car.SetModelVisible(0);
+            car.SetModelVisible(1);
+        }
+        for (YEffect* e : car.model.wheelParticles)
+            EXPECT_EQ(static_cast<YParticleSystem*>(e)->shape.flags & 1u, 1u) << round;
+    }
+}
+
+TEST(YCarModelTest, TheBeamReachesItsTargetAndArchesOverTheWay)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    YCar target(&kit.physics);
+    target.race.state = 2;
+    target.state.pos[1] = 5.0f;  // straight ahead, 5 m
+    car.stabilizer.beamTarget = &target;
+    car.stabilizer.beamTimeLeft = 1.0f;
+    car.UpdateEffects();
+    ASSERT_EQ(car.stabilizer.beamTarget, &target);
+    const auto* beam = static_cast<const YElectricBeam*>(car.stabilizer.beam);
+    const float dist = FastVectorLength(target.state.pos);
+    EXPECT_FLOAT_EQ(beam->a.length, dist);
+    EXPECT_FLOAT_EQ(beam->a.width, dist * 0.1f);
+    EXPECT_FLOAT_EQ(beam->box.max[2], dist);
+    EXPECT_FLOAT_EQ(car.stabilizer.beamNode->radius, dist + 2.0f);
+    // The node's z axis runs to the target; the inner control points lie an
+    // eighth in from each end, raised by a tenth of the length (beam frame:
+    // y up, z along the beam), as far as the fast square roots go.
+    EXPECT_NEAR(car.stabilizer.beamNode->local.m[7], 1.0f, 0.01f);
+    const float want[2][3] = {{0.0f, 0.1f * dist, 5.0f / 8.0f}, {0.0f, 0.1f * dist, 35.0f / 8.0f}};
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(beam->control[c + 1][i], want[c][i], 0.02f) << c << " " << i;
+    EXPECT_EQ(car.drive.electricFiring, 1);
+}

@@ -145,6 +145,32 @@ TEST(YWheelProbeTest, QuadFromAboveSettlesTheWheelsOnIt)
     EXPECT_NEAR(w.bump[2], -0.25f + 0.43f - 0.1f, 1e-5f);  // target 0.18 against the stop 0.1
 }
 
+TEST(YWheelProbeTest, GroundEmitterStruckByAHardLandingThenDecays)
+{
+    QuadLevel level(false, 4);
+    Wheels w;
+    float rates[4] = {1.0f, 50.0f, 0.0f, 3.0f};
+    float* const given[4] = {&rates[0], &rates[1], nullptr, &rates[3]};  // wheel 2: no emitter
+    auto probe = [&](float z) {
+        const float pos[3] = {0, 0, z};
+        w.probe.ProbeWheels(kIdentity, pos, nullptr, w.mounts, w.states, w.p.data(), kDt, w.bump, level, given);
+    };
+    probe(5.0f);  // in the air: x 0.7, at most 10
+    EXPECT_FLOAT_EQ(rates[0], 0.7f);
+    EXPECT_FLOAT_EQ(rates[1], 10.0f);
+    EXPECT_FLOAT_EQ(rates[3], 2.1f);
+    for (int i = 0; i < 30; ++i)
+        probe(0.5f);  // touching: the rate keeps dying out
+    for (int k : {0, 1, 3})
+        EXPECT_LT(rates[k], 1e-3f) << k;
+    probe(0.15f);  // pushed past the stop: 10, then the step's x 0.7
+    for (int k : {0, 1, 3}) {
+        EXPECT_EQ(w.states[k].contactState, YWheelState::kPushedToStop);
+        EXPECT_FLOAT_EQ(rates[k], 7.0f) << k;
+    }
+    EXPECT_FLOAT_EQ(rates[2], 0.0f);
+}
+
 TEST(YWheelProbeTest, QuadMissesLeaveTheWheelsInTheAir)
 {
     const struct {

@@ -13,6 +13,7 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankArt.h"
 #include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/DemoCarExtras.h"
 #include "tools/mkdata/DemoWeaponSounds.h"
 #include "tools/mkdata/PixmapEncode.h"
 #include "tools/mkdata/VectorFont.h"
@@ -427,6 +428,9 @@ WaveSample SynthesiseEffect(int n)
     std::vector<float> w;
     if (const uint32_t hitRate = SynthesiseWeaponHit(n, w))
         return MakeSample(w, hitRate, 16, 1);
+    WaveSample car;
+    if (SynthesiseCarSound(n, car))
+        return car;
     if (n == 318) {
         const uint32_t rate = 44100;
         for (int i = 0; i < int(rate) * 30 / 1000; ++i) {

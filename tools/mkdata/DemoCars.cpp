@@ -1,6 +1,7 @@
 #include "tools/mkdata/DemoCars.h"
 
 #include "core/YConfig.h"
+#include "tools/mkdata/DemoCarExtras.h"
 #include "vehicles/YCarParams.h"
 
 void FillDemoCars(YConfig& c)
@@ -22,4 +23,5 @@ void FillDemoCars(YConfig& c)
     // defaults of its own.
     c.SetString2("car", "brick", "name", "Brick");
     c.SetString2("car", "brick", "file", "democar");
+    FillDemoCarSounds(c);
 }

@@ -5,6 +5,7 @@
 #include "tools/mkdata/DemoItems.h"
 #include "platform/PlatFile.h"
 #include "tools/mkdata/DemoAi.h"
+#include "tools/mkdata/DemoCarExtras.h"
 #include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoRace.h"
@@ -65,6 +66,7 @@ bool WriteDemoConfig(const std::string& dir)
         FillDemoRaceSetupLevelRows(c);
     }) && ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
+    ok = WriteFile(dir, "material.yi", FillDemoMaterialSounds) && ok;
     ok = WriteFile(dir, "mission.yi", [](YConfig& c) {
         FillDemoMissionConfig(c);
         FillDemoRaceSetupMissions(c);

@@ -9,6 +9,7 @@
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
 #include "tools/mkdata/DemoBeams.h"
+#include "tools/mkdata/DemoCarExtras.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/DemoShadows.h"
@@ -500,6 +501,7 @@ std::vector<uint8_t> DemoCar()
     w.AddNode(Node("headlight_left", lampVisual, bodyNode, lamp.Radius(), -0.6f, 2.01f, 0.7f));
     w.AddNode(Node("headlight_right", lampVisual, bodyNode, lamp.Radius(), 0.6f, 2.01f, 0.7f));
     AddDemoCarBeams(w, bodyNode);
+    AddDemoCarEmitters(w, root);
 
     // Suspension arms from the body's side in to each wheel: the box above
     // z = 0, reaching +x on the left parts and -x on the right (the visual

@@ -1,0 +1,143 @@
+// A wheel's ground effects drawn by scrapvolt-levelview under Mesa: a line
+// of smoke, stones, sparks and dust dragged over the road in front of the
+// camera shows in the frame, and the ground's material changes what rises.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/ObjectWriter.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
+
+/// The red, green and blue rows of a 24- or 32-bit BMP, top row first;
+/// empty when the file is not one.
+std::vector<uint8_t> ReadRgb(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return {};
+    const size_t bytes = static_cast<size_t>(b[28] | b[29] << 8) / 8;
+    const int width = static_cast<int>(u32(18));
+    const int h = static_cast<int32_t>(u32(22));
+    const int height = h < 0 ? -h : h;
+    const size_t row = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
+    if ((bytes != 3 && bytes != 4) || width != kWidth || height != kHeight ||
+        u32(10) + row * static_cast<size_t>(height) > b.size())
+        return {};
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y) {
+        const size_t src = u32(10) + row * static_cast<size_t>(h > 0 ? height - 1 - y : y);
+        for (int x = 0; x < width; ++x)
+            for (int k = 2; k >= 0; --k)
+                rgb.push_back(b[src + static_cast<size_t>(x) * bytes + static_cast<size_t>(k)]);
+    }
+    return rgb;
+}
+
+/// Pixels whose colour moved by more than 30 between two frames, and the
+/// mean colour of those pixels in the second.
+struct Change {
+    int pixels = 0;
+    double rgb[3] = {};
+};
+
+Change Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    Change c;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k)
+            d += std::abs(int(a[i + k]) - int(b[i + k]));
+        if (d <= 30)
+            continue;
+        ++c.pixels;
+        for (int k = 0; k < 3; ++k)
+            c.rgb[k] += b[i + k];
+    }
+    for (double& v : c.rgb)
+        v = c.pixels ? v / c.pixels : 0.0;
+    return c;
+}
+
+class LevelViewWheel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(WriteDemoData(data.Path()));
+    }
+
+    /// 14 m behind a point of the road, 3 m up, looking along it; with a
+    /// material, a wheel line across the road 6 m ahead at 8 m/s.
+    std::vector<uint8_t> Shot(const std::string& name, int material)
+    {
+        float p[2], t[2];
+        DemoLoopAt(DemoLoopLength() * 0.3f, p, t);
+        const float yaw = std::atan2(t[1], t[0]) * 57.29578f;
+        char camera[96], wheel[128];
+        std::snprintf(camera, sizeof camera, "%.3f,%.3f,3,%.2f,-10", p[0] - 14.0f * t[0], p[1] - 14.0f * t[1], yaw);
+        const float cx = p[0] - 8.0f * t[0], cy = p[1] - 8.0f * t[1];
+        std::snprintf(wheel, sizeof wheel, "%.3f,%.3f,%.3f,%.3f,0.1,8,%d", cx + 2.5f * t[1], cy - 2.5f * t[0],
+                      cx - 2.5f * t[1], cy + 2.5f * t[0], material);
+        const std::string shot = out.File(name + ".bmp");
+        std::vector<std::string> args = {data.Path(), "loop", "-size", "320x240", "-camera", camera,
+                                         "-frames", "90", "-shot", shot};
+        if (material >= 0) {
+            args.push_back("-wheel");
+            args.push_back(wheel);
+        }
+        const ProgramRun r = RunProgram(ViewerPath(), args, out.Path(),
+                                        {{"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                         {"SDL_VIDEODRIVER", ""},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"SCRAPVOLT_MSGBOX", "ok"},
+                                         {"XDG_RUNTIME_DIR", out.Path()}},
+                                        60000);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return ReadRgb(shot);
+    }
+
+    TempDir data;
+    TempDir out;
+};
+
+}  // namespace
+
+TEST_F(LevelViewWheel, GroundEffectsRiseByTheMaterial)
+{
+    const std::vector<uint8_t> bare = Shot("bare", -1);
+    const std::vector<uint8_t> sand = Shot("sand", 1);
+    const std::vector<uint8_t> grass = Shot("grass", 3);
+    ASSERT_FALSE(bare.empty());
+    ASSERT_FALSE(sand.empty());
+    ASSERT_FALSE(grass.empty());
+    const Change bySand = Compare(bare, sand), byGrass = Compare(bare, grass);
+    // Stones and dust over the road on either ground.
+    EXPECT_GT(bySand.pixels, 200);
+    EXPECT_GT(byGrass.pixels, 200);
+    // Not the same effects: sand raises a sandy brown, grass dark clods.
+    EXPECT_GT(Compare(sand, grass).pixels, 200);
+    EXPECT_GT(bySand.rgb[0] - bySand.rgb[2], byGrass.rgb[0] - byGrass.rgb[2] + 5.0)
+        << bySand.rgb[0] << "," << bySand.rgb[2] << " against " << byGrass.rgb[0] << "," << byGrass.rgb[2];
+}
