@@ -21,6 +21,8 @@
 
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
+#include "render/YTextureTypes.h"
+#include "scene/YLevel.h"
 
 class YApp;
 class YCar;
@@ -33,11 +35,12 @@ class YView;
 
 /// Progress of the loaders, reported to the race state (second half: the
 /// textures fill the second half of the bar).
-class YRaceLoadObserver {
+class YRaceLoadObserver : public YProgressSink, public YLoadProgress {
 public:
-    virtual ~YRaceLoadObserver() = default;
-    /// Non-zero: go on loading.
-    virtual int Report(const char* text, float fraction);
+    ~YRaceLoadObserver() override = default;
+    /// Non-zero: go on loading (the level loader's and the texture
+    /// manager's report alike).
+    int Report(const char* text, float fraction) override;
 
     class YRaceState* race = nullptr;
     int32_t secondHalf = 0;
@@ -222,6 +225,7 @@ private:
     bool CreateNetworkCar(YNetPlayerInfo& record, int32_t index, bool own);
 
     bool m_entered = false;
+    std::string m_lastProgress;  ///< the last progress line logged
     std::vector<YView*> m_views;  ///< the player views' level views, in creation order
     std::vector<YMatrix34> m_startPoses;  ///< the cars' start poses, in creation order
 };

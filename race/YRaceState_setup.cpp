@@ -90,6 +90,11 @@ int YRaceState::LoadRace(int reload)
     loadWait = 0;
     if (!SelectLevelEntries())
         return 0;
+    if (!reload) {
+        // No loading screen until the menus bring it: the observers only.
+        app->textures.SetProgressCallback(&textureProgress);
+        app->level.SetProgressCallback(&levelProgress);
+    }
     app->PrepareLevelLoad();
     // The level's description inside the load's texture batch, after the
     // reset: its sky, cloud and map requests are loaded with the level.
@@ -106,6 +111,8 @@ int YRaceState::LoadRace(int reload)
     }
     paused = 0;
     loading = 0;
+    app->textures.SetProgressCallback(nullptr);
+    app->level.SetProgressCallback(nullptr);
     return ok && !abortLoading ? 1 : 0;
 }
 
@@ -130,12 +137,18 @@ int YRaceState::SelectLevelEntries()
 
 int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondHalf)
 {
-    // No loading screen yet: the progress goes to the log.
+    // No loading screen yet: the progress goes to the log, a line when the
+    // text or the tenth of the bar changes.
     const float p = fraction * 0.5f + (secondHalf ? 0.5f : 0.0f);
+    char line[300];
     if (fraction >= 0.0f)
-        YLog("race", "loading %.0f%% %s", static_cast<double>(p * 100.0f), text ? text : "");
-    else if (text)
-        YLog("race", "loading: %s", text);
+        std::snprintf(line, sizeof line, "loading %d%% %s", static_cast<int>(p * 10.0f) * 10, text ? text : "");
+    else
+        std::snprintf(line, sizeof line, "loading: %s", text ? text : "");
+    if (m_lastProgress != line) {
+        m_lastProgress = line;
+        YLog("race", "%s", line);
+    }
     int inactive = 0;
     while (loadWait && !done && !app->quitting) {
         if (!app->PumpMessages(&inactive))
