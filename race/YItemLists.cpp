@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/YLog.h"
 #include "race/YLevelEnv.h"
 #include "race/YMissionDesc.h"
 #include "render/YTextureManager.h"
@@ -146,12 +147,16 @@ void YItemLists::SetupMissionItems(const YMissionDesc& mission, const YLevelEnv&
         if (c.selected == 0) {
             std::vector<YItemNode*>& sel = selectedItems[kItemCheckpoint];
             Reserve(sel, c.total);
-            for (int32_t i = 0; i < c.total; ++i) {
+            // The rules keep a passed mark for at most 300 checkpoints.
+            const int32_t n = std::min(c.total, kMaxCheckpoints);
+            if (n < c.total)
+                YLog("item", "%d checkpoints, %d of them selected", c.total, n);
+            for (int32_t i = 0; i < n; ++i) {
                 YItemNode* it = allItems[kItemCheckpoint][static_cast<size_t>(i)];
                 it->CreateVisual();
                 sel[static_cast<size_t>(i)] = it;
             }
-            c.selected = c.total;
+            c.selected = n;
             EnterSelected(kItemCheckpoint);
             std::stable_sort(sel.begin(), sel.begin() + c.selected,
                              [](const YItemNode* a, const YItemNode* b) { return a->rec.number < b->rec.number; });

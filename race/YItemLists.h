@@ -28,6 +28,8 @@ public:
     static constexpr int kKinds = kItemKindCount;
     /// At most this many checkpoints are taken from a checkpoint list.
     static constexpr int kMaxListedCheckpoints = 30;
+    /// At most this many checkpoints are selected.
+    static constexpr int kMaxCheckpoints = 300;
     /// At most this many items of a pick race.
     static constexpr int kMaxPickItems = 300;
     /// Mixed into the game seed for every random selection.

@@ -176,6 +176,7 @@ void YItemNode::CreateSparkles()
         node->AttachChild(sn, false);
         sn->AddToWorld(nullptr, nullptr, true);
         sn->InitVisuals();
+        e->MoveToUpdateList();
         sparkleEmitters[i] = e;
         sparkleNodes[i] = sn;
     }

@@ -45,7 +45,9 @@ class YWeaponWorld;
 /// textures fill the second half of the bar).
 class YRaceLoadObserver : public YProgressSink, public YLoadProgress {
 public:
-    /// Non-zero: go on loading.
+    ~YRaceLoadObserver() override = default;
+    /// Non-zero: go on loading (the level loader's and the texture
+    /// manager's report alike).
     int Report(const char* text, float fraction) override;
 
     class YRaceState* race = nullptr;

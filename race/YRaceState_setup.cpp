@@ -109,6 +109,8 @@ int YRaceState::LoadRace(int reload)
     }
     paused = 0;
     loading = 0;
+    app->textures.SetProgressCallback(nullptr);
+    app->level.SetProgressCallback(nullptr);
     return ok && !abortLoading ? 1 : 0;
 }
 

@@ -48,6 +48,8 @@ void YRaceWorld::SaveItemState()
 
 bool YRaceWorld::ResetItemState()
 {
+    // The triggers move again from the restarted race's second step.
+    lastStep = -1;
     const uint8_t* p = m_itemState.data();
     const uint8_t* end = p + m_itemState.size();
     if (items && m_itemCounts.size() == static_cast<size_t>(YItemLists::kKinds)) {

@@ -220,6 +220,16 @@ TEST_F(ItemSelection, ALapWithoutListTakesEveryCheckpointByNumberReversedOnReque
     }
 }
 
+TEST_F(ItemSelection, ALapWithoutListTakesAtMost300Checkpoints)
+{
+    for (int n = 0; n < 301; ++n)
+        Add(kItemCheckpoint, static_cast<uint16_t>(n));
+    mission.values[kMisGameMode] = kModeLap;
+    Run();
+    EXPECT_EQ(lists.counts[kItemCheckpoint].total, 301);
+    EXPECT_EQ(lists.counts[kItemCheckpoint].selected, 300);
+}
+
 TEST_F(ItemSelection, CheckpointListsAreReadUpToWhatDoesNotFit)
 {
     for (uint16_t n : {1, 2, 3})

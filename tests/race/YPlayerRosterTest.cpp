@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/YCatalog.h"
 #include "core/YConfig.h"
 #include "fx/YGameParams.h"
 #include "race/YMissionDesc.h"
 #include "race/YWeaponWorld.h"
-
-#include <string>
 #include "tests/support/AppFixture.h"
+#include "vehicles/YCarDesc.h"
 
 namespace {
 
@@ -163,6 +164,42 @@ TEST_F(RosterMission, FreePlayTimeAndLapChoicesAreClampedToTheirTables)
         app->roster.ApplyMissionSettings(catalogue, current, game);
         EXPECT_FLOAT_EQ(Key(current, c.key), c.want);
     }
+}
+
+TEST_F(RosterMission, TheQuickRaceOpponentsTakeTheMissionsCountAndThePlayersCarInTurnedVariants)
+{
+    YConfig& c = yc->config;
+    YConfigHandle var = c.OpenSection3("car", "c1", "var", 1);
+    for (const char* v : {"a", "b", "c"})
+        c.WriteFloatAt(c.OpenChild(var, v, 1), "varId", 0);
+    YCatalog cars;
+    cars.LoadCars(app->DescMakerOf<YCarDesc>());
+    ASSERT_EQ(cars.Count(), 1);
+    const struct {
+        int32_t gameType, locals, mode, ai, count;
+    } rows[] = {
+        {0, 1, 1, 3, 3}, {0, 1, 1, 5, 3}, {1, 2, 1, 3, 2}, {0, 2, 5, 3, 0}, {0, 1, 5, 2, 2}, {0, 1, 1, -1, 0},
+    };
+    YPlayerRoster& r = app->roster;
+    r.local[0].curCar = 0;
+    for (const auto& row : rows) {
+        YMissionDesc m{nullptr, ""};
+        m.values[kMisGameMode] = static_cast<float>(row.mode);
+        m.values[kMisNumAiPlayers] = static_cast<float>(row.ai);
+        r.gameType = row.gameType;
+        r.localPlayerCount = row.locals;
+        r.ChooseQuickOpponents(m, cars);
+        ASSERT_EQ(r.opponentCount, row.count) << "NUM_AI_PLAYERS " << row.ai << " mode " << row.mode;
+        for (int32_t k = 0; k < r.opponentCount; ++k) {
+            EXPECT_EQ(r.opponents[k].profileId, k);
+            EXPECT_STRNE(YPlayerRoster::BuiltInName(k), "");
+            EXPECT_EQ(r.opponents[k].car, 0);
+            EXPECT_EQ(r.opponents[k].carVariant, (k + 1) % 3);
+        }
+    }
+    EXPECT_STREQ(YPlayerRoster::BuiltInName(0), "Dorian");
+    EXPECT_STREQ(YPlayerRoster::BuiltInName(19), "Austin");
+    EXPECT_STREQ(YPlayerRoster::BuiltInName(20), "");
 }
 
 }  // namespace

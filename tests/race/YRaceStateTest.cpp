@@ -9,6 +9,7 @@
 
 #include "app/YApp.h"
 #include "race/YItemNode.h"
+#include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
 #include "tests/support/AppFixture.h"
 #include "vehicles/YEntity.h"
@@ -332,6 +333,32 @@ TEST_F(RaceState, ACarFacingAwayFromItsFirstCheckpointIsTurnedHalfRound)
     }
     app->items.ClearHeads();
     app->items.selectedItems[kItemCheckpoint].clear();
+}
+
+TEST_F(RaceState, TheCautionBoxsSecondButtonAbortsTheLoadAndItsFirstOnlyCloses)
+{
+    const struct {
+        int twoButtons, answer;
+        int32_t aborted;
+    } rows[] = {{1, plat::kIdNo, 1}, {1, plat::kIdYes, 0}, {0, plat::kIdOk, 0}};
+    for (const auto& r : rows) {
+        std::string caption;
+        app->messageBoxHook = [&](const char*, const char* c, uint32_t) {
+            caption = c;
+            return r.answer;
+        };
+        race->loading = 1;
+        race->abortLoading = 0;
+        race->ShowCautionBox("Cannot read hierarchy file ...\nExiting...", r.twoButtons);
+        // The answer's event, whether the box's frames handled it or not.
+        YEvent e;
+        while (app->events.Get(e))
+            race->HandleEvent(e);
+        EXPECT_EQ(caption, "Caution!");
+        EXPECT_EQ(race->abortLoading, r.aborted) << r.twoButtons << " " << r.answer;
+        EXPECT_EQ(race->messageBoxOpen, 0);
+    }
+    app->messageBoxHook = nullptr;
 }
 
 }  // namespace

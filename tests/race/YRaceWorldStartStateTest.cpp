@@ -6,8 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "race/YItemLists.h"
 #include "race/YRaceWorld.h"
+#include "scene/YNodePool.h"
+#include "scene/YPlainSceneHost.h"
+#include "scene/YSceneNode.h"
 #include "tests/race/CarDriveFixture.h"
+#include "tools/mkdata/DemoTriggers.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {
@@ -64,6 +69,66 @@ TEST(RaceWorldStartState, WithoutAStartStateOrWithOtherObjectsNothingIsRead)
     world.SaveStartState();
     d.sandbox.AddCar("democar", 5.0f, -90.0f, 0.0f, 0.0f, nullptr, nullptr);
     EXPECT_FALSE(world.ResetObjects()) << "a start state of other objects";
+}
+
+TEST(RaceWorldStartState, ARestartReturnsTheItemsAndTriggersToTheirStart)
+{
+    DriveData data;
+    Drive d(data, "flat");
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    YRaceWorld& world = d.sandbox.sandbox.physics.world;
+    YPlainSceneHost host;
+    YNodePool pool(&host, nullptr);
+    float raceTime = 0.0f;
+    uint32_t seed = 5;
+    YItemLists items(nullptr, &raceTime, &raceTime);
+    world.items = &items;
+    world.triggers.SetSources(&seed, &items, &raceTime);
+    // Two turbo pick-ups in play, shown.
+    YItemNode a(nullptr, &items), b(nullptr, &items);
+    YSceneNode* na = pool.Alloc(false);
+    YSceneNode* nb = pool.Alloc(false);
+    for (auto [it, n] : {std::pair{&a, na}, std::pair{&b, nb}}) {
+        it->rec.kind = kItemTurbo;
+        YMatrix34 m;
+        m.SetIdentity();
+        it->RegisterNodeByKind(m);
+        it->Init(n);
+        it->SetState(1);
+        it->SetActive(1);
+    }
+    items.counts[kItemTurbo] = {2, 2};
+    items.allItems[kItemTurbo] = {&b, &a};
+    items.selectedItems[kItemTurbo] = {&b, &a};
+    // A looping trigger record on a node of its own.
+    TriggerVariantSource loop;
+    loop.duration[0] = loop.duration[1] = 2.0f;
+    loop.keys[2] = {{0, 0}, {65535, 100}};
+    YSceneNode* mover = pool.Alloc(false);
+    const std::vector<uint8_t> chunk = TriggerChunk(1, BuildTriggerBlock({loop}));
+    ASSERT_GT(world.triggers.AddDefinitionsA(mover, chunk.data(), chunk.size()), 0u);
+    YTriggerAttachment* r = world.triggers.Slot(0);
+    world.SaveStartState();
+
+    items.TakeItem(kItemTurbo, 1);
+    items.counts[kItemTurbo].selected = 1;
+    world.triggers.UpdateRecord(*r, 1.0f);
+    world.triggers.UpdateRecord(*r, 2.5f);
+    ASSERT_NE(r->cycleTime, 0.0f);
+
+    ASSERT_TRUE(world.ResetObjects());
+    EXPECT_EQ(a.GetState(), 1);
+    EXPECT_EQ(a.fadingOut, 0) << "the fade ends";
+    EXPECT_EQ(na->flags & YSceneNode::kHidden, 0u);
+    EXPECT_EQ(items.counts[kItemTurbo].selected, 2);
+    EXPECT_EQ(items.SelectedAt(kItemTurbo, 1), &a);
+    EXPECT_EQ(r->cycleTime, 0.0f);
+    EXPECT_EQ(r->lastUpdateClock, 0.0f) << "the first update after the restart passes no time";
+    EXPECT_EQ(world.lastStep, -1);
+    pool.Free(mover);
+    pool.Free(na);
+    pool.Free(nb);
+    world.items = nullptr;
 }
 
 }  // namespace

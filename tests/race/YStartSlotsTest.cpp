@@ -57,8 +57,9 @@ TEST_F(StartSlots, AFixedSeedGivesItsDistinctPoints)
         const int32_t n = ChooseStartSlots(in, out);
         ASSERT_EQ(n, static_cast<int32_t>(r.slots.size())) << r.seed;
         EXPECT_EQ(std::vector<int32_t>(out, out + n), r.slots) << r.seed;
-        if (n < 4)
+        if (n < 4) {
             EXPECT_EQ(out[n], -7) << "the rest is left alone";
+        }
     }
 }
 

@@ -540,13 +540,12 @@ TEST_F(TriggerTest, AOneShotWaitsPlaysHoldsAndEndsByItsVolume)
     list.LinkToObjects();
     ASSERT_EQ(volume->linkedTriggers, r);
     const float inside[3] = {1, 2, 3}, outside[3] = {0, 0, 50};
-    float clock = 10.0f;
     // step: the race world clears the marks, the cars touch; then a frame.
     auto frame = [&](float at, const float* car) {
         list.ClearTouched();
         if (car)
             list.TouchVolumesAt(car);
-        list.UpdateRecord(*r, clock = at);
+        list.UpdateRecord(*r, at);
         return Phase(r);
     };
     EXPECT_EQ(frame(10.0f, nullptr), 0.0f);

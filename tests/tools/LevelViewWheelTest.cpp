@@ -60,10 +60,12 @@ struct Change {
     double rgb[3] = {};
 };
 
+// Over the road below the horizon (the shots are 320 x 240): the level's
+// pick-ups above it turn and sparkle on their own.
 Change Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     Change c;
-    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
+    for (size_t i = 3 * size_t(kWidth) * 100; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
         int d = 0;
         for (int k = 0; k < 3; ++k)
             d += std::abs(int(a[i + k]) - int(b[i + k]));
