@@ -1,8 +1,12 @@
 // The level viewer's scene-extras options: -meteo sets the level's rain and
-// snow, -skid lays a skid mark along a line on the ground.
+// snow, -skid lays a skid mark along a line on the ground, -place stands
+// objects in the level without physics, -no-occluders lets the portals hide
+// nothing.
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/YApp.h"
 #include "app/YLevelViewer.h"
@@ -41,6 +45,45 @@ bool ParseSkidOption(YLevelViewOptions& o, const char* v)
     if (std::sscanf(v, "%f,%f,%f,%f%c", &s[0], &s[1], &s[2], &s[3], &tail) != 4 || !FiniteAll(s, 4))
         return false;
     return o.skid = true;
+}
+
+bool ParsePlaceOption(YLevelViewOptions& o, const char* v)
+{
+    const char* space = std::strrchr(v, ' ');
+    if (!space || space == v)
+        return false;
+    YLevelViewOptions::Placed p;
+    char tail = 0;
+    if (std::sscanf(space + 1, "%f,%f,%f,%f%c", &p.position[0], &p.position[1], &p.position[2], &p.heading, &tail) !=
+            4 ||
+        !FiniteAll(p.position, 3) || !FiniteAll(&p.heading, 1))
+        return false;
+    p.object.assign(v, space);
+    o.places.push_back(p);
+    return true;
+}
+
+bool YLevelViewer::PlaceObjects()
+{
+    m_app.portals.enabled = !m_options.noOccluders;
+    int n = 0;
+    for (const YLevelViewOptions::Placed& p : m_options.places) {
+        YMatrix34 m;
+        m.SetIdentity();
+        const float a = p.heading * 3.14159265f / 180.0f;
+        m.m[0] = std::cos(a);
+        m.m[1] = std::sin(a);
+        m.m[3] = -std::sin(a);
+        m.m[4] = std::cos(a);
+        for (int k = 0; k < 3; ++k)
+            m.m[9 + k] = p.position[k];
+        const std::string name = p.object + " " + std::to_string(2001 + n++);
+        if (!m_app.level.LoadLevelObjectInstance(name.c_str(), 0, m, false)) {
+            std::fprintf(stderr, "scrapvolt-levelview: \"%s\" cannot be placed: no such object\n", p.object.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 void YLevelViewer::ApplyMeteoOption()

@@ -111,7 +111,7 @@ void YPortalList::CollectMaskRecords(YView* view, std::vector<YPortalMaskRecord*
 {
     m_collected.clear();
     m_occluders.clear();
-    if (!view)
+    if (!view || !enabled)
         return;
     for (YQuadPortal* q = quadHead; q; q = q->next) {
         q->volume.shift = -1;

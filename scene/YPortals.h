@@ -43,6 +43,7 @@ public:
 
     YQuadPortal* quadHead = nullptr;
     YCompoundPortal* compoundHead = nullptr;
+    bool enabled = true;  ///< false: no records, so nothing is hidden
 
 private:
     std::vector<std::pair<const YPortalMaskRecord*, YClipVolume*>> m_collected;

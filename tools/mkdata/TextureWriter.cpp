@@ -11,6 +11,7 @@
 #include "render/YTextureDatabase.h"
 #include "tools/mkdata/DemoBeams.h"
 #include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoSceneExtras.h"
 #include "tools/mkdata/DemoShadows.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -614,6 +615,7 @@ bool WriteDemoTextures(const std::string& dir)
     AddBeamTextures(db);
     AddLevelTextures(db);
     AddShadowTextures(db);
+    AddWeatherTextures(db);
     if (!db.Write(text + "/db.ytx")) {
         std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
         return false;
