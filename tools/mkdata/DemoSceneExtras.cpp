@@ -1,5 +1,6 @@
 #include "tools/mkdata/DemoSceneExtras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -147,7 +148,8 @@ ObjectNode Node(const char* name, uint32_t visual, int32_t parent, float radius)
 std::vector<uint8_t> PitBuilding()
 {
     BoxMesh b("concrete", kTerrainConcrete);
-    b.Box(-kPitHalf[0], -kPitHalf[1], 0, kPitHalf[0], kPitHalf[1], kPitHalf[2]);
+    // Sunk a metre into the ground, which slopes under it.
+    b.Box(-kPitHalf[0], -kPitHalf[1], -1.0f, kPitHalf[0], kPitHalf[1], kPitHalf[2]);
     ObjectFileWriter w;
     const int32_t root = w.AddNode(Node("pit_building", w.AddVisual(SolidVisual(b)), -1, b.Radius()));
     const float lo[3] = {-kPitHalf[0] + kPitInset, -kPitHalf[1] + kPitInset, kPitInset};
@@ -304,4 +306,40 @@ void AddWeatherTextures(TextureDbWriter& db)
         const float dx = (float(x) + 0.5f - 16.0f) / 16.0f, dy = (float(y) + 0.5f - 16.0f) / 16.0f;
         return 255.0f * (1.0f - std::sqrt(dx * dx + dy * dy)) * 1.6f;
     }));
+}
+
+MeshSource DemoGroundBlocks(const char* texture, uint8_t terrain, float halfX, float halfY, float cell, int block,
+                            float drop)
+{
+    MeshSource m;
+    m.materialCount = 1;
+    m.materials.push_back(MakeMaterial(texture));
+    m.extraFlags = meshfile::kGroupCulling;
+    const int nx = static_cast<int>(2 * halfX / cell), ny = static_cast<int>(2 * halfY / cell);
+    for (int by = 0; by < ny; by += block)
+        for (int bx = 0; bx < nx; bx += block) {
+            const int cx = std::min(block, nx - bx), cy = std::min(block, ny - by);
+            MeshSource::Group g;
+            g.terrain = terrain;
+            g.baseVertex = static_cast<uint16_t>(m.positions.size() / 3);
+            g.vertexCount = static_cast<uint16_t>((cx + 1) * (cy + 1));
+            for (int j = 0; j <= cy; ++j)
+                for (int i = 0; i <= cx; ++i) {
+                    const float x = -halfX + static_cast<float>(bx + i) * cell;
+                    const float y = -halfY + static_cast<float>(by + j) * cell;
+                    m.positions.insert(m.positions.end(), {x, y, DemoGroundHeight(x, y) - drop});
+                    m.normals.insert(m.normals.end(), {0, 0, 1});
+                    m.uv.insert(m.uv.end(), {static_cast<float>(bx + i) * 0.5f, static_cast<float>(by + j) * 0.5f});
+                }
+            MeshSource::Primitive prim;
+            prim.type = meshfile::kTriangleList;
+            const auto v = [cx](int a, int b) { return static_cast<uint16_t>(b * (cx + 1) + a); };
+            for (int j = 0; j < cy; ++j)
+                for (int i = 0; i < cx; ++i)
+                    prim.indices.insert(prim.indices.end(),
+                                        {v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i, j + 1)});
+            g.prims.push_back(prim);
+            m.groups.push_back(g);
+        }
+    return m;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class LevelFileWriter;
+struct MeshSource;
 class TextureDbWriter;
 
 /// Names of the extra objects ("pit_building", "wall", "gantry").
@@ -34,3 +35,9 @@ struct SceneExtraPlaces {
     float gantry[3];      ///< under the roof's middle, at the ground
 };
 SceneExtraPlaces DemoSceneExtraPlaces();
+
+/// The loop's grass as a grid of cell-sized quads over [-halfX, halfX] x
+/// [-halfY, halfY] on the ground (lowered by drop), split into groups of
+/// block x block cells with their own vertices, with group culling on.
+MeshSource DemoGroundBlocks(const char* texture, uint8_t terrain, float halfX, float halfY, float cell, int block,
+                            float drop);
