@@ -83,6 +83,9 @@ bool YLevelViewer::PlaceObjects()
             return false;
         }
     }
+    // Casters read after the level's load have no shadow textures yet.
+    if (!m_options.places.empty())
+        m_app.shadows.LoadTextures();
     return true;
 }
 

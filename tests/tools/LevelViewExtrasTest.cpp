@@ -208,3 +208,31 @@ TEST_F(LevelViewExtras, TheWallsWindowShowsWhatStandsBehindIt)
     EXPECT_LT(dark, 3 * 90) << "the tyre stack through the window";
     EXPECT_GT(grey, 3 * 100) << "the wall beside the window";
 }
+
+TEST_F(LevelViewExtras, PlaceRefusesBadValuesAndUnknownObjects)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"-place", "democar", "1,2,3"}, 2, "bad value for -place"},
+        {{"-place", "democar", "1,2,3,x"}, 2, "bad value for -place"},
+        {{"-place", "democar", "1,2,3,4,5"}, 2, "bad value for -place"},
+        {{"-place", "democar"}, 2, "-place needs two values"},
+        {{"-place", "nosuchthing", "1,2,3,0", "-frames", "1"}, 1, "\"nosuchthing\" cannot be placed"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {data.Path(), "loop"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun r = RunProgram(Viewer(), args, "",
+                                        {{"SDL_VIDEODRIVER", "x11"},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                         {"SCRAPVOLT_MSGBOX", "ok"},
+                                         {"XDG_RUNTIME_DIR", runtime.Path()}},
+                                        120000);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
