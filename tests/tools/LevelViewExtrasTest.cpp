@@ -128,20 +128,27 @@ TEST_F(LevelViewExtras, PlacedObjectsCastShadowsOnTheGrass)
 {
     // Open grass south of the tower, seen from above.
     const Pose pose{{4, -22, 9}, 90, -22};
-    float tower[3], crate[3];
+    // Without a race a shadow starts at its caster's origin, so the car,
+    // whose origin is at its wheels' bottom, is held a metre up.
+    float tower[3], crate[3], car[3];
     GroundPoint(-3, -6, 0, tower);
-    GroundPoint(6, -12, 0.6f, crate);
-    char towerAt[64], crateAt[64];
+    GroundPoint(0, -12, 0.6f, crate);
+    GroundPoint(8, -10, 1.0f, car);
+    char towerAt[64], crateAt[64], carAt[64];
     std::snprintf(towerAt, sizeof towerAt, "%g,%g,%g,0", tower[0], tower[1], tower[2]);
     std::snprintf(crateAt, sizeof crateAt, "%g,%g,%g,0", crate[0], crate[1], crate[2]);
+    std::snprintf(carAt, sizeof carAt, "%g,%g,%g,30", car[0], car[1], car[2]);
     const Bmp bare = Look(pose, {}, "bare.bmp");
-    const Bmp placed = Look(pose, {"-place", "tower", towerAt, "-place", "crate", crateAt}, "placed.bmp");
+    const Bmp placed =
+        Look(pose, {"-place", "tower", towerAt, "-place", "crate", crateAt, "-place", "democar", carAt}, "placed.bmp");
     // The grass around each gets darker: the shadows.
     EXPECT_GT(Changed(bare, placed, Around(pose, tower, 120), 30, true), 150);
     EXPECT_GT(Changed(bare, placed, Around(pose, crate, 40), 30, true), 40);
+    float carGround[3] = {car[0], car[1], car[2] - 1.0f};
+    EXPECT_GT(Changed(bare, placed, Around(pose, carGround, 60), 30, true), 40);
     // Far from both nothing changes.
     float far[3];
-    GroundPoint(10, -4, 0, far);
+    GroundPoint(4, 30, 0, far);
     EXPECT_LT(Changed(bare, placed, Around(pose, far, 20), 30), 5);
 }
 
