@@ -98,7 +98,8 @@ void YLevelViewer::ApplyMeteoOption()
 }
 
 // One wheel's strip dragged from (x0, y0) to (x1, y1) at full skid, each
-// point dropped onto the ground found below it.
+// point dropped onto the ground found below it; a point with no ground
+// found below is left out.
 void YLevelViewer::LaySkidMark()
 {
     if (!m_options.skid)
@@ -109,7 +110,9 @@ void YLevelViewer::LaySkidMark()
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length <= 0.0f)
         return;
-    const float side[3] = {-dy / length, dx / length, 0.0f};
+    // The side axis points right of the direction of travel, as a wheel's
+    // does when it rolls forward.
+    const float side[3] = {dy / length, -dx / length, 0.0f};
     const int steps = static_cast<int>(length / kSkidStep);
     for (int i = 0; i <= steps + 1; ++i) {
         const float f = std::fmin(1.0f, static_cast<float>(i) * kSkidStep / length);
@@ -120,12 +123,15 @@ void YLevelViewer::LaySkidMark()
         const float from[3] = {p[0], p[1], kSkidHeight};
         const float to[3] = {p[0], p[1], -kSkidHeight};
         YFxHit hit;
+        const bool last = i == steps + 1;
         if (m_app.MoverQuery(from, to, hit)) {
             for (int k = 0; k < 3; ++k)
                 ground.normal[k] = hit.normal[k];
             ground.d = hit.d;
             p[2] = from[2] + (to[2] - from[2]) * hit.fraction;
+        } else if (!last) {
+            continue;  // no ground found below: no point there
         }
-        m_app.tyreTracks.AddMark(strip, ground, 1.0f, i == steps + 1, p, side);
+        m_app.tyreTracks.AddMark(strip, ground, 1.0f, last, p, side);
     }
 }

@@ -171,7 +171,7 @@ TEST_F(LevelViewExtras, RainStopsUnderTheGantryRoof)
     EXPECT_LT(streaks[0] * 3, streaks[1]) << streaks[0] << " under the roof, " << streaks[1] << " in the open";
 }
 
-TEST_F(LevelViewExtras, ASkidMarkDarkensTheGroundAtItsLine)
+TEST_F(LevelViewExtras, ASkidMarkDarkensTheGroundAlongItsLine)
 {
     const Pose pose{{-20, -20, 6}, 90, -30};
     const float from[2] = {-24, -12}, to[2] = {-16, -12};
@@ -179,13 +179,14 @@ TEST_F(LevelViewExtras, ASkidMarkDarkensTheGroundAtItsLine)
     std::snprintf(line, sizeof line, "%g,%g,%g,%g", from[0], from[1], to[0], to[1]);
     const Bmp bare = Look(pose, {}, "noskid.bmp");
     const Bmp skid = Look(pose, {"-skid", line}, "skid.bmp");
-    // Both ends and the middle of the line get darker grass; well beside
-    // it nothing changes.
-    for (float f : {0.1f, 0.5f, 0.9f}) {
+    // The grass gets darker all along the line.
+    int along = 0;
+    for (int i = 1; i < 8; ++i) {
         float q[3];
-        GroundPoint(from[0] + (to[0] - from[0]) * f, from[1], 0, q);
-        EXPECT_GT(Changed(bare, skid, Around(pose, q, 40), 30, true), 20) << f;
+        GroundPoint(from[0] + (to[0] - from[0]) * float(i) / 8.0f, from[1], 0, q);
+        along += Changed(bare, skid, Around(pose, q, 8), 30, true) > 8;
     }
+    EXPECT_GE(along, 6);
     float beside[3];
     GroundPoint(-20, -4, 0, beside);
     EXPECT_LT(Changed(bare, skid, Around(pose, beside, 10), 30), 3);
