@@ -77,6 +77,7 @@ YApp::YApp()
     music.SetSound(&sound);
     nodePool.SetHost(this);
     RegisterFxClasses(objectClasses, &volumes);
+    RegisterPortalClasses(objectClasses, &portals);
     RegisterParticleClasses(objectClasses, &effects);
     level.SetEffects(&effectsPass);
     raceWorld.items = &items;

@@ -50,6 +50,7 @@
 #include "render/YTextureHost.h"
 #include "render/YTextureManager.h"
 #include "scene/YObjectClassRegistry.h"
+#include "scene/YPortals.h"
 #include "scene/YSceneHost.h"
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
@@ -301,6 +302,7 @@ public:
     YNodeRegistry nodeRegistry;
     YObjectClassRegistry objectClasses;  ///< the classes object files may name
     YVolumeList volumes;                 ///< the volume markers the object files bring
+    YPortalList portals;                 ///< the quad and compound portals the object files bring
     YRendGL rendGL;
     YRendDX rendDX;
     YShadowManager shadows;
@@ -376,6 +378,11 @@ public:
     void DrawWeather(YView* view) override { weather.Draw(view); }
     void WeatherEnvironment(YWeatherEnv& out) override;
     const YVolumeList* ShelterVolumes() override { return &volumes; }
+    // The portals and the weather's drift (YAppPortals.cpp).
+    void CollectPortalMaskRecords(YView* view, std::vector<YPortalMaskRecord*>& out) override;
+    void TakePortalMaskBits(const std::vector<YPortalMaskRecord*>& sorted, int32_t served) override;
+    const YClipVolume* const* Occluders(int* count) override;
+    void WindDrift(float out[3]) override;
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
     int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
     // The lens flares and name tags (YAppFlares.cpp).

@@ -16,9 +16,10 @@ int64_t YApp::CalendarSeconds()
     return plat::CalendarSeconds();
 }
 
+// The platform's monotonic clock, so that a run on the fake clock repeats.
 uint32_t YApp::TimeStampSeed()
 {
-    return static_cast<uint32_t>(plat::ReadTimeStamp());
+    return plat::TimeMs();
 }
 
 // Without a race world: the level's scale of the earth's gravity.

@@ -11,6 +11,7 @@ const YRendEnvironment* YApp::Environment()
 void YApp::ClearLevelLists()
 {
     items.ClearHeads();
+    portals.Clear();
 }
 
 void YApp::SetupMissionItems()

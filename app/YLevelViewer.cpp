@@ -142,6 +142,8 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
         {"-pose-log", true, [](YLevelViewOptions& o, const char* v) { return o.poseLog = v, !o.poseLog.empty(); }},
         {"-meteo", true, ParseMeteoOption},
         {"-skid", true, ParseSkidOption},
+        {"-place", true, ParsePlaceOption, true},
+        {"-no-occluders", false, [](YLevelViewOptions& o, const char*) { return o.noOccluders = true; }},
         {"-particles", true,
          [](YLevelViewOptions& o, const char* v) {
              long n = 0;
@@ -314,6 +316,8 @@ bool YLevelViewer::Load()
     m_app.tyreTracks.Clear();
     m_app.FinishLevelLoad();
 
+    if (!PlaceObjects())
+        return false;
     if (m_options.physics && !StartPhysics())
         return false;
 

@@ -75,6 +75,15 @@ struct YLevelViewOptions {
     float meteoRain = 0.0f, meteoSnow = 0.0f;
     bool skid = false;     ///< -skid x0,y0,x1,y1: a wheel mark dragged along the ground at full skid
     float skidLine[4] = {};
+    /// -place NAME x,y,z,heading: an instance without physics (heading in
+    /// degrees about z)
+    struct Placed {
+        std::string object;
+        float position[3] = {};
+        float heading = 0.0f;
+    };
+    std::vector<Placed> places;
+    bool noOccluders = false;  ///< -no-occluders: portals hide nothing
 };
 
 /// Reads the effect options' values; false when one is malformed.
@@ -83,6 +92,8 @@ bool ParseWheelOption(YLevelViewOptions& o, const char* v);
 bool ParseContactOption(YLevelViewOptions& o, const char* v);
 bool ParseMeteoOption(YLevelViewOptions& o, const char* v);
 bool ParseSkidOption(YLevelViewOptions& o, const char* v);
+/// "NAME x,y,z,heading" (the two values joined by a space).
+bool ParsePlaceOption(YLevelViewOptions& o, const char* v);
 
 /// Reads "DATA LEVEL [options]" (argv[0] is the program); false with a
 /// message when something is wrong.
@@ -140,6 +151,8 @@ private:
     /// and drawn over the frame.
     void StartWeaponLine();
     void DrawWeaponLine();
+    /// -place's instances and -no-occluders, after the load.
+    bool PlaceObjects();
 
     YApp& m_app;
     const YLevelViewOptions& m_options;

@@ -1,8 +1,12 @@
 // The level viewer's scene-extras options: -meteo sets the level's rain and
-// snow, -skid lays a skid mark along a line on the ground.
+// snow, -skid lays a skid mark along a line on the ground, -place stands
+// objects in the level without physics, -no-occluders lets the portals hide
+// nothing.
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/YApp.h"
 #include "app/YLevelViewer.h"
@@ -43,6 +47,48 @@ bool ParseSkidOption(YLevelViewOptions& o, const char* v)
     return o.skid = true;
 }
 
+bool ParsePlaceOption(YLevelViewOptions& o, const char* v)
+{
+    const char* space = std::strrchr(v, ' ');
+    if (!space || space == v)
+        return false;
+    YLevelViewOptions::Placed p;
+    char tail = 0;
+    if (std::sscanf(space + 1, "%f,%f,%f,%f%c", &p.position[0], &p.position[1], &p.position[2], &p.heading, &tail) !=
+            4 ||
+        !FiniteAll(p.position, 3) || !FiniteAll(&p.heading, 1))
+        return false;
+    p.object.assign(v, space);
+    o.places.push_back(p);
+    return true;
+}
+
+bool YLevelViewer::PlaceObjects()
+{
+    m_app.portals.enabled = !m_options.noOccluders;
+    int n = 0;
+    for (const YLevelViewOptions::Placed& p : m_options.places) {
+        YMatrix34 m;
+        m.SetIdentity();
+        const float a = p.heading * 3.14159265f / 180.0f;
+        m.m[0] = std::cos(a);
+        m.m[1] = std::sin(a);
+        m.m[3] = -std::sin(a);
+        m.m[4] = std::cos(a);
+        for (int k = 0; k < 3; ++k)
+            m.m[9 + k] = p.position[k];
+        const std::string name = p.object + " " + std::to_string(2001 + n++);
+        if (!m_app.level.LoadLevelObjectInstance(name.c_str(), 0, m, false)) {
+            std::fprintf(stderr, "scrapvolt-levelview: \"%s\" cannot be placed: no such object\n", p.object.c_str());
+            return false;
+        }
+    }
+    // Casters read after the level's load have no shadow textures yet.
+    if (!m_options.places.empty())
+        m_app.shadows.LoadTextures();
+    return true;
+}
+
 void YLevelViewer::ApplyMeteoOption()
 {
     if (!m_options.meteo)
@@ -52,7 +98,8 @@ void YLevelViewer::ApplyMeteoOption()
 }
 
 // One wheel's strip dragged from (x0, y0) to (x1, y1) at full skid, each
-// point dropped onto the ground found below it.
+// point dropped onto the ground found below it; a point with no ground
+// found below is left out.
 void YLevelViewer::LaySkidMark()
 {
     if (!m_options.skid)
@@ -63,7 +110,9 @@ void YLevelViewer::LaySkidMark()
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length <= 0.0f)
         return;
-    const float side[3] = {-dy / length, dx / length, 0.0f};
+    // The side axis points right of the direction of travel, as a wheel's
+    // does when it rolls forward.
+    const float side[3] = {dy / length, -dx / length, 0.0f};
     const int steps = static_cast<int>(length / kSkidStep);
     for (int i = 0; i <= steps + 1; ++i) {
         const float f = std::fmin(1.0f, static_cast<float>(i) * kSkidStep / length);
@@ -74,12 +123,15 @@ void YLevelViewer::LaySkidMark()
         const float from[3] = {p[0], p[1], kSkidHeight};
         const float to[3] = {p[0], p[1], -kSkidHeight};
         YFxHit hit;
+        const bool last = i == steps + 1;
         if (m_app.MoverQuery(from, to, hit)) {
             for (int k = 0; k < 3; ++k)
                 ground.normal[k] = hit.normal[k];
             ground.d = hit.d;
             p[2] = from[2] + (to[2] - from[2]) * hit.fraction;
+        } else if (!last) {
+            continue;  // no ground found below: no point there
         }
-        m_app.tyreTracks.AddMark(strip, ground, 1.0f, i == steps + 1, p, side);
+        m_app.tyreTracks.AddMark(strip, ground, 1.0f, last, p, side);
     }
 }

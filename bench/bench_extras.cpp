@@ -1,12 +1,26 @@
 // Scene-extras figures: the shadow pass of one car-sized caster over a
-// ground of 2,048 triangles per view (goal: at most 0.3 ms), and the
-// weather's update and draw of 3,125 drops per view (goal: at most 1 ms),
-// and the glow and flare pass of one view.
+// ground of 2,048 triangles per view (goal: at most 0.3 ms), the weather's
+// update and draw of 3,125 drops per view (goal: at most 1 ms), the glow
+// and flare pass of one view, and two frame ratios of the demo loop at
+// 800 x 600 on the system's driver: facing the pit building with occluders
+// over without, and along the loop with the ground's group culling over
+// without. The frames need a display (run as xvfb-run -a -s "-screen 0
+// 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_extras); without one they
+// are skipped.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <cstring>
 
+#include "app/YApp.h"
+#include "app/YEntry.h"
+#include "app/YLevelViewer.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YWeather.h"
 #include "scene/YLevel.h"
@@ -14,15 +28,23 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YPlainSceneHost.h"
+#include "scene/YRecordList.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YShadowManager.h"
 #include "scene/YView.h"
 #include "scene/mesh/YMeshObject.h"
+#include "scene/mesh/YMeshFormat.h"
 #include "tests/render/RecordingRend.h"
+#include "tests/render/TestHost.h"
+#include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/DemoSceneExtras.h"
+#include "tools/mkdata/ObjectWriter.h"
 #include "tests/vehicles/CollisionShapes.h"
 
 namespace {
+
+std::string g_dataDir;
 
 /// A host whose level is one ground mesh node.
 class GroundHost : public YPlainSceneHost {
@@ -201,4 +223,131 @@ void BM_WeatherUpdateAndDraw3125(benchmark::State& state)
 }
 BENCHMARK(BM_WeatherUpdateAndDraw3125)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------
+// Frames of the demo loop on the system's driver, inside the application
+
+YApp* g_app = nullptr;
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+/// Group culling on or off on every mesh under the terrain node.
+void SetGroupCulling(YLevel& level, bool on)
+{
+    for (YRenderRecord* r = level.VisibleList().head; r; r = r->next) {
+        if (!r->node->name || std::strcmp(r->node->name, "loop_ground") != 0)
+            continue;
+        for (YSceneNode* c = r->node->firstChild; c; c = c->nextSibling) {
+            if (c->visual && c->visual->IsA(kClassMesh)) {
+                auto* mesh = static_cast<YMeshObject*>(c->visual);
+                mesh->flags = static_cast<uint16_t>(on ? mesh->flags | meshfile::kGroupCulling
+                                                       : mesh->flags & ~meshfile::kGroupCulling);
+            }
+        }
+    }
+}
+
+/// The loop seen from the camera pose (x, y, z, yaw, pitch), frames with a
+/// setting on and off in turn; the counters give both frame times (ms) and
+/// the ratio on / off.
+template <typename Set>
+void CompareFrames(benchmark::State& state, const float camera[5], Set set)
+{
+    if (!g_app) {
+        state.SkipWithError("no display");
+        return;
+    }
+    YApp& app = *g_app;
+    YLevelViewOptions options;
+    options.data = g_dataDir;
+    options.level = "loop";
+    options.haveCamera = true;
+    std::memcpy(options.camera, camera, sizeof options.camera);
+    YLevelViewer viewer(app, options);
+    if (!viewer.Load()) {
+        state.SkipWithError("the demo loop does not load");
+        return;
+    }
+    YRend* rend = app.currentRenderer;
+    const auto frame = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (rend->BeginFrame()) {
+            app.level.Render();
+            rend->Begin2D(0);
+            rend->Finish(0);
+            rend->EndFrame();
+        }
+        return Seconds(t0, std::chrono::steady_clock::now());
+    };
+    double on = 0.0, off = 0.0;
+    for (auto _ : state) {
+        set(app, true);
+        on += frame();
+        set(app, false);
+        off += frame();
+    }
+    set(app, true);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["on_ms"] = 1000.0 * on / n;
+    state.counters["off_ms"] = 1000.0 * off / n;
+    state.counters["ratio"] = off > 0.0 ? on / off : 0.0;
+    app.ClearLevel();
+}
+
+void BM_FrameFacingThePitBuildingOccludersOverNone(benchmark::State& state)
+{
+    const SceneExtraPlaces p = DemoSceneExtraPlaces();
+    const float camera[5] = {p.pit[0], p.pit[1] + 26.0f, p.pit[2] + 3.0f, -90.0f, -5.0f};
+    CompareFrames(state, camera, [](YApp& app, bool on) { app.portals.enabled = on; });
+}
+BENCHMARK(BM_FrameFacingThePitBuildingOccludersOverNone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FrameAlongTheLoopGroupCullingOverNone(benchmark::State& state)
+{
+    float c[2], t[2];
+    DemoLoopAt(0.0f, c, t);
+    const float camera[5] = {c[0] - 10.0f * t[0], c[1] - 10.0f * t[1], DemoGroundHeight(c[0], c[1]) + 3.0f,
+                             std::atan2(t[1], t[0]) * 57.2957795f, -5.0f};
+    CompareFrames(state, camera, [](YApp& app, bool on) { SetGroupCulling(app.level, on); });
+}
+BENCHMARK(BM_FrameAlongTheLoopGroupCullingOverNone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char* tmp = std::getenv("TMPDIR");
+    g_dataDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrapvolt-bench-extras";
+    if (!WriteDemoData(g_dataDir)) {
+        std::fprintf(stderr, "bench_extras: cannot write the demo data into %s\n", g_dataDir.c_str());
+        return 1;
+    }
+    // The frame figures need the display; without one the others still run.
+    if (!std::getenv("DISPLAY")) {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    YLevelViewOptions options;
+    options.data = g_dataDir;
+    options.level = "loop";
+    std::string dirDef = "dir=" + g_dataDir;
+    char program[] = "bench_extras";
+    char def[] = "-def";
+    std::vector<char*> args = {program, def, dirDef.data(), nullptr};
+    const int result = AppMain(3, args.data(), [&options](YApp& app) {
+        YLevelViewer display(app, options);
+        if (!display.StartDisplay())
+            return 0;
+        g_app = &app;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_app = nullptr;
+        app.StopDisplay();
+        return 1;
+    });
+    return result == kAppRunEnded ? 0 : 1;
+}

@@ -1,6 +1,7 @@
 // The object-file reader: any bytes read as an object file with every class
 // this build registers; a template that loads is cloned, walked and freed.
 #include <cstdint>
+#include <vector>
 
 #include "fx/YEffectsManager.h"
 #include "fx/YFxClasses.h"
@@ -15,6 +16,7 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YObjectReader.h"
+#include "scene/YPortals.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -33,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YGameParams params;
     YEffectsManager effects(&host, &fxHost, &materials, &params);
     RegisterParticleClasses(host.classes, &effects);
+    YPortalList portals;
+    RegisterPortalClasses(host.classes, &portals);
     host.settings.floatColor = size & 1;
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;
@@ -60,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     view.camera.SetIdentity();
     view.viewMatrix.SetIdentity();
     view.position[1] = -20.0f;
+    // The portals' volumes for the view, their bits and the occluders.
+    std::vector<YPortalMaskRecord*> records;
+    portals.CollectMaskRecords(&view, records);
+    portals.TakeMaskBits(records, AssignPortalMaskBits(records));
     const auto visit = [&view](YSceneNode* n, auto& self) -> void {
         if (n->visual) {
             n->visual->Update(&view, n);

@@ -136,8 +136,9 @@ void YLevel::AssignPortalMaskBits(YView* view)
     std::vector<YPortalMaskRecord*> records;
     if (m_host)
         m_host->CollectPortalMaskRecords(view, records);
-    if (!records.empty())
-        ::AssignPortalMaskBits(records);
+    const int32_t served = records.empty() ? 0 : ::AssignPortalMaskBits(records);
+    if (m_host)
+        m_host->TakePortalMaskBits(records, served);
 }
 
 int YLevel::Render()

@@ -112,6 +112,9 @@ public:
     /// enabled quad portal visible in it, then every compound portal's
     /// volume records.
     virtual void CollectPortalMaskRecords(YView* /*view*/, std::vector<YPortalMaskRecord*>& /*out*/) {}
+    /// The records sorted by distance after the hand-out; the first
+    /// `served` of them received bits (their volumes become the occluders).
+    virtual void TakePortalMaskBits(const std::vector<YPortalMaskRecord*>& /*sorted*/, int32_t /*served*/) {}
     /// The level environment's "VIEW_DIST" (normal views, metres).
     virtual float ViewDistanceParam() { return 900.0f; }
     /// The level environment's "VIEW_DIST_REAR" (views looking backward).

@@ -31,8 +31,11 @@ public:
     void UpdateAbsNormals();
 
     Plane planes[kMaxPlanes];
+    float sizeKey = 0.0f;  ///< smaller: larger on screen
     int32_t active = 1;
+    float outline[6][3] = {};  ///< the shape's outline seen from the eye
     int32_t planeCount = 0;
+    int32_t outlineCount = 0;
     YClipVolume* firstChild = nullptr;
     YClipVolume* nextSibling = nullptr;
     uint32_t maskBits = 0;  ///< the volume's bits of the culling mask

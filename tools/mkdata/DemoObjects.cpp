@@ -12,6 +12,7 @@
 #include "tools/mkdata/DemoCarExtras.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/DemoSceneExtras.h"
 #include "tools/mkdata/DemoShadows.h"
 #include "tools/mkdata/DemoTriggers.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -282,19 +283,9 @@ std::vector<uint8_t> LoopGround()
     ObjectFileWriter w;
     const int32_t root = w.AddNode(Node("loop_ground", w.AddVisual(PlainVisual()), -1, 0));
 
+    // The grass in blocks of 4 x 4 cells, culled group by group.
     MeshBuilder grass("grass", kTerrainGrass);
-    const float gx = 130, gy = 120, cell = 10;
-    const int nx = int(2 * gx / cell), ny = int(2 * gy / cell);
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i) {
-            const float x = -gx + i * cell, y = -gy + j * cell;
-            grass.Vertex(x, y, Hill(x, y) - 0.15f, 0, 0, 1, i * 0.5f, j * 0.5f);
-        }
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const auto v = [&](int a, int b) { return static_cast<uint16_t>(b * (nx + 1) + a); };
-            grass.Quad(v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1));
-        }
+    grass.m = DemoGroundBlocks("grass", kTerrainGrass, 130, 120, 10, 4, 0.15f);
     MeshBuilder track("asphalt", kTerrainAsphalt);
     Ribbon(track, -6, 6, 0.05f, false, 12);
     MeshBuilder kerbs("kerb", kTerrainKerb);
@@ -460,7 +451,9 @@ std::vector<uint8_t> DemoCar()
     body.m.setCount = 2;
     body.m.materials = {MakeMaterial("car_red"), MakeMaterial("car_glass"), MakeMaterial("car_blue"),
                         MakeMaterial("car_glass")};
-    const int32_t bodyNode = w.AddNode(Node("body", w.AddVisual(MeshVisual(body.m, true, 0)), root, body.Radius()));
+    ObjectVisual bodyVisual = MeshVisual(body.m, true, 0);
+    AddShadowCaster(bodyVisual, body.m, "democar_sh");
+    const int32_t bodyNode = w.AddNode(Node("body", w.AddVisual(bodyVisual), root, body.Radius()));
 
     MeshBuilder wheel("car_tyre");
     const float c[3] = {0, 0, 0};
@@ -572,7 +565,8 @@ bool WriteDemoObjects(const std::string& dir)
         if (std::fclose(f) != 0 || !ok)
             return false;
     }
-    return WriteEffectObjects(dir) && WriteBeamObjects(dir) && WriteDemoTriggerObjects(dir);
+    return WriteEffectObjects(dir) && WriteBeamObjects(dir) && WriteDemoTriggerObjects(dir) &&
+           WriteSceneExtraObjects(dir);
 }
 
 const std::vector<std::string>& DemoMaterialNames()

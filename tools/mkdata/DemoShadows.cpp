@@ -21,6 +21,7 @@ struct CasterBox {
 constexpr CasterBox kCasters[] = {
     {"crate_sh", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}},
     {"tower_sh", {-1.5f, -1.5f, 0.0f}, {1.5f, 1.5f, 12.0f}},
+    {"democar_sh", {-0.9f, -2.0f, 0.3f}, {0.9f, 2.0f, 1.4f}},
 };
 
 /// Image e's axes: U and V of the direction, V negated for mirror 0.

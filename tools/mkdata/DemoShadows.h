@@ -14,6 +14,6 @@ class TextureDbWriter;
 void AddShadowCaster(ObjectVisual& v, const MeshSource& mesh, const char* name, int level = 1);
 
 /// The shadow textures of the demo casters ("crate_sh0000", ...,
-/// "tower_sh0000", ...): one 64 x 64 alpha frame per image, the caster's
+/// "tower_sh0000", ..., "democar_sh0000", ...): one 64 x 64 alpha frame per image, the caster's
 /// box seen along the image's direction, filling the image's rectangle.
 void AddShadowTextures(TextureDbWriter& db);

@@ -5,6 +5,7 @@
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoTriggers.h"
+#include "tools/mkdata/DemoSceneExtras.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <cmath>
@@ -185,6 +186,7 @@ LevelFileWriter Loop()
     Add(w, "fire_barrel 1", 0, -10, 16, DemoGroundHeight(-10, 16));
     Add(w, "sparker 1", 0, -14, 24, DemoGroundHeight(-14, 24));
     AddStartCrates(w);
+    AddSceneExtras(w);
     AddLoopItems(w);
     AddLoopRaceSetup(w);
     return w;

@@ -12,6 +12,7 @@
 #include "tools/mkdata/DemoBeams.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoFlares.h"
+#include "tools/mkdata/DemoSceneExtras.h"
 #include "tools/mkdata/DemoShadows.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -616,6 +617,7 @@ bool WriteDemoTextures(const std::string& dir)
     AddLevelTextures(db);
     AddShadowTextures(db);
     AddFlareTextures(db);
+    AddWeatherTextures(db);
     if (!db.Write(text + "/db.ytx")) {
         std::fprintf(stderr, "scrapvolt-mkdata: %s\n", db.Error().c_str());
         return false;
