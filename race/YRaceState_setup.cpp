@@ -15,6 +15,7 @@
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YPlayerView.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -272,7 +273,11 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     const float p[3] = {start.m[9] - kCameraBehind * fx, start.m[10] - kCameraBehind * fy, start.m[11] + kCameraAbove};
     v->SetCameraMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     v->SetPosition(p[0], p[1], p[2]);
-    (void)car;
+    auto* pv = new YPlayerView(app, 0);
+    pv->SetView(v);
+    pv->SetTargetCar(car);
+    pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
+    app->raceWorld.AddObject(pv);
     if (!view)
         view = v;
     return v;
