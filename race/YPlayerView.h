@@ -11,19 +11,28 @@
 // primary views only. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/YMatrix34.h"
 #include "scene/YViewOwner.h"
+#include "vehicles/YCarViewLink.h"
 #include "vehicles/YEntity.h"
 
 class YAnimSprite;
 class YApp;
 class YCar;
+class YCarController;
+class YCameraParamSets;
+struct YCameraParamSet;
 class YSceneNode;
 class YView;
 
-class YPlayerView : public YEntity, public YViewOwner {
+/// The angles (a about x, b about y, c about z) from which
+/// YMatrix34::RotationFromEuler rebuilds r's rotation.
+void MatrixToAngles(const YMatrix34& r, float out[3]);
+
+class YPlayerView : public YEntity, public YViewOwner, public YCarViewLink {
 public:
     static constexpr int32_t kTypeId = 3;
     /// The camera that SwitchCamera (1) picks: the first chase camera.
@@ -47,10 +56,27 @@ public:
     void SetCockpit(YSceneNode* n);
 
     // Camera control.
-    int SwitchCamera(int how);
-    void SetControlFlag(int held) { reverseHeld = held; }
+    int SwitchCamera(int how) override;
+    void SetControlFlag(int held) override { reverseHeld = held; }
+    /// The camera's name as a message; a partner view on the same car
+    /// draws by this view's camera.
+    void ShowCameraName() override;
+    /// Versions 0..3 of the display.
+    void CycleHudVersion() override;
+    /// Shows the display items of the current version.
+    void ApplyHudVersion();
     void SetInsideView(int value);
     void FreeCamera();
+    /// The soft limits of the current camera set (distance; heading and
+    /// pitch in degrees).
+    float ClampDistance(float d) const;
+    void ClampAngles(float& heading, float& pitch) const;
+    /// The chase camera's turn toward a target at local (car frame)
+    /// coordinates: full up to 20 units, none from 60 on; radians.
+    static float TargetTurn(const float local[3], float limitDeg);
+    /// The current camera set (the defaults without sets).
+    const YCameraParamSet& CameraSet() const;
+    int32_t CameraCount() const;
 
     // The camera view's questions.
     bool IsSpecialCamera() override { return camera >= 4 && camera <= 9; }
@@ -127,8 +153,28 @@ public:
     float rearTiltLR = 0.0f, rearTiltFB = 0.0f;
     float rigidTiltLR = 0.0f, rigidTiltFB = 0.0f;
 
+    /// The camera parameter sets (not owned; null: the defaults, 20 cameras).
+    const YCameraParamSets* cameras = nullptr;
+    /// The controller that fills the car's controls (a human player's).
+    std::unique_ptr<YCarController> control;
+    /// The car's own show flag (its model visible when not inside).
+    bool carShown = true;
+
 private:
     void LogDisplay(const char* op, int style, const char* text);
+    void RefreshInsideView();
+    float SteerValue() const;
+    void PlaceCockpit(const YMatrix34& m);
+    void PlaceRearCamera();
+    void PlaceRigidCamera();
+    /// false: the car has no horizontal heading; the update ends.
+    bool ChaseCamera();
+    void Zoom();
+    void SmoothRotation(const YMatrix34& target, float inertia);
+    void RigidPlacement(const float R[9], const float c[3], int32_t base, float& sLR, float& sFB, bool rear,
+                        YMatrix34& inOut) const;
+    /// The car's current target (world); false without one.
+    bool CarTarget(float out[3]) const { (void)out; return false; }
 
     std::string m_lastText;
 };

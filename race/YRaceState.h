@@ -21,6 +21,7 @@
 
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
+#include "race/YCameraParamSet.h"
 
 class YApp;
 class YCar;
@@ -189,6 +190,8 @@ public:
     float raceSoundFade = 1.0f;
     /// The track StartMusic chose last.
     int32_t lastTrack = -1;
+    /// The player views' camera sets, loaded at every level start.
+    YCameraParamSets cameraSets;
 
 private:
     bool m_entered = false;

@@ -15,6 +15,7 @@
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YControlGlue.h"
 #include "race/YPlayerView.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
@@ -166,6 +167,7 @@ int YRaceState::LoadLevel(int)
 int YRaceState::SetupRace()
 {
     ChooseStartSlots();
+    cameraSets.LoadCameraParamSets(yc->config);
     const int32_t n = std::clamp(app->roster.GetLocalPlayerCount(), 1, 2);
     const int32_t* s = app->control.displayRect;
     const int32_t left = s[0], top = s[1], right = s[2], bottom = s[3];
@@ -189,8 +191,13 @@ int YRaceState::SetupRace()
                 rect[3] = 3 * bottom / 4;
             }
         }
-        CreatePlayerView(p.name, car, rect, 0, 1.0f);
         car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
+        CreatePlayerView(p.name, car, rect, 0, 1.0f);
+        if (car->viewLink) {
+            auto* pv = static_cast<YPlayerView*>(car->viewLink);
+            pv->control = SetupControlDevice(*app, *car);
+            car->controller = pv->control.get();
+        }
         if (i == 0) {
             yc->config.SetInt("fastLoad", "car", p.curCar);
             yc->config.SetInt("fastLoad", "variant", p.curCarVariant);
@@ -273,10 +280,12 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     const float p[3] = {start.m[9] - kCameraBehind * fx, start.m[10] - kCameraBehind * fy, start.m[11] + kCameraAbove};
     v->SetCameraMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     v->SetPosition(p[0], p[1], p[2]);
+    // The player view follows the car from there.
     auto* pv = new YPlayerView(app, 0);
+    pv->cameras = &cameraSets;
     pv->SetView(v);
-    pv->SetTargetCar(car);
     pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
+    pv->SetTargetCar(car);
     app->raceWorld.AddObject(pv);
     if (!view)
         view = v;
