@@ -20,6 +20,12 @@
 YPlayerView::YPlayerView(YApp* app, int32_t secondaryView) : YEntity(app), yapp(app), secondary(secondaryView)
 {
     flags = 1;
+    cameraMatrix.SetIdentity();
+    rearMatrix.SetIdentity();
+    wheelRest.SetIdentity();
+    handRest.SetIdentity();
+    if (!secondary)
+        CreateHud();
 }
 
 YPlayerView::~YPlayerView()
@@ -33,6 +39,7 @@ YPlayerView::~YPlayerView()
     if (view)
         view->SetPlayerView(nullptr);
     view = nullptr;
+    DeleteHud();
 }
 
 void YPlayerView::UpdateVisual()
@@ -186,11 +193,6 @@ void YPlayerView::ShowCameraName()
     }
 }
 
-void YPlayerView::CycleHudVersion()
-{
-    hudVersion = (hudVersion + 1) % 4;
-    ApplyHudVersion();
-}
 
 void YPlayerView::TargetDirection(float out[3])
 {
@@ -209,17 +211,6 @@ void YPlayerView::LogDisplay(const char* op, int style, const char* text)
     YLog("view", "%s step %d car %d style %d \"%s\"", op, step, car ? car->id : 0, style, m_lastText.c_str());
 }
 
-void YPlayerView::ShowMessage(int style, int, const char* text, const char* text2, float)
-{
-    if (secondary)
-        return;
-    std::string t = text ? text : "";
-    if (text2 && *text2)
-        t += std::string(" / ") + text2;
-    LogDisplay("message", style, t.c_str());
-}
-
-void YPlayerView::FadeHud(int, float) {}
 
 void YPlayerView::ShowTargetArrow(int) {}
 
@@ -252,8 +243,3 @@ void YPlayerView::UpdateBestCheckCount(int laps, int checks)
         bestCheckCount = v;
 }
 
-void YPlayerView::DrawHud(float origin[2])
-{
-    origin[0] = origin[1] = 0.0f;
-}
-void YPlayerView::ApplyHudVersion() {}

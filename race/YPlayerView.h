@@ -20,7 +20,12 @@
 #include "vehicles/YEntity.h"
 
 class YAnimSprite;
+class YAnimSpriteItem;
 class YApp;
+class YCaptionLabel;
+class YSpriteGroup;
+class YTextLabel;
+class YTimeLabel;
 class YCar;
 class YCarController;
 class YCameraParamSets;
@@ -31,6 +36,40 @@ class YView;
 /// The angles (a about x, b about y, c about z) from which
 /// YMatrix34::RotationFromEuler rebuilds r's rotation.
 void MatrixToAngles(const YMatrix34& r, float out[3]);
+
+/// The display's widgets (owned through the top-level items: the two
+/// messages, the main item over the root group, the panel and the tutor
+/// item); null where the display did not build one.
+struct YHudWidgets {
+    YAnimSpriteItem* message[2] = {};
+    YAnimSpriteItem* messageInner[2] = {};
+    YCaptionLabel* messageCaption[2] = {};
+    YAnimSpriteItem* main = nullptr;
+    YAnimSpriteItem* panel = nullptr;
+    YAnimSpriteItem* tutor = nullptr;
+    YSpriteGroup* root = nullptr;
+    YAnimSprite* compass = nullptr;
+    YSpriteGroup* cluster = nullptr;
+    YSpriteGroup* times = nullptr;
+    YSpriteGroup* counters = nullptr;
+    YAnimSpriteItem* needle = nullptr;
+    YAnimSpriteItem* revBar = nullptr;
+    YAnimSpriteItem* turboBar = nullptr;
+    YAnimSpriteItem* healthBar = nullptr;
+    YTextLabel* weaponName = nullptr;
+    YTextLabel* ammoCount = nullptr;
+    YTextLabel* turboPercent = nullptr;
+    YTextLabel* healthPercent = nullptr;
+    YTextLabel* gear = nullptr;
+    YTimeLabel* time1 = nullptr;
+    YTimeLabel* time2 = nullptr;
+    YTimeLabel* bestLap = nullptr;
+    YTimeLabel* bestTotal = nullptr;
+    YCaptionLabel* place = nullptr;
+    YCaptionLabel* placeTotal = nullptr;
+    /// The counters panel's four reusable slots (their roles by game mode).
+    YCaptionLabel* slot[4] = {};
+};
 
 class YPlayerView : public YEntity, public YViewOwner, public YCarViewLink {
 public:
@@ -103,6 +142,23 @@ public:
     /// viewport corner plus the shake offset ((0, 0) without a camera view).
     void DrawHud(float origin[2]);
 
+    // The head-up display.
+    void CreateHud();
+    /// The per-frame refresh; dt in race-clock seconds.
+    void UpdateHud(float dt);
+    /// The layout frame: width, height, scale and message scale.
+    void HudFrame(float& w, float& h, float& s, float& s2) const;
+    /// The needle item's angle (radians) for a displayed speed.
+    static float NeedleAngle(float speed, float scaleAt, float gamma, float scale, bool american);
+    static std::string GearText(int32_t gear, int32_t direction);
+    static int32_t HealthPercent(float damage, int32_t raceState, bool client);
+    /// The message scale after the width limit (780; 390 and halved when
+    /// narrow).
+    static float FitMessageScale(float widest, float scale, bool narrow);
+    /// The 800 x 600 layout space onto the screen (halved for a screen
+    /// more than twice as wide as high, or higher than wide).
+    static void HudScale(const int32_t screen[4], float& sx, float& sy);
+
     // Aliases under the car code's names.
     void SetHudBlink(int fadeIn, float seconds) { FadeHud(fadeIn, seconds); }
     void ShowCarNode(int show) { ShowTargetArrow(show); }
@@ -152,6 +208,7 @@ public:
     float tiltFB[2] = {0, 0};
     float rearTiltLR = 0.0f, rearTiltFB = 0.0f;
     float rigidTiltLR = 0.0f, rigidTiltFB = 0.0f;
+    YHudWidgets hud;
 
     /// The camera parameter sets (not owned; null: the defaults, 20 cameras).
     const YCameraParamSets* cameras = nullptr;
@@ -162,6 +219,8 @@ public:
 
 private:
     void LogDisplay(const char* op, int style, const char* text);
+    void DeleteHud();
+    void SetMessageTrack(YAnimSprite* item, int style, float green, float s, bool two);
     void RefreshInsideView();
     float SteerValue() const;
     void PlaceCockpit(const YMatrix34& m);

@@ -246,6 +246,11 @@ void YRaceState::Render2D()
     YCanvas& canvas = app->canvas;
     if (!loading && app->roster.gameType == 1)
         DrawSplitDivider();
+    if (!loading)
+        for (YEntity* e : app->raceWorld.views) {
+            float origin[2];
+            static_cast<YPlayerView*>(e)->DrawHud(origin);
+        }
     canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
     if (messageLine)
         messageLine->Draw();
@@ -317,15 +322,18 @@ void YRaceState::StartMusic()
 void YRaceState::UpdateGauges()
 {
     const float clock = app->gameTime;
+    const float dt = std::max(0.0f, clock - lastGaugeClock);
     lastGaugeClock = clock;
+    for (YEntity* e : app->raceWorld.views)
+        static_cast<YPlayerView*>(e)->UpdateHud(dt);
 }
 
 void YRaceState::ShowMessageAll(int32_t style, const char* text, const char* text2, float scale)
 {
     for (YEntity* e : app->raceWorld.views)
         static_cast<YPlayerView*>(e)->ShowMessage(style, 0, text, text2, scale);
-    // Until the player views draw their messages, the message bar shows them.
-    if (!messageLine)
+    // Without player views the message bar shows the text.
+    if (!app->raceWorld.views.empty() || !messageLine)
         return;
     messageLine->SetText(text ? text : "");
     messageLine->Show();
@@ -339,7 +347,10 @@ void YRaceState::FadeHudAll(int32_t fadeIn, float seconds)
 
 void YRaceState::ShowBottomMessage(const char* text)
 {
-    ShowMessageAll(0, text, nullptr, 1.0f);
+    if (messageLine) {
+        messageLine->SetText(text ? text : "");
+        messageLine->Show();
+    }
     app->events.Post(kEventPlaneChanged);
     app->events.RemoveTimedById(kEvHideBottom);
     app->events.PostDelayed(kEvHideBottom, 3000);

@@ -82,6 +82,17 @@ struct Frame {
             }
         return n;
     }
+    /// Pixels near white in the box of fractions.
+    int WhitePixels(double fx0, double fy0, double fx1, double fy1) const
+    {
+        int n = 0;
+        for (int y = int(fy0 * height); y < int(fy1 * height); ++y)
+            for (int x = int(fx0 * width); x < int(fx1 * width); ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                n += p[0] > 220 && p[1] > 220 && p[2] > 220;
+            }
+        return n;
+    }
 };
 
 std::string Show(const std::vector<double>& c)
@@ -139,7 +150,7 @@ TEST_F(QuickRaceRun, ARefusedChoiceIsNamedAndExitsWithStatus2)
     }
 }
 
-TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
+TEST_F(QuickRaceRun, TheChaseCameraShowsTheCarOnTheRoadWithTheCountdownCentred)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
@@ -152,8 +163,9 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     EXPECT_GT(road[1], 30) << "road " << Show(road);
     EXPECT_GT(sky[2], sky[1] + 10) << "sky " << Show(sky);
     EXPECT_GT(car[0], car[1] + 30) << "the red car low in mid-screen, the chase camera behind it " << Show(car);
-    EXPECT_GT(f.RedPixels(0.40, 0.95, 0.60, 1.0), 10) << "the countdown text in the message bar";
-    EXPECT_EQ(f.RedPixels(0.0, 0.95, 0.30, 1.0), 0) << "the bar's text is centred, nothing red at its left";
+    EXPECT_GT(f.WhitePixels(0.45, 0.15, 0.55, 0.40), 40) << "the countdown's white \"1\" in the middle";
+    EXPECT_EQ(f.WhitePixels(0.20, 0.15, 0.40, 0.40) + f.WhitePixels(0.60, 0.15, 0.80, 0.40), 0)
+        << "nothing white beside it: the message is centred";
 
     // The same seed and clock: the same race, pixel for pixel.
     Frame again;
