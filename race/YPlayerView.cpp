@@ -10,12 +10,19 @@
 #include "core/YLog.h"
 #include "race/YCameraParamSet.h"
 #include "race/YItemNode.h"
+#include "race/YMissionDesc.h"
 #include "race/YRaceState.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
+#include "ui2d/YCaptionLabel.h"
+#include "ui2d/YTimeLabel.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarParamIds.h"
+
+namespace {
+constexpr int32_t kMisReqLapCheckId = 122;  // REQ_LAP_CHECK
+}  // namespace
 
 YPlayerView::YPlayerView(YApp* app, int32_t secondaryView) : YEntity(app), yapp(app), secondary(secondaryView)
 {
@@ -226,20 +233,39 @@ void YPlayerView::SetJumpNumbers(const int32_t[], int) {}
 
 void YPlayerView::UpdateBestTotal(float time)
 {
-    if (time <= bestTotalTime || bestTotalTime <= 0.0f)
+    if (yapp->currentMission.Value(kMisLapTime) == 0.0f) {
+        if (time <= bestTotalTime || bestTotalTime <= 0.0f) {
+            bestTotalTime = time;
+            if (hud.bestTotal)
+                hud.bestTotal->SetTime(time);
+        }
+    } else if (time >= bestTotalTime || bestTotalTime <= 0.0f) {
+        // Under a time limit a larger value is better.
         bestTotalTime = time;
+        if (hud.time2)
+            hud.time2->SetTime(time);
+    }
 }
 
 void YPlayerView::UpdateBestLap(float time)
 {
-    if (time <= bestLapTime || bestLapTime <= 0.0f)
+    if (time <= bestLapTime || bestLapTime <= 0.0f) {
         bestLapTime = time;
+        if (hud.bestLap)
+            hud.bestLap->SetTime(time);
+    }
 }
 
 void YPlayerView::UpdateBestCheckCount(int laps, int checks)
 {
-    const int32_t v = laps + checks;
-    if (v >= bestCheckCount || bestCheckCount < 1)
+    int32_t k = 0;
+    for (const YItemNode* c = yapp->items.Head(kItemCheckpoint); c; c = c->nextInKind)
+        ++k;
+    const int32_t v = laps * k + checks;
+    if (v >= bestCheckCount || bestCheckCount < 1) {
         bestCheckCount = v;
+        if (hud.slot[1] && yapp->currentMission.Value(kMisReqLapCheckId) != 0.0f)
+            hud.slot[1]->SetText(std::to_string(v).c_str());
+    }
 }
 
