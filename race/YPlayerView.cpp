@@ -71,8 +71,10 @@ void YPlayerView::UpdateVisual()
             const float* pc = car->state.pos;
             for (int k = 0; k < 3; ++k)
                 m.m[9 + k] -= pc[k];
+            // Matrices act on row vectors: the turn's stored form is the
+            // transpose, FromEuler of the negated angle.
             YMatrix34 rz;
-            rz.FromEuler(0.0f, 0.0f, rotCam);
+            rz.FromEuler(0.0f, 0.0f, -rotCam);
             YMatrix34::Multiply(m, rz, m);
             for (int k = 0; k < 3; ++k)
                 m.m[9 + k] += pc[k];
@@ -110,7 +112,7 @@ void YPlayerView::PlaceCockpit(const YMatrix34& m)
         a -= 3.14159265f / 2.0f;
     }
     YMatrix34 rx, out;
-    rx.FromEuler(a, 0.0f, 0.0f);
+    rx.FromEuler(-a, 0.0f, 0.0f);
     YMatrix34::Multiply(out, base, rx);
     out.m[9] += s[camp::kDrawInsideOffX];
     out.m[10] += s[camp::kDrawInsideOffY];
@@ -122,13 +124,13 @@ void YPlayerView::PlaceCockpit(const YMatrix34& m)
     const float steer = SteerValue();
     if (wheelNode) {
         YMatrix34 rz, w;
-        rz.FromEuler(0.0f, 0.0f, steer * cp[carp::kInsideSteeringScaleLeft] + car->bodyShake[0]);
+        rz.FromEuler(0.0f, 0.0f, -(steer * cp[carp::kInsideSteeringScaleLeft] + car->bodyShake[0]));
         YMatrix34::Multiply(w, wheelRest, rz);
         wheelNode->SetTransform(w);
     }
     if (handNode) {
         YMatrix34 rz, h;
-        rz.FromEuler(0.0f, 0.0f, steer * cp[carp::kInsideSteeringScaleRight]);
+        rz.FromEuler(0.0f, 0.0f, -(steer * cp[carp::kInsideSteeringScaleRight]));
         YMatrix34::Multiply(h, handRest, rz);
         const float d = cp[carp::kInsideSteeringDist] * handShift;
         h.m[9] += d;

@@ -77,12 +77,17 @@ float SteeringValue(const YCar& car)
     return car.drive.steerAngle[0];
 }
 
-// Rotation about one of the axes by angle, as FromEuler builds it.
+// The rotation (a, b, c) of a frame whose axes are the rows: the transpose
+// of what FromEuler stores, so that "frame times rotation" is Then(Rot, frame).
 YMatrix34 Rot(float a, float b, float c)
 {
-    YMatrix34 m;
+    YMatrix34 m, t;
     m.FromEuler(a, b, c);
-    return m;
+    t.SetIdentity();
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            t.m[3 * r + k] = m.m[3 * k + r];
+    return t;
 }
 
 // out = first a, then b (rotation parts only; positions ignored).
@@ -297,7 +302,8 @@ void YPlayerView::PlaceRigidCamera()
     const float n1 = FastInverseSqrt(1.0f + sx * sx), n2 = FastInverseSqrt(1.0f + sy * sy);
     YMatrix34 shake;
     shake.SetIdentity();
-    const float t[9] = {n1, 0.0f, -n2 * sx * n1, 0.0f, n2, -sy * n2 * n1, sx * n1, sy * n2, n2 * n1};
+    // The shake's rows, stored transposed (the frame's axes are rows here).
+    const float t[9] = {n1, 0.0f, sx * n1, 0.0f, n2, sy * n2, -n2 * sx * n1, -sy * n2 * n1, n2 * n1};
     std::copy(t, t + 9, shake.m);
     const YMatrix34 pose = CarPose(*car);
     // The shake applied in the car's frame, then the car's rotation.

@@ -12,6 +12,7 @@
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "core/YStr.h"
+#include "platform/PlatEventScript.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
@@ -79,7 +80,18 @@ int YRaceState::Run(int mode)
     if (!Enter())
         return 0;
     app->modeRequest.Set(0);
+    // A test's input script goes the way of real input, through the pump.
+    if (app->startOptions.eventsFile[0]) {
+        std::string error;
+        m_script = std::make_unique<plat::EventScript>();
+        if (!m_script->Load(app->startOptions.eventsFile, &error)) {
+            YLog("race", "%s", error.c_str());
+            m_script.reset();
+        }
+    }
     while (!done) {
+        if (m_script && !m_script->Finished())
+            m_script->Feed(app->window, plat::TimeMs());
         int inactive = 0;
         if (!app->PumpMessages(&inactive))
             break;

@@ -16,12 +16,17 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
 #include "race/YCameraParamSet.h"
+
+namespace plat {
+class EventScript;
+}
 
 class YApp;
 class YCar;
@@ -195,5 +200,6 @@ public:
 
 private:
     bool m_entered = false;
+    std::unique_ptr<plat::EventScript> m_script;  ///< the start options' input script, or null
     std::vector<YMatrix34> m_startPoses;  ///< the cars' start poses, in creation order
 };

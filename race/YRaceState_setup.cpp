@@ -168,6 +168,7 @@ int YRaceState::SetupRace()
 {
     ChooseStartSlots();
     cameraSets.LoadCameraParamSets(yc->config);
+    app->control.bindings.Load();
     const int32_t n = std::clamp(app->roster.GetLocalPlayerCount(), 1, 2);
     const int32_t* s = app->control.displayRect;
     const int32_t left = s[0], top = s[1], right = s[2], bottom = s[3];

@@ -5,6 +5,7 @@
 #include "tools/mkdata/DemoItems.h"
 #include "platform/PlatFile.h"
 #include "tools/mkdata/DemoAi.h"
+#include "tools/mkdata/DemoCameras.h"
 #include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoRace.h"
@@ -88,5 +89,6 @@ bool WriteDemoConfig(const std::string& dir)
         FillGameSection(c);
     }) && ok;
     ok = WriteFile(dir, "ai.yi", FillDemoAiConfig) && ok;
+    ok = WriteFile(dir, "cam.yi", FillDemoCameras) && ok;
     return ok && WriteSnapshot(dir);
 }
