@@ -256,13 +256,14 @@ void YRaceState::Render2D()
     const int32_t* r = app->control.displayRect;
     const float w = static_cast<float>(r[2] - r[0]), h = static_cast<float>(r[3] - r[1]);
     YCanvas& canvas = app->canvas;
-    if (!loading && app->roster.gameType == 1)
-        DrawSplitDivider();
     if (!loading)
         for (YEntity* e : app->raceWorld.views) {
             float origin[2];
             static_cast<YPlayerView*>(e)->DrawHud(origin);
         }
+    // Over the displays, so that none covers it.
+    if (!loading && app->roster.gameType == 1)
+        DrawSplitDivider();
     canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
     if (messageLine)
         messageLine->Draw();

@@ -26,6 +26,14 @@ std::string GamePath()
 }
 
 /// A BMP screenshot of 24 or 32 bits: red, green, blue, top row first.
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 struct Frame {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -119,15 +127,32 @@ protected:
                            {"XDG_RUNTIME_DIR", runtime.Path()}},
                           120000);
     }
-    // The race on the fake clock until the step given, its last frame.
-    bool Race(int steps, const std::string& file, Frame& out)
+    // The race on the fake clock until the step given, its last frame; keys
+    // (an input script) and further options when given.
+    bool Race(int steps, const std::string& file, Frame& out, const std::string& keys = "",
+              const std::vector<std::string>& more = {})
     {
-        const ProgramRun r = Game({"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps), "-shot",
-                                   out_.File(file)},
-                                  "x11");
+        std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
+                                         "-shot", out_.File(file)};
+        if (!keys.empty()) {
+            std::ofstream(out_.File(file + ".keys")) << keys;
+            args.insert(args.end(), {"-events", out_.File(file + ".keys")});
+        }
+        args.insert(args.end(), more.begin(), more.end());
+        const ProgramRun r = Game(args, "x11");
         EXPECT_EQ(r.status, 0) << r.output;
+        output = r.output;
         return out.Read(out_.File(file));
     }
+    // A key held for 50 ms, then 100 ms to the next.
+    static std::string Press(int vk, int times)
+    {
+        std::string s;
+        for (int i = 0; i < times; ++i)
+            s += "keydown " + std::to_string(vk) + "\nwait 50\nkeyup " + std::to_string(vk) + "\nwait 100\n";
+        return s;
+    }
+    std::string output;
 
     TempDir data, runtime, out_;
 };
@@ -171,6 +196,122 @@ TEST_F(QuickRaceRun, TheChaseCameraShowsTheCarOnTheRoadWithTheCountdownCentred)
     Frame again;
     ASSERT_TRUE(Race(400, "again.bmp", again));
     EXPECT_TRUE(again.rgb == f.rgb);
+}
+
+// After GO (2.25 s) the up arrow held: the car drives off ahead of the
+// chase camera and the speed needle turns from its rest on the lower left.
+TEST_F(QuickRaceRun, AcceleratingKeepsTheCarAheadOfTheCameraAndTurnsTheNeedle)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame rest, fast;
+    ASSERT_TRUE(Race(900, "rest.bmp", rest));
+    ASSERT_TRUE(Race(900, "fast.bmp", fast, "wait 2400\nkeydown 38\nwait 3000\n"));
+    // The needle turns about (0.147, 0.854): at rest it points down to the
+    // left, at speed it has swung up.
+    const int restLow = rest.RedPixels(0.08, 0.86, 0.145, 0.95), restHigh = rest.RedPixels(0.06, 0.78, 0.145, 0.845);
+    const int fastLow = fast.RedPixels(0.08, 0.86, 0.145, 0.95), fastHigh = fast.RedPixels(0.06, 0.78, 0.145, 0.845);
+    EXPECT_GT(restLow, 20);
+    EXPECT_LT(restHigh, 5);
+    EXPECT_LT(fastLow, 5);
+    EXPECT_GT(fastHigh, 20);
+    // The car stays in the middle of the screen, the camera following it:
+    // its red body centred between the kerbs.
+    double sum = 0.0;
+    int n = 0;
+    for (int y = int(0.55 * fast.height); y < int(0.75 * fast.height); ++y)
+        for (int x = int(0.38 * fast.width); x < int(0.60 * fast.width); ++x) {
+            const uint8_t* p = &fast.rgb[(size_t(y) * fast.width + x) * 3];
+            if (p[0] > 60 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) {
+                sum += double(x) / fast.width;
+                ++n;
+            }
+        }
+    EXPECT_GT(n, 300) << "the car's red body";
+    EXPECT_NEAR(sum / std::max(n, 1), 0.5, 0.05);
+    EXPECT_NE(fast.Mean(0.0, 0.45, 1.0, 0.70), rest.Mean(0.0, 0.45, 1.0, 0.70)) << "the ground moved";
+}
+
+// "Next Camera" (C) three times from camera A: the bumper camera, named;
+// the car's body is not in view.
+TEST_F(QuickRaceRun, NextCameraThreeTimesGivesTheBumperViewAndItsName)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame f;
+    ASSERT_TRUE(Race(700, "bumper.bmp", f, "wait 2400\n" + Press(67, 3) + "wait 300\n"));
+    EXPECT_NE(output.find("\"Camera B\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"Bumper camera\""), std::string::npos) << output;
+    EXPECT_LT(f.RedPixels(0.48, 0.70, 0.62, 1.0), 20) << "no car box low in mid-screen";
+    EXPECT_GT(f.WhitePixels(0.15, 0.25, 0.85, 0.40), 100) << "the camera's name across the middle";
+}
+
+// "HUD Toggle" (Tab) three times: version 3 clears the speed cluster's box.
+TEST_F(QuickRaceRun, TheThirdDisplayVersionClearsTheSpeedCluster)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    // The bright green start of the health and turbo bars.
+    auto panel = [](const Frame& f) {
+        int n = 0;
+        for (int y = int(0.74 * f.height); y < int(0.79 * f.height); ++y)
+            for (int x = int(0.20 * f.width); x < int(0.30 * f.width); ++x) {
+                const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
+                n += p[1] > 180 && p[0] < 120 && p[2] < 120;
+            }
+        return n;
+    };
+    Frame full, cleared;
+    ASSERT_TRUE(Race(700, "full.bmp", full, "wait 2400\n" + Press(9, 2) + "wait 300\n"));
+    ASSERT_TRUE(Race(700, "cleared.bmp", cleared, "wait 2400\n" + Press(9, 3) + "wait 300\n"));
+    Frame none;
+    ASSERT_TRUE(Race(700, "none.bmp", none, "wait 2400\n" + Press(9, 4) + "wait 300\n"));
+    EXPECT_GT(panel(none), 50) << "four toggles come back to version 0";
+    EXPECT_LT(panel(full), 5) << "version 2 hides the cluster";
+    EXPECT_LT(panel(cleared), 5);
+    // Version 3 clears the times panel too; version 2 keeps it.
+    auto gold = [](const Frame& f) {
+        int n = 0;
+        for (int y = int(0.10 * f.height); y < int(0.40 * f.height); ++y)
+            for (int x = int(0.84 * f.width); x < int(0.99 * f.width); ++x) {
+                const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
+                n += p[0] > 200 && p[1] > 150 && p[1] < 230 && p[2] < 60;
+            }
+        return n;
+    };
+    EXPECT_GT(gold(full), 20) << "the times' values";
+    EXPECT_LT(gold(cleared), 5);
+}
+
+// Split screen: the divider by layout, two displays.
+TEST_F(QuickRaceRun, SplitScreenDrawsTheDividerAndTwoDisplays)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    auto black = [](const Frame& f, double fx0, double fy0, double fx1, double fy1) {
+        const std::vector<double> m = f.Mean(fx0, fy0, fx1, fy1);
+        return m[0] + m[1] + m[2] < 15.0;
+    };
+    for (int layout = 0; layout <= 3; ++layout) {
+        SCOPED_TRACE(layout);
+        Frame f;
+        ASSERT_TRUE(Race(200, "split.bmp", f, "", {"-split", std::to_string(layout)}));
+        const int w = f.width, h = f.height;
+        if (layout == 0) {
+            const std::vector<double> col = f.Mean(double(w / 2) / w, 0.1, double(w / 2 + 1) / w, 0.9);
+            EXPECT_LT(col[0] + col[1] + col[2], 15.0) << "a black line at w/2";
+        } else if (layout == 1) {
+            const std::vector<double> row = f.Mean(0.1, double(h / 2) / h, 0.9, double(h / 2 + 1) / h);
+            EXPECT_LT(row[0] + row[1] + row[2], 15.0) << "a black line at h/2";
+        } else {
+            // Vert. Small (and the automatic choice for this window): black
+            // bands above and below, the two views side by side between.
+            EXPECT_TRUE(black(f, 0.0, 0.0, 1.0, 0.24));
+            EXPECT_TRUE(black(f, 0.0, 0.76, 1.0, 1.0));
+            EXPECT_FALSE(black(f, 0.1, 0.3, 0.4, 0.7));
+        }
+        EXPECT_EQ(CountOf(output, "style 0 \"3\""), 2) << "both views show the countdown";
+    }
 }
 
 }  // namespace
