@@ -88,6 +88,12 @@ public:
     bool IsReady() const override { return view && car; }
     void GetPoseMatrix(YMatrix34& out) const override { out = cameraMatrix; }
     void SetPoseMatrix(const YMatrix34& m) override;
+    /// The base part and 100 bytes of camera state (a fixed size).
+    size_t NetStateSize() const override;
+    void WriteNetState(uint8_t*& cursor) const override;
+    /// Refuses (nothing changed) a short state, a non-finite float or a
+    /// camera or version out of range.
+    bool ReadNetState(const uint8_t*& cursor, size_t& left) override;
 
     // Set-up, in this order.
     void SetView(YView* v);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/YApp.h"
 #include "race/YCameraParamSet.h"
@@ -384,6 +385,51 @@ TEST_F(PlayerView, DrivingIsReleasedTwoSecondsAfterTheFinish)
         EXPECT_EQ(car->controls.actions[YCarControls::kAccelerate], since > 2.0f ? 0 : 1) << since;
         EXPECT_FLOAT_EQ(car->controls.axes[YCarControls::kAccelerate], since > 2.0f ? 0.0f : 1.0f) << since;
     }
+}
+
+TEST_F(PlayerView, TheSavedStateComesBackAndClearsTheMessageAndShake)
+{
+    pv->camera = 12;
+    pv->hudVersion = 2;
+    PlaceCamera(1.0f, 2.0f, 3.0f);
+    pv->camVelocity[1] = 0.5f;
+    pv->rotCar = 0.25f;
+    std::vector<uint8_t> saved(pv->NetStateSize());
+    ASSERT_EQ(saved.size(), 104u);
+    uint8_t* w = saved.data();
+    pv->WriteNetState(w);
+    EXPECT_EQ(size_t(w - saved.data()), saved.size());
+
+    pv->camera = 15;
+    pv->hudVersion = 0;
+    PlaceCamera(9.0f, 9.0f, 9.0f);
+    pv->camVelocity[1] = 0.0f;
+    pv->camShake[0] = 4.0f;
+    pv->zoneLevel = 0.5f;
+    pv->ShowMessage(3, 0, "Stay", nullptr, 1.0f);
+    pv->hud.message[0]->Update(2.0f);
+
+    // A short record changes nothing.
+    const uint8_t* r = saved.data();
+    size_t left = saved.size() - 1;
+    EXPECT_FALSE(pv->ReadNetState(r, left));
+    EXPECT_EQ(pv->camera, 15);
+
+    r = saved.data();
+    left = saved.size();
+    ASSERT_TRUE(pv->ReadNetState(r, left));
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(pv->camera, 12);
+    EXPECT_EQ(pv->hudVersion, 2);
+    EXPECT_FLOAT_EQ(pv->cameraMatrix.m[9], 1.0f);
+    EXPECT_FLOAT_EQ(pv->camVelocity[1], 0.5f);
+    EXPECT_FLOAT_EQ(pv->rotCar, 0.25f);
+    EXPECT_FLOAT_EQ(pv->camShake[0], 0.0f);
+    EXPECT_FLOAT_EQ(pv->zoneLevel, 0.0f);
+    pv->hud.message[0]->Update(0.01f);
+    pv->hud.message[0]->Evaluate();
+    EXPECT_LT(pv->hud.message[0]->current.alpha, 0.1f) << "the staying message is cleared";
+    EXPECT_EQ(pv->NetStateSize(), 104u) << "the size does not follow the display's tracks";
 }
 
 }  // namespace
