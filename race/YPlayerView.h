@@ -87,6 +87,12 @@ public:
     void UpdateVisual() override;
     bool IsReady() const override { return view && car; }
     void GetPoseMatrix(YMatrix34& out) const override { out = cameraMatrix; }
+    /// The damage-zone sound of DAMAGE_SOUND_TYPE (1..7), when its volume
+    /// is not 0.
+    void RegisterSounds() override;
+    void UpdateSound(const YMatrix34& listener) override;
+    /// Sound ids 277-280 and 285-287 of types 1..7; -1 for any other.
+    static int32_t ZoneSoundId(float type);
     void SetPoseMatrix(const YMatrix34& m) override;
     /// The base part and 100 bytes of camera state (a fixed size).
     size_t NetStateSize() const override;
@@ -197,7 +203,9 @@ public:
     int32_t lastCheckCount = -1;
     float hudFlicker = 0.0f;
     float zoneLevel = 0.0f;
-    uint16_t zoneVoice[2] = {0xFFFF, 0xFFFF};
+    static constexpr uint32_t kNoVoice = 0xFFFFFFFFu;
+    /// The warning's voice; its low half is the sound id it plays.
+    uint32_t zoneVoice = kNoVoice;
     float camShake[3] = {0, 0, 0};
     float hudShake[3] = {0, 0, 0};
     float camShakeVel[3] = {0, 0, 0};

@@ -432,4 +432,12 @@ TEST_F(PlayerView, TheSavedStateComesBackAndClearsTheMessageAndShake)
     EXPECT_EQ(pv->NetStateSize(), 104u) << "the size does not follow the display's tracks";
 }
 
+TEST(PlayerViewSound, TheDamageZoneTypesPickTheirSounds)
+{
+    const std::pair<float, int32_t> table[] = {{0.0f, -1}, {1.0f, 277}, {4.9f, 280}, {5.0f, 285},
+                                               {7.0f, 287}, {8.0f, -1}, {-1.0f, -1}};
+    for (const auto& c : table)
+        EXPECT_EQ(YPlayerView::ZoneSoundId(c.first), c.second) << c.first;
+}
+
 }  // namespace
