@@ -114,6 +114,8 @@ public:
     void ShowCameraName() override;
     /// Versions 0..3 of the display.
     void CycleHudVersion() override;
+    /// The car goes away first: no pointer to it is kept.
+    void ForgetCar() override { car = nullptr; }
     /// Shows the display items of the current version.
     void ApplyHudVersion();
     void SetInsideView(int value);

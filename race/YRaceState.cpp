@@ -117,6 +117,13 @@ int YRaceState::Leave()
         return 1;
     m_entered = false;
     view = nullptr;
+    // The display versions go back into the players' profiles.
+    for (YEntity* e : app->raceWorld.views) {
+        const auto* pv = static_cast<YPlayerView*>(e);
+        const int32_t slot = pv->car ? pv->car->driver.playerIndex : -1;
+        if (!pv->secondary && slot >= 0 && slot < 2)
+            app->roster.local[slot].hudVersion = pv->hudVersion;
+    }
     app->effects.ResetAll();
     app->raceWorld.Clear();
     app->StopSound();

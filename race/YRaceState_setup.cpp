@@ -198,6 +198,8 @@ int YRaceState::SetupRace()
             auto* pv = static_cast<YPlayerView*>(car->viewLink);
             pv->control = SetupControlDevice(*app, *car);
             car->controller = pv->control.get();
+            pv->hudVersion = std::clamp(p.hudVersion, 0, 3);
+            pv->ApplyHudVersion();
         }
         if (i == 0) {
             yc->config.SetInt("fastLoad", "car", p.curCar);

@@ -14,6 +14,8 @@ public:
     virtual void CycleHudVersion() = 0;
     /// The "Reverse camera" action's state.
     virtual void SetControlFlag(int held) = 0;
+    /// The car is being deleted: the view lets go of it.
+    virtual void ForgetCar() = 0;
 
 protected:
     ~YCarViewLink() = default;

@@ -440,4 +440,15 @@ TEST(PlayerViewSound, TheDamageZoneTypesPickTheirSounds)
         EXPECT_EQ(YPlayerView::ZoneSoundId(c.first), c.second) << c.first;
 }
 
+TEST_F(PlayerView, ACarDeletedBeforeItsViewIsForgotten)
+{
+    // The race world deletes its objects in creation order: the car first.
+    delete car;
+    car = nullptr;
+    EXPECT_EQ(pv->car, nullptr);
+    pv->Update(0, 0, 0, 0);
+    pv->UpdateVisual();
+    EXPECT_EQ(pv->camera, 0) << "without a car the chase camera gives way to camera 0";
+}
+
 }  // namespace
