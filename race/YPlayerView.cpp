@@ -11,6 +11,7 @@
 #include "race/YCameraParamSet.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceCompass.h"
 #include "race/YRaceState.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"

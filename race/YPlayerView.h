@@ -23,6 +23,8 @@ class YAnimSprite;
 class YAnimSpriteItem;
 class YApp;
 class YCaptionLabel;
+class YDialGauge;
+class YRaceCompass;
 class YSpriteGroup;
 class YTextLabel;
 class YTimeLabel;
@@ -49,6 +51,7 @@ struct YHudWidgets {
     YAnimSpriteItem* tutor = nullptr;
     YSpriteGroup* root = nullptr;
     YAnimSprite* compass = nullptr;
+    YDialGauge* dial = nullptr;
     YSpriteGroup* cluster = nullptr;
     YSpriteGroup* times = nullptr;
     YSpriteGroup* counters = nullptr;
@@ -252,4 +255,5 @@ private:
     bool CarTarget(float out[3]) const { (void)out; return false; }
 
     std::string m_lastText;
+    std::unique_ptr<YRaceCompass> m_compass;  ///< the compass's view of the race
 };

@@ -14,10 +14,12 @@
 #include "race/YCameraParamSet.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceCompass.h"
 #include "race/YRaceState.h"
 #include "scene/YView.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCaptionLabel.h"
+#include "ui2d/YDialGauge.h"
 #include "ui2d/YNumberLabel.h"
 #include "ui2d/YPixmapWidget.h"
 #include "ui2d/YSpriteGroup.h"
@@ -113,6 +115,17 @@ void YPlayerView::CreateHud()
     Place(root, 0.0f, 0.0f, 1.0f);
     hud.root = root;
     hud.main = Item(yapp, root, 0.0f, 0.0f, 1.0f);
+
+    // The compass, unless the mission has no map.
+    if (m.Value(kMisNoMap) == 0.0f) {
+        m_compass = std::make_unique<YRaceCompass>(yapp, this);
+        auto* dial = new YDialGauge(yapp);
+        dial->source = m_compass.get();
+        hud.dial = dial;
+        auto* item = Item(yapp, dial, W - 98.0f * S, H - 93.0f * S, S);
+        hud.compass = item;
+        root->Append(item);
+    }
 
     // The speed cluster.
     auto* cluster = new YSpriteGroup(yapp);
@@ -251,6 +264,7 @@ void YPlayerView::DeleteHud()
     delete hud.panel;
     delete hud.tutor;
     hud = YHudWidgets{};
+    m_compass.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -314,6 +328,17 @@ void YPlayerView::UpdateHud(float dt)
             std::snprintf(b, sizeof b, Hud("of %d").c_str(), k);
             hud.slot[3]->SetText(b);
         }
+    }
+    // 9. Compass: north up, or turning with the camera.
+    if (hud.dial) {
+        float angle = 0.0f;
+        if (g[kGpCompassRotating] != 0.0f) {
+            float a = view->camera.m[6], b = view->camera.m[7];
+            if (std::fabs(a) < 1e-6f && std::fabs(b) < 1e-6f)
+                a = 1.0f;
+            angle = std::atan2(a, b);
+        }
+        hud.dial->SetAngle(angle);
     }
     // 11. Rev bar, filling upwards.
     if (hud.revBar) {
@@ -407,6 +432,8 @@ void YPlayerView::CycleHudVersion()
     if (secondary)
         return;
     hudVersion = (hudVersion + 1) % 4;
+    if (hudVersion == 1 && yapp->currentMission.Value(kMisNoMap) != 0.0f)
+        hudVersion = 2;
     ApplyHudVersion();
 }
 

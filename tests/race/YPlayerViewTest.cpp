@@ -451,4 +451,26 @@ TEST_F(PlayerView, ACarDeletedBeforeItsViewIsForgotten)
     EXPECT_EQ(pv->camera, 0) << "without a car the chase camera gives way to camera 0";
 }
 
+TEST_F(PlayerView, WithoutAMapThereIsNoCompassAndTheVersionsCycleZeroTwoThree)
+{
+    EXPECT_NE(pv->hud.dial, nullptr) << "a mission with a map has the compass";
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+        pv->CycleHudVersion();
+        seen += std::to_string(pv->hudVersion);
+    }
+    EXPECT_EQ(seen, "1230");
+    app->currentMission.values[37] = 1.0f;  // NO_MAP
+    YPlayerView noMap(app, 0);
+    EXPECT_EQ(noMap.hud.dial, nullptr);
+    seen.clear();
+    for (int i = 0; i < 4; ++i) {
+        noMap.CycleHudVersion();
+        seen += std::to_string(noMap.hudVersion);
+    }
+    EXPECT_EQ(seen, "2302");
+    YPlayerView secondary(app, 1);
+    EXPECT_EQ(secondary.hud.main, nullptr) << "a secondary view builds no display";
+}
+
 }  // namespace
