@@ -39,7 +39,8 @@ YPlayerView::YPlayerView(YApp* app, int32_t secondaryView) : YEntity(app), yapp(
 YPlayerView::~YPlayerView()
 {
     if (car) {
-        car->viewLink = nullptr;
+        if (car->viewLink == this)
+            car->viewLink = nullptr;
         if (control && car->controller == control.get())
             car->controller = nullptr;
     }
@@ -161,7 +162,7 @@ void YPlayerView::SetView(YView* v)
 
 void YPlayerView::SetTargetCar(YCar* c)
 {
-    if (car)
+    if (car && car->viewLink == this)
         car->viewLink = nullptr;
     car = c;
     if (!car)

@@ -53,6 +53,10 @@ struct YHudWidgets {
     YAnimSprite* compass = nullptr;
     YDialGauge* dial = nullptr;
     YSpriteGroup* cluster = nullptr;
+    YSpriteGroup* info = nullptr;
+    YSpriteGroup* infoGroup = nullptr;
+    YTimeLabel* infoTime = nullptr;
+    YTextLabel* infoText = nullptr;
     YSpriteGroup* times = nullptr;
     YSpriteGroup* counters = nullptr;
     YAnimSpriteItem* needle = nullptr;
@@ -163,6 +167,9 @@ public:
     void CreateHud();
     /// The per-frame refresh; dt in race-clock seconds.
     void UpdateHud(float dt);
+    /// The short info line ("text detail"), fading in and blinking for 5 s;
+    /// not in split screen.
+    void ShowInfo(const char* text, const char* detail);
     /// The layout frame: width, height, scale and message scale.
     void HudFrame(float& w, float& h, float& s, float& s2) const;
     /// The needle item's angle (radians) for a displayed speed.

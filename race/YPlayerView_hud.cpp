@@ -157,6 +157,24 @@ void YPlayerView::CreateHud()
     hud.healthPercent = label(cluster, 145, 132, 315, 153, "100%", 9);
     hud.gear = label(cluster, 60, 126, 93, 145, "3", 8);
 
+    // The info line (its content only without split screen).
+    auto* info = new YSpriteGroup(yapp);
+    Place(info, 0.0f, 0.0f, 0.65f * S);
+    root->Append(info);
+    hud.info = info;
+    if (!yapp->roster.splitScreen) {
+        auto* group = new YSpriteGroup(yapp);
+        Place(group, 0.0f, 0.0f, 1.0f, 0.0f);
+        info->Append(group);
+        hud.infoGroup = group;
+        const YRect tr{10, 10, 120, 40};
+        hud.infoTime = new YTimeLabel(yapp, &tr, 9, 0);
+        hud.infoTime->SetFont(fontMain, -1);
+        hud.infoTime->SetColor(kWhite);
+        group->Append(hud.infoTime);
+        hud.infoText = label(group, 120, 10, 600, 40, "", 9);
+    }
+
     // The times panel.
     auto* times = new YSpriteGroup(yapp);
     Place(times, W - 120.0f * S, 60.0f * S, S);
@@ -415,9 +433,9 @@ void YPlayerView::ApplyHudVersion()
     if (hudVersion == 1 && yapp->currentMission.Value(kMisNoMap) != 0.0f)
         hudVersion = 2;
     const int v = hudVersion;
-    const bool shown[4] = {v == 0, v <= 1, v <= 2, v <= 2};
-    YAnimSprite* panels[4] = {hud.compass, hud.cluster, hud.times, hud.counters};
-    for (int i = 0; i < 4; ++i) {
+    const bool shown[5] = {v == 0, v <= 1, v <= 2, v <= 2, v <= 2};
+    YAnimSprite* panels[5] = {hud.compass, hud.cluster, hud.info, hud.times, hud.counters};
+    for (int i = 0; i < 5; ++i) {
         if (!panels[i])
             continue;
         panels[i]->SetKeyframes(2, 0.25f, 1, YAnimSprite::kLinear);
@@ -435,6 +453,29 @@ void YPlayerView::CycleHudVersion()
     if (hudVersion == 1 && yapp->currentMission.Value(kMisNoMap) != 0.0f)
         hudVersion = 2;
     ApplyHudVersion();
+}
+
+void YPlayerView::ShowInfo(const char* text, const char* detail)
+{
+    if (secondary || !car || yapp->roster.splitScreen || !hud.infoGroup)
+        return;
+    std::string t = text ? text : "";
+    if (detail)
+        t += std::string(" ") + detail;
+    hud.infoText->SetText(t.c_str());
+    hud.infoTime->SetTime(yapp->currentRace ? yapp->currentRace->stepCounter * 0.005f : 0.0f);
+    const float bl = 2.0f * kPi * yapp->gameParams[kGpBlinkCheckpoint];
+    // In over 0.3 s, blinking until 5 s, then steady until the next.
+    const float keys[5][3] = {{0.0f, 0.0f, 0.0f}, {0.3f, 1.0f, 0.0f}, {0.3f, 1.0f, bl}, {5.0f, 1.0f, bl},
+                              {5.0f, 1.0f, 0.0f}};
+    hud.infoGroup->SetKeyframes(5, 5.0f, 1, YAnimSprite::kLinear);
+    for (int i = 0; i < 5; ++i) {
+        YKeyframe* k = hud.infoGroup->GetKeyframe(i);
+        k->time = keys[i][0];
+        k->alpha = keys[i][1];
+        k->blinkRate = keys[i][2];
+    }
+    LogDisplay("info", 0, t.c_str());
 }
 
 // ---------------------------------------------------------------------------

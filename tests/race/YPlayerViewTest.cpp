@@ -15,6 +15,8 @@
 #include "scene/YView.h"
 #include "tests/support/AppFixture.h"
 #include "ui2d/YAnimSpriteItem.h"
+#include "ui2d/YSpriteGroup.h"
+#include "ui2d/YTextLabel.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
 
@@ -471,6 +473,27 @@ TEST_F(PlayerView, WithoutAMapThereIsNoCompassAndTheVersionsCycleZeroTwoThree)
     EXPECT_EQ(seen, "2302");
     YPlayerView secondary(app, 1);
     EXPECT_EQ(secondary.hud.main, nullptr) << "a secondary view builds no display";
+}
+
+TEST_F(PlayerView, AnInfoLineStaysAfterItsTrackAndSplitScreenHasNone)
+{
+    pv->ShowInfo("Turbo", "+ 10");
+    ASSERT_NE(pv->hud.infoGroup, nullptr);
+    EXPECT_STREQ(pv->hud.infoText->text, "Turbo + 10");
+    pv->hud.infoGroup->Update(0.1f);
+    pv->hud.infoGroup->Evaluate();
+    EXPECT_LT(pv->hud.infoGroup->current.alpha, 0.5f) << "fading in";
+    pv->hud.infoGroup->Update(6.0f);
+    pv->hud.infoGroup->Evaluate();
+    EXPECT_FLOAT_EQ(pv->hud.infoGroup->current.alpha, 1.0f) << "still shown after 5 s";
+    app->roster.splitScreen = 1;
+    {
+        YPlayerView split(app, 0);
+        split.SetTargetCar(car);
+        EXPECT_EQ(split.hud.infoGroup, nullptr);
+        split.ShowInfo("Turbo", nullptr);
+    }
+    EXPECT_EQ(car->viewLink, nullptr) << "the view that went away let go of the car";
 }
 
 }  // namespace
