@@ -11,6 +11,7 @@
 #include "app/YApp.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
+#include "core/YStr.h"
 #include "race/YCameraParamSet.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
@@ -59,6 +60,13 @@ YAnimSpriteItem* Item(YApp* app, YWidget* w, float x, float y, float scale, floa
 }
 
 std::string Hud(const char* text) { return yc->config.GetString2("menu", "hud", text, text); }
+
+// A looked-up format, kept only when it has the English one's conversions.
+std::string HudFormat(const char* english)
+{
+    const std::string t = Hud(english);
+    return CheckedFormat(t.c_str(), english);
+}
 
 }  // namespace
 
@@ -339,11 +347,11 @@ void YPlayerView::UpdateHud(float dt)
         for (const YItemNode* c = yapp->items.Head(kItemCheckpoint); c; c = c->nextInKind)
             ++k;
         if (hud.slot[1] && m.Value(kMisReqLapCheck) == 0.0f) {
-            std::snprintf(b, sizeof b, Hud("of %d").c_str(), laps);
+            std::snprintf(b, sizeof b, HudFormat("of %d").c_str(), laps);
             hud.slot[1]->SetText(b);
         }
         if (hud.slot[3]) {
-            std::snprintf(b, sizeof b, Hud("of %d").c_str(), k);
+            std::snprintf(b, sizeof b, HudFormat("of %d").c_str(), k);
             hud.slot[3]->SetText(b);
         }
     }
@@ -384,7 +392,7 @@ void YPlayerView::UpdateHud(float dt)
         mx = std::max(mx, 0.01f);
         const float h = std::clamp(car->race.turboTimeLeft / mx, 0.0f, 1.0f);
         if (hud.turboPercent) {
-            std::snprintf(b, sizeof b, Hud("%d%%").c_str(), static_cast<int>(h * 100.0f));
+            std::snprintf(b, sizeof b, HudFormat("%d%%").c_str(), static_cast<int>(h * 100.0f));
             hud.turboPercent->SetText(b);
         }
         if (hud.turboBar) {
@@ -400,7 +408,7 @@ void YPlayerView::UpdateHud(float dt)
         const float x = std::clamp(car->damage.damage, 0.0f, 1.0f);
         const int32_t q = HealthPercent(x, car->race.state, yapp->net.State() == 3);
         if (hud.healthPercent) {
-            std::snprintf(b, sizeof b, Hud("%d%%").c_str(), q);
+            std::snprintf(b, sizeof b, HudFormat("%d%%").c_str(), q);
             hud.healthPercent->SetText(b);
         }
         if (hud.healthBar) {

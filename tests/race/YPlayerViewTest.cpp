@@ -496,4 +496,18 @@ TEST_F(PlayerView, AnInfoLineStaysAfterItsTrackAndSplitScreenHasNone)
     EXPECT_EQ(car->viewLink, nullptr) << "the view that went away let go of the car";
 }
 
+TEST_F(PlayerView, ALocalisedFormatWithOtherConversionsIsNotUsed)
+{
+    struct Case {
+        const char* translation;
+        const char* shown;
+    };
+    for (const Case c : {Case{"%d %%", "0 %"}, Case{"%s%%", "0%"}, Case{"%d%%%n", "0%"}}) {
+        yc->config.SetString2("menu", "hud", "%d%%", c.translation);
+        pv->UpdateHud(0.0f);
+        ASSERT_NE(pv->hud.turboPercent, nullptr);
+        EXPECT_STREQ(pv->hud.turboPercent->text, c.shown) << c.translation;
+    }
+}
+
 }  // namespace
