@@ -78,9 +78,10 @@ bool EventScript::Parse(const std::string& text, std::string* error)
             s.kind = Step::Button;
             s.a = cmd[0] == 'r' ? 1 : 0;
             s.b = cmd == "down" || cmd == "rdown";
-        } else if (cmd == "key") {
+        } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
             words >> a;
             s.kind = Step::Key;
+            s.b = cmd == "keydown" ? 1 : cmd == "keyup" ? 2 : 0;
             ok = ParseInt(a, 1, 255, &s.a) && ScancodeOfVk(s.a) != SDL_SCANCODE_UNKNOWN;
         } else if (cmd == "wait") {
             words >> a;
@@ -167,6 +168,8 @@ void EventScript::Send(WindowHandle window, const Step& s)
     case Step::Key: {
         const int sc = ScancodeOfVk(s.a);
         for (int down = 1; down >= 0; --down) {
+            if ((s.b == 1 && !down) || (s.b == 2 && down))
+                continue;
             SDL_zero(e);
             e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
             e.key.windowID = id;

@@ -9,6 +9,7 @@
 //   down / up    primary button pressed / released
 //   rdown / rup  secondary button pressed / released
 //   key VK       a key pressed and released (virtual-key code, decimal or 0x..)
+//   keydown VK / keyup VK   a key pressed (held) / released
 //   text UTF-8   typed text (the rest of the line, at most 31 bytes)
 //   wait MS      the next commands wait MS milliseconds
 //
@@ -28,7 +29,7 @@ class EventScript {
 public:
     struct Step {
         enum Kind : uint8_t { Move, Button, Key, Text, Wait } kind = Wait;
-        int32_t a = 0, b = 0;  ///< Move: x, y; Button: button, down; Key: vk; Wait: ms
+        int32_t a = 0, b = 0;  ///< Move: x, y; Button: button, down; Key: vk, 0 press and release, 1 down, 2 up; Wait: ms
         std::string text;
     };
 

@@ -18,6 +18,7 @@
 #include "race/YDefencePlaces.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YPlayerView.h"
 #include "race/YWeaponWorld.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
@@ -114,6 +115,13 @@ int YRaceState::Leave()
         return 1;
     m_entered = false;
     view = nullptr;
+    // The display versions go back into the players' profiles.
+    for (YEntity* e : app->raceWorld.views) {
+        const auto* pv = static_cast<YPlayerView*>(e);
+        const int32_t slot = pv->car ? pv->car->driver.playerIndex : -1;
+        if (!pv->secondary && slot >= 0 && slot < 2)
+            app->roster.local[slot].hudVersion = pv->hudVersion;
+    }
     app->effects.ResetAll();
     app->items.defencePlaces = nullptr;
     app->raceWorld.Clear();
@@ -256,6 +264,12 @@ void YRaceState::Render2D()
     const int32_t* r = app->control.displayRect;
     const float w = static_cast<float>(r[2] - r[0]), h = static_cast<float>(r[3] - r[1]);
     YCanvas& canvas = app->canvas;
+    if (!loading)
+        for (YEntity* e : app->raceWorld.views) {
+            float origin[2];
+            static_cast<YPlayerView*>(e)->DrawHud(origin);
+        }
+    // Over the displays, so that none covers it.
     if (!loading && app->roster.gameType == 1)
         DrawSplitDivider();
     canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
@@ -328,23 +342,35 @@ void YRaceState::StartMusic()
 void YRaceState::UpdateGauges()
 {
     const float clock = app->gameTime;
+    const float dt = std::max(0.0f, clock - lastGaugeClock);
     lastGaugeClock = clock;
+    for (YEntity* e : app->raceWorld.views)
+        static_cast<YPlayerView*>(e)->UpdateHud(dt);
 }
 
-void YRaceState::ShowMessageAll(int32_t, const char* text, const char*, float)
+void YRaceState::ShowMessageAll(int32_t style, const char* text, const char* text2, float scale)
 {
-    // Until the player views draw their messages, the message bar shows them.
-    if (!messageLine)
+    for (YEntity* e : app->raceWorld.views)
+        static_cast<YPlayerView*>(e)->ShowMessage(style, 0, text, text2, scale);
+    // Without player views the message bar shows the text.
+    if (!app->raceWorld.views.empty() || !messageLine)
         return;
     messageLine->SetText(text ? text : "");
     messageLine->Show();
 }
 
-void YRaceState::FadeHudAll(int32_t, float) {}
+void YRaceState::FadeHudAll(int32_t fadeIn, float seconds)
+{
+    for (YEntity* e : app->raceWorld.views)
+        static_cast<YPlayerView*>(e)->FadeHud(fadeIn, seconds);
+}
 
 void YRaceState::ShowBottomMessage(const char* text)
 {
-    ShowMessageAll(0, text, nullptr, 1.0f);
+    if (messageLine) {
+        messageLine->SetText(text ? text : "");
+        messageLine->Show();
+    }
     app->events.Post(kEventPlaneChanged);
     app->events.RemoveTimedById(kEvHideBottom);
     app->events.PostDelayed(kEvHideBottom, 3000);

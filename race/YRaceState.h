@@ -22,6 +22,7 @@
 
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
+#include "race/YCameraParamSet.h"
 #include "race/YRaceAi.h"
 #include "render/YTextureTypes.h"
 #include "scene/YLevel.h"
@@ -232,6 +233,8 @@ public:
     float raceSoundFade = 1.0f;
     /// The track StartMusic chose last.
     int32_t lastTrack = -1;
+    /// The player views' camera sets, loaded at every level start.
+    YCameraParamSets cameraSets;
 
     // Weapons, rescue points, sounds, load progress and the input script
     // (YRaceState_world.cpp).

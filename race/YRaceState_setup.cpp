@@ -19,6 +19,8 @@
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
 #include "race/YStartSlots.h"
+#include "race/YControlGlue.h"
+#include "race/YPlayerView.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -252,6 +254,8 @@ void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const
 int YRaceState::SetupRace()
 {
     ChooseStartSlots();
+    cameraSets.LoadCameraParamSets(yc->config);
+    app->control.bindings.Load();
     if (runMode != kRunLocal) {
         // The session's player records come with the network game; the
         // stand-in session has none.
@@ -266,8 +270,15 @@ int YRaceState::SetupRace()
             return 0;
         int32_t rect[4];
         SplitViewport(i, rect);
-        CreatePlayerView(p.name, car, rect, app->net.sessionId, 1.0f);
         car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
+        CreatePlayerView(p.name, car, rect, app->net.sessionId, 1.0f);
+        if (car->viewLink) {
+            auto* pv = static_cast<YPlayerView*>(car->viewLink);
+            pv->control = SetupControlDevice(*app, *car);
+            car->controller = pv->control.get();
+            pv->hudVersion = std::clamp(p.hudVersion, 0, 3);
+            pv->ApplyHudVersion();
+        }
         if (i == 0) {
             yc->config.SetInt("fastLoad", "car", p.curCar);
             yc->config.SetInt("fastLoad", "variant", p.curCarVariant);
@@ -461,8 +472,14 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     const float p[3] = {start.m[9] - kCameraBehind * fx, start.m[10] - kCameraBehind * fy, start.m[11] + kCameraAbove};
     v->SetCameraMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     v->SetPosition(p[0], p[1], p[2]);
-    (void)car;
     m_views.push_back(v);
+    // The player view follows the car from there.
+    auto* pv = new YPlayerView(app, 0);
+    pv->cameras = &cameraSets;
+    pv->SetView(v);
+    pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
+    pv->SetTargetCar(car);
+    app->raceWorld.AddObject(pv);
     if (!view)
         view = v;
     return v;

@@ -7,6 +7,7 @@
 #include "core/YStr.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCarDesc.h"
+#include "vehicles/YCarViewLink.h"
 #include "vehicles/YPhysicsHost.h"
 
 void MatrixToQuaternion(const float r[9], float q[4])
@@ -58,6 +59,8 @@ YCar::YCar(YPhysicsHost* app_) : YRigidBody(app_)
 
 YCar::~YCar()
 {
+    if (viewLink)
+        viewLink->ForgetCar();
     FreeOwnedString(&driver.name);
     FreeOwnedString(&rulesName);
 }

@@ -11,6 +11,8 @@
 #include "race/YItemNode.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
+#include "race/YPlayerView.h"
+#include "ui2d/YCaptionLabel.h"
 #include "tests/support/AppFixture.h"
 #include "vehicles/YEntity.h"
 
@@ -116,6 +118,23 @@ TEST_F(RaceState, TheTextsOfTheCountdownReachTheMessageBar)
         EXPECT_STREQ(race->BottomText(), c.text);
         EXPECT_TRUE(race->BottomShown());
     }
+}
+
+TEST_F(RaceState, WithPlayerViewsTheCountdownReachesTheirCaptionsInsteadOfTheBar)
+{
+    YPlayerView a(app, 0), b(app, 0);
+    app->raceWorld.views = {&a, &b};
+    for (const auto& c : {std::pair<uint32_t, const char*>{3279, "3"}, {3281, "1"}, {3282, "GO!"}}) {
+        YEvent e{};
+        e.id = c.first;
+        race->HandleEvent(e);
+        for (YPlayerView* v : {&a, &b}) {
+            ASSERT_NE(v->hud.messageCaption[0], nullptr);
+            EXPECT_STREQ(v->hud.messageCaption[0]->text, c.second);
+        }
+        EXPECT_FALSE(race->BottomShown()) << "the message bar stays empty";
+    }
+    app->raceWorld.views.clear();
 }
 
 TEST_F(RaceState, CarsRaceFromTheGoStepOn)

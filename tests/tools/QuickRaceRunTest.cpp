@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include <iterator>
 #include <regex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
@@ -29,6 +27,14 @@ std::string GamePath()
 }
 
 /// A BMP screenshot of 24 or 32 bits: red, green, blue, top row first.
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 struct Frame {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -74,21 +80,6 @@ struct Frame {
             v /= n > 0 ? n : 1;
         return m;
     }
-    /// The columns of strong red in the box of fractions: first and last
-    /// (-1, -1 without any).
-    std::pair<int, int> RedColumns(double fx0, double fy0, double fx1, double fy1) const
-    {
-        std::pair<int, int> span{-1, -1};
-        for (int y = int(fy0 * height); y < int(fy1 * height); ++y)
-            for (int x = int(fx0 * width); x < int(fx1 * width); ++x) {
-                const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-                if (p[0] > 150 && p[1] < 80 && p[2] < 80) {
-                    span.first = span.first < 0 ? x : std::min(span.first, x);
-                    span.second = std::max(span.second, x);
-                }
-            }
-        return span;
-    }
     /// Pixels of strong red in the box of fractions.
     int RedPixels(double fx0, double fy0, double fx1, double fy1) const
     {
@@ -97,6 +88,17 @@ struct Frame {
             for (int x = int(fx0 * width); x < int(fx1 * width); ++x) {
                 const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
                 n += p[0] > 150 && p[1] < 80 && p[2] < 80;
+            }
+        return n;
+    }
+    /// Pixels near white in the box of fractions.
+    int WhitePixels(double fx0, double fy0, double fx1, double fy1) const
+    {
+        int n = 0;
+        for (int y = int(fy0 * height); y < int(fy1 * height); ++y)
+            for (int x = int(fx0 * width); x < int(fx1 * width); ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                n += p[0] > 220 && p[1] > 220 && p[2] > 220;
             }
         return n;
     }
@@ -126,24 +128,32 @@ protected:
                            {"XDG_RUNTIME_DIR", runtime.Path()}},
                           120000);
     }
-    // The race on the fake clock until the step given, its last frame.
-    bool Race(int steps, const std::string& file, Frame& out, const std::string& events = "",
-              std::string* output = nullptr, const std::vector<std::string>& extra = {})
+    // The race on the fake clock until the step given, its last frame; keys
+    // (an input script) and further options when given.
+    bool Race(int steps, const std::string& file, Frame& out, const std::string& keys = "",
+              const std::vector<std::string>& more = {})
     {
         std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
                                          "-shot", out_.File(file)};
-        if (!events.empty()) {
-            std::ofstream(out_.File("events.txt")) << events;
-            args.push_back("-events");
-            args.push_back(out_.File("events.txt"));
+        if (!keys.empty()) {
+            std::ofstream(out_.File(file + ".keys")) << keys;
+            args.insert(args.end(), {"-events", out_.File(file + ".keys")});
         }
-        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), more.begin(), more.end());
         const ProgramRun r = Game(args, "x11");
-        if (output)
-            *output = r.output;
         EXPECT_EQ(r.status, 0) << r.output;
+        output = r.output;
         return out.Read(out_.File(file));
     }
+    // A key held for 50 ms, then 100 ms to the next.
+    static std::string Press(int vk, int times)
+    {
+        std::string s;
+        for (int i = 0; i < times; ++i)
+            s += "keydown " + std::to_string(vk) + "\nwait 50\nkeyup " + std::to_string(vk) + "\nwait 100\n";
+        return s;
+    }
+    std::string output;
 
     TempDir data, runtime, out_;
 };
@@ -166,22 +176,22 @@ TEST_F(QuickRaceRun, ARefusedChoiceIsNamedAndExitsWithStatus2)
     }
 }
 
-TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
+TEST_F(QuickRaceRun, TheChaseCameraShowsTheCarOnTheRoadWithTheCountdownCentred)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame f;
     // 2.0 s after the start: "1" is shown (from 1.5 s until GO at 2.25 s).
     ASSERT_TRUE(Race(400, "race.bmp", f));
-    // The seed puts the car on the left lane of the grid, an opponent ahead.
-    const std::vector<double> road = f.Mean(0.60, 0.45, 0.70, 0.52), sky = f.Mean(0.40, 0.05, 0.60, 0.15);
-    const std::vector<double> car = f.Mean(0.45, 0.62, 0.55, 0.75);
+    const std::vector<double> road = f.Mean(0.30, 0.45, 0.40, 0.52), sky = f.Mean(0.40, 0.05, 0.60, 0.15);
+    const std::vector<double> car = f.Mean(0.44, 0.88, 0.56, 0.96);
     EXPECT_LT(std::fabs(road[0] - road[1]) + std::fabs(road[1] - road[2]), 40) << "road " << Show(road);
     EXPECT_GT(road[1], 30) << "road " << Show(road);
     EXPECT_GT(sky[2], sky[1] + 10) << "sky " << Show(sky);
-    EXPECT_GT(car[0], car[1] + 30) << "the red car ahead of the camera " << Show(car);
-    EXPECT_GT(f.RedPixels(0.40, 0.95, 0.60, 1.0), 10) << "the countdown text in the message bar";
-    EXPECT_EQ(f.RedPixels(0.20, 0.95, 0.35, 1.0), 0) << "the bar's text is centred, nothing red at its left";
+    EXPECT_GT(car[0], car[1] + 30) << "the red car low in mid-screen, the chase camera behind it " << Show(car);
+    EXPECT_GT(f.WhitePixels(0.45, 0.15, 0.55, 0.40), 40) << "the countdown's white \"1\" in the middle";
+    EXPECT_EQ(f.WhitePixels(0.20, 0.15, 0.40, 0.40) + f.WhitePixels(0.60, 0.15, 0.80, 0.40), 0)
+        << "nothing white beside it: the message is centred";
 
     // The same seed and clock: the same race, pixel for pixel.
     Frame again;
@@ -189,48 +199,168 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     EXPECT_TRUE(again.rgb == f.rgb);
 }
 
+// After GO (2.25 s) the up arrow held: the car drives off ahead of the
+// chase camera and the speed needle turns from its rest on the lower left.
+TEST_F(QuickRaceRun, AcceleratingKeepsTheCarAheadOfTheCameraAndTurnsTheNeedle)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame rest, fast;
+    ASSERT_TRUE(Race(900, "rest.bmp", rest));
+    ASSERT_TRUE(Race(900, "fast.bmp", fast, "wait 2400\nkeydown 38\nwait 3000\n"));
+    // The needle turns about (0.147, 0.854): at rest it points down to the
+    // left, at speed it has swung up.
+    const int restLow = rest.RedPixels(0.08, 0.86, 0.145, 0.95), restHigh = rest.RedPixels(0.06, 0.78, 0.145, 0.845);
+    const int fastLow = fast.RedPixels(0.08, 0.86, 0.145, 0.95), fastHigh = fast.RedPixels(0.06, 0.78, 0.145, 0.845);
+    EXPECT_GT(restLow, 20);
+    EXPECT_LT(restHigh, 5);
+    EXPECT_LT(fastLow, 5);
+    EXPECT_GT(fastHigh, 20);
+    // The car stays in the middle of the screen, the camera following it:
+    // its red body centred between the kerbs.
+    double sum = 0.0;
+    int n = 0;
+    for (int y = int(0.55 * fast.height); y < int(0.75 * fast.height); ++y)
+        for (int x = int(0.38 * fast.width); x < int(0.60 * fast.width); ++x) {
+            const uint8_t* p = &fast.rgb[(size_t(y) * fast.width + x) * 3];
+            if (p[0] > 60 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) {
+                sum += double(x) / fast.width;
+                ++n;
+            }
+        }
+    EXPECT_GT(n, 300) << "the car's red body";
+    EXPECT_NEAR(sum / std::max(n, 1), 0.5, 0.05);
+    EXPECT_NE(fast.Mean(0.0, 0.45, 1.0, 0.70), rest.Mean(0.0, 0.45, 1.0, 0.70)) << "the ground moved";
+}
+
+// "Next Camera" (C) three times from camera A: the bumper camera, named;
+// the car's body is not in view.
+TEST_F(QuickRaceRun, NextCameraThreeTimesGivesTheBumperViewAndItsName)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame f;
+    ASSERT_TRUE(Race(700, "bumper.bmp", f, "wait 2400\n" + Press(67, 3) + "wait 300\n"));
+    EXPECT_NE(output.find("\"Camera B\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"Bumper camera\""), std::string::npos) << output;
+    EXPECT_LT(f.RedPixels(0.48, 0.70, 0.62, 1.0), 20) << "no car box low in mid-screen";
+    EXPECT_GT(f.WhitePixels(0.15, 0.25, 0.85, 0.40), 100) << "the camera's name across the middle";
+}
+
+// "HUD Toggle" (Tab) three times: version 3 clears the speed cluster's box.
+TEST_F(QuickRaceRun, TheThirdDisplayVersionClearsTheSpeedCluster)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    // The bright green start of the health and turbo bars.
+    auto panel = [](const Frame& f) {
+        int n = 0;
+        for (int y = int(0.74 * f.height); y < int(0.79 * f.height); ++y)
+            for (int x = int(0.20 * f.width); x < int(0.30 * f.width); ++x) {
+                const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
+                n += p[1] > 180 && p[0] < 120 && p[2] < 120;
+            }
+        return n;
+    };
+    Frame full, cleared;
+    ASSERT_TRUE(Race(700, "full.bmp", full, "wait 2400\n" + Press(9, 2) + "wait 300\n"));
+    ASSERT_TRUE(Race(700, "cleared.bmp", cleared, "wait 2400\n" + Press(9, 3) + "wait 300\n"));
+    Frame none;
+    ASSERT_TRUE(Race(700, "none.bmp", none, "wait 2400\n" + Press(9, 4) + "wait 300\n"));
+    EXPECT_GT(panel(none), 50) << "four toggles come back to version 0";
+    EXPECT_LT(panel(full), 5) << "version 2 hides the cluster";
+    EXPECT_LT(panel(cleared), 5);
+    // Version 3 clears the times panel too; version 2 keeps it.
+    auto gold = [](const Frame& f) {
+        int n = 0;
+        for (int y = int(0.10 * f.height); y < int(0.40 * f.height); ++y)
+            for (int x = int(0.84 * f.width); x < int(0.99 * f.width); ++x) {
+                const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
+                n += p[0] > 200 && p[1] > 150 && p[1] < 230 && p[2] < 60;
+            }
+        return n;
+    };
+    EXPECT_GT(gold(full), 20) << "the times' values";
+    EXPECT_LT(gold(cleared), 5);
+}
+
+// Split screen: the divider by layout, two displays.
+TEST_F(QuickRaceRun, SplitScreenDrawsTheDividerAndTwoDisplays)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    auto black = [](const Frame& f, double fx0, double fy0, double fx1, double fy1) {
+        const std::vector<double> m = f.Mean(fx0, fy0, fx1, fy1);
+        return m[0] + m[1] + m[2] < 15.0;
+    };
+    for (int layout = 0; layout <= 3; ++layout) {
+        SCOPED_TRACE(layout);
+        Frame f;
+        ASSERT_TRUE(Race(200, "split.bmp", f, "", {"-split", std::to_string(layout)}));
+        const int w = f.width, h = f.height;
+        if (layout == 0) {
+            const std::vector<double> col = f.Mean(double(w / 2) / w, 0.1, double(w / 2 + 1) / w, 0.9);
+            EXPECT_LT(col[0] + col[1] + col[2], 15.0) << "a black line at w/2";
+        } else if (layout == 1) {
+            const std::vector<double> row = f.Mean(0.1, double(h / 2) / h, 0.9, double(h / 2 + 1) / h);
+            EXPECT_LT(row[0] + row[1] + row[2], 15.0) << "a black line at h/2";
+        } else {
+            // Vert. Small (and the automatic choice for this window): black
+            // bands above and below, the two views side by side between.
+            EXPECT_TRUE(black(f, 0.0, 0.0, 1.0, 0.24));
+            EXPECT_TRUE(black(f, 0.0, 0.76, 1.0, 1.0));
+            EXPECT_FALSE(black(f, 0.1, 0.3, 0.4, 0.7));
+        }
+        EXPECT_EQ(CountOf(output, "style 0 \"3\""), 2) << "both views show the countdown";
+    }
+}
+
+// Paused 3 s after the start, R restarts; 800 steps in all leave about 200
+// after the restart: the frame of 200 steps into a plain run (the chase
+// camera eases in from where it was, so the car's box is near, not equal).
 TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    // Paused 3 s after the start (GO! is on the bar), R restarts; 800 steps
-    // in all leave about 200 after the restart: the countdown's "2" again.
     Frame restarted, start;
     ASSERT_TRUE(Race(800, "restarted.bmp", restarted, "wait 3000\nkey 27\nwait 200\nkey 82\n"));
-    std::string log;
-    ASSERT_TRUE(Race(200, "start.bmp", start, "", &log));
+    ASSERT_TRUE(Race(200, "start.bmp", start));
     // The load armed the cars, pooled 200 projectiles of each kind and
     // took the loop's start places and checkpoints as rescue points.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("(\\d+) of (\\d+) cars armed, \\d+ defences, (\\d+) rescue "
-                                                     "points, (\\d+) projectiles pooled")))
-        << log;
+    ASSERT_TRUE(std::regex_search(output, m, std::regex("(\\d+) of (\\d+) cars armed, \\d+ defences, (\\d+) rescue "
+                                                        "points, (\\d+) projectiles pooled")))
+        << output;
     EXPECT_EQ(m[1], m[2]) << "every car";
     EXPECT_GE(std::stoi(m[2]), 1);
     EXPECT_GE(std::stoi(m[3]), 2) << "the start places at least";
     EXPECT_EQ(std::stoi(m[4]), 800);
-    const auto bar = [](const Frame& f) { return f.RedColumns(0.40, 0.95, 0.60, 1.0); };
-    ASSERT_GE(bar(start).first, 0);
-    // Without the restart the bar would show GO!, wider than a digit.
-    EXPECT_EQ(bar(restarted), bar(start)) << "the same digit in the bar";
-    EXPECT_NEAR(restarted.RedPixels(0.40, 0.95, 0.60, 1.0), start.RedPixels(0.40, 0.95, 0.60, 1.0), 3);
-    // The car's box as it was at the start.
-    const std::vector<double> car = restarted.Mean(0.45, 0.62, 0.55, 0.75), first = start.Mean(0.45, 0.62, 0.55, 0.75);
+    // The countdown's digit in the middle again (GO! without the restart).
+    const int digit = start.WhitePixels(0.40, 0.15, 0.60, 0.40);
+    EXPECT_GT(digit, 40);
+    EXPECT_NEAR(restarted.WhitePixels(0.40, 0.15, 0.60, 0.40), digit, digit / 5);
+    // The car where it stood at the start, the chase camera behind it.
+    const std::vector<double> car = restarted.Mean(0.44, 0.88, 0.56, 0.96), first = start.Mean(0.44, 0.88, 0.56, 0.96);
     EXPECT_GT(first[0], first[1] + 30) << "the red car in the box " << Show(first);
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(car[c], first[c], 2.0) << Show(car) << " " << Show(first);
+        EXPECT_NEAR(car[c], first[c], 12.0) << Show(car) << " " << Show(first);
 }
 
-TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesAwayFromTheStartCamera)
+// On autopilot the computer drives the player's car: six seconds after GO
+// it is away from its start place, and the chase camera has gone with
+// it, so the frame differs from one where the car stands still.
+TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesItself)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    // Ten seconds after GO: the human car, driven by its computer driver,
-    // has left the fixed camera's view of the start.
-    Frame f;
-    ASSERT_TRUE(Race(2450, "autopilot.bmp", f, "", nullptr, {"-autopilot", "0"}));
-    const std::vector<double> car = f.Mean(0.45, 0.62, 0.55, 0.75);
-    EXPECT_LT(car[0], car[1] + 15) << "no red car ahead of the camera " << Show(car);
+    Frame still, driven;
+    ASSERT_TRUE(Race(1400, "still.bmp", still));
+    ASSERT_TRUE(Race(1400, "autopilot.bmp", driven, "", {"-autopilot", "0"}));
+    const std::vector<double> a = still.Mean(0.0, 0.45, 1.0, 0.85), b = driven.Mean(0.0, 0.45, 1.0, 0.85);
+    EXPECT_GT(std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]), 6.0)
+        << Show(a) << " " << Show(b);
+    // The car is still in front of its camera.
+    EXPECT_GT(driven.RedPixels(0.30, 0.55, 0.70, 0.98), 100) << "the red car ahead of the chase camera";
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ TEST_F(RaceSetupRun, TheRotorTurnsAndTheGroundStays)
     ASSERT_TRUE(Frame(1900, late));
     ASSERT_EQ(early.width, late.width);
     // The windmill stands left of the road ahead of the start, its rotor
-    // against the sky; the grass left of the road below it.
-    EXPECT_GT(Changed(early, late, 0.26, 0.15, 0.40, 0.33), 150) << "the rotor's blades moved";
+    // against the sky at the top of the chase camera's view; the grass left
+    // of the road below it.
+    EXPECT_GT(Changed(early, late, 0.22, 0.0, 0.40, 0.12), 150) << "the rotor's blades moved";
     EXPECT_LT(Changed(early, late, 0.0, 0.6, 0.2, 0.8), 10) << "the ground did not";
     EXPECT_LT(Changed(early, late, 0.45, 0.40, 0.55, 0.45), 10) << "nor the road";
 }

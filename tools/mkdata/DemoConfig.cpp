@@ -6,6 +6,7 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/DemoAi.h"
 #include "tools/mkdata/DemoCarExtras.h"
+#include "tools/mkdata/DemoCameras.h"
 #include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoRace.h"
@@ -93,5 +94,6 @@ bool WriteDemoConfig(const std::string& dir)
         FillGameSection(c);
     }) && ok;
     ok = WriteFile(dir, "ai.yi", FillDemoAiConfig) && ok;
+    ok = WriteFile(dir, "cam.yi", FillDemoCameras) && ok;
     return ok && WriteSnapshot(dir);
 }
