@@ -10,7 +10,9 @@
 //                      and sleeps return at once (a race repeats step for
 //                      step);
 //   -seed N            the application seed, rand() and the session seeds;
-//   -quitafter STEPS   the race ends after that many steps.
+//   -quitafter STEPS   the race ends after that many steps;
+//   -results FILE      the final records go to FILE as JSON when the race
+//                      shows its results.
 // Main thread only.
 
 #include <cstdint>
@@ -30,6 +32,7 @@ struct YQuickRaceOptions {
     bool haveSeed = false;
     uint32_t seed = 0;
     int64_t quitAfter = 0;
+    std::string resultsFile;  ///< empty: none
 };
 
 /// Takes the quick-race options out of the tokens (count lowered); false

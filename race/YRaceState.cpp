@@ -16,6 +16,7 @@
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YRaceRulesBinding.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
@@ -47,6 +48,7 @@ YRaceState::YRaceState(YApp* a) : YAppState(a)
     const YAppColor& red = app->colors[kColorRed];
     messageLine->SetColor((uint32_t(red.r) << 16) | (uint32_t(red.g) << 8) | red.b);
     messageLine->Hide();
+    rules = std::make_unique<YRaceRulesBinding>(*app, &stepCounter);
 }
 
 YRaceState::~YRaceState()
@@ -372,13 +374,13 @@ void YRaceState::ResetRaceCounters()
         auto* car = static_cast<YCar*>(e);
         car->race.state = 1;
     }
+    rules->rules.ResetRaceCounters();
 }
 
 void YRaceState::OnRaceGo()
 {
     ResetRaceCounters();
-    for (YEntity* e : app->raceWorld.cars)
-        static_cast<YCar*>(e)->race.state = 2;
+    rules->rules.OnGo();
 }
 
 void YRaceState::Restart()
@@ -495,8 +497,12 @@ void YRaceState::HandleEvent(const YEvent& e)
         return;
     case kEvResults:
         // Until the end-of-race menu, the quick race ends here.
+        rules->HandOverResults();
         done = 1;
         return;
+    case kEvNetRaceOver:
+        rules->rules.FinishAllCars();
+        break;
     case kEvLapsLeft:
         if (e.lParam == 1) {
             ShowMessageAll(1, hud("Last lap!").c_str(), nullptr, 1.0f);

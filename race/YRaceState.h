@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class YCar;
 class YLevelEntry;
 class YLevelGroup;
 class YPlayerView;
+class YRaceRulesBinding;
 class YTextLabel;
 class YView;
 
@@ -76,6 +78,7 @@ public:
     static constexpr uint32_t kEvRespawnItem = 3294;
     static constexpr uint32_t kEvStartedOn = 3295;
     static constexpr uint32_t kEvOpenMenu = 3520;
+    static constexpr uint32_t kEvNetRaceOver = 3518;
     /// The ids a restart removes from the queue and the timed table.
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
@@ -189,6 +192,8 @@ public:
     float raceSoundFade = 1.0f;
     /// The track StartMusic chose last.
     int32_t lastTrack = -1;
+    /// The race rules and their services.
+    std::unique_ptr<YRaceRulesBinding> rules;
 
 private:
     bool m_entered = false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/YApp.h"
+#include "race/YRaceRulesBinding.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
@@ -189,6 +190,8 @@ int YRaceState::SetupRace()
             }
         }
         CreatePlayerView(p.name, car, rect, 0, 1.0f);
+        rules->rules.SetView(*car, true);
+        rules->rules.SetProfile(*car, p.id);
         car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
         if (i == 0) {
             yc->config.SetInt("fastLoad", "car", p.curCar);

@@ -42,6 +42,7 @@ class YLevel;
 class YNodeOwner;
 class YPhysicsHost;
 class YProjectilePools;
+class YRaceRules;
 class YRigidBody;
 class YSceneNode;
 struct YBodyParams;
@@ -117,6 +118,10 @@ public:
     const YTerrainMaterials& TerrainMaterials() override { return terrain ? *terrain : m_plainMaterials; }
     YCarEvents* CarEvents() override { return this; }
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
+    /// The race rules' calls, when the race has set its rules.
+    void CheckRaceEnd() override;
+    void ApplyTimeLimit(YCar& car) override;
+    void UpdateRaceRules(YCar& car, bool inPlay) override;
 
     /// The start state of every object: written at the level start,
     /// read back by ResetObjects at every restart.
@@ -141,6 +146,8 @@ public:
     int32_t dirty = 0;
     /// The race's projectile pools: retired projectiles go back there.
     YProjectilePools* pools = nullptr;
+    /// The race's rules (not owned); null: no rules run.
+    YRaceRules* rules = nullptr;
     YCarRules carRules;
     /// The level's terrain materials (not owned); null: the built-in values.
     const YTerrainMaterials* terrain = nullptr;

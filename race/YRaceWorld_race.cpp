@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "race/YRaceRules.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
@@ -27,6 +28,24 @@ void YRaceWorld::TakeIntoLevel(YSceneNode& node, bool hide)
     node.AddToWorld(nullptr, nullptr, true);
     if (hide)
         node.ShowSubtree(false);
+}
+
+void YRaceWorld::CheckRaceEnd()
+{
+    if (rules)
+        rules->CheckRaceEnd();
+}
+
+void YRaceWorld::ApplyTimeLimit(YCar& car)
+{
+    if (rules)
+        rules->ApplyTimeLimit(car);
+}
+
+void YRaceWorld::UpdateRaceRules(YCar& car, bool inPlay)
+{
+    if (rules)
+        rules->UpdateCar(car, inPlay);
 }
 
 // Layout of the start state, per object in list order: its flag word
