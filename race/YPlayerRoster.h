@@ -23,6 +23,7 @@ struct YProfileRecord {
     int32_t startControlsSplitscreen0 = 0;
     int32_t startControlsSplitscreen1 = 1;
     int32_t hudVersion = 0;
+    int32_t startCamera = 0;  ///< the chase camera, relative to camera 10
     int32_t curCar = 0;
     int32_t curCarVariant = 0;
 };

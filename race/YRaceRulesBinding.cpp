@@ -5,6 +5,7 @@
 
 #include "app/YApp.h"
 #include "core/YLog.h"
+#include "race/YPlayerView.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 
@@ -15,7 +16,10 @@ constexpr int32_t kSessionClient = 3;
 }  // namespace
 
 YRaceRulesBinding::YRaceRulesBinding(YApp& app, const int32_t* step)
-    : log(step), rules(app.raceWorld, app.items, app.currentMission, app.gameParams, *this, log), m_app(app)
+    : log(step),
+      display(app, log),
+      rules(app.raceWorld, app.items, app.currentMission, app.gameParams, *this, display),
+      m_app(app)
 {
     m_app.raceWorld.rules = &rules;
 }
@@ -85,3 +89,88 @@ bool YRaceRulesBinding::HandOverResults()
         YLog("race", "results file \"%s\" cannot be written", resultsFile.c_str());
     return ok;
 }
+
+// ---------------------------------------------------------------------------
+// The display on the player views
+
+YPlayerView* YRulesViewDisplay::ViewOf(const YCar& car)
+{
+    // A car's view link is always the race's player view.
+    return car.viewLink ? static_cast<YPlayerView*>(car.viewLink) : nullptr;
+}
+
+template <class Fn>
+void YRulesViewDisplay::EveryView(Fn fn)
+{
+    for (YEntity* e : m_app.raceWorld.views)
+        if (e->TypeId() == YPlayerView::kTypeId)
+            fn(*static_cast<YPlayerView*>(e));
+}
+
+void YRulesViewDisplay::ShowMessage(const YCar& car, int32_t style, int32_t colourMode, const char* text,
+                                    const char* text2, float scale)
+{
+    m_log.ShowMessage(car, style, colourMode, text, text2, scale);
+    if (YPlayerView* v = ViewOf(car))
+        v->ShowMessage(style, colourMode, text, text2, scale);
+}
+
+void YRulesViewDisplay::ShowInfo(const YCar& car, const char* text, const char* detail)
+{
+    m_log.ShowInfo(car, text, detail);
+}
+
+void YRulesViewDisplay::ShowTargetArrow(const YCar& car, int32_t show)
+{
+    m_log.ShowTargetArrow(car, show);
+    if (YPlayerView* v = ViewOf(car))
+        v->ShowTargetArrow(show);
+}
+
+void YRulesViewDisplay::UpdateBestLap(float time)
+{
+    m_log.UpdateBestLap(time);
+    EveryView([time](YPlayerView& v) { v.UpdateBestLap(time); });
+}
+
+void YRulesViewDisplay::UpdateBestTotal(float time)
+{
+    m_log.UpdateBestTotal(time);
+    EveryView([time](YPlayerView& v) { v.UpdateBestTotal(time); });
+}
+
+void YRulesViewDisplay::UpdateBestCheckCount(int32_t laps, int32_t checks)
+{
+    m_log.UpdateBestCheckCount(laps, checks);
+    EveryView([laps, checks](YPlayerView& v) { v.UpdateBestCheckCount(laps, checks); });
+}
+
+void YRulesViewDisplay::ShowFailed(const YCar& car)
+{
+    m_log.ShowFailed(car);
+    if (YPlayerView* v = ViewOf(car))
+        v->ShowFailed();
+}
+
+void YRulesViewDisplay::HideFailed(const YCar& car)
+{
+    m_log.HideFailed(car);
+    if (YPlayerView* v = ViewOf(car))
+        v->HideFailed();
+}
+
+void YRulesViewDisplay::ShowPanelText(const YCar& car, const char* text, float seconds)
+{
+    m_log.ShowPanelText(car, text, seconds);
+    if (YPlayerView* v = ViewOf(car))
+        v->ShowPanelText(text, seconds);
+}
+
+void YRulesViewDisplay::SetJumpNumbers(const YCar& car, const int32_t* values, int32_t count)
+{
+    m_log.SetJumpNumbers(car, values, count);
+    if (YPlayerView* v = ViewOf(car))
+        v->SetJumpNumbers(values, count);
+}
+
+void YRulesViewDisplay::ShowPoints(const YCar& car, int32_t points) { m_log.ShowPoints(car, points); }

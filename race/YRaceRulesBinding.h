@@ -15,6 +15,36 @@
 #include "race/YRulesLog.h"
 
 class YApp;
+class YPlayerView;
+
+/// The rules' display on the race's player views: each text is logged, and
+/// goes to the car's view (or every view of the race world) where the view
+/// has the operation.
+class YRulesViewDisplay final : public YRulesDisplay {
+public:
+    YRulesViewDisplay(YApp& app, YRulesLog& log) : m_app(app), m_log(log) {}
+
+    void ShowMessage(const YCar& car, int32_t style, int32_t colourMode, const char* text, const char* text2,
+                     float scale) override;
+    void ShowInfo(const YCar& car, const char* text, const char* detail) override;
+    void ShowTargetArrow(const YCar& car, int32_t show) override;
+    void UpdateBestLap(float time) override;
+    void UpdateBestTotal(float time) override;
+    void UpdateBestCheckCount(int32_t laps, int32_t checks) override;
+    void ShowFailed(const YCar& car) override;
+    void HideFailed(const YCar& car) override;
+    void ShowPanelText(const YCar& car, const char* text, float seconds) override;
+    void SetJumpNumbers(const YCar& car, const int32_t* values, int32_t count) override;
+    void ShowPoints(const YCar& car, int32_t points) override;
+
+private:
+    static YPlayerView* ViewOf(const YCar& car);
+    template <class Fn>
+    void EveryView(Fn fn);
+
+    YApp& m_app;
+    YRulesLog& m_log;
+};
 
 class YRaceRulesBinding final : public YRulesHost {
 public:
@@ -45,6 +75,7 @@ public:
     std::string resultsFile;
 
     YRulesLog log;
+    YRulesViewDisplay display;
     YRaceRules rules;
 
 private:

@@ -16,6 +16,7 @@
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YPlayerView.h"
 #include "race/YRaceRulesBinding.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
@@ -321,8 +322,10 @@ void YRaceState::UpdateGauges()
     lastGaugeClock = clock;
 }
 
-void YRaceState::ShowMessageAll(int32_t, const char* text, const char*, float)
+void YRaceState::ShowMessageAll(int32_t style, const char* text, const char* text2, float scale)
 {
+    for (YEntity* e : app->raceWorld.views)
+        static_cast<YPlayerView*>(e)->ShowMessage(style, 0, text, text2, scale);
     // Until the player views draw their messages, the message bar shows them.
     if (!messageLine)
         return;
@@ -330,7 +333,11 @@ void YRaceState::ShowMessageAll(int32_t, const char* text, const char*, float)
     messageLine->Show();
 }
 
-void YRaceState::FadeHudAll(int32_t, float) {}
+void YRaceState::FadeHudAll(int32_t fadeIn, float seconds)
+{
+    for (YEntity* e : app->raceWorld.views)
+        static_cast<YPlayerView*>(e)->FadeHud(fadeIn, seconds);
+}
 
 void YRaceState::ShowBottomMessage(const char* text)
 {

@@ -22,6 +22,7 @@
 
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
+#include "race/YCameraParamSet.h"
 
 class YApp;
 class YCar;
@@ -194,6 +195,8 @@ public:
     int32_t lastTrack = -1;
     /// The race rules and their services.
     std::unique_ptr<YRaceRulesBinding> rules;
+    /// The player views' camera sets, loaded at every level start.
+    YCameraParamSets cameraSets;
 
 private:
     bool m_entered = false;

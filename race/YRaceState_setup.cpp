@@ -16,6 +16,8 @@
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YControlGlue.h"
+#include "race/YPlayerView.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -166,6 +168,7 @@ int YRaceState::LoadLevel(int)
 int YRaceState::SetupRace()
 {
     ChooseStartSlots();
+    cameraSets.LoadCameraParamSets(yc->config);
     const int32_t n = std::clamp(app->roster.GetLocalPlayerCount(), 1, 2);
     const int32_t* s = app->control.displayRect;
     const int32_t left = s[0], top = s[1], right = s[2], bottom = s[3];
@@ -189,10 +192,15 @@ int YRaceState::SetupRace()
                 rect[3] = 3 * bottom / 4;
             }
         }
-        CreatePlayerView(p.name, car, rect, 0, 1.0f);
-        rules->rules.SetView(*car, true);
-        rules->rules.SetProfile(*car, p.id);
         car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
+        CreatePlayerView(p.name, car, rect, 0, 1.0f);
+        rules->rules.SetView(*car, car->viewLink != nullptr);
+        rules->rules.SetProfile(*car, p.id);
+        if (car->viewLink) {
+            auto* pv = static_cast<YPlayerView*>(car->viewLink);
+            pv->control = SetupControlDevice(*app, *car);
+            car->controller = pv->control.get();
+        }
         if (i == 0) {
             yc->config.SetInt("fastLoad", "car", p.curCar);
             yc->config.SetInt("fastLoad", "variant", p.curCarVariant);
@@ -275,7 +283,13 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     const float p[3] = {start.m[9] - kCameraBehind * fx, start.m[10] - kCameraBehind * fy, start.m[11] + kCameraAbove};
     v->SetCameraMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     v->SetPosition(p[0], p[1], p[2]);
-    (void)car;
+    // The player view follows the car from there.
+    auto* pv = new YPlayerView(app, 0);
+    pv->cameras = &cameraSets;
+    pv->SetView(v);
+    pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
+    pv->SetTargetCar(car);
+    app->raceWorld.AddObject(pv);
     if (!view)
         view = v;
     return v;

@@ -31,6 +31,7 @@
 class YCarController;
 class YCarDesc;
 class YCarHost;
+class YCarViewLink;
 struct YCarRules;
 struct YDriveContext;
 class YEffect;
@@ -403,6 +404,7 @@ public:
     YDriveContext DriveContext() const;
 
     YCarHost* carHost = nullptr;          ///< the race's services; not owned
+    YCarViewLink* viewLink = nullptr;     ///< the player view following the car; not owned
     YCarController* controller = nullptr; ///< fills the controls each step; not owned
     int32_t controlSet = -1;
     YWheelProbe probe;

@@ -1,6 +1,7 @@
 // YCar: controls, the simulation step and update, the model's wheel set-up,
 // the wheel probe glue, the gauges, rattle and the car's contacts.
 #include "vehicles/YCar.h"
+#include "vehicles/YCarViewLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,29 @@ void YCar::HandleActions(int32_t)
     using A = YCarControls;
     const float* p = carParams.data();
     uint8_t* act = controls.actions;
+
+    // Cameras: the view switches and shows the camera's name.
+    for (const int a : {int(A::kNextCamera), int(A::kPrevCamera)}) {
+        if (!act[a])
+            continue;
+        act[a] = 0;
+        if (viewLink) {
+            viewLink->SwitchCamera(a == A::kNextCamera ? 3 : 4);
+            viewLink->ShowCameraName();
+        }
+    }
+    // Out of the race: no weapons or rescue; 2 s after the finish no driving.
+    if (race.state != 2 || rescue.actionBlocking) {
+        act[A::kWeaponNext] = act[A::kWeaponPrev] = act[A::kFire] = act[A::kRescueB] = act[A::kRescueA] = 0;
+        rescue.requests[0] = 0;
+        if (race.state >= 3 && app && app->AppClock() - race.stateChangeTime > 2.0f) {
+            for (const int a : {int(A::kTurbo), int(A::kLeft), int(A::kRight), int(A::kBackLeft), int(A::kBackRight),
+                                int(A::kAccelerate), int(A::kBrake), int(A::kGearUp), int(A::kGearDown)})
+                act[a] = 0;
+            for (float& x : controls.axes)
+                x = 0.0f;
+        }
+    }
     const YDriveContext ctx = DriveContext();
     const float v = ctx.speed;
 
@@ -182,6 +206,15 @@ void YCar::HandleActions(int32_t)
         if (!invincible)
             FireCurrentWeapon(&act[A::kFire]);
     }
+
+    // The display version and the look-back.
+    if (act[A::kHudToggle]) {
+        act[A::kHudToggle] = 0;
+        if (viewLink)
+            viewLink->CycleHudVersion();
+    }
+    if (viewLink)
+        viewLink->SetControlFlag(act[A::kReverseCamera]);
 
     // Turbo while the action is held and turbo is left.
     RequestTurbo(&act[A::kTurbo]);
@@ -896,4 +929,12 @@ int32_t YCar::ImpactResponse(float partner, float own)
         result = 1;
     }
     return result;
+}
+
+const char* CarCameraName(int32_t i)
+{
+    static const char* const kNames[16] = {"Free Camera", "Top Down Camera", "Floating Camera", "Rear Camera",
+                                           "Special", "", "", "", "", "", "Camera A", "Camera B", "Camera C",
+                                           "Bumper camera", "Hood camera", "Inside camera"};
+    return i >= 0 && i < 16 ? kNames[i] : "";
 }

@@ -147,11 +147,11 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     // 2.0 s after the start: "1" is shown (from 1.5 s until GO at 2.25 s).
     ASSERT_TRUE(Race(400, "race.bmp", f));
     const std::vector<double> road = f.Mean(0.30, 0.45, 0.40, 0.52), sky = f.Mean(0.40, 0.05, 0.60, 0.15);
-    const std::vector<double> car = f.Mean(0.45, 0.62, 0.55, 0.75);
+    const std::vector<double> car = f.Mean(0.44, 0.88, 0.56, 0.96);
     EXPECT_LT(std::fabs(road[0] - road[1]) + std::fabs(road[1] - road[2]), 40) << "road " << Show(road);
     EXPECT_GT(road[1], 30) << "road " << Show(road);
     EXPECT_GT(sky[2], sky[1] + 10) << "sky " << Show(sky);
-    EXPECT_GT(car[0], car[1] + 30) << "the red car ahead of the camera " << Show(car);
+    EXPECT_GT(car[0], car[1] + 30) << "the red car low in mid-screen, the chase camera behind it " << Show(car);
     EXPECT_GT(f.RedPixels(0.40, 0.95, 0.60, 1.0), 10) << "the countdown text in the message bar";
     EXPECT_EQ(f.RedPixels(0.0, 0.95, 0.30, 1.0), 0) << "the bar's text is centred, nothing red at its left";
 

@@ -1,0 +1,259 @@
+// YPlayerView: construction, set-up and the display operations.
+
+#include "race/YPlayerView.h"
+
+#include <algorithm>
+
+#include "app/YApp.h"
+#include "core/YClass.h"
+#include "core/YConfig.h"
+#include "core/YLog.h"
+#include "race/YCameraParamSet.h"
+#include "race/YItemNode.h"
+#include "race/YRaceState.h"
+#include "scene/YSceneNode.h"
+#include "scene/YView.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarControls.h"
+#include "vehicles/YCarParamIds.h"
+
+YPlayerView::YPlayerView(YApp* app, int32_t secondaryView) : YEntity(app), yapp(app), secondary(secondaryView)
+{
+    flags = 1;
+}
+
+YPlayerView::~YPlayerView()
+{
+    if (car) {
+        car->viewLink = nullptr;
+        if (control && car->controller == control.get())
+            car->controller = nullptr;
+    }
+    car = nullptr;
+    if (view)
+        view->SetPlayerView(nullptr);
+    view = nullptr;
+}
+
+void YPlayerView::UpdateVisual()
+{
+    if (view) {
+        const YCameraParamSet& s = CameraSet();
+        YMatrix34 m = reverseHeld ? rearMatrix : cameraMatrix;
+        // Shake, without its part along the camera's z axis.
+        const float amp = s[camp::kShakePerCamera] != 0.0f ? s[camp::kShakeCameraAmp]
+                                                             : yapp->gameParams[kGpShakeCameraAmp];
+        if (amp != 0.0f) {
+            float sh[3] = {0.02f * amp * camShake[0], 0.02f * amp * camShake[1], 0.02f * amp * camShake[2]};
+            const float* r2 = &m.m[6];
+            const float d = sh[0] * r2[0] + sh[1] * r2[1] + sh[2] * r2[2];
+            for (int k = 0; k < 3; ++k)
+                m.m[9 + k] += sh[k] - d * r2[k];
+        }
+        // Steering swing about the vertical through the car.
+        if (s[camp::kRotateCam] != 0.0f && car) {
+            const float target = -(SteerValue() * s[camp::kRotateCam]);
+            rotCam = (rotCam - target) * s[camp::kRotateCamInertia] + target;
+            const float* pc = car->state.pos;
+            for (int k = 0; k < 3; ++k)
+                m.m[9 + k] -= pc[k];
+            YMatrix34 rz;
+            rz.FromEuler(0.0f, 0.0f, rotCam);
+            YMatrix34::Multiply(m, rz, m);
+            for (int k = 0; k < 3; ++k)
+                m.m[9 + k] += pc[k];
+        }
+        view->SetCameraMatrix(m);
+        view->SetFov(viewAngle);
+        if (cockpit)
+            PlaceCockpit(m);
+    }
+    // Damage zone.
+    bool inside = false;
+    const float* p = &cameraMatrix.m[9];
+    for (const YItemNode* z = yapp->items.Head(kItemDamageSphere); z && !inside; z = z->nextInKind)
+        inside = z->Contains(p, 0.0f);
+    zoneLevel = inside ? std::min(1.0f, zoneLevel + 0.02f) : 0.0f;
+}
+
+float YPlayerView::SteerValue() const
+{
+    if (!car)
+        return 0.0f;
+    if (car->controlSet == YCar::kWheelControlSet || car->driver.controlMode == YCar::kComputerDriver)
+        return car->controls.axes[YCarControls::kRight] - car->controls.axes[YCarControls::kLeft];
+    return car->drive.steerAngle[0];
+}
+
+void YPlayerView::PlaceCockpit(const YMatrix34& m)
+{
+    const YCameraParamSet& s = CameraSet();
+    float a = s[camp::kDrawInsideAng] * 3.14159265f / 180.0f;
+    YMatrix34 base = m;
+    if (s[camp::kDrawInsideFromCar] != 0.0f && car) {
+        base.SetTransposed(car->state.rot, car->state.pos);
+    } else {
+        a -= 3.14159265f / 2.0f;
+    }
+    YMatrix34 rx, out;
+    rx.FromEuler(a, 0.0f, 0.0f);
+    YMatrix34::Multiply(out, base, rx);
+    out.m[9] += s[camp::kDrawInsideOffX];
+    out.m[10] += s[camp::kDrawInsideOffY];
+    out.m[11] += s[camp::kDrawInsideOffZ];
+    cockpit->SetTransform(out);
+    if (!car)
+        return;
+    const float* cp = car->carParams.data();
+    const float steer = SteerValue();
+    if (wheelNode) {
+        YMatrix34 rz, w;
+        rz.FromEuler(0.0f, 0.0f, steer * cp[carp::kInsideSteeringScaleLeft] + car->bodyShake[0]);
+        YMatrix34::Multiply(w, wheelRest, rz);
+        wheelNode->SetTransform(w);
+    }
+    if (handNode) {
+        YMatrix34 rz, h;
+        rz.FromEuler(0.0f, 0.0f, steer * cp[carp::kInsideSteeringScaleRight]);
+        YMatrix34::Multiply(h, handRest, rz);
+        const float d = cp[carp::kInsideSteeringDist] * handShift;
+        h.m[9] += d;
+        h.m[10] -= 0.5f * d;
+        h.m[11] -= d;
+        handNode->SetTransform(h);
+    }
+}
+
+void YPlayerView::SetPoseMatrix(const YMatrix34& m)
+{
+    cameraMatrix = m;
+    if (view)
+        view->SetCameraMatrix(m);
+}
+
+void YPlayerView::SetView(YView* v)
+{
+    if (view)
+        view->SetPlayerView(nullptr);
+    view = v;
+    if (view) {
+        view->SetPlayerView(this);
+        view->SetCameraMode(7);
+    }
+}
+
+void YPlayerView::SetTargetCar(YCar* c)
+{
+    if (car)
+        car->viewLink = nullptr;
+    car = c;
+    if (!car)
+        return;
+    car->viewLink = this;
+    const int32_t slot = car->driver.playerIndex;
+    const int32_t start = slot >= 0 && slot < 2 ? yapp->roster.local[slot].startCamera : 0;
+    camera = std::clamp(start + kFirstChaseCamera, 0, CameraCount() - 1);
+    if (!secondary)
+        RefreshInsideView();
+}
+
+void YPlayerView::SetCockpit(YSceneNode* n)
+{
+    cockpit = n;
+    wheelNode = n ? n->FindByName("wheel") : nullptr;
+    handNode = n ? n->FindByName("right_hand") : nullptr;
+    if (wheelNode)
+        wheelRest = wheelNode->local;
+    if (handNode)
+        handRest = handNode->local;
+    handShift = 0.0f;
+    RefreshInsideView();
+}
+
+void YPlayerView::FreeCamera() {}
+
+void YPlayerView::ShowCameraName()
+{
+    const char* name = CarCameraName(camera);
+    const std::string text = yc->config.GetString2("menu", "hud", name, name);
+    ShowMessage(0, 0, text.c_str(), nullptr, 1.0f);
+    for (YEntity* e : yapp->raceWorld.views) {
+        auto* other = static_cast<YPlayerView*>(e);
+        if (other != this && other->car == car && other->view) {
+            other->view->SetOwnerIndex(camera);
+            break;
+        }
+    }
+}
+
+void YPlayerView::CycleHudVersion()
+{
+    hudVersion = (hudVersion + 1) % 4;
+    ApplyHudVersion();
+}
+
+void YPlayerView::TargetDirection(float out[3])
+{
+    out[0] = cameraMatrix.m[6];
+    out[1] = cameraMatrix.m[7];
+    out[2] = cameraMatrix.m[8];
+}
+
+// ---------------------------------------------------------------------------
+// Display
+
+void YPlayerView::LogDisplay(const char* op, int style, const char* text)
+{
+    m_lastText = text ? text : "";
+    const int32_t step = yapp->currentRace ? yapp->currentRace->stepCounter : 0;
+    YLog("view", "%s step %d car %d style %d \"%s\"", op, step, car ? car->id : 0, style, m_lastText.c_str());
+}
+
+void YPlayerView::ShowMessage(int style, int, const char* text, const char* text2, float)
+{
+    if (secondary)
+        return;
+    std::string t = text ? text : "";
+    if (text2 && *text2)
+        t += std::string(" / ") + text2;
+    LogDisplay("message", style, t.c_str());
+}
+
+void YPlayerView::FadeHud(int, float) {}
+
+void YPlayerView::ShowTargetArrow(int) {}
+
+void YPlayerView::ShowFailed() { LogDisplay("failed", 0, "Failed"); }
+
+void YPlayerView::HideFailed() {}
+
+void YPlayerView::ShowPanelText(const char* text, float) { LogDisplay("panel", 0, text); }
+
+void YPlayerView::ShowTutor(const char* text, float) { LogDisplay("tutor", 0, text); }
+
+void YPlayerView::SetJumpNumbers(const int32_t[], int) {}
+
+void YPlayerView::UpdateBestTotal(float time)
+{
+    if (time <= bestTotalTime || bestTotalTime <= 0.0f)
+        bestTotalTime = time;
+}
+
+void YPlayerView::UpdateBestLap(float time)
+{
+    if (time <= bestLapTime || bestLapTime <= 0.0f)
+        bestLapTime = time;
+}
+
+void YPlayerView::UpdateBestCheckCount(int laps, int checks)
+{
+    const int32_t v = laps + checks;
+    if (v >= bestCheckCount || bestCheckCount < 1)
+        bestCheckCount = v;
+}
+
+void YPlayerView::DrawHud(float origin[2])
+{
+    origin[0] = origin[1] = 0.0f;
+}
+void YPlayerView::ApplyHudVersion() {}

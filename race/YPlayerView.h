@@ -1,0 +1,180 @@
+#pragma once
+// YPlayerView (entity type 3): what one local player sees. A camera view of
+// the level that follows the player's car, the cockpit for the inside
+// cameras, the head-up display drawn over the camera's viewport, the centred
+// messages and panels, and the damage-zone warning sound. The race set-up
+// makes one per local player and adds it to the race world, which steps it
+// with its other entities and deletes it at the end of the race.
+//
+// A secondary view builds no display, shows no messages, plays no sound and
+// never changes the car's or the cockpit's visibility; the race set-up makes
+// primary views only. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/YMatrix34.h"
+#include "scene/YViewOwner.h"
+#include "vehicles/YCarViewLink.h"
+#include "vehicles/YEntity.h"
+
+class YAnimSprite;
+class YApp;
+class YCar;
+class YCarController;
+class YCameraParamSets;
+struct YCameraParamSet;
+class YSceneNode;
+class YView;
+
+/// The angles (a about x, b about y, c about z) from which
+/// YMatrix34::RotationFromEuler rebuilds r's rotation.
+void MatrixToAngles(const YMatrix34& r, float out[3]);
+
+class YPlayerView : public YEntity, public YViewOwner, public YCarViewLink {
+public:
+    static constexpr int32_t kTypeId = 3;
+    /// The camera that SwitchCamera (1) picks: the first chase camera.
+    static constexpr int32_t kFirstChaseCamera = 10;
+
+    YPlayerView(YApp* app, int32_t secondary);
+    ~YPlayerView() override;
+
+    // The entity interface.
+    bool IsKindOf(int32_t type) const override { return type == kTypeId; }
+    int32_t TypeId() const override { return kTypeId; }
+    void Update(int32_t step, int32_t first, int32_t last, int32_t mode) override;
+    void UpdateVisual() override;
+    bool IsReady() const override { return view && car; }
+    void GetPoseMatrix(YMatrix34& out) const override { out = cameraMatrix; }
+    void SetPoseMatrix(const YMatrix34& m) override;
+
+    // Set-up, in this order.
+    void SetView(YView* v);
+    void SetTargetCar(YCar* c);
+    void SetCockpit(YSceneNode* n);
+
+    // Camera control.
+    int SwitchCamera(int how) override;
+    void SetControlFlag(int held) override { reverseHeld = held; }
+    /// The camera's name as a message; a partner view on the same car
+    /// draws by this view's camera.
+    void ShowCameraName() override;
+    /// Versions 0..3 of the display.
+    void CycleHudVersion() override;
+    /// Shows the display items of the current version.
+    void ApplyHudVersion();
+    void SetInsideView(int value);
+    void FreeCamera();
+    /// The soft limits of the current camera set (distance; heading and
+    /// pitch in degrees).
+    float ClampDistance(float d) const;
+    void ClampAngles(float& heading, float& pitch) const;
+    /// The chase camera's turn toward a target at local (car frame)
+    /// coordinates: full up to 20 units, none from 60 on; radians.
+    static float TargetTurn(const float local[3], float limitDeg);
+    /// The current camera set (the defaults without sets).
+    const YCameraParamSet& CameraSet() const;
+    int32_t CameraCount() const;
+
+    // The camera view's questions.
+    bool IsSpecialCamera() override { return camera >= 4 && camera <= 9; }
+    bool IsMirrorView() override { return false; }
+    int CurrentCamera() override { return camera; }
+    bool PartnerRearViewShow(int*) override { return false; }
+    void TargetDirection(float out[3]) override;
+
+    // Display. Style 0 pop, 1 blink, 2 quick, 3 stay; colour mode 0 white,
+    // 1 red.
+    void ShowMessage(int style, int colourMode, const char* text, const char* text2, float scale);
+    void FadeHud(int fadeIn, float seconds);
+    void ShowTargetArrow(int show);
+    void ShowFailed();
+    void HideFailed();
+    void ShowPanelText(const char* text, float seconds);
+    void ShowTutor(const char* text, float seconds);
+    /// At most 15 values: points, best jump, then the 13 jump-list points.
+    void SetJumpNumbers(const int32_t values[], int count);
+    void UpdateBestTotal(float time);
+    void UpdateBestLap(float time);
+    void UpdateBestCheckCount(int laps, int checks);
+    /// Draws the display over the camera's viewport; origin gets the
+    /// viewport corner plus the shake offset ((0, 0) without a camera view).
+    void DrawHud(float origin[2]);
+
+    // Aliases under the car code's names.
+    void SetHudBlink(int fadeIn, float seconds) { FadeHud(fadeIn, seconds); }
+    void ShowCarNode(int show) { ShowTargetArrow(show); }
+
+    /// The last text a display operation was given (tests and the log).
+    const std::string& LastText() const { return m_lastText; }
+
+    YApp* yapp;
+    int32_t sessionId = -1;
+    YCar* car = nullptr;
+    YView* view = nullptr;
+    YSceneNode* cockpit = nullptr;
+    YSceneNode* wheelNode = nullptr;
+    YSceneNode* handNode = nullptr;
+    float handShift = 0.0f;
+    YMatrix34 wheelRest;
+    YMatrix34 handRest;
+    int32_t camera = kFirstChaseCamera;
+    int32_t reverseHeld = 0;
+    int32_t secondary = 0;
+    YMatrix34 rearMatrix;
+    YMatrix34 cameraMatrix;
+    float camVelocity[3] = {0, 0, 0};
+    float camAccel[3] = {0, 0, 0};
+    float spareVector[3] = {0, 0, 0};
+    int32_t hudVersion = 0;
+    float bestLapTime = -1.0f;
+    float bestTotalTime = -1.0f;
+    int32_t bestCheckCount = 0;
+    int32_t lastCheckCount = -1;
+    float hudFlicker = 0.0f;
+    float zoneLevel = 0.0f;
+    uint16_t zoneVoice[2] = {0xFFFF, 0xFFFF};
+    float camShake[3] = {0, 0, 0};
+    float hudShake[3] = {0, 0, 0};
+    float camShakeVel[3] = {0, 0, 0};
+    float hudShakeVel[3] = {0, 0, 0};
+    int32_t renderingThis = 1;
+    float dirWeight = 1.0f;
+    float rotCar = 1.0f;
+    float rotCam = 1.0f;
+    float rotTarget = 0.0f;
+    float viewAngle = 60.0f;
+    float zoomRatio = 1.0f;
+    float zoomRatioInv = 1.0f;
+    float tilt[2] = {0, 0};
+    float tiltFB[2] = {0, 0};
+    float rearTiltLR = 0.0f, rearTiltFB = 0.0f;
+    float rigidTiltLR = 0.0f, rigidTiltFB = 0.0f;
+
+    /// The camera parameter sets (not owned; null: the defaults, 20 cameras).
+    const YCameraParamSets* cameras = nullptr;
+    /// The controller that fills the car's controls (a human player's).
+    std::unique_ptr<YCarController> control;
+    /// The car's own show flag (its model visible when not inside).
+    bool carShown = true;
+
+private:
+    void LogDisplay(const char* op, int style, const char* text);
+    void RefreshInsideView();
+    float SteerValue() const;
+    void PlaceCockpit(const YMatrix34& m);
+    void PlaceRearCamera();
+    void PlaceRigidCamera();
+    /// false: the car has no horizontal heading; the update ends.
+    bool ChaseCamera();
+    void Zoom();
+    void SmoothRotation(const YMatrix34& target, float inertia);
+    void RigidPlacement(const float R[9], const float c[3], int32_t base, float& sLR, float& sFB, bool rear,
+                        YMatrix34& inOut) const;
+    /// The car's current target (world); false without one.
+    bool CarTarget(float out[3]) const { (void)out; return false; }
+
+    std::string m_lastText;
+};
