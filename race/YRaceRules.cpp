@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/YLog.h"
 #include "fx/YGameParams.h"
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
@@ -90,6 +91,11 @@ int32_t YRaceRules::SelectedCount(int32_t kind) const
 {
     const int32_t n = m_items.counts[kind].selected;
     return std::clamp(n, 0, static_cast<int32_t>(m_items.selectedItems[kind].size()));
+}
+
+int32_t YRaceRules::CheckCount() const
+{
+    return std::min(SelectedCount(kItemCheckpoint), static_cast<int32_t>(YRaceRecord::kMaxChecks));
 }
 
 int32_t YRaceRules::IndexInSelected(int32_t kind, const YItemNode* item) const
@@ -182,6 +188,9 @@ void YRaceRules::ResetRaceCounters()
     m_items.counts[kItemPick].selected = std::min(m_items.counts[kItemPick].selected, m_items.counts[kItemPick].total);
     std::fill(std::begin(pickHolders), std::end(pickHolders), 0);
     picksTaken = 0;
+    if (SelectedCount(kItemCheckpoint) > YRaceRecord::kMaxChecks)
+        YLog("race", "%d checkpoints selected: only the first %d count", SelectedCount(kItemCheckpoint),
+             YRaceRecord::kMaxChecks);
 }
 
 void YRaceRules::OnGo()
@@ -222,6 +231,9 @@ void YRaceRules::UpdateCar(YCar& car, bool inPlay)
     if (inPlay)
         UpdateCheckpoints(car);
     UpdateDamageState(car);
+    // A rescue zone asks for the rescue on the route.
+    if (inPlay && TestItemTrigger(car, kItemRescue, -1.0f))
+        car.rescue.requests[1] = 1;
 }
 
 void YRaceRules::UpdateDamageState(YCar& car)
@@ -362,7 +374,7 @@ void YRaceRules::Checkpoint(YCar& car, YRaceRecord& r, YItemNode& item)
         !item.Contains(car.state.pos, 0.0f))
         return;
     const int32_t L = m_host.LapCount();
-    const int32_t K = std::min(SelectedCount(kItemCheckpoint), static_cast<int32_t>(YRaceRecord::kMaxChecks));
+    const int32_t K = CheckCount();
     int32_t i = IndexInSelected(kItemCheckpoint, &item);
     if (i < 0 || i >= K)
         i = K;

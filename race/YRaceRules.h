@@ -242,6 +242,8 @@ private:
     float G(int32_t id) const;
     int32_t Mode() const;
     int32_t SelectedCount(int32_t kind) const;
+    /// Selected checkpoints that count: at most 300.
+    int32_t CheckCount() const;
     int32_t IndexInSelected(int32_t kind, const YItemNode* item) const;
     float AmmoMax(const YCar& car, int32_t k) const;
     float TurboMax(const YCar& car) const;

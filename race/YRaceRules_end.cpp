@@ -142,7 +142,7 @@ void YRaceRules::Finish(YRaceRecord& r)
 void YRaceRules::CheckRaceEnd()
 {
     const int32_t L = m_host.LapCount();
-    const int32_t K = SelectedCount(kItemCheckpoint);
+    const int32_t K = CheckCount();
     const int32_t P = SelectedCount(kItemPick);
     int32_t alive = 0;
     for (YEntity* d : m_world.defences)
@@ -253,7 +253,7 @@ int32_t YRaceRules::UpdateRacePlace(const YCar& car) const
     int32_t ahead = 0;
     switch (mode) {
     case 1: {
-        const int32_t K = SelectedCount(kItemCheckpoint);
+        const int32_t K = CheckCount();
         if (K == 0)
             return 0;
         auto nextCheck = [&](const YRaceRecord& r) -> const float* {
@@ -359,7 +359,7 @@ int32_t YRaceRules::ComputeTrackProgress(const YCar& car, float point[3]) const
     };
     const bool anyOrder = M(kLapMode) == 2.0f;
     if (mode == 1 && !anyOrder && r->goalReached == 0) {
-        const int32_t K = SelectedCount(kItemCheckpoint);
+        const int32_t K = CheckCount();
         if (r->checkInLap < 0 || r->checkInLap >= K)
             return 0;
         const YItemNode* c = m_items.selectedItems[kItemCheckpoint][r->checkInLap];

@@ -174,6 +174,23 @@ TEST_F(LapRules, PlacesRankFinishedThenProgressThenDistance)
     EXPECT_EQ(rules.ComputeTrackProgress(c, p), 0);
 }
 
+TEST_F(RulesKit, CheckpointsBeyond300NeverCount)
+{
+    Set(kGameMode, 1);
+    Set(kLapMode, 2);
+    std::vector<YItemNode*> c;
+    for (int i = 0; i < 302; ++i)
+        c.push_back(&AddItem(kItemCheckpoint, 10.0f * static_cast<float>(i), -300.0f, 0.0f));
+    YCar& car = AddCar();
+    Start();
+    Visit(car, *c[301]);
+    EXPECT_EQ(rules.Record(car)->checkInLap, 0);
+    EXPECT_EQ(Logged("WRONG CHECKPOINT!"), 1);
+    Visit(car, *c[299]);
+    EXPECT_EQ(rules.Record(car)->checkInLap, 1);
+    EXPECT_EQ(rules.Record(car)->checkPassed[299], 1);
+}
+
 // ---------------------------------------------------------------------------
 
 class PickRules : public RulesKit {
