@@ -388,6 +388,85 @@ TEST_F(PickupRules, TimeLimitExpires)
     EXPECT_EQ(Logged("car 1 message 3: YOUR AVAILABLE TIME EXPIRED!"), 1);
 }
 
+TEST_F(PickupRules, InvisibilityOnceUntilItEnds)
+{
+    YItemNode& inv = AddItem(kItemInvisibility, 0.0f, 0.0f, 0.0f);
+    YCar& car = AddCar();
+    Start();
+    host.raceClock = 3.0f;
+    Visit(car, inv);
+    EXPECT_EQ(car.race.invisible, 1);
+    EXPECT_NEAR(car.race.invisibilityStart, 3.5f, 0.01f);  // the step that touched it
+    EXPECT_EQ(car.oneShotRequests[1], 1);
+    EXPECT_EQ(Logged("info: INVISIBILITY"), 1);
+    inv.SetState(1);
+    Visit(car, inv);  // still invisible: stays in play
+    EXPECT_EQ(inv.GetState(), 1);
+}
+
+TEST_F(RulesKit, ArenaPullsAndSetsBackOntoTheOuterSphere)
+{
+    Set(kGameMode, 5);
+    Set(kArenaForceA, 4.0f);
+    Set(kArenaForceB, 0.5f);
+    Set(kArenaRangeA, 5.0f);
+    Set(kArenaRangeB, 20.0f);
+    AddItem(kItemArena, 0.0f, 0.0f, 0.0f, 10.0f);
+    YCar& car = AddCar();
+    car.massProps.mass = 1000.0f;
+    Start();
+    struct Case {
+        float x;        // start distance on the x axis
+        float force;    // expected x force (towards the centre)
+        float after;    // x afterwards
+    } const cases[] = {
+        {12.0f, 0.0f, 12.0f},                          // inside A + radius
+        {17.0f, -(2.0f * 1000.0f * 0.5f), 17.0f},      // pulled, e = 2
+        {40.0f, -(4.0f * 1000.0f * 0.5f), 30.0f},      // e capped at FORCE_A, set back to B + radius
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        car.force[0] = car.force[1] = car.force[2] = 0.0f;
+        MoveTo(car, c.x, 0.0f, 0.0f);
+        rules.UpdateCheckpoints(car);
+        // The fast square root is within a fraction of a percent.
+        EXPECT_NEAR(car.force[0], c.force, std::fabs(c.force) * 0.01f + 1e-3f);
+        EXPECT_NEAR(car.state.pos[0], c.after, 0.2f);
+    }
+    Set(kArenaForceA, 0.0f);
+    MoveTo(car, 5.0f, 0.0f, 0.0f);
+    rules.UpdateCheckpoints(car);
+    EXPECT_EQ(car.rescue.requests[2], 0);
+    MoveTo(car, 40.0f, 0.0f, 0.0f);
+    rules.UpdateCheckpoints(car);
+    EXPECT_EQ(car.rescue.requests[2], 1);
+}
+
+TEST_F(RulesKit, TargetsByMode)
+{
+    AddItem(kItemPick, 50.0f, 0.0f, 0.0f);
+    AddItem(kItemPick, -20.0f, 0.0f, 0.0f);
+    YCar& a = AddCar();
+    YCar& b = AddCar();
+    Start();
+    MoveTo(a, 0.0f, 0.0f, 0.0f);
+    MoveTo(b, 0.0f, 30.0f, 0.0f);
+    float p[3] = {};
+    Set(kGameMode, 0);
+    ASSERT_EQ(rules.ComputeTrackProgress(a, p), 1);
+    EXPECT_FLOAT_EQ(p[0], -20.0f);  // the nearer item in play
+    rules.pickHolders[1] = 2;
+    ASSERT_EQ(rules.ComputeTrackProgress(a, p), 1);
+    EXPECT_FLOAT_EQ(p[0], 50.0f);
+    Set(kGameMode, 3);
+    ASSERT_EQ(rules.ComputeTrackProgress(a, p), 1);
+    EXPECT_FLOAT_EQ(p[1], 30.0f);  // the other car
+    b.race.invisible = 1;
+    EXPECT_EQ(rules.ComputeTrackProgress(a, p), 0);
+    Set(kGameMode, 2);
+    EXPECT_EQ(rules.ComputeTrackProgress(a, p), 0);
+}
+
 // ---------------------------------------------------------------------------
 
 class HitRules : public RulesKit {
