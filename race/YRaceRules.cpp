@@ -228,8 +228,15 @@ void YRaceRules::ApplyTimeLimit(YCar& car)
 
 void YRaceRules::UpdateCar(YCar& car, bool inPlay)
 {
-    if (inPlay)
+    if (inPlay) {
         UpdateCheckpoints(car);
+    } else if (YRaceRecord* r = Record(car)) {
+        // Taken out of play: the jump in the air and a landing still due
+        // are dropped.
+        r->jumpActive = 0;
+        if (r->landingTime != 0.0f)
+            r->jumpCancel = 1;
+    }
     UpdateDamageState(car);
     // A rescue zone asks for the rescue on the route.
     if (inPlay && TestItemTrigger(car, kItemRescue, -1.0f))
@@ -313,14 +320,12 @@ void YRaceRules::UpdateCheckpoints(YCar& car)
                     car.race.turboTimeLeft = std::min(car.race.turboTimeLeft + 1.0f, TurboMax(car));
                     Info(r, "TURBO", nullptr);
                     car.oneShotRequests[2] = 1;
-                    ++r.picksTakenTotal;
                 }
                 break;
             case kItemHealth:
                 if (car.damage.damage > 0.01f && TakeItem(car, *item, kind, delay)) {
                     Repair(car, r, G(kGpItemHealthAmount));
                     car.oneShotRequests[3] = 1;
-                    ++r.picksTakenTotal;
                 }
                 break;
             case kItemDamageSphere:
@@ -343,7 +348,6 @@ void YRaceRules::UpdateCheckpoints(YCar& car)
                             l->ShowSubtree(false);
                     Info(r, "INVISIBILITY", nullptr);
                     car.oneShotRequests[1] = 1;
-                    ++r.picksTakenTotal;
                 }
                 break;
             default:
@@ -464,7 +468,6 @@ void YRaceRules::PickItem(YCar& car, YRaceRecord& r, YItemNode& item)
     pickHolders[i] = r.slot + 1;
     ++picksTaken;
     ++r.itemCount;
-    ++r.picksTakenTotal;
     r.lastItemTime = r.raceTime;
     const int32_t P = SelectedCount(kItemPick);
     const float reqItems = M(kReqItems);
@@ -600,7 +603,6 @@ void YRaceRules::TakeAmmoItem(YCar& car, YItemNode& item, int32_t kind, int32_t 
         char detail[48];
         std::snprintf(detail, sizeof detail, "%d %s", gained, YCar::kAmmoNames[k][gained > 1 ? 1 : 0]);
         Info(*r, "YOU HAVE GOT", detail);
-        ++r->picksTakenTotal;
     }
     car.ammo[k].count = now;
     const int32_t w = kWeaponOfAmmo[k];

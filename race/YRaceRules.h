@@ -78,7 +78,6 @@ struct YRaceRecord {
     int32_t damageLowShown = 0;
     int32_t points = 0;
     int32_t bestJump = 0;
-    int32_t picksTakenTotal = 0;  ///< pick-ups of any kind taken (the results' items)
 
     // Jump tracking.
     int32_t jumpActive = 0;
@@ -142,7 +141,7 @@ protected:
 };
 
 /// One car's final record of a race, handed to the results.
-struct YRaceResult {
+struct YCarFinalRecord {
     int32_t carId = 0;
     int32_t profileId = -1;
     std::string name;
@@ -156,7 +155,7 @@ struct YRaceResult {
     float bonusTime = 0.0f;
     float fastestLap = 0.0f;
     std::vector<float> checkTimes;
-    int32_t items = 0;
+    int32_t items = 0;  ///< pick items held
     int32_t carsDestroyed = 0;
     int32_t launchersDestroyed = 0;
     int32_t points = 0;
@@ -166,7 +165,7 @@ struct YRaceResult {
 };
 
 /// The results as JSON text: an array of one object per car.
-std::string ResultsToJson(const std::vector<YRaceResult>& results);
+std::string ResultsToJson(const std::vector<YCarFinalRecord>& results);
 
 class YRaceRules {
 public:
@@ -232,7 +231,7 @@ public:
     void ComputeJumpBonus(YCar& car, YRaceRecord& r);
 
     /// One final record per car, in car order.
-    std::vector<YRaceResult> Results() const;
+    std::vector<YCarFinalRecord> Results() const;
 
     int32_t pickHolders[300] = {};
     int32_t picksTaken = 0;

@@ -75,7 +75,7 @@ bool YRaceRulesBinding::HandOverResults()
 {
     if (completeRace)
         completeRace();
-    const std::vector<YRaceResult> results = rules.Results();
+    const std::vector<YCarFinalRecord> results = rules.Results();
     if (resultsHook)
         resultsHook(results);
     if (resultsFile.empty())

@@ -70,7 +70,7 @@ public:
     bool HandOverResults();
 
     std::function<void()> completeRace;
-    std::function<void(const std::vector<YRaceResult>&)> resultsHook;
+    std::function<void(const std::vector<YCarFinalRecord>&)> resultsHook;
     /// "-results FILE" (empty: none).
     std::string resultsFile;
 

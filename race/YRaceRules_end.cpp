@@ -412,13 +412,13 @@ int32_t YRaceRules::ComputeTrackProgress(const YCar& car, float point[3]) const
     return 1;
 }
 
-std::vector<YRaceResult> YRaceRules::Results() const
+std::vector<YCarFinalRecord> YRaceRules::Results() const
 {
-    std::vector<YRaceResult> out;
+    std::vector<YCarFinalRecord> out;
     out.reserve(m_records.size());
     for (const YRaceRecord& r : m_records) {
         const YCar& car = *r.car;
-        YRaceResult x;
+        YCarFinalRecord x;
         x.carId = static_cast<int32_t>(car.id & 0xFF);
         x.profileId = r.profileId;
         x.name = car.driver.name ? car.driver.name : "";
@@ -432,7 +432,7 @@ std::vector<YRaceResult> YRaceRules::Results() const
         x.bonusTime = r.bonusTime;
         x.fastestLap = r.fastestLap;
         x.checkTimes.assign(r.checkTimes, r.checkTimes + std::clamp(r.checkTimeCount, 0, YRaceRecord::kMaxCheckTimes));
-        x.items = r.picksTakenTotal;
+        x.items = r.itemCount;
         x.carsDestroyed = car.carsDestroyed;
         x.launchersDestroyed = r.launchersDestroyed;
         x.points = r.points;
@@ -473,11 +473,11 @@ void JsonFloat(std::string& o, float v)
 
 }  // namespace
 
-std::string ResultsToJson(const std::vector<YRaceResult>& results)
+std::string ResultsToJson(const std::vector<YCarFinalRecord>& results)
 {
     std::string o = "[\n";
     for (size_t i = 0; i < results.size(); ++i) {
-        const YRaceResult& r = results[i];
+        const YCarFinalRecord& r = results[i];
         auto num = [&o](const char* key, int32_t v) {
             o += "\"";
             o += key;

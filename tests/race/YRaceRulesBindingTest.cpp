@@ -62,7 +62,7 @@ TEST_F(RulesBinding, NetRaceOverFinishesAndResultsReachHooksAndFile)
     int completed = 0;
     size_t handed = 0;
     race->rules->completeRace = [&] { ++completed; };
-    race->rules->resultsHook = [&](const std::vector<YRaceResult>& r) {
+    race->rules->resultsHook = [&](const std::vector<YCarFinalRecord>& r) {
         EXPECT_EQ(completed, 1) << "the completion hook runs first";
         handed = r.size();
     };

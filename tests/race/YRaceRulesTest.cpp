@@ -664,14 +664,14 @@ TEST_F(RulesKit, ResultsAsJson)
     Start();
     rules.Record(a)->checkTimes[0] = 1.5f;
     rules.Record(a)->checkTimeCount = 1;
-    const std::vector<YRaceResult> res = rules.Results();
+    const std::vector<YCarFinalRecord> res = rules.Results();
     ASSERT_EQ(res.size(), 1u);
     EXPECT_EQ(res[0].carId, 1);
     EXPECT_EQ(res[0].status, 2);
     const std::string json = ResultsToJson(res);
     EXPECT_NE(json.find("\"status\": 2"), std::string::npos) << json;
     EXPECT_NE(json.find("\"checkTimes\": [1.5000]"), std::string::npos) << json;
-    YRaceResult odd;
+    YCarFinalRecord odd;
     odd.name = "a\"b\\c\n";
     EXPECT_NE(ResultsToJson({odd}).find("\"a\\\"b\\\\c\\u000a\""), std::string::npos);
 }
