@@ -79,8 +79,10 @@ YApp::YApp()
     RegisterFxClasses(objectClasses, &volumes);
     RegisterParticleClasses(objectClasses, &effects);
     level.SetEffects(&effectsPass);
-    RegisterRaceClasses(objectClasses, &items, &triggers);
-    triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
+    raceWorld.items = &items;
+    raceWorld.triggers.SetSources(&randomSeed, &items, &gameTime);
+    RegisterRaceClasses(objectClasses, &items, &raceWorld.triggers);
+    raceWorld.triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
     for (int i = 0; i < 4; ++i)
         colors[i] = {appkeys::kMenuColors[i].b, appkeys::kMenuColors[i].g, appkeys::kMenuColors[i].r};
 

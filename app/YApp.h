@@ -43,7 +43,6 @@
 #include "race/YQuickRace.h"
 #include "race/YItemLists.h"
 #include "race/YRaceStandIn.h"
-#include "race/YTriggerList.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
 #include "render/dx8/YRendDXStandIn.h"
@@ -308,10 +307,9 @@ public:
     YTextureManager textures;
     YTyreTracks tyreTracks;
     YLevel level;
-    /// The pick-up items by kind and the level's triggers (YAppRace.cpp);
-    /// before the node pool, whose nodes hold items and trigger records.
+    /// The pick-up items by kind (YAppRace.cpp); before the node pool,
+    /// whose nodes hold items. The race world holds the level's triggers.
     YItemLists items{&level, &gameTime, &clock};
-    YTriggerList triggers{&randomSeed, &items};
     YRaceWorld raceWorld;
     YPlayerRoster roster;
     YLightManager lights;

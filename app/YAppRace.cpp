@@ -26,5 +26,5 @@ void YApp::PruneArenaStartPlaces()
 
 void YApp::LinkTriggers()
 {
-    triggers.LinkToObjects();
+    raceWorld.triggers.LinkToObjects();
 }

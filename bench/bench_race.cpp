@@ -1,5 +1,6 @@
-// Race figures: the start state of eight demo cars on the demo loop written
-// and read back (a restart; goal at most 1 ms), and the demo loop's level
+// Race figures: the start state of eight demo cars and the race's projectile
+// pools (200 of each kind) on the demo loop written and read back (a
+// restart; goal at most 1 ms), and the demo loop's level
 // with its first car loaded as the race loads them, without a display
 // (goal at most 1 s).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 
 #include "race/YCarSandbox.h"
 #include "race/YRaceWorld.h"
+#include "race/YWeaponWorld.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
@@ -42,9 +44,12 @@ void BM_SaveStartStateAndResetObjects(benchmark::State& state)
             return;
         }
     }
+    YRaceWorld& world = sandbox.sandbox.physics.world;
+    auto& physics = sandbox.sandbox.physics;
+    YWeaponWorld weapons(world, physics, physics.gameParams, &sandbox.sandbox.level, nullptr);
+    weapons.CreatePools();
     for (int i = 0; i < 100; ++i)
         sandbox.Step();
-    YRaceWorld& world = sandbox.sandbox.physics.world;
     for (auto _ : state) {
         world.SaveStartState();
         benchmark::DoNotOptimize(world.ResetObjects());

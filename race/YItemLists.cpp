@@ -304,3 +304,43 @@ void YItemLists::PruneArenaStartPlaces()
         it = next;
     }
 }
+
+YItemNode* YItemLists::SelectedAt(int32_t kind, int32_t index) const
+{
+    if (kind < 0 || kind >= kKinds || index < 0 || index >= counts[kind].selected ||
+        index >= static_cast<int32_t>(selectedItems[kind].size()))
+        return nullptr;
+    return selectedItems[kind][static_cast<size_t>(index)];
+}
+
+int32_t YItemLists::FindTouched(int32_t kind, const float p[3], float margin) const
+{
+    if (kind < 0 || kind >= kKinds)
+        return -1;
+    for (int32_t i = 0; i < counts[kind].selected; ++i) {
+        const YItemNode* it = SelectedAt(kind, i);
+        if (it && it->GetState() != 0 && it->Contains(p, margin))
+            return i;
+    }
+    return -1;
+}
+
+bool YItemLists::TakeItem(int32_t kind, int32_t index)
+{
+    YItemNode* it = SelectedAt(kind, index);
+    if (!it)
+        return false;
+    it->BeginHide();
+    it->SetState(0);
+    return true;
+}
+
+bool YItemLists::RespawnItem(int32_t kind, int32_t index)
+{
+    YItemNode* it = SelectedAt(kind, index);
+    if (!it)
+        return false;
+    it->BeginShow();
+    it->SetState(1);
+    return true;
+}

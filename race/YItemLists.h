@@ -22,6 +22,7 @@ class YMissionDesc;
 class YTextureManager;
 
 class YDefencePlaces;
+class YEffectsManager;
 class YItemLists {
 public:
     static constexpr int kKinds = kItemKindCount;
@@ -70,6 +71,20 @@ public:
     /// number of kind-0 items that carry it.
     YItemNode* FindItemById(int32_t id, int32_t* counter) const;
 
+    // Taking and bringing back (the rules' seam; the race posts and
+    // handles event 3294 with the kind and the index).
+    /// Index of the first selected item of the kind in play (state not 0)
+    /// that contains p grown by margin; -1 when none (or a bad kind).
+    int32_t FindTouched(int32_t kind, const float p[3], float margin) const;
+    /// The selected item (kind, index), or null when either is out of range.
+    YItemNode* SelectedAt(int32_t kind, int32_t index) const;
+    /// A car takes the item: it fades out and leaves play. False for a bad
+    /// kind or index.
+    bool TakeItem(int32_t kind, int32_t index);
+    /// Event 3294: the item fades in and is in play again. False for a bad
+    /// kind or index.
+    bool RespawnItem(int32_t kind, int32_t index);
+
     /// The arena's start places: every kind-2 item whose place, raised by
     /// 3.5, lies outside the first arena centre leaves its list.
     void PruneArenaStartPlaces();
@@ -81,6 +96,9 @@ public:
     YLevel* Level() const { return m_level; }
     /// Builds the defences of the turret and station places; null: none.
     YDefencePlaces* defencePlaces = nullptr;
+    /// Where the pick-ups' sparkle emitters take their particles; null:
+    /// no sparkles.
+    YEffectsManager* effects = nullptr;
     float RaceTime() const { return m_raceTime ? *m_raceTime : 0.0f; }
     float AppClock() const { return m_appClock ? *m_appClock : 0.0f; }
 

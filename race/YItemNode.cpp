@@ -167,9 +167,8 @@ int YItemNode::CreateVisual()
     node->radius = look->radius;
     if (rec.kind == kItemCheckpoint)
         return 1;
-    // The sparkle emitters come with the particle systems; the flare id is
-    // taken already so that the flare keeps its id when they do.
     flareId = static_cast<int32_t>(level->NextUniqueId());
+    CreateSparkles();
     lastSparkleTime = m_lists->RaceTime();
     return 1;
 }
@@ -200,6 +199,8 @@ void YItemNode::Update(YView*, YSceneNode* n)
     look->flags &= ~YSceneNode::kBoxValid;
     // With its parent's placement: a helper node may hang under a group.
     n->UpdateWorldMatrix(n->parent ? &n->parent->world : nullptr);
+    if (sparkleNodes[0] || sparkleNodes[1])
+        MoveSparkles(t);
 }
 
 void YItemNode::SetActive(int32_t show)
@@ -211,6 +212,7 @@ void YItemNode::SetActive(int32_t show)
         node->firstChild->ShowSubtree(show != 0);
     active = show;
     fadingOut = fadingIn = 0;
+    SetSparkleIntensity(show ? kSparkleIntensity : 0.0f);
 }
 
 int32_t YItemNode::Contains(const float p[3], float margin) const

@@ -18,12 +18,18 @@
 #include "scene/YObject.h"
 
 class YItemLists;
+class YParticleEmitter;
 class YSceneNode;
 
 class YTriggerAttachment;
 
 class YItemNode : public YObject {
 public:
+    /// A sparkle's emission while the item is shown.
+    static constexpr float kSparkleIntensity = 20.0f;
+    /// Seconds of a fade.
+    static constexpr float kFadeSeconds = 0.5f;
+
     /// Model object of a kind's look, or null for kinds without one.
     static const char* ModelName(int32_t kind);
 
@@ -39,8 +45,19 @@ public:
     YObject* Clone() const override;
     /// Reads the 92-byte record; kind 8 takes radius 7.
     int Load(YFileStream& s) override;
-    /// Per-frame spin and bob, or the pulse of kinds 6 and 20.
+    /// Per-frame spin and bob, or the pulse of kinds 6 and 20; the
+    /// sparkles wander over their sphere.
     void Update(YView* view, YSceneNode* node) override;
+    /// The draw pass's visit (once per view): a running fade advances (it
+    /// is stamped at its first draw with a race time) and, with a flare id,
+    /// flashes the item's flare; 1 when no fade runs or there is no flare.
+    int Draw(YView* view, YSceneNode* node) override;
+    /// Two bytes: the low bytes of state and active.
+    int32_t StateSize() const override { return 2; }
+    void WriteState(uint8_t*& cursor) override;
+    /// Takes state and active back and shows or hides the item (any fade
+    /// ends).
+    void ReadState(const uint8_t*& cursor) override;
     int Init(YSceneNode* n) override
     {
         node = n;
@@ -56,6 +73,13 @@ public:
     int CreateVisual();
     /// Shows or hides the node and its model at once; ends a fade.
     void SetActive(int32_t show);
+    /// A taken item: the model goes at once, the node and sparkles fade
+    /// out over 0.5 s of race time from the next draw.
+    void BeginHide();
+    /// An item coming back: shown at once, the sparkles rising over 0.5 s.
+    void BeginShow();
+    /// Both sparkle emitters' emission (INTENSITY).
+    void SetSparkleIntensity(float intensity);
     int32_t SetState(int32_t s) { return state = s; }
     int32_t GetState() const { return state; }
     /// 1 when the point, grown by margin, touches the item.
@@ -63,7 +87,7 @@ public:
 
     YItemRecord rec;
     YItemNode* nextInKind = nullptr;
-    YObject* sparkleEmitters[2] = {nullptr, nullptr};  ///< none until the effects bring emitters
+    YParticleEmitter* sparkleEmitters[2] = {nullptr, nullptr};  ///< owned by the sparkle nodes
     YSceneNode* sparkleNodes[2] = {nullptr, nullptr};
     float sparklePos[2][3] = {};
     float sparkleVel[2][3] = {};
@@ -83,5 +107,10 @@ public:
     YItemLists* lists() const { return m_lists; }
 
 private:
+    /// The two sparkles under the node (the lists' effects manager makes
+    /// their emitters; none without one).
+    void CreateSparkles();
+    void MoveSparkles(float raceTime);
+
     YItemLists* m_lists;
 };

@@ -53,12 +53,23 @@ public:
     void SaveAll() {}
     void UpdateMissionProgress() {}
     int32_t GetLocalPlayerCount() const { return localPlayerCount; }
+    /// The built-in computer driver of profile id 0..19, "" for others.
+    static const char* BuiltInName(int32_t id);
+    static constexpr int kBuiltInDrivers = 20;
+    /// The quick race's opponents until the profiles choose them: the
+    /// mission's NUM_AI_PLAYERS (at most 2 in split screen, else 3; none in
+    /// an arena with two local players), ids 0.., each in the player's car
+    /// in variant (k + 1) mod the car's variant count.
+    void ChooseQuickOpponents(const YMissionDesc& mission, const YCatalog& cars);
 
     /// Fills the current mission: a campaign mission (curMission >= 0) is
     /// copied from the catalogue (index clamped), then the values every
     /// mission gets are set (turbo, map, jump and demolition rules, the
     /// launcher and station scales from the game parameters by the clamped
-    /// type values). Free play comes with the profiles.
+    /// type values). Free play (curMission < 0) copies the template mission
+    /// ("mission"/"schoolMission", 1-based, 71 when missing or below 1,
+    /// written back) and overwrites it from the rules: the mode, opponents,
+    /// turrets, weapons, respawn, laps (0..3) and time (0..5).
     void ApplyMissionSettings(const YCatalog& missions, YMissionDesc& current, const YGameParams& game) const;
 
     char* directory = nullptr;

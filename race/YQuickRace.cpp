@@ -215,6 +215,7 @@ bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error)
         r.localPlayerCount = 1;
     }
     r.ApplyMissionSettings(app.missions, app.currentMission, app.gameParams);
+    r.ChooseQuickOpponents(app.currentMission, app.cars);
     return true;
 }
 

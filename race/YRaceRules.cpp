@@ -27,17 +27,16 @@ constexpr uint32_t kEvLapsLeft = 3287;
 constexpr uint32_t kEvFinished = 3288;
 constexpr uint32_t kEvRespawnItem = 3294;
 
-// A taken item leaves play; a returned one comes back. The item's fades
-// belong to the item.
+// A taken item leaves play (its fade begins); a returned one comes back.
 void HideItem(YItemNode& item)
 {
-    item.SetActive(0);
+    item.BeginHide();
     item.SetState(0);
 }
 
 void ShowItem(YItemNode& item)
 {
-    item.SetActive(1);
+    item.BeginShow();
     item.SetState(1);
 }
 
@@ -164,11 +163,11 @@ void YRaceRules::ResetRaceCounters()
         auto* car = static_cast<YCar*>(m_world.cars[i]);
         YRaceRecord& r = m_records[i];
         r.car = car;
+        // Pick holders are marked by the record's index: start slots beyond
+        // the chosen ones are negative, and slot -1 + 1 would read as "in play".
         r.slot = static_cast<int32_t>(i);
         r.hasView = std::find(m_viewCars.begin(), m_viewCars.end(), car) != m_viewCars.end();
-        for (const auto& p : m_profiles)
-            if (p.first == car)
-                r.profileId = p.second;
+        r.profileId = car->entry.profileId;
         r.lastClock = now;
         car->race.state = 1;
         const float start = M(kCarDamagedStart);
@@ -636,14 +635,8 @@ void YRaceRules::FinishWithMessage(YRaceRecord& r, const char* text)
     }
 }
 
-void YRaceRules::SetProfile(const YCar& car, int32_t profileId)
+
+void YRaceRules::PostRespawn(const YCar& car, int32_t delayMs)
 {
-    for (auto& p : m_profiles)
-        if (p.first == &car) {
-            p.second = profileId;
-            return;
-        }
-    m_profiles.emplace_back(&car, profileId);
-    if (YRaceRecord* r = Record(car))
-        r->profileId = profileId;
+    m_host.PostEvent(3286, delayMs, static_cast<uint32_t>(car.raceIndex), 0);
 }

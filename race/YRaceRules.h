@@ -187,8 +187,6 @@ public:
     void OnGo();
     /// The car has a player view (texts, delayed events); kept over resets.
     void SetView(const YCar& car, bool has);
-    /// The car's profile id for the results, kept over resets.
-    void SetProfile(const YCar& car, int32_t profileId);
 
     YRaceRecord* Record(const YCar& car);
     const YRaceRecord* Record(const YCar& car) const { return const_cast<YRaceRules*>(this)->Record(car); }
@@ -208,6 +206,8 @@ public:
     int32_t TestItemTrigger(YCar& car, int32_t kind, float delay);
     void TakeAmmoItem(YCar& car, YItemNode& item, int32_t kind, int32_t ammoKind);
 
+    /// Event 3286 (wParam the car's race index) after delayMs.
+    void PostRespawn(const YCar& car, int32_t delayMs);
     void RecordLapTime(YRaceRecord& r);
     void FinishWithMessage(YRaceRecord& r, const char* text);
 
@@ -266,5 +266,4 @@ private:
     YRulesDisplay& m_display;
     std::vector<YRaceRecord> m_records;
     std::vector<const YCar*> m_viewCars;
-    std::vector<std::pair<const YCar*, int32_t>> m_profiles;
 };

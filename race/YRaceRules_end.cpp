@@ -56,9 +56,8 @@ YCar* YRaceRules::CarById(int32_t id) const
 void YRaceRules::DamageObject(int32_t attackerId, YGameEntity& target, float amount)
 {
     YCar* by = CarById(attackerId);
-    // The computer driver's factor stands for its skill.
     if (by && by->GetControlMode() == YCar::kComputerDriver)
-        amount *= by->catchUp * 0.935f + 0.065f;
+        amount *= by->entry.skill * 0.935f + 0.065f;
     const float old = target.damage.damage;
     const bool destroyed = target.AddDamage(amount);
     target.ApplyDamageToNode();

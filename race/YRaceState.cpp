@@ -12,12 +12,15 @@
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "core/YStr.h"
+#include "platform/PlatEventScript.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
+#include "race/YDefencePlaces.h"
 #include "race/YLevelGroup.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceRulesBinding.h"
+#include "race/YWeaponWorld.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
@@ -56,6 +59,7 @@ YRaceState::~YRaceState()
 {
     app->roster.SaveAll();
     Leave();
+    app->items.defencePlaces = nullptr;
     app->currentRace = nullptr;
     app->net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
@@ -81,8 +85,11 @@ int YRaceState::Run(int mode)
     if (!Enter())
         return 0;
     app->modeRequest.Set(0);
+    if (!StartScript())
+        return 0;
     while (!done) {
         int inactive = 0;
+        FeedScript();
         if (!app->PumpMessages(&inactive))
             break;
         Frame();
@@ -108,6 +115,7 @@ int YRaceState::Leave()
     m_entered = false;
     view = nullptr;
     app->effects.ResetAll();
+    app->items.defencePlaces = nullptr;
     app->raceWorld.Clear();
     app->StopSound();
     resources.ReleaseAll(-1);
@@ -302,9 +310,9 @@ void YRaceState::UpdateSound()
         factor = std::max(0.0f, 1.0f - 2.0f * (clock - fadeStartClock));
     }
     raceSoundFade = factor;
+    UpdateAmbientVolumes(factor);
 }
 
-void YRaceState::StartAmbientSounds() {}
 
 void YRaceState::StartMusic()
 {
@@ -357,7 +365,11 @@ bool YRaceState::BottomShown() const
     return messageLine && messageLine->IsVisible();
 }
 
-void YRaceState::RespawnItem(int32_t, int32_t) {}
+void YRaceState::RespawnItem(int32_t kind, int32_t index)
+{
+    if (!app->items.RespawnItem(kind, index))
+        YLog("race", "item %d of kind %d to bring back does not exist", index, kind);
+}
 
 // ---------------------------------------------------------------------------
 // Countdown, restart, pause
@@ -510,6 +522,12 @@ void YRaceState::HandleEvent(const YEvent& e)
     case kEvNetRaceOver:
         rules->rules.FinishAllCars();
         break;
+    case kEvRespawnCar:
+        for (YEntity* c : app->raceWorld.cars)
+            if (static_cast<YCar*>(c)->raceIndex == static_cast<int32_t>(e.wParam) &&
+                static_cast<YCar*>(c)->race.state == 5)
+                static_cast<YCar*>(c)->Respawn();
+        return;
     case kEvLapsLeft:
         if (e.lParam == 1) {
             ShowMessageAll(1, hud("Last lap!").c_str(), nullptr, 1.0f);

@@ -23,11 +23,20 @@
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
 #include "race/YCameraParamSet.h"
+#include "render/YTextureTypes.h"
+#include "scene/YLevel.h"
+
+namespace plat {
+class EventScript;
+}
 
 class YApp;
 class YCar;
+class YDefencePlaces;
+class YWeaponWorld;
 class YLevelEntry;
 class YLevelGroup;
+struct YNetPlayerInfo;
 class YPlayerView;
 class YRaceRulesBinding;
 class YTextLabel;
@@ -35,11 +44,10 @@ class YView;
 
 /// Progress of the loaders, reported to the race state (second half: the
 /// textures fill the second half of the bar).
-class YRaceLoadObserver {
+class YRaceLoadObserver : public YProgressSink, public YLoadProgress {
 public:
-    virtual ~YRaceLoadObserver() = default;
     /// Non-zero: go on loading.
-    virtual int Report(const char* text, float fraction);
+    int Report(const char* text, float fraction) override;
 
     class YRaceState* race = nullptr;
     int32_t secondHalf = 0;
@@ -126,7 +134,12 @@ public:
     int StartLevel();
     int LoadRace(int reload);
     int SelectLevelEntries();
+    /// The progress to the log (no loading screen yet); frames run while
+    /// loadWait is set. 1 while the user has not aborted.
     int ReportLoadProgress(const char* text, float fraction, int secondHalf);
+    /// The "Caution!" box; the race keeps running behind it. Its first
+    /// button posts 3274, the second (when asked for) 3266.
+    void ShowCautionBox(const char* text, int twoButtons);
     int LoadLevel(int reload);
     int SetupRace();
     /// A car of the catalogue's car at a start slot (negative: on the 10 m
@@ -137,6 +150,24 @@ public:
     /// start pose.
     YView* CreatePlayerView(const char* driver, YCar* car, const int32_t rect[4], uint32_t sessionId, float scale);
     void ChooseStartSlots();
+    /// The viewport of local player 0 or 1 by the play type and split
+    /// layout (divisions truncated).
+    void SplitViewport(int32_t player, int32_t out[4]) const;
+    /// The start slot of the n-th car made: a chosen one, or -1, -2, ...
+    /// beyond them.
+    int32_t SlotFor(int32_t car) const;
+    /// The start pose of a slot: a start point (turned to face the race),
+    /// or the 10 m grid beside the track for a negative slot.
+    void PlaceCar(YMatrix34& m, int32_t slot);
+    /// The position's height onto the level below it (from 1000 above).
+    void DropToGround(float p[3]);
+    /// The cars of a network race, one per player record; the own
+    /// computer's get the views and the human controls. 0 when a car
+    /// cannot be made.
+    int CreateNetworkRaceCars(std::vector<YNetPlayerInfo*>& players, uint32_t ownSession);
+    /// Cars for players that joined a race in progress (when any player
+    /// has a car already): network-driven.
+    void CreateNetworkPlayerCars(std::vector<YNetPlayerInfo*>& players);
     /// The message-bar text (tests).
     const char* BottomText() const;
     bool BottomShown() const;
@@ -163,6 +194,10 @@ public:
     int32_t abortLoading = 0;
     int32_t loadWait = 0;
     int32_t startSlots[4] = {0, 1, 2, 3};
+    /// How many of startSlots the last choice filled.
+    int32_t chosenSlots = 0;
+    /// The race world's current view (the network race's own player).
+    int32_t currentView = 0;
     int32_t runMode = kRunLocal;
     uint32_t lastPositionRequestMs = 0;
     int32_t fontMain = 320;
@@ -198,7 +233,49 @@ public:
     /// The player views' camera sets, loaded at every level start.
     YCameraParamSets cameraSets;
 
+    // Weapons, rescue points, sounds, load progress and the input script
+    // (YRaceState_world.cpp).
+
+    /// Before the level file loads: the race's weapon services over the
+    /// race world and the defences the level's places get, from the
+    /// current mission.
+    void CreateWeapons();
+    /// A car made for the race gets its weapons.
+    void ArmCar(YCar& car);
+    /// After the cars: the projectile pools, the defences' step counter,
+    /// the rescue points of this level.
+    void FinishWorld();
+    /// The progress observers handed to the texture manager and the level
+    /// loader (no loading screen opens until the in-game screens come: the
+    /// progress goes to the log).
+    void OpenLoadingScreen();
+    /// The observers taken back.
+    void CloseLoadProgress();
+    /// The last progress logged, in tenths (-1: none yet).
+    int32_t loggedProgress = -1;
+    /// Sets the ambient voices' volumes from the race clock and the fade.
+    void UpdateAmbientVolumes(float factor);
+    /// The sound an ambient slot of this type plays: 99 + type for types
+    /// 1..21 (truncated), else -1.
+    static int32_t AmbientSoundId(float type);
+    /// An ambient voice's volume at race time t (seconds): between min and
+    /// max on two sine waves of periods 2 pi time0 and 2 pi time1 (a time
+    /// of 0 holds its wave at 0), times the fade factor.
+    static float AmbientVolume(float max, float min, float time0, float time1, float t, float factor);
+
+    /// "-events FILE": the input script fed before each pass (false with
+    /// a log line when it cannot be read).
+    bool StartScript();
+    void FeedScript();
+
+    std::unique_ptr<plat::EventScript> script;
+    std::unique_ptr<YWeaponWorld> weapons;
+    std::unique_ptr<YDefencePlaces> defencePlaces;
+
 private:
+    bool CreateNetworkCar(YNetPlayerInfo& record, int32_t index, bool own);
+
     bool m_entered = false;
+    std::vector<YView*> m_views;  ///< the player views' level views, in creation order
     std::vector<YMatrix34> m_startPoses;  ///< the cars' start poses, in creation order
 };

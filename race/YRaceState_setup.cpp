@@ -12,12 +12,16 @@
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
+#include "core/YStr.h"
+#include "platform/PlatMessageBox.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
+#include "net/YNetPlayerInfo.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
 #include "race/YControlGlue.h"
 #include "race/YPlayerView.h"
+#include "race/YStartSlots.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -89,12 +93,15 @@ int YRaceState::LoadRace(int reload)
     loadWait = 0;
     if (!SelectLevelEntries())
         return 0;
+    if (!reload)
+        OpenLoadingScreen();
     app->PrepareLevelLoad();
     // The level's description inside the load's texture batch, after the
     // reset: its sky, cloud and map requests are loaded with the level.
     app->levelEnv.Create(levelSection, variantSection, app->roster.detailLevel);
     const int ok = LoadLevel(reload);
     app->FinishLevelLoad();
+    CloseLoadProgress();
     if (ok) {
         raceStartMs = plat::TimeMs();
         stepCounter = 0;
@@ -127,9 +134,44 @@ int YRaceState::SelectLevelEntries()
     return 1;
 }
 
-int YRaceState::ReportLoadProgress(const char*, float, int)
+int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondHalf)
 {
+    // No loading screen yet: every tenth of the bar goes to the log.
+    const float p = fraction * 0.5f + (secondHalf ? 0.5f : 0.0f);
+    if (fraction >= 0.0f) {
+        const int32_t tenth = static_cast<int32_t>(p * 10.0f);
+        if (tenth != loggedProgress) {
+            loggedProgress = tenth;
+            YLog("race", "loading %.0f%% %s", static_cast<double>(p * 100.0f), text ? text : "");
+        }
+    } else if (text) {
+        YLog("race", "loading: %s", text);
+    }
+    int inactive = 0;
+    while (loadWait && !done && !app->quitting) {
+        if (!app->PumpMessages(&inactive))
+            break;
+        Frame();
+    }
     return abortLoading ? 0 : 1;
+}
+
+void YRaceState::ShowCautionBox(const char* text, int twoButtons)
+{
+    if (messageBoxOpen)
+        return;
+    messageBoxOpen = 1;
+    // The platform's box until the menus bring theirs: it answers at once,
+    // and the answer goes the way the box's buttons would.
+    const int answer = app->ShowBox(text, "Caution!", twoButtons ? plat::kMbYesNo : plat::kMbOk);
+    app->events.Post(twoButtons && answer == plat::kIdNo ? kEvLeave : kEvCautionClosed);
+    int inactive = 0;
+    while (messageBoxOpen && !app->quitting) {
+        if (!app->PumpMessages(&inactive))
+            break;
+        Frame();
+    }
+    messageBoxOpen = 0;
 }
 
 int YRaceState::LoadLevel(int)
@@ -143,9 +185,10 @@ int YRaceState::LoadLevel(int)
     level.ownId = static_cast<int32_t>(level.NextUniqueId());
     nextTrack = (plat::Rand() >> 4) % 3;
     StartMusic();
+    CreateWeapons();
     if (!level.LoadLevel(variantEntry->file)) {
         if (!abortLoading)
-            app->ShowBox("Cannot read hierarchy file ...\nExiting...", "Caution!", 0);
+            ShowCautionBox("Cannot read hierarchy file ...\nExiting...", 0);
         YLog("race", "level file \"%s\" cannot be read", variantEntry->file);
         return 0;
     }
@@ -159,43 +202,69 @@ int YRaceState::LoadLevel(int)
     int32_t id = 1;
     for (YEntity* c : app->raceWorld.cars)
         c->id = id++;
+    FinishWorld();
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
     app->lights.LoadLightCache(dir.c_str(), variantSection, app->roster.detailLevel);
     app->lights.Relight();
     return 1;
 }
 
+void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const
+{
+    const int32_t* s = app->control.displayRect;
+    const int32_t left = s[0], top = s[1], right = s[2], bottom = s[3];
+    out[0] = left;
+    out[1] = top;
+    out[2] = right;
+    out[3] = bottom;
+    if (app->roster.gameType != 1)
+        return;
+    const int32_t w = right - left, h = bottom - top;
+    const int32_t i = player ? 1 : 0;
+    switch (app->roster.splitLayout) {
+    case 0:
+        out[0] = i ? right / 2 : 0; out[1] = 0; out[2] = i ? right : right / 2; out[3] = bottom;
+        return;
+    case 1:
+        out[0] = 0; out[1] = i ? bottom / 2 : 0; out[2] = right; out[3] = i ? bottom : bottom / 2;
+        return;
+    case 3:
+        if (w > 2 * h) {
+            out[0] = i ? right / 2 : left; out[1] = top; out[2] = i ? right : right / 2; out[3] = bottom;
+            return;
+        }
+        if (h > w) {
+            out[0] = left; out[1] = i ? bottom / 2 : top; out[2] = right; out[3] = i ? bottom : bottom / 2;
+            return;
+        }
+        [[fallthrough]];
+    default:
+        out[0] = i ? right / 2 : 0; out[1] = bottom / 4; out[2] = i ? right : right / 2; out[3] = 3 * bottom / 4;
+        return;
+    }
+}
+
 int YRaceState::SetupRace()
 {
     ChooseStartSlots();
     cameraSets.LoadCameraParamSets(yc->config);
+    if (runMode != kRunLocal) {
+        // The session's player records come with the network game; the
+        // stand-in session has none.
+        std::vector<YNetPlayerInfo*> none;
+        return abortLoading ? 0 : CreateNetworkRaceCars(none, app->net.sessionId);
+    }
     const int32_t n = std::clamp(app->roster.GetLocalPlayerCount(), 1, 2);
-    const int32_t* s = app->control.displayRect;
-    const int32_t left = s[0], top = s[1], right = s[2], bottom = s[3];
     for (int32_t i = 0; i < n; ++i) {
         const YProfileRecord& p = app->roster.local[i];
-        YCar* car = CreatePlayerCar(p.name, p.id, p.curCar, p.curCarVariant, startSlots[i]);
+        YCar* car = CreatePlayerCar(p.name, p.id, p.curCar, p.curCarVariant, SlotFor(i));
         if (!car)
             return 0;
-        int32_t rect[4] = {left, top, right, bottom};
-        if (app->roster.gameType == 1) {
-            const int32_t w = right - left, h = bottom - top;
-            int layout = app->roster.splitLayout;
-            if (layout == 3)
-                layout = w > 2 * h ? 0 : h > w ? 1 : 2;
-            if (layout == 0) {
-                rect[0] = i ? right / 2 : 0; rect[1] = 0; rect[2] = i ? right : right / 2; rect[3] = bottom;
-            } else if (layout == 1) {
-                rect[0] = 0; rect[1] = i ? bottom / 2 : 0; rect[2] = right; rect[3] = i ? bottom : bottom / 2;
-            } else {
-                rect[0] = i ? right / 2 : 0; rect[1] = bottom / 4; rect[2] = i ? right : right / 2;
-                rect[3] = 3 * bottom / 4;
-            }
-        }
+        int32_t rect[4];
+        SplitViewport(i, rect);
         car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
-        CreatePlayerView(p.name, car, rect, 0, 1.0f);
+        CreatePlayerView(p.name, car, rect, app->net.sessionId, 1.0f);
         rules->rules.SetView(*car, car->viewLink != nullptr);
-        rules->rules.SetProfile(*car, p.id);
         if (car->viewLink) {
             auto* pv = static_cast<YPlayerView*>(car->viewLink);
             pv->control = SetupControlDevice(*app, *car);
@@ -206,16 +275,87 @@ int YRaceState::SetupRace()
             yc->config.SetInt("fastLoad", "variant", p.curCarVariant);
         }
     }
+    const int32_t count = std::clamp(app->roster.opponentCount, 0, static_cast<int32_t>(YPlayerRoster::kMaxOpponents));
+    for (int32_t k = 0; k < count; ++k) {
+        const YOpponent& o = app->roster.opponents[k];
+        YCar* car = CreatePlayerCar(YPlayerRoster::BuiltInName(o.profileId), o.profileId, o.car, o.carVariant,
+                                    SlotFor(n + k));
+        if (!car) {
+            YLog("race", "the car of opponent %d (car %d) cannot be made; left out", k, o.car);
+            continue;
+        }
+        // Later opponents are stronger.
+        car->entry.skill = static_cast<float>(k + 1) / static_cast<float>(count + 1);
+    }
     return 1;
 }
 
-YCar* YRaceState::CreatePlayerCar(const char*, int32_t, int32_t carIndex, int32_t variantIndex, int32_t slot)
+int32_t YRaceState::SlotFor(int32_t car) const
+{
+    // Cars beyond the chosen slots stand on the grid beside the track.
+    return car < chosenSlots ? startSlots[car] : chosenSlots - 1 - car;
+}
+
+int YRaceState::CreateNetworkRaceCars(std::vector<YNetPlayerInfo*>& players, uint32_t ownSession)
+{
+    for (size_t i = 0; i < players.size(); ++i) {
+        YNetPlayerInfo* r = players[i];
+        if (!r || !CreateNetworkCar(*r, static_cast<int32_t>(i), r->sessionId == ownSession))
+            return 0;
+    }
+    return 1;
+}
+
+void YRaceState::CreateNetworkPlayerCars(std::vector<YNetPlayerInfo*>& players)
+{
+    bool any = false;
+    for (const YNetPlayerInfo* r : players)
+        any = any || (r && r->car);
+    if (!any)
+        return;
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (players[i] && !players[i]->car)
+            CreateNetworkCar(*players[i], static_cast<int32_t>(i), false);
+    }
+}
+
+bool YRaceState::CreateNetworkCar(YNetPlayerInfo& r, int32_t index, bool own)
+{
+    YCar* car = CreatePlayerCar(r.playerName.c_str(), 0, r.carIndex, r.carVariant, SlotFor(index));
+    r.car = car;
+    if (!car)
+        return false;
+    if (own) {
+        const int32_t* s = app->control.displayRect;
+        const int32_t rect[4] = {s[0], s[1], s[2], s[3]};
+        CreatePlayerView(r.playerName.c_str(), car, rect, r.sessionId, 1.0f);
+        car->SetController(1, r.localIndex, 0);
+        currentView = static_cast<int32_t>(m_views.size()) - 1;
+    } else {
+        car->SetController(3, r.localIndex, -1);
+    }
+    car->entry.sessionId = r.sessionId;
+    return true;
+}
+
+void YRaceState::DropToGround(float p[3])
+{
+    const float from[3] = {p[0], p[1], p[2] + 1000.0f};
+    YFxHit hit;
+    if (app->MoverQuery(from, p, hit))
+        p[2] = from[2] + (p[2] - from[2]) * hit.fraction;
+}
+
+YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t carIndex, int32_t variantIndex,
+                                  int32_t slot)
 {
     if (app->cars.Count() == 0)
         return nullptr;
     // The car catalogue holds car descriptors only.
     auto* desc = static_cast<YCarDesc*>(app->cars.At(std::clamp(carIndex, 0, app->cars.Count() - 1)));
-    (void)variantIndex;
+    const char* variantName = nullptr;
+    if (desc->VariantCount() > 0)
+        variantName = desc->variants[static_cast<size_t>(std::clamp(variantIndex, 0, desc->VariantCount() - 1))]->name;
     YMatrix34 m;
     m.FromEuler(0.0f, 0.0f, 0.0f);
     const std::string name = std::string(desc->file) + " " + std::to_string(2001 + app->raceWorld.cars.size());
@@ -228,42 +368,82 @@ YCar* YRaceState::CreatePlayerCar(const char*, int32_t, int32_t carIndex, int32_
     car->ApplyParamBlock(&desc->params);
     car->carHost = &app->raceWorld;
     car->raceIndex = static_cast<int32_t>(app->raceWorld.cars.size());
+    ArmCar(*car);
     if (!car->AttachModel(node)) {
         delete car;
         return nullptr;
     }
-    // Placement.
-    const YMissionDesc& mis = app->currentMission;
-    const bool random = mis.Value(kMisRandomStartId) != 0 || mis.IntValue(kMisGameMode) == kModeArena;
-    if (slot >= 0) {
-        const YItemNode* point = app->items.Head(random ? kItemRandomStart : kItemStart);
-        for (int32_t k = 0; point && k < slot && point->nextInKind; ++k)
-            point = point->nextInKind;
-        if (point) {
-            for (int k = 0; k < 12; ++k)
-                m.m[k] = point->world.m[k];
-            // No scale in the rotation.
-            for (int c = 0; c < 3; ++c) {
-                float* col = &m.m[3 * c];
-                const float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
-                if (len > 1e-6f)
-                    for (int k = 0; k < 3; ++k)
-                        col[k] /= len;
-            }
-            if (random)
-                m.m[11] += 3.5f;
-        }
-    } else {
-        m.m[9] = 10.0f;
-        m.m[10] = static_cast<float>(-slot) * 10.0f;
-        m.m[11] = 0.0f;
-    }
+    node->flags |= 0x10000;
+    FreeOwnedString(&car->driver.name);
+    car->driver.name = StrDup(driver ? driver : "");
+    car->entry.profileId = profileId;
+    car->entry.startSlot = slot;
+    car->entry.cockpit = desc->inside ? desc->inside : "";
+    car->entry.variant = variantName ? variantName : "";
+    PlaceCar(m, slot);
     node->SetTransform(m);
     car->SetPoseMatrix(m);
     app->raceWorld.AddObject(car);
     car->SetController(2, 0, -1);
     m_startPoses.push_back(m);
     return car;
+}
+
+void YRaceState::PlaceCar(YMatrix34& m, int32_t slot)
+{
+    const YMissionDesc& mis = app->currentMission;
+    const bool arena = mis.IntValue(kMisGameMode) == kModeArena;
+    const bool random = mis.Value(kMisRandomStartId) != 0 || arena;
+    m.SetIdentity();
+    if (slot < 0) {
+        float p[3] = {10.0f, static_cast<float>(-slot) * 10.0f, 0.0f};
+        DropToGround(p);
+        for (int a = 0; a < 3; ++a)
+            m.m[9 + a] = p[a];
+        return;
+    }
+    const YItemNode* point = app->items.Head(random ? kItemRandomStart : kItemStart);
+    const YItemNode* first = point;
+    for (int32_t k = 0; point && k < slot; ++k)
+        point = point->nextInKind;
+    if (!point)
+        point = first;
+    if (!point)
+        return;
+    for (int k = 0; k < 12; ++k)
+        m.m[k] = point->world.m[k];
+    // No scale in the rotation.
+    for (int c = 0; c < 3; ++c) {
+        float* col = &m.m[3 * c];
+        const float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+        if (len > 1e-6f)
+            for (int k = 0; k < 3; ++k)
+                col[k] /= len;
+    }
+    if (random)
+        m.m[11] += 3.5f;
+    // Facing away from where the race leads: half a turn about the vertical.
+    float ref[3] = {0.0f, 0.0f, 0.0f};
+    const YItemNode* target = nullptr;
+    if (arena)
+        target = app->items.Head(kItemArena);
+    else if (app->items.counts[kItemCheckpoint].selected > 0)
+        target = app->items.SelectedAt(kItemCheckpoint, 0);
+    if (target) {
+        const float* t = target->node ? target->node->WorldPosition() : &target->world.m[9];
+        for (int a = 0; a < 3; ++a)
+            ref[a] = t[a];
+    }
+    float dot = 0.0f;
+    for (int a = 0; a < 3; ++a)
+        dot += (m.m[9 + a] - ref[a]) * m.m[3 + a];
+    if (dot > 0.0f) {
+        YMatrix34 turn, out;
+        turn.FromEuler(0.0f, 0.0f, 3.14159265f);
+        YMatrix34::Multiply(out, m, turn);
+        for (int k = 0; k < 9; ++k)
+            m.m[k] = out.m[k];
+    }
 }
 
 YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4], uint32_t, float)
@@ -290,6 +470,7 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     pv->SetTargetCar(car);
     app->raceWorld.AddObject(pv);
+    m_views.push_back(v);
     if (!view)
         view = v;
     return v;
@@ -298,24 +479,18 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
 void YRaceState::ChooseStartSlots()
 {
     const YMissionDesc& mis = app->currentMission;
-    const bool random = mis.Value(kMisRandomStartId) != 0 || mis.IntValue(kMisGameMode) == kModeArena;
-    int32_t m = 0;
+    const bool arena = mis.IntValue(kMisGameMode) == kModeArena;
+    const bool random = mis.Value(kMisRandomStartId) != 0 || arena;
+    YStartSlotInput in;
     for (const YItemNode* p = app->items.Head(random ? kItemRandomStart : kItemStart); p; p = p->nextInKind)
-        ++m;
-    int32_t n = std::min(4, app->roster.GetLocalPlayerCount() + app->roster.opponentCount);
-    n = std::min(n, m);
-    uint32_t s = app->net.SecondSeed() ^ 0x332351u;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t j = 0;
-        for (int tries = 0; tries < 100; ++tries) {
-            s = s * 214013u + 2531011u;
-            j = static_cast<int32_t>((s >> 20) & 0x7FF) % m;
-            bool taken = false;
-            for (int32_t k = 0; k < i; ++k)
-                taken = taken || startSlots[k] == j;
-            if (!taken)
-                break;
-        }
-        startSlots[i] = j;
+        in.points.push_back(p);
+    if (mis.IntValue(kMisNumDamageSpheres) != 0) {
+        for (const YItemNode* p = app->items.Head(kItemDamageSphere); p; p = p->nextInKind)
+            in.spheres.push_back(p);
     }
+    in.arena = arena ? app->items.Head(kItemArena) : nullptr;
+    in.randomStart = static_cast<int32_t>(mis.Value(kMisRandomStartId));
+    in.cars = app->roster.GetLocalPlayerCount() + std::max(app->roster.opponentCount, 0);
+    in.seed = app->net.SecondSeed();
+    chosenSlots = ::ChooseStartSlots(in, startSlots);
 }

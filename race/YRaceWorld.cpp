@@ -255,6 +255,9 @@ void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
     for (YEntity* c : cars)
         if (!(c->flags & YEntity::kDormant))
             static_cast<YCar*>(c)->UpdateControl(step);
+    lastStep = step;
+    // 4. No car is in a trigger volume yet in this step.
+    triggers.ClearTouched();
     // 5. Bodies: every step slot before any update slot. A body woken in
     // this step's drain joins the list at its end and is not stepped again.
     const size_t n = awakeBodies.size();
@@ -262,6 +265,7 @@ void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
         awakeBodies[i]->Step(step, first, last, mode);
     for (size_t i = 0; i < n; ++i)
         awakeBodies[i]->Update(step, first, last, mode);
+    TouchTriggers();
     // 6. The bodies that contacts touched.
     Drain(step, first, last, mode);
     // 7. The other active entities.
@@ -392,4 +396,6 @@ void YRaceWorld::UpdateObjects()
         e->UpdateVisual();
     for (YRigidBody* b : awakeBodies)
         b->UpdateVisual();
+    if (lastStep >= 2)
+        triggers.Update();
 }

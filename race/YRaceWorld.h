@@ -16,8 +16,10 @@
 //
 // Step order (Update):
 //   3. every car's controls (YCar::UpdateControl);
+//   4. the trigger records' touched marks cleared;
 //   5. every awake body's Step, then every awake body's Update (the cars
-//      are awake bodies: their Step and Update run here);
+//      are awake bodies: their Step and Update run here); then every
+//      car in play marks the triggers of the volumes it is in;
 //   6. the contacted list drained: listed bodies woken or their pushes
 //      forgotten;
 //   7. every active entity's Update;
@@ -30,6 +32,9 @@
 #include <vector>
 
 #include "fx/YTerrainMaterials.h"
+#include "race/YItemLists.h"
+#include "race/YRescuePointList.h"
+#include "race/YTriggerList.h"
 #include "vehicles/YBodyWorld.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YCarEvents.h"
@@ -41,6 +46,7 @@ class YGameEntity;
 class YLevel;
 class YNodeOwner;
 class YPhysicsHost;
+class YProjectile;
 class YProjectilePools;
 class YRaceRules;
 class YRigidBody;
@@ -63,7 +69,8 @@ public:
     /// One simulation step (step number, first step of a pass, last step
     /// due in the pass, mode).
     virtual void Update(int32_t step, int32_t first, int32_t last, int32_t mode);
-    /// Per rendered frame: every active entity's and awake body's visual.
+    /// Per rendered frame: every active entity's and awake body's visual;
+    /// from step 2 on the triggers' motion.
     virtual void UpdateObjects();
 
     /// Takes the entity into the lists (the world owns it from here).
@@ -122,12 +129,24 @@ public:
     void CheckRaceEnd() override;
     void ApplyTimeLimit(YCar& car) override;
     void UpdateRaceRules(YCar& car, bool inPlay) override;
+    void PostRespawn(YCar& car, int32_t delayMs) override;
+    // The world's cars, defences and rescue points (YRaceWorld_cars.cpp).
+    YRescuePoint* RescuePoints(int32_t& count) override;
+    int32_t CarCount() override { return static_cast<int32_t>(cars.size()); }
+    YCar* CarAt(int32_t index) override;
+    int32_t DefenceCount() override { return static_cast<int32_t>(defences.size()); }
+    YGameEntity* DefenceAt(int32_t index) override;
+    bool IsEnergyStation(const YGameEntity& entity) override;
+    /// A projectile of ammunition kind 0..3 from the pools (null: none, or
+    /// no pools).
+    YProjectile* AcquirePooledObject(int32_t kind);
 
     /// The start state of every object: written at the level start,
     /// read back by ResetObjects at every restart.
     void SaveStartState();
     /// Every object back to the start state: the lists rebuilt, the grids
-    /// filed again. False (nothing read) without a start state of the
+    /// filed again, the projectiles in their pools, the rescue points
+    /// unused. False (nothing read) without a start state of the
     /// objects there are now.
     bool ResetObjects();
     const std::vector<uint8_t>& StartState() const { return m_startState; }
@@ -149,6 +168,15 @@ public:
     /// The race's rules (not owned); null: no rules run.
     YRaceRules* rules = nullptr;
     YCarRules carRules;
+    /// The level's rescue points, rebuilt at each level start.
+    YRescuePointList rescuePoints;
+    /// The level's triggers (sources set by the application).
+    YTriggerList triggers{nullptr, nullptr};
+    /// The race's pick-up items (not owned): their state joins the start
+    /// state; null: none.
+    YItemLists* items = nullptr;
+    /// The step number of the last Update.
+    int32_t lastStep = -1;
     /// The level's terrain materials (not owned); null: the built-in values.
     const YTerrainMaterials* terrain = nullptr;
 
@@ -157,6 +185,11 @@ private:
     void Wake(YRigidBody& body, int32_t step, int32_t first, int32_t last, int32_t mode);
     void Retire();
     void Unlist(YRigidBody* body);
+    /// The cars in play touch the trigger volumes they are in.
+    void TouchTriggers();
+    /// The items' and triggers' part of the start state (YRaceWorld_items.cpp).
+    void SaveItemState();
+    bool ResetItemState();
 
     YPhysicsHost* m_host;
     YLevel* m_level;
@@ -164,5 +197,9 @@ private:
     float m_bounds[6] = {};
     float m_colSize = kDefaultColSize;
     std::vector<uint8_t> m_startState;
+    std::vector<uint8_t> m_itemState;
+    std::vector<YItemLists::Counts> m_itemCounts;
+    std::vector<std::vector<YItemNode*>> m_itemAll;
+    std::vector<std::vector<YItemNode*>> m_itemSelected;
     YTerrainMaterials m_plainMaterials;
 };

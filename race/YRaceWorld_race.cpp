@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "race/YRaceRules.h"
+#include "race/YProjectilePools.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
+#include "vehicles/YProjectile.h"
 #include "vehicles/YRigidBody.h"
 
 void YRaceWorld::HitTestGridNodes(YRayBundleQuery& query)
@@ -42,6 +44,12 @@ void YRaceWorld::ApplyTimeLimit(YCar& car)
         rules->ApplyTimeLimit(car);
 }
 
+void YRaceWorld::PostRespawn(YCar& car, int32_t delayMs)
+{
+    if (rules)
+        rules->PostRespawn(car, delayMs);
+}
+
 void YRaceWorld::UpdateRaceRules(YCar& car, bool inPlay)
 {
     if (rules)
@@ -64,6 +72,7 @@ void YRaceWorld::SaveStartState()
         e->WriteNetState(p);
         p = before + e->NetStateSize();
     }
+    SaveItemState();
 }
 
 bool YRaceWorld::ResetObjects()
@@ -79,6 +88,11 @@ bool YRaceWorld::ResetObjects()
     cars.clear();
     awakeBodies.clear();
     m_contacted = nullptr;
+    if (pools)
+        pools->Clear();
+    // The rescue points unused again: game time starts over.
+    for (YRescuePoint& point : rescuePoints.points)
+        point.lastUse = YRescuePoint{}.lastUse;
 
     const uint8_t* p = m_startState.data();
     size_t left = m_startState.size();
@@ -95,6 +109,16 @@ bool YRaceWorld::ResetObjects()
         p = before + size;
         left -= size;
         e->flags = flags;
+        if (e->IsKindOf(YProjectile::kTypeId)) {
+            // Every projectile back in its pool, stopped and hidden.
+            auto* shot = static_cast<YProjectile*>(e);
+            if (shot->flightState != YProjectile::kIdle)
+                shot->SetState(YProjectile::kIdle);
+            shot->flags |= YEntity::kDormant | YEntity::kRestRequest;
+            if (pools)
+                pools->Release(shot);
+            continue;
+        }
         if (e->TypeId() == 3) {
             views.push_back(e);
         } else if (e->IsKindOf(YCar::kTypeId)) {
@@ -122,5 +146,5 @@ bool YRaceWorld::ResetObjects()
         if (e->IsKindOf(1) && std::find(defences.begin(), defences.end(), e) == defences.end() &&
             (e->TypeId() == 12 || e->TypeId() == 13 || e->TypeId() == 14))
             defences.push_back(e);
-    return true;
+    return ResetItemState();
 }

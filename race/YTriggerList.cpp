@@ -77,6 +77,13 @@ bool YTriggerDefinition::Decode(const char** why)
             return fail("variant beyond the block");
         if (!Finite(&v.durationMin, 6) || !Finite(v.motionCentre, 3) || !Finite(v.motionHalfExtent, 3))
             return fail("variant with a non-finite value");
+        // Every drawn duration above 0 and every pause 0 or more, so that a
+        // phase divides by a positive duration and a cycle's period is
+        // positive.
+        if (!(v.durationMin > 0.0f && v.durationMax > 0.0f))
+            return fail("variant duration not above 0");
+        if (!(v.pauseMin >= 0.0f && v.pauseMax >= 0.0f))
+            return fail("variant pause below 0");
         p += YTriggerVariant::kHeaderBytes + YTriggerVariant::kMotionBytes;
         for (int a = 0; a < 3; ++a) {
             YKeyTrack& t = v.track[a];

@@ -13,8 +13,9 @@
 // x, y and z tracks (4 bytes a key) and of its rotation track (8 bytes a
 // key), as many as the motion's counts say; packed little-endian, no gaps.
 // A block is checked whole before it is kept: at least one variant, every
-// offset where the layout puts its variant, every key inside the block and
-// a track that its mask names holding at least one key.
+// offset where the layout puts its variant, every key inside the block, a
+// track that its mask names holding at least one key, finite values,
+// durations above 0 and pauses of 0 or more.
 //
 // The records belong to their nodes' attachment lists; a record that dies
 // empties its slot, and the list never compacts, so a slot number stays
@@ -38,6 +39,15 @@ struct YRotationTrack {
     static constexpr int32_t kKeySize = 8;
     const uint8_t* keys = nullptr;  ///< inside the definition block
     int32_t count = 0;
+
+    /// The quaternion (x, y, z, w) at t in 0..1: the last key at or after
+    /// it, else the shorter-way blend of the two keys around t (spherical,
+    /// or linear when they lie within 0.01 in dot product); not normalised.
+    /// A track without keys gives the identity.
+    void Evaluate(float t, float out[4]) const;
+    /// Key i decoded: (v - 32767) / 32767 each, w rebuilt (0 when the sum
+    /// of squares passes 1).
+    void DecodeKey(int32_t i, float out[4]) const;
 };
 
 /// One motion variant of a definition block, decoded.
@@ -124,7 +134,20 @@ public:
 
     /// seed: the application's random seed, advanced by every draw.
     /// items: the kind-3 list for LinkToObjects (may be null).
-    YTriggerList(uint32_t* seed, YItemLists* items) : m_seed(seed), m_items(items) {}
+    /// raceClock: the race clock in seconds that Update follows (may be
+    /// null: it stands at 0).
+    YTriggerList(uint32_t* seed, YItemLists* items, const float* raceClock = nullptr)
+        : m_seed(seed), m_items(items), m_clock(raceClock)
+    {
+    }
+    /// Where the seed, the item lists and the race clock are, for a list
+    /// built before them.
+    void SetSources(uint32_t* seed, YItemLists* items, const float* raceClock)
+    {
+        m_seed = seed;
+        m_items = items;
+        m_clock = raceClock;
+    }
     /// Records still listed are let go (their nodes own them); the blocks
     /// are freed.
     ~YTriggerList();
@@ -150,6 +173,32 @@ public:
     void LinkToObjects();
     void ClearSlot(int32_t index);
 
+    // Motion (YTriggerList_motion.cpp).
+    /// Once per rendered frame: every listed record's node moved to its
+    /// phase at the race clock.
+    void Update();
+    /// One record at the given clock (seconds).
+    void UpdateRecord(YTriggerAttachment& record, float clock);
+    /// The phase (0..1) of a record after dt seconds; wrapped is set when
+    /// a loop or a there-and-back cycle wrapped.
+    static float AdvancePhase(YTriggerAttachment& record, const YTriggerVariant& v, float dt, bool* wrapped);
+    /// Start of a simulation step: the touched mark (8) of every record on
+    /// a trigger volume's chain cleared.
+    void ClearTouched();
+    /// A car at p: every trigger volume holding p (margin 0) marks its
+    /// records touched; an idle one-shot starts with a fresh start delay.
+    void TouchVolumesAt(const float p[3]);
+    /// The records of one volume, as TouchVolumesAt.
+    void TouchChain(YTriggerAttachment* head);
+
+    /// 24 bytes per listed record: flags, drawn variant, last clock, cycle
+    /// time, duration, pause (u32, i32, 4 x f32, little-endian).
+    int32_t StateSize() const;
+    void WriteState(uint8_t*& cursor) const;
+    /// Reads back what WriteState wrote into the same records; false (and
+    /// nothing changed) when fewer than StateSize bytes are left.
+    bool ReadState(const uint8_t*& cursor, size_t available);
+
     int32_t DefinitionCount() const { return static_cast<int32_t>(m_definitions.size()); }
     const YTriggerDefinition* Definition(int32_t i) const { return m_definitions[static_cast<size_t>(i)].get(); }
     int32_t SlotCount() const { return static_cast<int32_t>(m_instances.size()); }
@@ -166,5 +215,6 @@ private:
     uint32_t* m_seed;
     uint32_t m_ownSeed = 0;
     YItemLists* m_items;
+    const float* m_clock = nullptr;
     MessageFn m_message;
 };

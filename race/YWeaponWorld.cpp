@@ -2,6 +2,8 @@
 
 #include "core/YLog.h"
 #include "fx/YGameParams.h"
+#include "net/YNetSessionIf.h"
+#include "platform/PlatRand.h"
 #include "race/YMissionDesc.h"
 #include "race/YMissionParams.h"
 #include "race/YRaceWorld.h"
@@ -60,8 +62,12 @@ void YWeaponWorld::ReadMission(const YMissionDesc& desc)
 
 float YWeaponWorld::GameTime() { return app.GameTime(); }
 
+int32_t YWeaponWorld::PlayState() { return session ? session->PlayState() : playState; }
+
 int32_t YWeaponWorld::RuntimeRand()
 {
+    if (platformRand)
+        return static_cast<int32_t>(plat::Rand());
     runtimeSeed = runtimeSeed * 214013u + 2531011u;
     return static_cast<int32_t>((runtimeSeed >> 16) & 0x7FFF);
 }

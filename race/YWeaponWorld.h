@@ -18,6 +18,7 @@ class YEffectsManager;
 class YGameParams;
 class YLevel;
 class YMissionDesc;
+class YNetSessionIf;
 class YPhysicsHost;
 class YRaceWorld;
 
@@ -41,12 +42,12 @@ public:
     static float MissionValue(const YMissionDesc& desc, const char* key, float fallback);
 
     float GameTime() override;
-    uint32_t& WeaponSeed() override { return seed; }
+    uint32_t& WeaponSeed() override { return appSeed ? *appSeed : seed; }
     int32_t RuntimeRand() override;
     const float* GameValues() override;
     const YWeaponMission& Mission() override { return mission; }
     float Gravity() override;
-    int32_t PlayState() override { return playState; }
+    int32_t PlayState() override;
     YProjectile* AcquirePooledObject(int32_t kind) override;
     void ActivateEntity(YEntity& entity) override;
     void CollideWithGridNodes(YMoverQuery& query) override;
@@ -72,7 +73,13 @@ public:
     YWeaponMission mission;
     uint32_t seed = 1;
     uint32_t runtimeSeed = 1;
+    /// In a race: the application's random seed (null: seed) and the
+    /// runtime library's generator (false: runtimeSeed's).
+    uint32_t* appSeed = nullptr;
+    bool platformRand = false;
     int32_t playState = 4;
+    /// The race's session: its play state is the weapons' (null: playState).
+    const YNetSessionIf* session = nullptr;
     /// Texts shown, newest last (the viewer prints the weapon name).
     std::vector<std::string> shown;
 };

@@ -21,6 +21,7 @@
 
 #include "core/YMatrix34.h"
 #include "vehicles/YCarControls.h"
+#include "vehicles/YCarEntry.h"
 #include "vehicles/YCarParams.h"
 #include "vehicles/YChassis.h"
 #include "vehicles/YDriveTrain.h"
@@ -418,6 +419,7 @@ public:
     float lastTerrainImpactTime = 0.0f;
     int32_t invincible = 0;
     float catchUp = 1.0f;  ///< the computer driver's catch-up factor
+    YCarEntry entry;       ///< set by the race set-up
     int32_t carsDestroyed = 0;
     float damageDealt = 0.0f;
     float lastDamageDealtTime = 0.0f;

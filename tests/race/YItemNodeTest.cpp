@@ -282,4 +282,89 @@ TEST_F(ItemTest, SetActiveShowsAndHidesTheNodeAndItsLook)
     pool.Free(node);
 }
 
+TEST_F(ItemTest, ATakenItemFadesOutInItsDrawsAndComesBackOnItsEvent)
+{
+    YSceneNode* node = pool.Alloc(false);
+    YSceneNode* look = pool.Alloc(false);
+    node->AttachChild(look, false);
+    YItemNode item(nullptr, &lists);
+    item.rec.kind = kItemTurbo;
+    item.rec.radius = 5.0f;
+    item.Init(node);
+    item.SetActive(1);
+    item.SetState(1);
+    lists.counts[kItemTurbo] = {1, 1};
+    lists.selectedItems[kItemTurbo] = {&item};
+    auto hidden = [](const YSceneNode* n) { return (n->flags & YSceneNode::kHidden) != 0; };
+
+    // Touched with the cars' margin: 6.99 from the centre is in, 7 is out.
+    const float in[3] = {6.99f, 0, 0}, out[3] = {7, 0, 0};
+    EXPECT_EQ(lists.FindTouched(kItemTurbo, in, 2.0f), 0);
+    EXPECT_EQ(lists.FindTouched(kItemTurbo, out, 2.0f), -1);
+    const struct {
+        int32_t kind, index;
+    } bad[] = {{kItemTurbo, 1}, {kItemTurbo, -1}, {21, 0}, {-1, 0}};
+    for (const auto& b : bad) {
+        EXPECT_FALSE(lists.TakeItem(b.kind, b.index));
+        EXPECT_FALSE(lists.RespawnItem(b.kind, b.index));
+        EXPECT_EQ(lists.FindTouched(b.kind, in, 2.0f), b.kind == kItemTurbo ? 0 : -1);
+    }
+
+    ASSERT_TRUE(lists.TakeItem(kItemTurbo, 0));
+    EXPECT_EQ(item.GetState(), 0);
+    EXPECT_EQ(lists.FindTouched(kItemTurbo, in, 2.0f), -1) << "a taken item is out of play";
+    EXPECT_TRUE(hidden(look)) << "the model goes at once";
+    EXPECT_FALSE(hidden(node));
+    // A fade begun at race time 0 counts from the first draw after it.
+    EXPECT_EQ(item.Draw(nullptr, node), 1);
+    raceTime = 1.0f;
+    item.Draw(nullptr, node);
+    EXPECT_FLOAT_EQ(item.fadeStart, 1.0f);
+    raceTime = 1.49f;
+    item.Draw(nullptr, node);
+    EXPECT_FALSE(hidden(node)) << "still fading";
+    // Only draws advance the fade: the next one after 0.5 s ends it.
+    raceTime = 4.0f;
+    EXPECT_EQ(item.Draw(nullptr, node), 0);
+    EXPECT_TRUE(hidden(node));
+    EXPECT_EQ(item.active, 0);
+    EXPECT_EQ(item.fadingOut, 0);
+    EXPECT_EQ(item.Draw(nullptr, node), 1) << "no fade runs";
+
+    ASSERT_TRUE(lists.RespawnItem(kItemTurbo, 0));
+    EXPECT_EQ(item.GetState(), 1);
+    EXPECT_FALSE(hidden(node));
+    EXPECT_FALSE(hidden(look));
+    EXPECT_EQ(item.fadingIn, 1);
+    item.Draw(nullptr, node);
+    raceTime = 4.6f;
+    item.Draw(nullptr, node);
+    EXPECT_EQ(item.active, 1);
+    EXPECT_EQ(item.fadingIn, 0);
+
+    // The saved state: the low bytes of state and active; reading it back
+    // ends a fade and shows the item as it was.
+    uint8_t saved[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    uint8_t* w = saved;
+    ASSERT_EQ(item.StateSize(), 2);
+    item.WriteState(w);
+    EXPECT_EQ(w, saved + 2);
+    EXPECT_EQ(saved[0], 1);
+    EXPECT_EQ(saved[1], 1);
+    EXPECT_EQ(saved[2], 0xAA);
+    lists.TakeItem(kItemTurbo, 0);
+    const uint8_t* r = saved;
+    item.ReadState(r);
+    EXPECT_EQ(r, saved + 2);
+    EXPECT_EQ(item.GetState(), 1);
+    EXPECT_EQ(item.fadingOut, 0);
+    EXPECT_FALSE(hidden(look));
+    const uint8_t gone[2] = {0, 0};
+    r = gone;
+    item.ReadState(r);
+    EXPECT_TRUE(hidden(node));
+    EXPECT_EQ(item.active, 0);
+    pool.Free(node);
+}
+
 }  // namespace

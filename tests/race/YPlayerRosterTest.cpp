@@ -1,5 +1,5 @@
-// The roster's mission set-up of a campaign mission: the catalogue copy and
-// the values every mission gets.
+// The roster's mission set-up: a campaign mission's catalogue copy, free
+// play's template and choices, and the values every mission gets.
 #include "race/YPlayerRoster.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,9 @@
 #include "core/YConfig.h"
 #include "fx/YGameParams.h"
 #include "race/YMissionDesc.h"
+#include "race/YWeaponWorld.h"
+
+#include <string>
 #include "tests/support/AppFixture.h"
 
 namespace {
@@ -63,12 +66,102 @@ TEST_F(RosterMission, ALapRaceKeepsItsMapAndGetsTheScalesOfItsLauncherTypes)
     EXPECT_FLOAT_EQ(Value(kMisNumItemWeaponBomb), 0) << "bombs beside guns in a lap race";
 }
 
-TEST_F(RosterMission, FreePlayLeavesTheCurrentMissionAlone)
+float Key(const YMissionDesc& d, const char* key) { return YWeaponWorld::MissionValue(d, key, -99.0f); }
+
+TEST_F(RosterMission, FreePlayTakesMission71WhenTheTemplateIsMissingAndWritesItBack)
 {
-    Mission({{"GAME_MODE", 1}});
+    Mission({{"GAME_MODE", 4}, {"REQ_TIME", 50}});
+    ASSERT_EQ(yc->config.GetInt("mission", "schoolMission", -1), -1);
     app->roster.curMission = -1;
+    app->roster.rules.mode = 1;
     app->roster.ApplyMissionSettings(catalogue, current, game);
-    EXPECT_STREQ(current.name, "");
+    EXPECT_STREQ(current.name, "m") << "71 clamped to the one mission";
+    EXPECT_EQ(yc->config.GetInt("mission", "schoolMission", -1), 71);
+    EXPECT_FLOAT_EQ(Key(current, "GAME_MODE"), 1) << "the rules' mode over the template's";
+    EXPECT_FLOAT_EQ(Key(current, "REQ_TIME"), 0);
+}
+
+TEST_F(RosterMission, FreePlayRowsByMode)
+{
+    // Opponents, gun turrets only, a station, no weapons, demolition,
+    // respawn, reverse, items back, neutron, the most laps, a time beyond
+    // the table.
+    Mission({{"LAP_COUNT", 7}, {"REQ_TIME", 50}, {"SCALE_CAR_DAMAGE_AMOUNT", 2}});
+    struct Row {
+        int mode;
+        float ai, spheres, launchers, guns, bombs, demolition, randomStart, lapTime, lapMode, itemBack, lapCount,
+            damageScale, reqPoints, noMap;
+    };
+    const Row rows[] = {
+        {0, 3, -1, 2, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0},
+        {1, 3, -1, 2, 0, 0, 0, 0, 0, 1, 0, 5, 1, 0, 0},
+        {2, 0, 0, 0, 0, 0, 0, 1, 600, 0, 0, 7, 0, 0, 1},
+        {3, 3, -1, 2, 1, 20, 10, 1, 600, 0, 0, 7, 3, 0, 0},
+        {4, 3, -1, 2, 1, 20, 0, 1, 600, 0, 0, 7, 1, 0, 0},
+        {5, 3, 0, 0, 0, 0, 10, 1, 600, 0, 0, 7, 3, 10000000, 1},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.mode);
+        YGameRules& r = app->roster.rules;
+        r = YGameRules{};
+        r.mode = w.mode;
+        r.aiPlayers = 3;
+        r.gunTurrets = 2;
+        r.rocketTurrets = 0;
+        r.electroTurrets = 1;
+        r.weapons = 0;
+        r.demolition = 1;
+        r.respawn = 1;
+        r.laps = 3;
+        r.time = 9;
+        r.itemsBack = 1;
+        r.reverse = 1;
+        r.neutron = 1;
+        yc->config.SetInt("mission", "schoolMission", 1);
+        app->roster.curMission = -1;
+        app->roster.ApplyMissionSettings(catalogue, current, game);
+        EXPECT_FLOAT_EQ(Key(current, "GAME_MODE"), w.mode);
+        EXPECT_FLOAT_EQ(Key(current, "NUM_AI_PLAYERS"), w.ai);
+        EXPECT_FLOAT_EQ(Key(current, "NUM_DAMAGE_SPHERES"), w.spheres);
+        EXPECT_FLOAT_EQ(Key(current, "LAUNCHERS_MODE"), w.launchers);
+        EXPECT_FLOAT_EQ(Key(current, "LAUNCH_GUN_TYPE"), w.launchers ? 1 : Key(current, "LAUNCH_GUN_TYPE"));
+        EXPECT_FLOAT_EQ(Key(current, "CAR_WITH_GUNS"), w.guns);
+        EXPECT_FLOAT_EQ(Key(current, "NUM_ITEM_WEAPON_GUN"), w.guns ? 20 : 0);
+        EXPECT_FLOAT_EQ(Key(current, "NUM_ITEM_WEAPON_BOMB"), w.bombs);
+        EXPECT_FLOAT_EQ(Key(current, "CAR_DEMOLITION_AMOUNT"), w.demolition);
+        EXPECT_FLOAT_EQ(Key(current, "SCALE_CAR_DAMAGE_COLLISION_AMOUNT"), w.demolition ? 0 : 1);
+        EXPECT_FLOAT_EQ(Key(current, "RANDOM_START"), w.randomStart);
+        EXPECT_FLOAT_EQ(Key(current, "LAP_TIME"), w.lapTime);
+        EXPECT_FLOAT_EQ(Key(current, "LAP_MODE"), w.lapMode);
+        EXPECT_FLOAT_EQ(Key(current, "ITEM_BACK"), w.itemBack);
+        EXPECT_FLOAT_EQ(Key(current, "LAP_COUNT"), w.lapCount);
+        EXPECT_FLOAT_EQ(Key(current, "SCALE_CAR_DAMAGE_AMOUNT"), w.damageScale);
+        EXPECT_FLOAT_EQ(Key(current, "REQ_POINTS"), w.reqPoints);
+        EXPECT_FLOAT_EQ(Key(current, "NO_MAP"), w.noMap);
+        EXPECT_FLOAT_EQ(Key(current, "CAR_RESPAWN_TIME"), 2);
+        EXPECT_FLOAT_EQ(Key(current, "REQ_TIME"), 0);
+    }
+}
+
+TEST_F(RosterMission, FreePlayTimeAndLapChoicesAreClampedToTheirTables)
+{
+    Mission({});
+    struct Case {
+        int mode, time, laps;
+        const char* key;
+        float want;
+    };
+    for (const Case c : {Case{3, -1, 0, "LAP_TIME", 60}, Case{3, 9, 0, "LAP_TIME", 600}, Case{3, 3, 0, "LAP_TIME", 180},
+                         Case{1, 0, -4, "LAP_COUNT", 1}, Case{1, 0, 8, "LAP_COUNT", 5}, Case{1, 0, 1, "LAP_COUNT", 2}}) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.time) + " " + std::to_string(c.laps));
+        app->roster.rules = YGameRules{};
+        app->roster.rules.mode = c.mode;
+        app->roster.rules.time = c.time;
+        app->roster.rules.laps = c.laps;
+        app->roster.curMission = -1;
+        app->roster.ApplyMissionSettings(catalogue, current, game);
+        EXPECT_FLOAT_EQ(Key(current, c.key), c.want);
+    }
 }
 
 }  // namespace

@@ -481,7 +481,7 @@ TEST_F(HitRules, ComputerHitsScaleWithSkill)
     Start();
     for (float skill : {0.0f, 1.0f}) {
         target.damage.damage = 0.0f;
-        ai.catchUp = skill;
+        ai.entry.skill = skill;
         rules.DamageObject(static_cast<int32_t>(ai.id), target, 0.1f);
         EXPECT_NEAR(target.damage.damage, skill == 0.0f ? 0.0065f : 0.1f, 1e-6f);
     }

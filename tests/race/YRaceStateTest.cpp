@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/YApp.h"
+#include "race/YItemNode.h"
 #include "platform/PlatTime.h"
 #include "tests/support/AppFixture.h"
 #include "vehicles/YEntity.h"
@@ -256,6 +257,81 @@ TEST_F(RaceState, MusicNeverRepeatsTheTrackJustStarted)
         EXPECT_GE(race->nextTrack, 0);
         EXPECT_LE(race->nextTrack, 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RaceState, SplitViewportsFollowTheLayoutAndTheScreensShape)
+{
+    const struct {
+        int32_t gameType, layout, right, bottom;
+        int32_t p0[4], p1[4];
+    } rows[] = {
+        {0, 1, 800, 600, {0, 0, 800, 600}, {0, 0, 800, 600}},        // no split screen
+        {1, 0, 800, 600, {0, 0, 400, 600}, {400, 0, 800, 600}},      // vertical
+        {1, 1, 800, 600, {0, 0, 800, 300}, {0, 300, 800, 600}},      // horizontal
+        {1, 2, 800, 600, {0, 150, 400, 450}, {400, 150, 800, 450}},  // bars top and bottom
+        {1, 3, 1601, 600, {0, 0, 800, 600}, {800, 0, 1601, 600}},    // two monitors side by side
+        {1, 3, 600, 801, {0, 0, 600, 400}, {0, 400, 600, 801}},      // one above the other
+        {1, 3, 800, 600, {0, 150, 400, 450}, {400, 150, 800, 450}},  // neither: as layout 2
+    };
+    for (const auto& r : rows) {
+        app->roster.gameType = r.gameType;
+        app->roster.splitLayout = r.layout;
+        int32_t* s = app->control.displayRect;
+        s[0] = 0;
+        s[1] = 0;
+        s[2] = r.right;
+        s[3] = r.bottom;
+        int32_t got[2][4];
+        race->SplitViewport(0, got[0]);
+        race->SplitViewport(1, got[1]);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(got[0][k], r.p0[k]) << "layout " << r.layout << " " << r.right << "x" << r.bottom;
+            EXPECT_EQ(got[1][k], r.p1[k]) << "layout " << r.layout << " " << r.right << "x" << r.bottom;
+        }
+    }
+}
+
+TEST_F(RaceState, CarsBeyondTheChosenSlotsGoToTheGrid)
+{
+    race->chosenSlots = 2;
+    race->startSlots[0] = 3;
+    race->startSlots[1] = 0;
+    const int32_t want[] = {3, 0, -1, -2, -3};
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(race->SlotFor(i), want[i]) << i;
+    // A negative slot stands on the 10 m grid, unturned.
+    YMatrix34 m;
+    race->PlaceCar(m, -2);
+    EXPECT_FLOAT_EQ(m.m[9], 10.0f);
+    EXPECT_FLOAT_EQ(m.m[10], 20.0f);
+    EXPECT_FLOAT_EQ(m.m[0], 1.0f);
+    EXPECT_FLOAT_EQ(m.m[4], 1.0f);
+}
+
+TEST_F(RaceState, ACarFacingAwayFromItsFirstCheckpointIsTurnedHalfRound)
+{
+    YItemNode start(nullptr, &app->items), check(nullptr, &app->items);
+    start.rec.kind = kItemStart;
+    check.rec.kind = kItemCheckpoint;
+    YMatrix34 m;
+    m.SetIdentity();  // forward is +y
+    start.RegisterNodeByKind(m);
+    app->items.counts[kItemCheckpoint] = {1, 1};
+    app->items.selectedItems[kItemCheckpoint] = {&check};
+    for (float y : {-50.0f, 50.0f}) {
+        m.m[10] = y;
+        check.RegisterNodeByKind(m);
+        YMatrix34 pose;
+        race->PlaceCar(pose, 0);
+        EXPECT_NEAR(pose.m[4], y < 0 ? -1.0f : 1.0f, 1e-5f) << "checkpoint at y " << y;
+        EXPECT_NEAR(pose.m[8], 1.0f, 1e-5f) << "up stays up";
+    }
+    app->items.ClearHeads();
+    app->items.selectedItems[kItemCheckpoint].clear();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // triggered nodes, and the links to trigger volumes by name.
 #include "race/YTriggerList.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -44,6 +46,7 @@ struct Variant {
     float centre[3] = {0, 0, 0}, half[3] = {0, 0, 0};
     std::vector<std::pair<uint16_t, uint16_t>> z = {{0, 0}, {65535, 100}};  // time, value
     int32_t countX = 0, countZ = -99;  // -99: the z keys' count
+    std::vector<std::array<uint16_t, 4>> rot;  // time, qx, qy, qz
 };
 
 // A definition block (without the 8-byte head of object files).
@@ -67,11 +70,13 @@ std::vector<uint8_t> Block(const std::vector<Variant>& vs, int32_t badOffset = -
         body.U32(0xDEAD).U32(0).F32(0).F32(1);                                           // y
         const int32_t zc = v.countZ == -99 ? static_cast<int32_t>(v.z.size()) : v.countZ;
         body.U32(0xDEAD).U32(static_cast<uint32_t>(zc)).F32(10).F32(0.5f);              // z: v/2 + 10
-        body.U32(0xDEAD).U32(0);                                                         // rotation
+        body.U32(0xDEAD).U32(static_cast<uint32_t>(v.rot.size()));                     // rotation
         for (int i = 0; i < v.countX; ++i)
             body.U16(0).U16(0);
         for (const auto& k : v.z)
             body.U16(k.first).U16(k.second);
+        for (const auto& k : v.rot)
+            body.U16(k[0]).U16(k[1]).U16(k[2]).U16(k[3]);
     }
     Bytes out;
     for (size_t i = 0; i < offsets.size(); ++i)
@@ -122,6 +127,18 @@ protected:
     {
         return static_cast<YTriggerAttachment*>(n->FindAttachment(kAttachTrigger));
     }
+    /// A record of one variant on a new node (durations and pauses as the
+    /// variant's minimum when its range is a point).
+    YTriggerAttachment* Make(const Variant& v, const char* name = "mover")
+    {
+        YSceneNode* n = Node(name);
+        const std::vector<uint8_t> c = Chunk(1, Block({v}));
+        if (list.AddDefinitionsA(n, c.data(), c.size()) == 0)
+            return nullptr;
+        return RecordOf(n);
+    }
+    /// The phase shown by the node: its z runs 10 .. 60 with t.
+    static float Phase(const YTriggerAttachment* r) { return (r->node->local.m[11] - 10.0f) / 50.0f; }
 
     uint32_t seed = 1;
     YItemLists items{nullptr, nullptr, nullptr};
@@ -187,6 +204,12 @@ TEST_F(TriggerTest, BadBlocksAreRefusedAndKeepNothing)
     negative.z.clear();
     Variant notFinite;
     notFinite.duration[1] = std::nanf("");
+    Variant noDuration;
+    noDuration.duration[0] = 0;
+    Variant shrinking;
+    shrinking.duration[1] = -1;
+    Variant negativePause;
+    negativePause.pause[0] = -0.5f;
     const std::vector<uint8_t> one = Block({good});
     std::vector<uint8_t> cut = one;
     cut.pop_back();
@@ -205,6 +228,9 @@ TEST_F(TriggerTest, BadBlocksAreRefusedAndKeepNothing)
         {"keys beyond the block", Chunk(1, Block({keysBeyond})), 0},
         {"negative key count", Chunk(1, Block({negative})), 0},
         {"duration not a number", Chunk(1, Block({notFinite})), 0},
+        {"duration minimum 0", Chunk(1, Block({noDuration})), 0},
+        {"duration maximum below 0", Chunk(1, Block({shrinking})), 0},
+        {"pause below 0", Chunk(1, Block({negativePause})), 0},
         {"head cut", {1, 0, 0}, 0},
     };
     for (const auto& c : cases) {
@@ -384,3 +410,216 @@ TEST_F(RaceLevelTest, LevelFileBlocksBindToTheirHelpersAndLinkToTheirVolume)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Motion
+
+TEST_F(TriggerTest, CyclingModesFollowTheirPeriods)
+{
+    const struct {
+        uint8_t mode;
+        float at;  ///< seconds after the first update
+        float t;
+    } rows[] = {
+        // Loop, duration 2, pause 1: the end pose is held for the pause.
+        {1, 0.0f, 0.0f}, {1, 1.0f, 0.5f}, {1, 2.0f, 1.0f}, {1, 2.5f, 1.0f}, {1, 3.0f, 1.0f}, {1, 3.5f, 0.25f},
+        // There and back: out over 2 s, back over 2 s, 1 s at rest.
+        {2, 1.0f, 0.5f}, {2, 2.0f, 1.0f}, {2, 3.0f, 0.5f}, {2, 4.0f, 0.0f}, {2, 4.5f, 0.0f}, {2, 5.5f, 0.25f},
+    };
+    YTriggerAttachment* rec[3] = {};
+    for (uint8_t mode : {1, 2}) {
+        Variant v;
+        v.mode = mode;
+        rec[mode] = Make(v);
+        ASSERT_NE(rec[mode], nullptr);
+        list.UpdateRecord(*rec[mode], 10.0f);  // the first update passes no time
+        EXPECT_FLOAT_EQ(rec[mode]->cycleTime, 0.0f);
+    }
+    for (const auto& r : rows) {
+        list.UpdateRecord(*rec[r.mode], 10.0f + r.at);
+        EXPECT_NEAR(Phase(rec[r.mode]), r.t, 2e-3f) << "mode " << int(r.mode) << " at " << r.at;
+    }
+    // A frame that skips periods lands by the remainder in (0, P] and
+    // restarts the visuals once.
+    Variant v;
+    YTriggerAttachment* r = Make(v);
+    bool restart = false;
+    YTriggerList::AdvancePhase(*r, *r->Variant(), 6.0f, &restart);
+    EXPECT_TRUE(restart);
+    EXPECT_FLOAT_EQ(r->cycleTime, 3.0f);
+    EXPECT_FLOAT_EQ(YTriggerList::AdvancePhase(*r, *r->Variant(), 9.5f, &restart), 0.25f);
+    EXPECT_TRUE(restart);
+    EXPECT_FLOAT_EQ(r->cycleTime, 0.5f);
+    EXPECT_FLOAT_EQ(YTriggerList::AdvancePhase(*r, *r->Variant(), 0.5f, &restart), 0.5f);
+    EXPECT_FALSE(restart);
+    // Start phase 0.5 of a loop of 2 + 2 starts at its end pose.
+    Variant late;
+    late.pause[0] = late.pause[1] = 2;
+    late.phase[0] = late.phase[1] = 0.5f;
+    YTriggerAttachment* h = Make(late);
+    EXPECT_FLOAT_EQ(h->cycleTime, 2.0f);
+    list.UpdateRecord(*h, 1.0f);
+    EXPECT_NEAR(Phase(h), 1.0f, 2e-3f);
+    // The clock going back passes no time.
+    list.UpdateRecord(*h, 0.5f);
+    EXPECT_FLOAT_EQ(h->cycleTime, 2.0f);
+    EXPECT_FLOAT_EQ(h->lastUpdateClock, 0.5f);
+}
+
+TEST_F(TriggerTest, AOneShotWaitsPlaysHoldsAndEndsByItsVolume)
+{
+    Variant v;
+    v.mode = 0;
+    v.pause[0] = v.pause[1] = 1;  // the start delay
+    YTriggerAttachment* r = Make(v, "gate");
+    YItemNode* volume = Volume("gate", Node("gate_volume"));
+    list.LinkToObjects();
+    ASSERT_EQ(volume->linkedTriggers, r);
+    const float inside[3] = {1, 2, 3}, outside[3] = {0, 0, 50};
+    float clock = 10.0f;
+    // step: the race world clears the marks, the cars touch; then a frame.
+    auto frame = [&](float at, const float* car) {
+        list.ClearTouched();
+        if (car)
+            list.TouchVolumesAt(car);
+        list.UpdateRecord(*r, clock = at);
+        return Phase(r);
+    };
+    EXPECT_EQ(frame(10.0f, nullptr), 0.0f);
+    EXPECT_EQ(frame(11.0f, outside), 0.0f) << "untouched stays at its start";
+    const uint32_t before = seed;
+    EXPECT_EQ(frame(11.5f, inside), 0.0f);
+    EXPECT_NE(seed, before) << "a start draws its delay";
+    EXPECT_EQ(r->triggerFlags & YTriggerAttachment::kRunning, YTriggerAttachment::kRunning);
+    EXPECT_NEAR(r->cycleTime, -0.5f, 1e-4f);
+    EXPECT_NEAR(frame(12.0f, nullptr), 0.0f, 1e-4f) << "the delay runs out";
+    EXPECT_NEAR(frame(13.0f, nullptr), 0.5f, 2e-3f);
+    EXPECT_NEAR(frame(14.5f, nullptr), 1.0f, 2e-3f) << "the end pose shows in the frame it ends";
+    EXPECT_EQ(r->triggerFlags & YTriggerAttachment::kRunning, 0u);
+    EXPECT_EQ(frame(15.0f, nullptr), 0.0f) << "then the start pose until a car comes";
+    // A car that stays holds the end pose; touches of a running shot draw
+    // nothing.
+    EXPECT_EQ(frame(15.5f, inside), 0.0f);
+    const uint32_t started = seed;
+    for (float at = 16.0f; at <= 19.0f; at += 0.5f)
+        EXPECT_NEAR(frame(at, inside), std::min((at - 16.0f) / 2.0f, 1.0f), 2e-3f) << at;
+    EXPECT_EQ(seed, started);
+    EXPECT_NEAR(r->cycleTime, 3.0f, 1e-4f) << "the cycle time grows while held";
+    EXPECT_NEAR(frame(19.5f, nullptr), 1.0f, 2e-3f);
+    EXPECT_EQ(frame(20.0f, nullptr), 0.0f);
+}
+
+TEST_F(TriggerTest, FollowPresenceTurnsBackInTheFirstFrameWithoutACar)
+{
+    Variant v;
+    v.mode = 3;
+    YTriggerAttachment* r = Make(v, "lift");
+    Volume("lift", Node("lift_volume"));
+    list.LinkToObjects();
+    const float inside[3] = {0, 0, 0};
+    auto frame = [&](float at, bool car) {
+        list.ClearTouched();
+        if (car)
+            list.TouchVolumesAt(inside);
+        list.UpdateRecord(*r, at);
+        return Phase(r);
+    };
+    frame(10.0f, true);
+    EXPECT_NEAR(frame(11.0f, true), 0.5f, 2e-3f);
+    EXPECT_NEAR(frame(11.5f, true), 0.75f, 2e-3f);
+    EXPECT_NEAR(frame(12.0f, false), 0.5f, 2e-3f);
+    EXPECT_NEAR(frame(15.0f, false), 0.0f, 2e-3f);
+    EXPECT_NEAR(frame(30.0f, true), 1.0f, 2e-3f);
+    EXPECT_FLOAT_EQ(r->cycleTime, 2.0f);
+}
+
+TEST_F(TriggerTest, RotationKeysDecodeAndBlendTheShortWay)
+{
+    auto raw = [](float c) { return static_cast<uint16_t>(std::lround(32767.0f + c * 32767.0f)); };
+    auto key = [&](uint16_t time, float x, float y, float z) { return std::array<uint16_t, 4>{time, raw(x), raw(y), raw(z)}; };
+    Variant v;
+    v.mask = 8;
+    v.rot = {key(0, 0, 0, 0.6f), key(32768, 0, 0, -0.9f), key(40000, 0, 0, 0.05f), key(50000, 0, 0, 0.06f)};
+    YTriggerAttachment* r = Make(v);
+    ASSERT_NE(r, nullptr);
+    const YRotationTrack& track = r->Variant()->rotationTrack;
+    float q0[4], q1[4], q[4];
+    track.DecodeKey(0, q0);
+    EXPECT_NEAR(q0[3], 0.8f, 1e-2f) << "w rebuilt";
+    track.DecodeKey(1, q1);
+    // Opposite signs: the midpoint lies between q0 and -q1.
+    track.Evaluate(0.25f, q);
+    float mid[4], lq = 0, lm = 0;
+    for (int k = 0; k < 4; ++k) {
+        mid[k] = q0[k] - q1[k];
+        lq += q[k] * q[k];
+        lm += mid[k] * mid[k];
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(q[k] / std::sqrt(lq), mid[k] / std::sqrt(lm), 1e-3f) << k;
+    // Keys closer than 0.01 blend linearly; past the last key it holds.
+    float a[4], b[4];
+    track.DecodeKey(2, a);
+    track.DecodeKey(3, b);
+    const float t = (40000.0f + 0.25f * 10000.0f) / 65535.0f;
+    track.Evaluate(t, q);
+    const float f = (t - 40000.0f / 65535.0f) / (10000.0f / 65535.0f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(q[k], a[k] * (1 - f) + b[k] * f, 1e-6f);
+    track.Evaluate(1.0f, q);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(q[k], b[k]);
+    // The middle code on every axis is the identity.
+    Variant one;
+    one.mask = 8;
+    one.rot = {{0, 32767, 32767, 32767}};
+    YTriggerAttachment* id = Make(one);
+    id->Variant()->rotationTrack.Evaluate(0.7f, q);
+    EXPECT_EQ(q[0], 0.0f);
+    EXPECT_EQ(q[2], 0.0f);
+    EXPECT_FLOAT_EQ(q[3], 1.0f);
+    // A quarter turn about z moves the node's x axis onto y.
+    Variant turn;
+    turn.mask = 8;
+    turn.rot = {key(0, 0, 0, std::sqrt(0.5f))};
+    YTriggerAttachment* tr = Make(turn);
+    list.UpdateRecord(*tr, 1.0f);
+    EXPECT_NEAR(tr->node->local.m[0], 0.0f, 2e-3f);
+    EXPECT_NEAR(tr->node->local.m[1], 1.0f, 2e-3f);
+    EXPECT_NEAR(tr->node->local.m[3], -1.0f, 2e-3f);
+}
+
+TEST_F(TriggerTest, StateRoundTripsTheSixValuesOfEveryListedRecord)
+{
+    Variant a, b;
+    b.mode = 0;
+    YTriggerAttachment* ra = Make(a);
+    YTriggerAttachment* gone = Make(a);
+    YTriggerAttachment* rb = Make(b);
+    gone->node->RemoveAttachments(kAttachTrigger, false);
+    ASSERT_EQ(list.StateSize(), 48);
+    list.UpdateRecord(*ra, 3.0f);
+    rb->triggerFlags |= YTriggerAttachment::kRunning;
+    rb->cycleTime = -0.25f;
+    std::vector<uint8_t> saved(48);
+    uint8_t* w = saved.data();
+    list.WriteState(w);
+    EXPECT_EQ(w, saved.data() + 48);
+    list.UpdateRecord(*ra, 4.0f);
+    rb->triggerFlags = 0;
+    rb->cycleTime = 7;
+    const uint8_t* p = saved.data();
+    EXPECT_FALSE(list.ReadState(p, 47));
+    EXPECT_EQ(p, saved.data());
+    EXPECT_EQ(rb->cycleTime, 7);
+    ASSERT_TRUE(list.ReadState(p, saved.size()));
+    EXPECT_EQ(p, saved.data() + 48);
+    EXPECT_FLOAT_EQ(ra->lastUpdateClock, 3.0f);
+    EXPECT_FLOAT_EQ(rb->cycleTime, -0.25f);
+    EXPECT_EQ(rb->triggerFlags & YTriggerAttachment::kRunning, YTriggerAttachment::kRunning);
+    // Bytes: flags, variant, then four floats (little-endian).
+    EXPECT_EQ(saved[0], ra->triggerFlags & 0xFF);
+    float clock;
+    std::memcpy(&clock, &saved[8], 4);
+    EXPECT_EQ(clock, 3.0f);
+}

@@ -6,12 +6,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
@@ -71,6 +73,21 @@ struct Frame {
             v /= n > 0 ? n : 1;
         return m;
     }
+    /// The columns of strong red in the box of fractions: first and last
+    /// (-1, -1 without any).
+    std::pair<int, int> RedColumns(double fx0, double fy0, double fx1, double fy1) const
+    {
+        std::pair<int, int> span{-1, -1};
+        for (int y = int(fy0 * height); y < int(fy1 * height); ++y)
+            for (int x = int(fx0 * width); x < int(fx1 * width); ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                if (p[0] > 150 && p[1] < 80 && p[2] < 80) {
+                    span.first = span.first < 0 ? x : std::min(span.first, x);
+                    span.second = std::max(span.second, x);
+                }
+            }
+        return span;
+    }
     /// Pixels of strong red in the box of fractions.
     int RedPixels(double fx0, double fy0, double fx1, double fy1) const
     {
@@ -109,11 +126,16 @@ protected:
                           120000);
     }
     // The race on the fake clock until the step given, its last frame.
-    bool Race(int steps, const std::string& file, Frame& out)
+    bool Race(int steps, const std::string& file, Frame& out, const std::string& events = "")
     {
-        const ProgramRun r = Game({"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps), "-shot",
-                                   out_.File(file)},
-                                  "x11");
+        std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
+                                         "-shot", out_.File(file)};
+        if (!events.empty()) {
+            std::ofstream(out_.File("events.txt")) << events;
+            args.push_back("-events");
+            args.push_back(out_.File("events.txt"));
+        }
+        const ProgramRun r = Game(args, "x11");
         EXPECT_EQ(r.status, 0) << r.output;
         return out.Read(out_.File(file));
     }
@@ -159,6 +181,26 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     Frame again;
     ASSERT_TRUE(Race(400, "again.bmp", again));
     EXPECT_TRUE(again.rgb == f.rgb);
+}
+
+TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    // Paused 3 s after the start (GO! is on the bar), R restarts; 800 steps
+    // in all leave about 200 after the restart: the countdown's "2" again.
+    Frame restarted, start;
+    ASSERT_TRUE(Race(800, "restarted.bmp", restarted, "wait 3000\nkey 27\nwait 200\nkey 82\n"));
+    ASSERT_TRUE(Race(200, "start.bmp", start));
+    const auto bar = [](const Frame& f) { return f.RedColumns(0.40, 0.95, 0.60, 1.0); };
+    ASSERT_GE(bar(start).first, 0);
+    // Without the restart the bar would show GO!, wider than a digit.
+    EXPECT_EQ(bar(restarted), bar(start)) << "the same digit in the bar";
+    EXPECT_NEAR(restarted.RedPixels(0.40, 0.95, 0.60, 1.0), start.RedPixels(0.40, 0.95, 0.60, 1.0), 3);
+    // The car's box as it was at the start.
+    const std::vector<double> car = restarted.Mean(0.45, 0.62, 0.55, 0.75), first = start.Mean(0.45, 0.62, 0.55, 0.75);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(car[c], first[c], 2.0) << Show(car) << " " << Show(first);
 }
 
 }  // namespace

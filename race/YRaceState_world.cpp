@@ -1,0 +1,181 @@
+// YRaceState: the race's weapons and defences, its rescue points, the
+// level's ambient sounds, the load progress observers and the input
+// script.
+#include "race/YRaceState.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/YApp.h"
+#include "audio/YSound.h"
+#include "audio/YSoundVoice.h"
+#include "core/YLog.h"
+#include "platform/PlatEventScript.h"
+#include "platform/PlatTime.h"
+#include "race/YDefencePlaces.h"
+#include "race/YLevelEnv.h"
+#include "race/YWeaponWorld.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YDefenceKinds.h"
+
+namespace {
+
+constexpr int32_t kAmbientSoundBase = 99;  // types 1..21: sounds 100..120
+
+struct AmbientSlot {
+    int32_t type, volumeMax, volumeMin, time0, time1;
+};
+constexpr AmbientSlot kAmbient[2] = {
+    {kEnvSoundAmbientAType, kEnvSoundAmbientAVolumeMax, kEnvSoundAmbientAVolumeMin, kEnvSoundAmbientATime0,
+     kEnvSoundAmbientATime1},
+    {kEnvSoundAmbientBType, kEnvSoundAmbientBVolumeMax, kEnvSoundAmbientBVolumeMin, kEnvSoundAmbientBTime0,
+     kEnvSoundAmbientBTime1},
+};
+
+/// The sound id an ambient slot plays, or -1.
+int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a) { return YRaceState::AmbientSoundId(env.Value(a.type)); }
+
+}  // namespace
+
+int32_t YRaceState::AmbientSoundId(float value)
+{
+    if (!(value >= 1.0f && value < 22.0f))
+        return -1;
+    return kAmbientSoundBase + static_cast<int32_t>(value);
+}
+
+float YRaceState::AmbientVolume(float hi, float lo, float t0, float t1, float t, float factor)
+{
+    const float s0 = t0 != 0.0f ? std::sin(t / t0) : 0.0f, s1 = t1 != 0.0f ? std::sin(t / t1) : 0.0f;
+    return ((hi - lo) * ((s0 + s1) * 0.25f + 0.5f) + lo) * factor;
+}
+
+void YRaceState::CreateWeapons()
+{
+    YRaceWorld& world = app->raceWorld;
+    app->items.defencePlaces = nullptr;
+    defencePlaces.reset();
+    weapons.reset();
+    weapons = std::make_unique<YWeaponWorld>(world, *app, app->gameParams, &app->level, &app->effects);
+    weapons->session = &app->net;
+    weapons->appSeed = &app->randomSeed;
+    weapons->platformRand = true;
+    const YMissionDesc& mis = app->currentMission;
+    weapons->ReadMission(mis);
+    defencePlaces = std::make_unique<YDefencePlaces>(app->level, world, *app, *weapons);
+    YDefenceMission& d = defencePlaces->mission;
+    d.launchersMode = YWeaponWorld::MissionValue(mis, "LAUNCHERS_MODE", 0.0f);
+    d.energyStation = YWeaponWorld::MissionValue(mis, "ENERGY_STATION", 0.0f);
+    d.gunType = YWeaponWorld::MissionValue(mis, "LAUNCH_GUN_TYPE", 0.0f);
+    d.rocketType = YWeaponWorld::MissionValue(mis, "LAUNCH_ROCKET_TYPE", 0.0f);
+    d.stationType = YWeaponWorld::MissionValue(mis, "ENERGY_STATION_TYPE", 0.0f);
+    defencePlaces->phaseSeed = app->randomSeed;
+    // The level build hands the turret and station places to the defences.
+    app->items.defencePlaces = defencePlaces.get();
+    world.carRules.carWithGuns = weapons->mission.carWithGuns;
+    world.carRules.launchersMode = d.launchersMode;
+}
+
+void YRaceState::ArmCar(YCar& car)
+{
+    if (!weapons)
+        return;
+    car.weaponHost = weapons.get();
+    car.SetupWeapons();
+}
+
+void YRaceState::FinishWorld()
+{
+    YRaceWorld& world = app->raceWorld;
+    if (weapons)
+        weapons->CreatePools();
+    for (YEntity* e : world.defences)
+        if (e->TypeId() == YEnergyStation::kTypeId)
+            static_cast<YEnergyStation*>(e)->stepCounter = &stepCounter;
+    world.rescuePoints.Rebuild(app->items);
+    // The sounds of the race: every object's, the level's ambient ones.
+    YSound& sound = app->sound;
+    for (YEntity* e : world.objects)
+        e->RegisterSounds();
+    for (const AmbientSlot& a : kAmbient) {
+        const YLevelEnv& env = app->levelEnv;
+        const int32_t id = AmbientSound(env, a);
+        if (id >= 0 && (env.Value(a.volumeMin) != 0.0f || env.Value(a.volumeMax) != 0.0f))
+            sound.RegisterSoundId(id);
+    }
+    sound.LoadSoundSet(YSound::kRaceSet, 1);
+}
+
+void YRaceState::StartAmbientSounds()
+{
+    YSound& sound = app->sound;
+    for (int k = 0; k < 2; ++k) {
+        const int32_t id = AmbientSound(app->levelEnv, kAmbient[k]);
+        uint32_t& voice = ambientVoice[k];
+        if (voice != kNoVoice && id >= 0 && static_cast<int32_t>(voice & 0xFFFF) == id && sound.IsVoicePlaying(voice))
+            continue;
+        if (voice != kNoVoice) {
+            sound.SetVoiceVolumeByHandle(voice, 0.0f);
+            sound.StopVoice(&voice);
+            voice = kNoVoice;
+        }
+        if (id < 0)
+            continue;
+        sound.Play3DSound(&voice, id, 0.0f, 0.0f, 0.0f, 0.0f, 1, 0, 0, 0);
+        if (YSoundVoice* v = sound.FindVoice(voice))
+            v->Set3DEnabled(0);
+    }
+}
+
+void YRaceState::UpdateAmbientVolumes(float factor)
+{
+    const YLevelEnv& env = app->levelEnv;
+    const float t = app->gameTime;
+    for (int k = 0; k < 2; ++k) {
+        if (ambientVoice[k] == kNoVoice || !app->sound.FindVoice(ambientVoice[k]))
+            continue;
+        const AmbientSlot& a = kAmbient[k];
+        const float volume = AmbientVolume(env.Value(a.volumeMax), env.Value(a.volumeMin), env.Value(a.time0),
+                                           env.Value(a.time1), t, factor);
+        app->sound.SetVoiceVolumeByHandle(ambientVoice[k], volume);
+    }
+}
+
+void YRaceState::OpenLoadingScreen()
+{
+    textureProgress.race = this;
+    textureProgress.secondHalf = 1;
+    levelProgress.race = this;
+    levelProgress.secondHalf = 0;
+    loggedProgress = -1;
+    app->textures.SetProgressCallback(&textureProgress);
+    app->level.SetProgressCallback(&levelProgress);
+}
+
+void YRaceState::CloseLoadProgress()
+{
+    app->textures.SetProgressCallback(nullptr);
+    app->level.SetProgressCallback(nullptr);
+}
+
+bool YRaceState::StartScript()
+{
+    const char* file = app->startOptions.eventsFile;
+    if (!file[0])
+        return true;
+    auto s = std::make_unique<plat::EventScript>();
+    std::string error;
+    if (!s->Load(file, &error)) {
+        YLog("race", "%s", error.c_str());
+        return false;
+    }
+    script = std::move(s);
+    app->holdActive = 1;
+    return true;
+}
+
+void YRaceState::FeedScript()
+{
+    if (script && !script->Finished())
+        script->Feed(app->window, plat::TimeMs());
+}
