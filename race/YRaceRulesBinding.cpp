@@ -110,8 +110,13 @@ void YRulesViewDisplay::EveryView(Fn fn)
 void YRulesViewDisplay::ShowMessage(const YCar& car, int32_t style, int32_t colourMode, const char* text,
                                     const char* text2, float scale)
 {
+    YPlayerView* v = ViewOf(car);
+    // A view logs its messages itself.
+    const bool echo = m_log.echo;
+    m_log.echo = echo && !v;
     m_log.ShowMessage(car, style, colourMode, text, text2, scale);
-    if (YPlayerView* v = ViewOf(car))
+    m_log.echo = echo;
+    if (v)
         v->ShowMessage(style, colourMode, text, text2, scale);
 }
 
