@@ -120,6 +120,20 @@ TEST_F(LapRules, AnyOrderCompletesOnLastUnpassedAndReopens)
     EXPECT_EQ(Logged("WRONG CHECKPOINT!"), 1);
 }
 
+TEST_F(LapRules, ReverseModeKeepsTheSelectedListsOrder)
+{
+    // LAP_MODE 1 reverses the list when it is selected; the rule follows the list.
+    Set(kLapMode, 1);
+    YCar& car = AddCar();
+    Start();
+    Visit(car, *checks[1]);
+    EXPECT_EQ(rules.Record(car)->checkInLap, 0);
+    EXPECT_EQ(Logged("WRONG CHECKPOINT!"), 1);
+    Visit(car, *checks[0]);
+    Visit(car, *checks[1]);
+    EXPECT_EQ(rules.Record(car)->checkInLap, 2);
+}
+
 TEST_F(LapRules, RequiredCheckCountReachesTheGoal)
 {
     Set(kReqLapCheck, 4.0f);
