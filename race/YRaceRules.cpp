@@ -227,16 +227,18 @@ void YRaceRules::ApplyTimeLimit(YCar& car)
 
 void YRaceRules::UpdateCar(YCar& car, bool inPlay)
 {
-    if (inPlay) {
-        UpdateCheckpoints(car);
-    } else if (YRaceRecord* r = Record(car)) {
-        // Taken out of play: the jump in the air and a landing still due
-        // are dropped.
-        r->jumpActive = 0;
-        if (r->landingTime != 0.0f)
-            r->jumpCancel = 1;
+    if (m_host.Racing()) {
+        if (inPlay) {
+            UpdateCheckpoints(car);
+        } else if (YRaceRecord* r = Record(car)) {
+            // Taken out of play: the jump in the air and a landing still due
+            // are dropped.
+            r->jumpActive = 0;
+            if (r->landingTime != 0.0f)
+                r->jumpCancel = 1;
+        }
+        UpdateDamageState(car);
     }
-    UpdateDamageState(car);
     // A rescue zone asks for the rescue on the route.
     if (inPlay && TestItemTrigger(car, kItemRescue, -1.0f))
         car.rescue.requests[1] = 1;

@@ -127,6 +127,8 @@ public:
     virtual uint32_t& Seed() = 0;
     /// The localised text of section "menu", subsection sub, English key.
     virtual std::string Text(const char* sub, const char* english) { (void)sub; return english; }
+    /// The session's play state is 4 (racing): the per-step rules run.
+    virtual bool Racing() { return true; }
     /// This computer is a network client (session state 3).
     virtual bool IsNetClient() { return false; }
     /// A network-driven car whose session id is one of the session's clients.

@@ -49,6 +49,8 @@ std::string YRaceRulesBinding::Text(const char* sub, const char* english)
     return yc ? std::string(yc->config.GetString2("menu", sub, english, english)) : std::string(english);
 }
 
+bool YRaceRulesBinding::Racing() { return m_app.net.PlayState() == 4; }
+
 bool YRaceRulesBinding::IsNetClient() { return m_app.net.State() == kSessionClient; }
 
 void YRaceRulesBinding::FinishGame()

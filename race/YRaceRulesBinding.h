@@ -60,6 +60,7 @@ public:
     int32_t LapCount() override;
     uint32_t& Seed() override;
     std::string Text(const char* sub, const char* english) override;
+    bool Racing() override;
     bool IsNetClient() override;
     void FinishGame() override;
     void ExplodeEngine(YCar& car) override;
