@@ -80,6 +80,7 @@ YApp::YApp()
     RegisterParticleClasses(objectClasses, &effects);
     level.SetEffects(&effectsPass);
     raceWorld.items = &items;
+    items.effects = &effects;
     raceWorld.triggers.SetSources(&randomSeed, &items, &gameTime);
     RegisterRaceClasses(objectClasses, &items, &raceWorld.triggers);
     raceWorld.triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });

@@ -46,7 +46,8 @@ void ApplyFreePlay(const YGameRules& r, YMissionDesc& current)
         const int32_t slot = Slot(key);
         return slot >= 0 ? v[slot] : spare;
     };
-    for (const char* key : {"REQ_TIME", "REQ_LAP_CHECK", "REQ_DEST_CARS", "REQ_DEST_LAUNCHERS", "REQ_POINTS", "REQ_ITEMS"})
+    for (const char* key :
+         {"REQ_TIME", "REQ_LAP_CHECK", "REQ_DEST_CARS", "REQ_DEST_LAUNCHERS", "REQ_POINTS", "REQ_ITEMS"})
         at(key) = 0;
     at("SCALE_CAR_DAMAGE_AMOUNT") = 1;
     at("SCALE_CAR_DAMAGE_COLLISION_AMOUNT") = 1;
@@ -70,7 +71,8 @@ void ApplyFreePlay(const YGameRules& r, YMissionDesc& current)
     at("ITEM_BACK") = r.itemsBack && m == kModePick ? 1.0f : 0.0f;
     at("LAP_MODE") = r.reverse && m == kModeLap ? 1.0f : 0.0f;
     at("CAR_DEMOLITION_AMOUNT") = (m == kModeDestroyCars || m == kModeArena) && r.demolition ? 10.0f : 0.0f;
-    static const char* const kArmed[] = {"NUM_ITEM_WEAPON_GUN", "NUM_ITEM_WEAPON_ROCKET", "NUM_ITEM_WEAPON_AUTO_ROCKET"};
+    static const char* const kArmed[] = {"NUM_ITEM_WEAPON_GUN", "NUM_ITEM_WEAPON_ROCKET",
+                                         "NUM_ITEM_WEAPON_AUTO_ROCKET"};
     static const char* const kArmedMax[] = {"CAR_GUN_MAX", "CAR_ROCKET_MAX", "CAR_AUTO_ROCKET_MAX"};
     static const char* const kHeavy[] = {"NUM_ITEM_WEAPON_BOMB", "NUM_ITEM_WEAPON_ELECTRIC"};
     static const char* const kHeavyMax[] = {"CAR_BOMB_MAX", "CAR_ELECTRIC_MAX"};

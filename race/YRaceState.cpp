@@ -15,8 +15,8 @@
 #include "platform/PlatEventScript.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
-#include "race/YItemNode.h"
 #include "race/YDefencePlaces.h"
+#include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceRulesBinding.h"
@@ -312,7 +312,6 @@ void YRaceState::UpdateSound()
     raceSoundFade = factor;
     UpdateAmbientVolumes(factor);
 }
-
 
 void YRaceState::StartMusic()
 {

@@ -33,7 +33,6 @@ class EventScript;
 class YApp;
 class YCar;
 class YDefencePlaces;
-class YWeaponWorld;
 class YLevelEntry;
 class YLevelGroup;
 struct YNetPlayerInfo;
@@ -41,6 +40,7 @@ class YPlayerView;
 class YRaceRulesBinding;
 class YTextLabel;
 class YView;
+class YWeaponWorld;
 
 /// Progress of the loaders, reported to the race state (second half: the
 /// textures fill the second half of the bar).

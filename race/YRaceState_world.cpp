@@ -1,11 +1,6 @@
 // YRaceState: the race's weapons and defences, its rescue points, the
 // level's ambient sounds, the load progress observers and the input
 // script.
-#include "race/YRaceState.h"
-
-#include <cmath>
-#include <string>
-
 #include "app/YApp.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
@@ -14,9 +9,13 @@
 #include "platform/PlatTime.h"
 #include "race/YDefencePlaces.h"
 #include "race/YLevelEnv.h"
+#include "race/YRaceState.h"
 #include "race/YWeaponWorld.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YDefenceKinds.h"
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -33,7 +32,10 @@ constexpr AmbientSlot kAmbient[2] = {
 };
 
 /// The sound id an ambient slot plays, or -1.
-int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a) { return YRaceState::AmbientSoundId(env.Value(a.type)); }
+int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a)
+{
+    return YRaceState::AmbientSoundId(env.Value(a.type));
+}
 
 }  // namespace
 
@@ -93,6 +95,15 @@ void YRaceState::FinishWorld()
         if (e->TypeId() == YEnergyStation::kTypeId)
             static_cast<YEnergyStation*>(e)->stepCounter = &stepCounter;
     world.rescuePoints.Rebuild(app->items);
+    int32_t armed = 0, pooled = 0;
+    for (YEntity* c : world.cars)
+        armed += static_cast<YCar*>(c)->weaponHost != nullptr;
+    if (weapons)
+        for (int32_t kind = 0; kind < YProjectilePools::kKinds; ++kind)
+            pooled += weapons->pools.FreeCount(kind);
+    YLog("race", "%d of %d cars armed, %d defences, %d rescue points, %d projectiles pooled", armed,
+         static_cast<int>(world.cars.size()), static_cast<int>(world.defences.size()),
+         static_cast<int>(world.rescuePoints.points.size()), pooled);
     // The sounds of the race: every object's, the level's ambient ones.
     YSound& sound = app->sound;
     for (YEntity* e : world.objects)

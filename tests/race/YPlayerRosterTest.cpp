@@ -151,8 +151,9 @@ TEST_F(RosterMission, FreePlayTimeAndLapChoicesAreClampedToTheirTables)
         const char* key;
         float want;
     };
-    for (const Case c : {Case{3, -1, 0, "LAP_TIME", 60}, Case{3, 9, 0, "LAP_TIME", 600}, Case{3, 3, 0, "LAP_TIME", 180},
-                         Case{1, 0, -4, "LAP_COUNT", 1}, Case{1, 0, 8, "LAP_COUNT", 5}, Case{1, 0, 1, "LAP_COUNT", 2}}) {
+    const Case cases[] = {{3, -1, 0, "LAP_TIME", 60},  {3, 9, 0, "LAP_TIME", 600}, {3, 3, 0, "LAP_TIME", 180},
+                          {1, 0, -4, "LAP_COUNT", 1}, {1, 0, 8, "LAP_COUNT", 5}, {1, 0, 1, "LAP_COUNT", 2}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.time) + " " + std::to_string(c.laps));
         app->roster.rules = YGameRules{};
         app->roster.rules.mode = c.mode;

@@ -17,6 +17,7 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/RaceLevelKit.h"
+#include "tools/mkdata/DemoTriggers.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,69 @@ TEST_F(RaceLevelTest, LevelFileBlocksBindToTheirHelpersAndLinkToTheirVolume)
         EXPECT_EQ(triggers.Slot(i), nullptr);
     EXPECT_EQ(level.HelperRoot(), nullptr);
     EXPECT_EQ(level.StaticRoot(), nullptr);
+}
+
+TEST_F(RaceLevelTest, TheDemoGateLiftsWithACarInItsVolumeAndTheRotorTurns)
+{
+    triggers.SetSources(&randomSeed, &items, &raceTime);
+    ASSERT_EQ(LoadDemo("race1", "loop"), 1) << level.LastError();
+    EXPECT_EQ(host.messages, 0) << host.lastMessage;
+    // The moving parts are the nodes that carry the records.
+    YSceneNode* arm = nullptr;
+    YSceneNode* rotor = nullptr;
+    for (int i = 0; i < triggers.SlotCount(); ++i) {
+        YTriggerAttachment* r = triggers.Slot(i);
+        if (r && r->node && r->node->name) {
+            if (std::strcmp(r->node->name, "arm") == 0)
+                arm = r->node;
+            if (std::strcmp(r->node->name, "rotor") == 0)
+                rotor = r->node;
+        }
+    }
+    ASSERT_NE(arm, nullptr);
+    ASSERT_NE(rotor, nullptr);
+    const auto* rec = static_cast<YTriggerAttachment*>(arm->FindAttachment(kAttachTrigger));
+    ASSERT_NE(rec, nullptr);
+    const YItemNode* volume = items.Head(kItemTriggerVolume);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_STREQ(volume->rec.name, "arm");
+    EXPECT_EQ(volume->linkedTriggers, rec);
+    float pivot[3], inside[3];
+    DemoGatePlaces(pivot, inside);
+    EXPECT_TRUE(volume->Contains(inside, 0.0f));
+    // The arm's far end: its mesh runs 15 m from the pivot across the road.
+    auto tipHeight = [&]() {
+        float best = -1e9f;
+        // The arm's box reaches 15 m along the node's x or y axis: the
+        // higher end of the two.
+        for (int axis : {0, 3}) {
+            for (float sgn : {-1.0f, 1.0f})
+                best = std::max(best, arm->world.m[11] + sgn * 15.0f * arm->world.m[axis + 2]);
+        }
+        return best;
+    };
+    const float rest = tipHeight();
+    const YMatrix34 rotorStart = rotor->world;
+    raceTime = 1.0f;
+    triggers.Update();
+    for (int i = 0; i < 20; ++i) {
+        triggers.ClearTouched();
+        raceTime += 0.1f;
+        triggers.Update();
+    }
+    EXPECT_NEAR(tipHeight(), rest, 0.05f) << "no car: the arm stays down";
+    bool turned = false;
+    for (int k = 0; k < 9; ++k)
+        turned = turned || std::fabs(rotor->world.m[k] - rotorStart.m[k]) > 0.05f;
+    EXPECT_TRUE(turned) << "the rotor turns by itself";
+    EXPECT_NEAR(rotor->world.m[11], rotorStart.m[11], 1e-3f) << "about its hub";
+    for (int i = 0; i < 30; ++i) {
+        triggers.ClearTouched();
+        triggers.TouchVolumesAt(inside);
+        raceTime += 0.1f;
+        triggers.Update();
+    }
+    EXPECT_GT(tipHeight(), rest + 10.0f) << "an 80 degree lift of the 15 m arm";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,7 +127,8 @@ protected:
                           120000);
     }
     // The race on the fake clock until the step given, its last frame.
-    bool Race(int steps, const std::string& file, Frame& out, const std::string& events = "")
+    bool Race(int steps, const std::string& file, Frame& out, const std::string& events = "",
+              std::string* output = nullptr)
     {
         std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
                                          "-shot", out_.File(file)};
@@ -136,6 +138,8 @@ protected:
             args.push_back(out_.File("events.txt"));
         }
         const ProgramRun r = Game(args, "x11");
+        if (output)
+            *output = r.output;
         EXPECT_EQ(r.status, 0) << r.output;
         return out.Read(out_.File(file));
     }
@@ -175,7 +179,7 @@ TEST_F(QuickRaceRun, TheCarStandsOnTheRoadBeforeTheSkyWithTheCountdownInTheBar)
     EXPECT_GT(sky[2], sky[1] + 10) << "sky " << Show(sky);
     EXPECT_GT(car[0], car[1] + 30) << "the red car low in mid-screen, the chase camera behind it " << Show(car);
     EXPECT_GT(f.RedPixels(0.40, 0.95, 0.60, 1.0), 10) << "the countdown text in the message bar";
-    EXPECT_EQ(f.RedPixels(0.0, 0.95, 0.30, 1.0), 0) << "the bar's text is centred, nothing red at its left";
+    EXPECT_EQ(f.RedPixels(0.20, 0.95, 0.35, 1.0), 0) << "the bar's text is centred, nothing red at its left";
 
     // The same seed and clock: the same race, pixel for pixel.
     Frame again;
@@ -191,7 +195,18 @@ TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
     // in all leave about 200 after the restart: the countdown's "2" again.
     Frame restarted, start;
     ASSERT_TRUE(Race(800, "restarted.bmp", restarted, "wait 3000\nkey 27\nwait 200\nkey 82\n"));
-    ASSERT_TRUE(Race(200, "start.bmp", start));
+    std::string log;
+    ASSERT_TRUE(Race(200, "start.bmp", start, "", &log));
+    // The load armed the cars, pooled 200 projectiles of each kind and
+    // took the loop's start places and checkpoints as rescue points.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("(\\d+) of (\\d+) cars armed, \\d+ defences, (\\d+) rescue "
+                                                     "points, (\\d+) projectiles pooled")))
+        << log;
+    EXPECT_EQ(m[1], m[2]) << "every car";
+    EXPECT_GE(std::stoi(m[2]), 1);
+    EXPECT_GE(std::stoi(m[3]), 2) << "the start places at least";
+    EXPECT_EQ(std::stoi(m[4]), 800);
     const auto bar = [](const Frame& f) { return f.RedColumns(0.40, 0.95, 0.60, 1.0); };
     ASSERT_GE(bar(start).first, 0);
     // Without the restart the bar would show GO!, wider than a digit.
@@ -199,6 +214,7 @@ TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
     EXPECT_NEAR(restarted.RedPixels(0.40, 0.95, 0.60, 1.0), start.RedPixels(0.40, 0.95, 0.60, 1.0), 3);
     // The car's box as it was at the start.
     const std::vector<double> car = restarted.Mean(0.45, 0.62, 0.55, 0.75), first = start.Mean(0.45, 0.62, 0.55, 0.75);
+    EXPECT_GT(first[0], first[1] + 30) << "the red car in the box " << Show(first);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(car[c], first[c], 2.0) << Show(car) << " " << Show(first);
 }

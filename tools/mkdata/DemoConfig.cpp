@@ -8,6 +8,7 @@
 #include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoRace.h"
+#include "tools/mkdata/DemoTriggers.h"
 
 #include <cstdio>
 #include <functional>
@@ -61,10 +62,12 @@ bool WriteDemoConfig(const std::string& dir)
     ok = WriteFile(dir, "level.yi", [](YConfig& c) {
         FillDemoLevelConfig(c);
         FillDemoRaceLevels(c);
+        FillDemoRaceSetupLevelRows(c);
     }) && ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
     ok = WriteFile(dir, "mission.yi", [](YConfig& c) {
         FillDemoMissionConfig(c);
+        FillDemoRaceSetupMissions(c);
         FillDemoRaceMissions(c);
         c.SetString2("mission", "text", "title", "Missions");
     }) && ok;

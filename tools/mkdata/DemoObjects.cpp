@@ -12,6 +12,7 @@
 #include "tools/mkdata/DemoEffects.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/DemoShadows.h"
+#include "tools/mkdata/DemoTriggers.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -569,7 +570,7 @@ bool WriteDemoObjects(const std::string& dir)
         if (std::fclose(f) != 0 || !ok)
             return false;
     }
-    return WriteEffectObjects(dir) && WriteBeamObjects(dir);
+    return WriteEffectObjects(dir) && WriteBeamObjects(dir) && WriteDemoTriggerObjects(dir);
 }
 
 const std::vector<std::string>& DemoMaterialNames()

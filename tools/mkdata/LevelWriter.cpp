@@ -4,6 +4,7 @@
 #include "scene/YLevelFormat.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/DemoItems.h"
+#include "tools/mkdata/DemoTriggers.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 #include <cmath>
@@ -185,6 +186,7 @@ LevelFileWriter Loop()
     Add(w, "sparker 1", 0, -14, 24, DemoGroundHeight(-14, 24));
     AddStartCrates(w);
     AddLoopItems(w);
+    AddLoopRaceSetup(w);
     return w;
 }
 
@@ -203,6 +205,7 @@ LevelFileWriter Arena()
         Add(w, "crate " + std::to_string(i + 1), a, 30.0f * std::cos(a), 30.0f * std::sin(a), 0.6f);
     }
     AddArenaItems(w);
+    AddArenaRaceSetup(w);
     return w;
 }
 

@@ -1,0 +1,70 @@
+// The quick race's moving parts as a user sees them: the game with -race
+// on the demo data, on the fake clock, headless under Mesa; two frames 2 s
+// of race time apart show the windmill's rotor turned and the ground as
+// it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/BmpImage.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace {
+
+class RaceSetupRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(access(Game().c_str(), X_OK), 0) << Game() << " is not built";
+        ASSERT_TRUE(WriteDemoData(data.Path()));
+    }
+    static std::string Game() { return BuildTreePath() + "app/scrapvolt"; }
+    bool Frame(int steps, Bmp& out)
+    {
+        const std::string file = data.File("shot" + std::to_string(steps) + ".bmp");
+        const std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-race", "-fakeclock", "5", "-seed", "7",
+                                               "-quitafter", std::to_string(steps), "-shot", file};
+        const ProgramRun r = RunProgram(Game(), args, "",
+                                        {{"SDL_VIDEODRIVER", "x11"},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                         {"SCRAPVOLT_MSGBOX", "ok"},
+                                         {"XDG_RUNTIME_DIR", runtime.Path()}},
+                                        120000);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return out.Load(file);
+    }
+    // Pixels of the box (fractions) that differ by more than 60 summed.
+    static int Changed(const Bmp& a, const Bmp& b, double fx0, double fy0, double fx1, double fy1)
+    {
+        int n = 0;
+        for (int y = int(fy0 * a.height); y < int(fy1 * a.height); ++y)
+            for (int x = int(fx0 * a.width); x < int(fx1 * a.width); ++x) {
+                const std::vector<int> p = a.Rgb(x, y), q = b.Rgb(x, y);
+                n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+            }
+        return n;
+    }
+    TempDir data, runtime;
+};
+
+TEST_F(RaceSetupRun, TheRotorTurnsAndTheGroundStays)
+{
+    Bmp early, late;
+    ASSERT_TRUE(Frame(1500, early));
+    ASSERT_TRUE(Frame(1900, late));
+    ASSERT_EQ(early.width, late.width);
+    // The windmill stands left of the road ahead of the start, its rotor
+    // against the sky; the grass left of the road below it.
+    EXPECT_GT(Changed(early, late, 0.26, 0.15, 0.40, 0.33), 150) << "the rotor's blades moved";
+    EXPECT_LT(Changed(early, late, 0.0, 0.6, 0.2, 0.8), 10) << "the ground did not";
+    EXPECT_LT(Changed(early, late, 0.45, 0.40, 0.55, 0.45), 10) << "nor the road";
+}
+
+}  // namespace
