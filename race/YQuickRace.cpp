@@ -9,6 +9,7 @@
 #include "platform/PlatTime.h"
 #include "race/YLevelGroup.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceRulesBinding.h"
 #include "race/YRaceState.h"
 
 namespace {
@@ -150,6 +151,17 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
         RemoveTokens(tokens, count, i, n);
         break;
     }
+    for (int i = 0; i < *count; ++i) {
+        if (CompareNoCase(tokens[i], "-results") != 0)
+            continue;
+        if (i + 1 >= *count || !tokens[i + 1][0]) {
+            error = "-results: no file";
+            return false;
+        }
+        out.resultsFile = tokens[i + 1];
+        RemoveTokens(tokens, count, i, 2);
+        break;
+    }
     return true;
 }
 
@@ -239,6 +251,7 @@ int RunQuickRace(YApp& app, const YQuickRaceOptions& o)
     race.quitAfterSteps = o.quitAfter;
     race.autopilotAfter = o.autopilot;
     race.shotAtEnd = app.startOptions.shotFile;
+    race.rules->resultsFile = o.resultsFile;
     // A run of a set length keeps its window: losing the focus does not
     // stop it.
     if (o.quitAfter > 0 || o.fakeClockMs)

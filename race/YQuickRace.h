@@ -13,6 +13,8 @@
 //   -quitafter STEPS   the race ends after that many steps;
 //   -autopilot [S]     the computer drives every car from S seconds after
 //                      GO (0 without S).
+//   -results FILE      the final records go to FILE as JSON when the race
+//                      shows its results.
 // Main thread only.
 
 #include <cstdint>
@@ -33,6 +35,7 @@ struct YQuickRaceOptions {
     uint32_t seed = 0;
     int64_t quitAfter = 0;
     float autopilot = -1.0f;   ///< seconds after GO, < 0: off
+    std::string resultsFile;  ///< empty: none
 };
 
 /// Takes the quick-race options out of the tokens (count lowered); false

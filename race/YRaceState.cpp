@@ -19,6 +19,7 @@
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
 #include "race/YPlayerView.h"
+#include "race/YRaceRulesBinding.h"
 #include "race/YWeaponWorld.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
@@ -51,6 +52,7 @@ YRaceState::YRaceState(YApp* a) : YAppState(a)
     const YAppColor& red = app->colors[kColorRed];
     messageLine->SetColor((uint32_t(red.r) << 16) | (uint32_t(red.g) << 8) | red.b);
     messageLine->Hide();
+    rules = std::make_unique<YRaceRulesBinding>(*app, &stepCounter);
 }
 
 YRaceState::~YRaceState()
@@ -414,13 +416,13 @@ void YRaceState::ResetRaceCounters()
         auto* car = static_cast<YCar*>(e);
         car->race.state = 1;
     }
+    rules->rules.ResetRaceCounters();
 }
 
 void YRaceState::OnRaceGo()
 {
     ResetRaceCounters();
-    for (YEntity* e : app->raceWorld.cars)
-        static_cast<YCar*>(e)->race.state = 2;
+    rules->rules.OnGo();
 }
 
 void YRaceState::Restart()
@@ -537,7 +539,17 @@ void YRaceState::HandleEvent(const YEvent& e)
         return;
     case kEvResults:
         // Until the end-of-race menu, the quick race ends here.
+        rules->HandOverResults();
         done = 1;
+        return;
+    case kEvNetRaceOver:
+        rules->rules.FinishAllCars();
+        break;
+    case kEvRespawnCar:
+        for (YEntity* c : app->raceWorld.cars)
+            if (static_cast<YCar*>(c)->raceIndex == static_cast<int32_t>(e.wParam) &&
+                static_cast<YCar*>(c)->race.state == 5)
+                static_cast<YCar*>(c)->Respawn();
         return;
     case kEvLapsLeft:
         if (e.lParam == 1) {

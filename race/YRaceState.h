@@ -38,6 +38,7 @@ class YLevelEntry;
 class YLevelGroup;
 struct YNetPlayerInfo;
 class YPlayerView;
+class YRaceRulesBinding;
 class YTextLabel;
 class YView;
 class YWeaponWorld;
@@ -89,6 +90,7 @@ public:
     static constexpr uint32_t kEvRespawnItem = 3294;
     static constexpr uint32_t kEvStartedOn = 3295;
     static constexpr uint32_t kEvOpenMenu = 3520;
+    static constexpr uint32_t kEvNetRaceOver = 3518;
     /// The ids a restart removes from the queue and the timed table.
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
@@ -233,6 +235,8 @@ public:
     float raceSoundFade = 1.0f;
     /// The track StartMusic chose last.
     int32_t lastTrack = -1;
+    /// The race rules and their services.
+    std::unique_ptr<YRaceRulesBinding> rules;
     /// The player views' camera sets, loaded at every level start.
     YCameraParamSets cameraSets;
 

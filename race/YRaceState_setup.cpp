@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/YApp.h"
+#include "race/YRaceRulesBinding.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
@@ -18,9 +19,9 @@
 #include "net/YNetPlayerInfo.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
-#include "race/YStartSlots.h"
 #include "race/YControlGlue.h"
 #include "race/YPlayerView.h"
+#include "race/YStartSlots.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -272,6 +273,7 @@ int YRaceState::SetupRace()
         SplitViewport(i, rect);
         car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
         CreatePlayerView(p.name, car, rect, app->net.sessionId, 1.0f);
+        rules->rules.SetView(*car, car->viewLink != nullptr);
         if (car->viewLink) {
             auto* pv = static_cast<YPlayerView*>(car->viewLink);
             pv->control = SetupControlDevice(*app, *car);
@@ -472,7 +474,6 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     const float p[3] = {start.m[9] - kCameraBehind * fx, start.m[10] - kCameraBehind * fy, start.m[11] + kCameraAbove};
     v->SetCameraMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     v->SetPosition(p[0], p[1], p[2]);
-    m_views.push_back(v);
     // The player view follows the car from there.
     auto* pv = new YPlayerView(app, 0);
     pv->cameras = &cameraSets;
@@ -480,6 +481,7 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     pv->SetTargetCar(car);
     app->raceWorld.AddObject(pv);
+    m_views.push_back(v);
     if (!view)
         view = v;
     return v;

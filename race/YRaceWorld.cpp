@@ -1,10 +1,13 @@
 #include "race/YRaceWorld.h"
 
+#include "race/YRaceRules.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "ai/YAiManager.h"
 #include "race/YProjectilePools.h"
+#include "race/YRaceRules.h"
 #include "scene/YLevel.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodePool.h"
@@ -281,6 +284,13 @@ void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 
 void YRaceWorld::DamageObject(int32_t attacker, YGameEntity& entity, float amount)
 {
+    if (rules) {
+        const float before = entity.damage.damage;
+        rules->DamageObject(attacker, entity, amount);
+        if (entity.IsKindOf(YCar::kTypeId))
+            OnCarDamaged(static_cast<YCar&>(entity).raceIndex, -1, entity.damage.damage - before);
+        return;
+    }
     YCar* by = nullptr;
     if (attacker != 0)
         for (YEntity* c : cars)

@@ -48,6 +48,7 @@ class YNodeOwner;
 class YPhysicsHost;
 class YProjectile;
 class YProjectilePools;
+class YRaceRules;
 class YRigidBody;
 class YAiManager;
 class YSceneNode;
@@ -126,6 +127,11 @@ public:
     YCarEvents* CarEvents() override { return this; }
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
     bool HeldCarPlacement(const YCar& car, float position[3], float rotation[9]) override;
+    /// The race rules' calls, when the race has set its rules.
+    void CheckRaceEnd() override;
+    void ApplyTimeLimit(YCar& car) override;
+    void UpdateRaceRules(YCar& car, bool inPlay) override;
+    void PostRespawn(YCar& car, int32_t delayMs) override;
     // The world's cars, defences and rescue points (YRaceWorld_cars.cpp).
     YRescuePoint* RescuePoints(int32_t& count) override;
     int32_t CarCount() override { return static_cast<int32_t>(cars.size()); }
@@ -161,6 +167,8 @@ public:
     int32_t dirty = 0;
     /// The race's projectile pools: retired projectiles go back there.
     YProjectilePools* pools = nullptr;
+    /// The race's rules (not owned); null: no rules run.
+    YRaceRules* rules = nullptr;
     YCarRules carRules;
     /// The level's rescue points, rebuilt at each level start.
     YRescuePointList rescuePoints;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/YAiManager.h"
+#include "race/YRaceRules.h"
 #include "race/YProjectilePools.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
@@ -30,6 +31,30 @@ void YRaceWorld::TakeIntoLevel(YSceneNode& node, bool hide)
     node.AddToWorld(nullptr, nullptr, true);
     if (hide)
         node.ShowSubtree(false);
+}
+
+void YRaceWorld::CheckRaceEnd()
+{
+    if (rules)
+        rules->CheckRaceEnd();
+}
+
+void YRaceWorld::ApplyTimeLimit(YCar& car)
+{
+    if (rules)
+        rules->ApplyTimeLimit(car);
+}
+
+void YRaceWorld::PostRespawn(YCar& car, int32_t delayMs)
+{
+    if (rules)
+        rules->PostRespawn(car, delayMs);
+}
+
+void YRaceWorld::UpdateRaceRules(YCar& car, bool inPlay)
+{
+    if (rules)
+        rules->UpdateCar(car, inPlay);
 }
 
 // Layout of the start state, per object in list order: its flag word

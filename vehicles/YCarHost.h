@@ -92,6 +92,12 @@ public:
     virtual void DamageObject(int32_t attacker, YGameEntity& entity, float amount) = 0;
     /// Evaluates the finish conditions of the race.
     virtual void CheckRaceEnd() {}
+    /// The race rules' time limit, from the car's Step.
+    virtual void ApplyTimeLimit(YCar&) {}
+    /// The race rules of one step, from the car's Update: the contact rules
+    /// and the damage state in play, only the damage state while a rescue
+    /// moves the car.
+    virtual void UpdateRaceRules(YCar&, bool) {}
     /// Takes a node the car detached from its model into the level: it is
     /// registered with the level, its visuals initialised, its bounds
     /// computed and it enters the level's world structures; hidden when

@@ -685,6 +685,8 @@ void YCar::Step(int32_t step, int32_t, int32_t last, int32_t)
     if (IsRemote())
         return;
     stepNumber = step;
+    if (carHost)
+        carHost->ApplyTimeLimit(*this);
     if (rescue.outOfPlay)
         return;
     // Hold: weight 0 at once, 1 again when released.
@@ -757,6 +759,8 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
         UpdateGauges();
         if (weight > 0.0f)
             UpdateTracksAndEngineSmoke();
+        if (carHost)
+            carHost->UpdateRaceRules(*this, true);
         return;
     }
     // Out of play: a straight glide to the target, then back in the race.
@@ -768,6 +772,8 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
         ResetRaceState();
         Activate();
     } else {
+        if (carHost)
+            carHost->UpdateRaceRules(*this, false);
         const float f = rescue.rescueDelay > 0.0f ? t / rescue.rescueDelay : 1.0f;
         UpdateTracksAndEngineSmoke();
         for (int i = 0; i < 3; ++i)

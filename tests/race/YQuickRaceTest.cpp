@@ -38,7 +38,7 @@ Parsed Parse(const char* text)
 
 TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
 {
-    Parsed p = Parse("-widgets -RACE 2 1 3 -events x -mission 4 -split 2 -fakeclock 5 -seed 0 -quitafter 900");
+    Parsed p = Parse("-widgets -RACE 2 1 3 -events x -mission 4 -split 2 -fakeclock 5 -seed 0 -quitafter 900 -results r.json");
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.o.race);
     EXPECT_EQ(p.o.numbers, 3);
@@ -51,6 +51,7 @@ TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
     EXPECT_TRUE(p.o.haveSeed);
     EXPECT_EQ(p.o.seed, 0u);
     EXPECT_EQ(p.o.quitAfter, 900);
+    EXPECT_EQ(p.o.resultsFile, "r.json");
     EXPECT_EQ(p.rest, "-widgets -events x");
 
     p = Parse("-race -fakeclock 5");
@@ -79,7 +80,8 @@ TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
 TEST(QuickRaceOptions, ABadNumberIsNamed)
 {
     for (const char* text : {"-race 0", "-race -3", "-mission", "-mission x", "-split 4", "-fakeclock 0",
-                             "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0", "-autopilot -5"}) {
+                             "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0", "-autopilot -5",
+                             "-results"}) {
         SCOPED_TRACE(text);
         const Parsed p = Parse(text);
         EXPECT_FALSE(p.ok);

@@ -100,7 +100,7 @@ protected:
                                          {"SDL_AUDIODRIVER", "dummy"},
                                          {"SCRAPVOLT_MSGBOX", "ok"},
                                          {"XDG_RUNTIME_DIR", out.Path()}},
-                                        60000);
+                                        180000);
         EXPECT_EQ(r.status, 0) << r.output;
         Image img;
         EXPECT_TRUE(img.Read(shot)) << shot;

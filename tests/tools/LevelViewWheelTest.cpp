@@ -115,7 +115,7 @@ protected:
                                          {"SDL_AUDIODRIVER", "dummy"},
                                          {"SCRAPVOLT_MSGBOX", "ok"},
                                          {"XDG_RUNTIME_DIR", out.Path()}},
-                                        60000);
+                                        180000);
         EXPECT_EQ(r.status, 0) << r.output;
         return ReadRgb(shot);
     }

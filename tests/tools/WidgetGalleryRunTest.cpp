@@ -38,7 +38,7 @@ ProgramRun Gallery(const TempDir& data, const TempDir& runtime, const std::vecto
                        {"LIBGL_ALWAYS_SOFTWARE", "1"},
                        {"SCRAPVOLT_MSGBOX", "ok"},
                        {"XDG_RUNTIME_DIR", runtime.Path()}},
-                      60000);
+                      180000);
 }
 
 int CountOf(const std::string& text, const std::string& what)

@@ -1,0 +1,79 @@
+// The race state's rules on the application: event 3518 finishes the cars
+// of a destroy mission with respawns and starts the end (3284), and 3285
+// hands the final records over to the hooks and the results file.
+#include "race/YRaceRulesBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/YApp.h"
+#include "platform/PlatTime.h"
+#include "race/YRaceState.h"
+#include "tests/support/AppFixture.h"
+#include "tests/support/TempDir.h"
+#include "vehicles/YCar.h"
+
+namespace {
+
+class RulesBinding : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        plat::SetFakeClock(true, 100000);
+        race = new YRaceState(app);
+        car = new YCar(app);
+        car->id = 7;
+        car->driver.controlMode = 1;
+        app->raceWorld.AddObject(car);
+    }
+    void TearDown() override
+    {
+        delete race;
+        race = nullptr;
+        AppFixture::TearDown();
+        plat::SetFakeClock(false);
+    }
+
+    YRaceState* race = nullptr;
+    YCar* car = nullptr;
+    TempDir out;
+};
+
+TEST_F(RulesBinding, NetRaceOverFinishesAndResultsReachHooksAndFile)
+{
+    YMissionDesc& m = app->currentMission;
+    m.values[rulesmis::kGameMode] = 3;
+    m.values[rulesmis::kCarRespawnTime] = 2.0f;
+    m.values[rulesmis::kLapTime] = 0.0f;
+    m.values[rulesmis::kReqTime] = 0.0f;
+    race->ResetRaceCounters();
+    race->OnRaceGo();
+    EXPECT_EQ(car->race.state, 2);
+
+    race->HandleEvent(YEvent{YRaceState::kEvNetRaceOver, 0, 0, 0, 0});
+    EXPECT_EQ(car->race.state, 3);
+    uint32_t fire = 0;
+    ASSERT_EQ(app->events.NextFireTime(fire), 1) << "3284 waits its 3 s";
+
+    int completed = 0;
+    size_t handed = 0;
+    race->rules->completeRace = [&] { ++completed; };
+    race->rules->resultsHook = [&](const std::vector<YCarFinalRecord>& r) {
+        EXPECT_EQ(completed, 1) << "the completion hook runs first";
+        handed = r.size();
+    };
+    race->rules->resultsFile = out.File("results.json");
+    race->HandleEvent(YEvent{YRaceState::kEvResults, 0, 0, 0, 0});
+    EXPECT_EQ(handed, 1u);
+    std::ifstream f(out.File("results.json"));
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"carId\": 7"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"status\": 3"), std::string::npos) << text;
+    EXPECT_EQ(text.front(), '[');
+}
+
+}  // namespace
