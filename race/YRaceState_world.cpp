@@ -62,6 +62,12 @@ void YRaceState::CreateWeapons()
     weapons->session = &app->net;
     weapons->appSeed = &app->randomSeed;
     weapons->platformRand = true;
+    // The cars' effects come from the application's scene and effects.
+    world.fx.scene = app;
+    world.fx.effects = &app->effects;
+    world.fx.tracks = &app->tyreTracks;
+    world.fx.game = &app->gameParams;
+    world.fx.seed = &app->randomSeed;
     const YMissionDesc& mis = app->currentMission;
     weapons->ReadMission(mis);
     defencePlaces = std::make_unique<YDefencePlaces>(app->level, world, *app, *weapons);

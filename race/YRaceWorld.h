@@ -51,6 +51,11 @@ class YProjectilePools;
 class YRaceRules;
 class YRigidBody;
 class YAiManager;
+class YEffect;
+class YEffectsManager;
+class YGameParams;
+class YSceneHost;
+class YTyreTracks;
 class YSceneNode;
 struct YBodyParams;
 
@@ -127,6 +132,13 @@ public:
     YCarEvents* CarEvents() override { return this; }
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
     bool HeldCarPlacement(const YCar& car, float position[3], float rotation[9]) override;
+    // The cars' effects (YRaceWorld_effects.cpp): wheel particles, emitters,
+    // trails, the beam and the flash, tyre marks, game values and the seed,
+    // once the race has set its effect services.
+    YEffect* NewEffect(int32_t classId) override;
+    YTyreTracks* TyreTracks() override { return fx.tracks; }
+    const YGameParams* GameParams() override { return fx.game; }
+    uint32_t* RandomSeed() override { return fx.seed; }
     /// The race rules' calls, when the race has set its rules.
     void CheckRaceEnd() override;
     void ApplyTimeLimit(YCar& car) override;
@@ -181,6 +193,14 @@ public:
     int32_t lastStep = -1;
     /// The level's terrain materials (not owned); null: the built-in values.
     const YTerrainMaterials* terrain = nullptr;
+    /// The services the cars' effects are made with (none owned; all may be null).
+    struct EffectServices {
+        YSceneHost* scene = nullptr;
+        YEffectsManager* effects = nullptr;
+        YTyreTracks* tracks = nullptr;
+        const YGameParams* game = nullptr;
+        uint32_t* seed = nullptr;
+    } fx;
     /// The computer drivers' manager, updated first in every step (not owned; may be null).
     YAiManager* ai = nullptr;
 
