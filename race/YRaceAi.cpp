@@ -9,6 +9,8 @@
 #include "race/YItemNode.h"
 #include "race/YItemRecord.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceRules.h"
+#include "race/YRaceRulesBinding.h"
 #include "race/YRaceState.h"
 #include "vehicles/YCar.h"
 
@@ -141,11 +143,22 @@ uint32_t& YRaceAi::RandomSeed() { return m_app.randomSeed; }
 float YRaceAi::SimDriving() { return m_app.gameParams[kGpSimDriving]; }
 float YRaceAi::RaceTime() { return m_app.gameTime; }
 
+const YRaceRecord* YRaceAi::RecordOf(const YCar& car) const
+{
+    const YRaceState* race = m_app.currentRace;
+    return race && race->rules ? race->rules->rules.Record(car) : nullptr;
+}
+
 YAiCarStanding YRaceAi::Standing(const YCar& car)
 {
     YAiCarStanding s;
     s.raceState = car.race.state;
     s.finished = car.race.state == 3;
+    if (const YRaceRecord* r = RecordOf(car)) {
+        s.lapsDone = r->lapsDone;
+        s.nextCheckpoint = r->checkInLap;
+        s.itemCount = r->itemCount;
+    }
     return s;
 }
 
@@ -157,7 +170,11 @@ bool YRaceAi::Checkpoint(int32_t i, YAiGoalObject& out)
     return i >= 0 && i < static_cast<int32_t>(list.size()) && GoalOf(list[static_cast<size_t>(i)], out);
 }
 
-bool YRaceAi::CheckpointTaken(const YCar&, int32_t) { return false; }
+bool YRaceAi::CheckpointTaken(const YCar& car, int32_t i)
+{
+    const YRaceRecord* r = RecordOf(car);
+    return r && i >= 0 && i < YRaceRecord::kMaxChecks && r->checkPassed[i] != 0;
+}
 
 int32_t YRaceAi::ItemCount() { return static_cast<int32_t>(m_app.items.Selected(kItemPick).size()); }
 

@@ -17,6 +17,7 @@
 class YApp;
 class YCar;
 class YCarController;
+struct YRaceRecord;
 
 class YRaceAi : public YAiRaceHost {
 public:
@@ -60,6 +61,9 @@ public:
     int32_t StripMaterial() override;
 
 private:
+    /// The rules' record of the car (null before the rules are set).
+    const YRaceRecord* RecordOf(const YCar& car) const;
+
     struct Driven {
         YCar* car = nullptr;
         std::unique_ptr<YAiController> controller;

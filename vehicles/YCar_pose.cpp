@@ -85,17 +85,7 @@ void HalfwayRotation(const float a[9], const float b[9], float out[9])
     const float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     for (float& c : q)
         c /= n;
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    // The inverse of MatrixToQuaternion's convention (r[7] - r[5] ~ 4wx).
-    out[0] = 1 - 2 * (y * y + z * z);
-    out[1] = 2 * (x * y - w * z);
-    out[2] = 2 * (x * z + w * y);
-    out[3] = 2 * (x * y + w * z);
-    out[4] = 1 - 2 * (x * x + z * z);
-    out[5] = 2 * (y * z - w * x);
-    out[6] = 2 * (x * z - w * y);
-    out[7] = 2 * (y * z + w * x);
-    out[8] = 1 - 2 * (x * x + y * y);
+    QuaternionToRotation(q, out);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class YEntity;
 class YGameEntity;
 class YObjectGrid;
 class YProjectile;
-class YMatrix34;
+struct YMatrix34;
 class YSceneNode;
 struct YMoverQuery;
 
