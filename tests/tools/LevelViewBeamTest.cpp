@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoLights.h"
@@ -28,29 +29,16 @@ std::string ViewerPath()
 /// from the top); -1 when the file is not one.
 double Brightness(const std::string& path, int x0, int y0, int x1, int y1)
 {
-    std::ifstream f(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t at) {
-        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-    };
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
-        return -1;
-    const size_t bytes = static_cast<size_t>(b[28] | b[29] << 8) / 8;
-    const int width = static_cast<int>(u32(18));
-    const int h = static_cast<int32_t>(u32(22));
-    const int height = h < 0 ? -h : h;
-    const size_t row = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
-    if ((bytes != 3 && bytes != 4) || u32(10) + row * static_cast<size_t>(height) > b.size() || x1 > width ||
-        y1 > height)
+    RgbImage img;
+    if (!img.Read(path) || x1 > img.width || y1 > img.height)
         return -1;
     double sum = 0;
     int n = 0;
-    for (int y = y0; y < y1; ++y) {
-        const size_t src = u32(10) + row * static_cast<size_t>(h > 0 ? height - 1 - y : y);
-        for (int x = x0; x < x1; ++x, ++n)
-            for (size_t k = 0; k < 3; ++k)
-                sum += b[src + static_cast<size_t>(x) * bytes + k];
-    }
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n) {
+            const uint8_t* p = img.At(x, y);
+            sum += p[0] + p[1] + p[2];
+        }
     return n ? sum / n : -1;
 }
 
@@ -76,11 +64,7 @@ protected:
                                         {data.Path(), "loop", "-size", "320x240", "-camera", camera, "-frames", "3",
                                          "-shot", shot},
                                         out.Path(),
-                                        {{"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"SDL_VIDEODRIVER", ""},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"SCRAPVOLT_MSGBOX", "ok"},
-                                         {"XDG_RUNTIME_DIR", out.Path()}},
+                                        DrawingRunEnv(out.Path()),
                                         180000);
         EXPECT_EQ(r.status, 0) << r.output;
         return shot;

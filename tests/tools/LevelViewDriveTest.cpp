@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 
@@ -31,32 +32,19 @@ struct Gray {
 
     bool Read(const std::string& path)
     {
-        std::ifstream f(path, std::ios::binary);
-        const std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (d.size() < 54 || d[0] != 'B' || d[1] != 'M')
+        RgbImage img;
+        if (!img.Read(path))
             return false;
-        auto u32 = [&](size_t at) { return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
-                                           uint32_t(d[at + 3]) << 24; };
-        const uint32_t offset = u32(10);
-        width = int(u32(18));
-        const int32_t h = int32_t(u32(22));
-        height = h < 0 ? -h : h;
-        const int bytes = (d[28] | d[29] << 8) / 8;
-        if ((bytes != 3 && bytes != 4) || width <= 0 || height <= 0)
-            return false;
-        const size_t stride = (size_t(width) * bytes + 3) & ~size_t(3);
-        if (offset + stride * size_t(height) > d.size())
-            return false;
+        width = img.width;
+        height = img.height;
         y.resize(size_t(width) * height);
         red.resize(size_t(width) * height);
-        for (int r = 0; r < height; ++r) {
-            const size_t row = offset + stride * size_t(h > 0 ? height - 1 - r : r);
+        for (int r = 0; r < height; ++r)
             for (int x = 0; x < width; ++x) {
-                const uint8_t* p = &d[row + size_t(x) * bytes];
+                const uint8_t* p = img.At(x, r);
                 y[size_t(r) * width + x] = uint8_t((p[0] + 2 * p[1] + p[2]) / 4);
-                red[size_t(r) * width + x] = p[2] > p[1] + 60 && p[2] > p[0] + 60;
+                red[size_t(r) * width + x] = p[0] > p[1] + 60 && p[0] > p[2] + 60;
             }
-        }
         return true;
     }
     int At(int x, int r) const { return y[size_t(r) * width + x]; }
@@ -103,11 +91,7 @@ TEST(LevelViewDrive, AScriptedDriveGoesDownTheRoadAndIsRescuedOntoIt)
          "accel 5; left 0.6; accel 1; rescue; accel 1.4", "-shot-every", "120", "-shot", out.File("last.bmp"),
          "-pose-log", log},
         "",
-        {{"SDL_VIDEODRIVER", "x11"},
-         {"SDL_AUDIODRIVER", "dummy"},
-         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-         {"SCRAPVOLT_MSGBOX", "ok"},
-         {"XDG_RUNTIME_DIR", runtime.Path()}},
+        DrawingRunEnv(runtime.Path(), "x11"),
         120000);
     ASSERT_EQ(r.status, 0) << r.output;
 

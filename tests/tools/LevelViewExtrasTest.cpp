@@ -15,6 +15,7 @@
 
 #include "tests/support/BmpImage.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoSceneExtras.h"
@@ -75,11 +76,7 @@ protected:
         std::vector<std::string> args = {data.Path(), "loop", "-camera", pose.Arg(), "-frames", frames, "-shot", file};
         args.insert(args.end(), extra.begin(), extra.end());
         const ProgramRun r = RunProgram(Viewer(), args, "",
-                                        {{"SDL_VIDEODRIVER", "x11"},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"SCRAPVOLT_MSGBOX", "ok"},
-                                         {"XDG_RUNTIME_DIR", runtime.Path()}},
+                                        DrawingRunEnv(runtime.Path(), "x11"),
                                         120000);
         EXPECT_EQ(r.status, 0) << r.output;
         Bmp b;
@@ -234,11 +231,7 @@ TEST_F(LevelViewExtras, PlaceRefusesBadValuesAndUnknownObjects)
         std::vector<std::string> args = {data.Path(), "loop"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ProgramRun r = RunProgram(Viewer(), args, "",
-                                        {{"SDL_VIDEODRIVER", "x11"},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"SCRAPVOLT_MSGBOX", "ok"},
-                                         {"XDG_RUNTIME_DIR", runtime.Path()}},
+                                        DrawingRunEnv(runtime.Path(), "x11"),
                                         120000);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;

@@ -13,6 +13,7 @@
 
 #include "tests/support/BmpImage.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoLights.h"
@@ -56,11 +57,7 @@ protected:
                                         {data.Path(), "loop", "-size", "320x240", "-camera", camera, "-frames", "3",
                                          "-shot", shot},
                                         out.Path(),
-                                        {{"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"SDL_VIDEODRIVER", ""},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"SCRAPVOLT_MSGBOX", "ok"},
-                                         {"XDG_RUNTIME_DIR", out.Path()}},
+                                        DrawingRunEnv(out.Path()),
                                         180000);
         EXPECT_EQ(r.status, 0) << r.output;
         Bmp b;

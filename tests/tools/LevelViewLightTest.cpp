@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoLights.h"
@@ -25,39 +26,7 @@ std::string ViewerPath()
     return BuildTreePath() + "tools/scrapvolt-levelview";
 }
 
-/// A 24- or 32-bit BMP as rows of red, green, blue from the top.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-
-    bool Read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto u32 = [&](size_t at) {
-            return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-        };
-        if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
-            return false;
-        const size_t bytes = static_cast<size_t>(b[28] | b[29] << 8) / 8;
-        if (bytes != 3 && bytes != 4)
-            return false;
-        const size_t offset = u32(10);
-        width = static_cast<int>(u32(18));
-        const int h = static_cast<int32_t>(u32(22));
-        height = h < 0 ? -h : h;
-        const size_t row = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
-        if (offset + row * static_cast<size_t>(height) > b.size())
-            return false;
-        rgb.resize(static_cast<size_t>(width) * height * 3);
-        for (int y = 0; y < height; ++y) {
-            const size_t src = offset + row * static_cast<size_t>(h > 0 ? height - 1 - y : y);
-            for (int x = 0; x < width; ++x)
-                for (int k = 0; k < 3; ++k)
-                    rgb[(static_cast<size_t>(y) * width + x) * 3 + k] = b[src + static_cast<size_t>(x) * bytes + 2 - k];
-        }
-        return true;
-    }
+struct Image : RgbImage {
     /// Mean of red + green + blue over the box.
     double Brightness(int x0, int y0, int x1, int y1) const
     {
@@ -95,11 +64,7 @@ protected:
                                         {data.Path(), "loop", "-size", "320x240", "-camera", camera, "-frames", "2",
                                          "-shot", shot},
                                         out.Path(),
-                                        {{"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"SDL_VIDEODRIVER", ""},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"SCRAPVOLT_MSGBOX", "ok"},
-                                         {"XDG_RUNTIME_DIR", out.Path()}},
+                                        DrawingRunEnv(out.Path()),
                                         180000);
         EXPECT_EQ(r.status, 0) << r.output;
         Image img;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/LevelWriter.h"
@@ -29,42 +30,7 @@ std::string ViewerPath()
     return BuildTreePath() + "tools/scrapvolt-levelview";
 }
 
-/// A screenshot as written: a BMP of 24 or 32 bits, rows bottom-up.
-struct Shot {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;  ///< top row first, red, green, blue
-
-    bool Read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        const std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto u32 = [&](size_t at) {
-            return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
-                   static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
-        };
-        if (d.size() < 54 || d[0] != 'B' || d[1] != 'M')
-            return false;
-        const uint32_t offset = u32(10);
-        width = static_cast<int>(u32(18));
-        const int32_t h = static_cast<int32_t>(u32(22));
-        height = h < 0 ? -h : h;
-        const int bpp = d[28] | d[29] << 8;
-        if ((bpp != 24 && bpp != 32) || width <= 0 || height <= 0)
-            return false;
-        const size_t bytes = static_cast<size_t>(bpp / 8);
-        const size_t stride = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
-        if (offset + stride * static_cast<size_t>(height) > d.size())
-            return false;
-        rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-        for (int y = 0; y < height; ++y) {
-            const size_t row = offset + stride * static_cast<size_t>(h > 0 ? height - 1 - y : y);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = d[row + x * bytes + 2 - c];
-        }
-        return true;
-    }
+struct Shot : RgbImage {
     /// Mean colour of the box [x0, x1) x [y0, y1).
     std::vector<double> Mean(int x0, int y0, int x1, int y1) const
     {
@@ -167,11 +133,7 @@ protected:
         std::vector<std::string> all = {data.Path()};
         all.insert(all.end(), args.begin(), args.end());
         return RunProgram(ViewerPath(), all, "",
-                          {{"SDL_VIDEODRIVER", "x11"},
-                           {"SDL_AUDIODRIVER", "dummy"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"SCRAPVOLT_MSGBOX", "ok"},
-                           {"XDG_RUNTIME_DIR", runtime.Path()}},
+                          DrawingRunEnv(runtime.Path(), "x11"),
                           120000);
     }
 
@@ -423,11 +385,7 @@ TEST_F(LevelView, TheArenasFarSlopeFadesAndTheNearOneDoesNot)
     const Shot faded = Look("arena", pose, "faded.bmp");
     const std::string file = out.File("opaque.bmp");
     const ProgramRun r = RunProgram(ViewerPath(), {plain.Path(), "arena", "-camera", pose.Arg(), "-frames", "3", "-shot", file}, "",
-                                    {{"SDL_VIDEODRIVER", "x11"},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                     {"SCRAPVOLT_MSGBOX", "ok"},
-                                     {"XDG_RUNTIME_DIR", runtime.Path()}},
+                                    DrawingRunEnv(runtime.Path(), "x11"),
                                     120000);
     ASSERT_EQ(r.status, 0) << r.output;
     Shot opaque;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -28,29 +29,10 @@ std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview";
 /// empty when the file is not one.
 std::vector<uint8_t> ReadRgb(const std::string& path)
 {
-    std::ifstream f(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t at) {
-        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-    };
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+    RgbImage img;
+    if (!img.Read(path) || img.width != kWidth || img.height != kHeight)
         return {};
-    const size_t bytes = static_cast<size_t>(b[28] | b[29] << 8) / 8;
-    const int width = static_cast<int>(u32(18));
-    const int h = static_cast<int32_t>(u32(22));
-    const int height = h < 0 ? -h : h;
-    const size_t row = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
-    if ((bytes != 3 && bytes != 4) || width != kWidth || height != kHeight ||
-        u32(10) + row * static_cast<size_t>(height) > b.size())
-        return {};
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < height; ++y) {
-        const size_t src = u32(10) + row * static_cast<size_t>(h > 0 ? height - 1 - y : y);
-        for (int x = 0; x < width; ++x)
-            for (int k = 2; k >= 0; --k)
-                rgb.push_back(b[src + static_cast<size_t>(x) * bytes + static_cast<size_t>(k)]);
-    }
-    return rgb;
+    return img.rgb;
 }
 
 /// Pixels whose colour moved by more than 30 between two frames, and the
@@ -110,11 +92,7 @@ protected:
             args.push_back(wheel);
         }
         const ProgramRun r = RunProgram(ViewerPath(), args, out.Path(),
-                                        {{"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"SDL_VIDEODRIVER", ""},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"SCRAPVOLT_MSGBOX", "ok"},
-                                         {"XDG_RUNTIME_DIR", out.Path()}},
+                                        DrawingRunEnv(out.Path()),
                                         180000);
         EXPECT_EQ(r.status, 0) << r.output;
         return ReadRgb(shot);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 
@@ -35,38 +36,7 @@ int CountOf(const std::string& text, const std::string& what)
     return n;
 }
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-
-    bool Read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        const std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto u32 = [&](size_t at) {
-            return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
-        };
-        if (d.size() < 54 || d[0] != 'B' || d[1] != 'M')
-            return false;
-        const uint32_t offset = u32(10);
-        width = static_cast<int>(u32(18));
-        const int32_t h = static_cast<int32_t>(u32(22));
-        height = h < 0 ? -h : h;
-        const int bpp = d[28] | d[29] << 8;
-        if ((bpp != 24 && bpp != 32) || width <= 0 || height <= 0)
-            return false;
-        const size_t bytes = size_t(bpp / 8), stride = (size_t(width) * bytes + 3) & ~size_t(3);
-        if (offset + stride * size_t(height) > d.size())
-            return false;
-        rgb.resize(size_t(width) * size_t(height) * 3);
-        for (int y = 0; y < height; ++y) {
-            const size_t row = offset + stride * size_t(h > 0 ? height - 1 - y : y);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    rgb[(size_t(y) * width + x) * 3 + c] = d[row + x * bytes + 2 - c];
-        }
-        return true;
-    }
+struct Frame : RgbImage {
     /// Mean colour of the box of fractions [fx0, fx1) x [fy0, fy1).
     std::vector<double> Mean(double fx0, double fy0, double fx1, double fy1) const
     {
@@ -121,11 +91,7 @@ protected:
         std::vector<std::string> all = {"-def", "dir=" + data.Path()};
         all.insert(all.end(), args.begin(), args.end());
         return RunProgram(GamePath(), all, "",
-                          {{"SDL_VIDEODRIVER", video},
-                           {"SDL_AUDIODRIVER", "dummy"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"SCRAPVOLT_MSGBOX", "ok"},
-                           {"XDG_RUNTIME_DIR", runtime.Path()}},
+                          DrawingRunEnv(runtime.Path(), video),
                           120000);
     }
     // The race on the fake clock until the step given, its last frame; keys

@@ -12,6 +12,7 @@
 
 #include "tests/support/BmpImage.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 
@@ -31,11 +32,7 @@ protected:
         const std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-race", "-fakeclock", "5", "-seed", "7",
                                                "-quitafter", std::to_string(steps), "-shot", file};
         const ProgramRun r = RunProgram(Game(), args, "",
-                                        {{"SDL_VIDEODRIVER", "x11"},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"SCRAPVOLT_MSGBOX", "ok"},
-                                         {"XDG_RUNTIME_DIR", runtime.Path()}},
+                                        DrawingRunEnv(runtime.Path(), "x11"),
                                         120000);
         EXPECT_EQ(r.status, 0) << r.output;
         return out.Load(file);

@@ -12,6 +12,7 @@
 
 #include "tests/support/BmpImage.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 
@@ -33,11 +34,7 @@ ProgramRun Gallery(const TempDir& data, const TempDir& runtime, const std::vecto
     std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-widgets"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunProgram(GamePath(), args, "",
-                      {{"SDL_VIDEODRIVER", "x11"},
-                       {"SDL_AUDIODRIVER", "dummy"},
-                       {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                       {"SCRAPVOLT_MSGBOX", "ok"},
-                       {"XDG_RUNTIME_DIR", runtime.Path()}},
+                      DrawingRunEnv(runtime.Path(), "x11"),
                       180000);
 }
 
