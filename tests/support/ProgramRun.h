@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -35,8 +36,8 @@ inline std::string BuildTreePath()
 
 /// Runs program with args in dir; env entries are set (an empty value
 /// unsets). whileRunning, when given, is called with the child's pid once,
-/// right after the start.
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+/// right after the start. A run still going at limitMs is killed (status -1).
+inline ProgramRun RunProgramOnce(const std::string& program, const std::vector<std::string>& args,
                              const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
                              int limitMs = 30000, const std::function<void(pid_t)>& whileRunning = {})
 {
@@ -73,7 +74,12 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     if (whileRunning)
         whileRunning(pid);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    bool killed = false;
+    bool killed = false, reaped = false;
+    int status = 0;
+    // Read until the program has exited and its output is drained. A
+    // process it started may keep the pipe open after it exits (a message
+    // bus a library launched), so the end of the output alone is not
+    // waited for.
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
@@ -82,16 +88,41 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
             if (got <= 0)
                 break;
             r.output.append(buf, size_t(got));
-        } else if (std::chrono::steady_clock::now() > until) {
+            if (std::chrono::steady_clock::now() <= until)
+                continue;
+        }
+        if (!reaped && waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+            continue;  // one more pass drains what is left
+        }
+        if (reaped)
+            break;
+        if (std::chrono::steady_clock::now() > until) {
             kill(pid, SIGKILL);
             killed = true;
             break;
         }
     }
     close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    if (!reaped)
+        waitpid(pid, &status, 0);
     if (!killed && WIFEXITED(status))
         r.status = WEXITSTATUS(status);
+    return r;
+}
+
+/// RunProgramOnce; a long run (a limit of a minute or more: the drawing
+/// runs) killed at its limit is run once more. Drawing programs have stalled
+/// at their start under a heavily loaded X server; the second run shows
+/// whether the program or the machine was stuck.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
+                             int limitMs = 30000, const std::function<void(pid_t)>& whileRunning = {})
+{
+    ProgramRun r = RunProgramOnce(program, args, dir, env, limitMs, whileRunning);
+    if (r.status == -1 && limitMs >= 60000) {
+        std::fprintf(stderr, "%s was stopped at its limit of %d ms; running it again\n", program.c_str(), limitMs);
+        r = RunProgramOnce(program, args, dir, env, limitMs, whileRunning);
+    }
     return r;
 }

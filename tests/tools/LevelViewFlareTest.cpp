@@ -58,7 +58,7 @@ protected:
                                          "-shot", shot},
                                         out.Path(),
                                         DrawingRunEnv(out.Path()),
-                                        180000);
+                                        120000);
         EXPECT_EQ(r.status, 0) << r.output;
         Bmp b;
         EXPECT_TRUE(b.Load(shot)) << shot;

@@ -65,7 +65,7 @@ protected:
                                          "-shot", shot},
                                         out.Path(),
                                         DrawingRunEnv(out.Path()),
-                                        180000);
+                                        120000);
         EXPECT_EQ(r.status, 0) << r.output;
         Image img;
         EXPECT_TRUE(img.Read(shot)) << shot;

@@ -78,7 +78,7 @@ protected:
                                          std::to_string(frames), "-script", script, "-shot", shot},
                                         out.Path(),
                                         DrawingRunEnv(out.Path()),
-                                        180000);
+                                        120000);
         EXPECT_EQ(r.status, 0) << r.output;
         return shot;
     }

@@ -93,7 +93,7 @@ protected:
         }
         const ProgramRun r = RunProgram(ViewerPath(), args, out.Path(),
                                         DrawingRunEnv(out.Path()),
-                                        180000);
+                                        120000);
         EXPECT_EQ(r.status, 0) << r.output;
         return ReadRgb(shot);
     }

@@ -35,7 +35,7 @@ ProgramRun Gallery(const TempDir& data, const TempDir& runtime, const std::vecto
     args.insert(args.end(), extra.begin(), extra.end());
     return RunProgram(GamePath(), args, "",
                       DrawingRunEnv(runtime.Path(), "x11"),
-                      180000);
+                      120000);
 }
 
 int CountOf(const std::string& text, const std::string& what)
