@@ -8,10 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -293,14 +293,19 @@ TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
     ASSERT_TRUE(Race(200, "start.bmp", start));
     // The load armed the cars, pooled 200 projectiles of each kind and
     // took the loop's start places and checkpoints as rescue points.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(output, m, std::regex("(\\d+) of (\\d+) cars armed, \\d+ defences, (\\d+) rescue "
-                                                        "points, (\\d+) projectiles pooled")))
+    const size_t at = output.find(" cars armed, ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const size_t lineStart = output.rfind(':', at);
+    ASSERT_NE(lineStart, std::string::npos) << output;
+    int armed = -1, cars = -1, defences = -1, rescue = -1, pooled = -1;
+    ASSERT_EQ(std::sscanf(output.c_str() + lineStart + 1, " %d of %d cars armed, %d defences, %d rescue points, %d "
+                          "projectiles pooled", &armed, &cars, &defences, &rescue, &pooled),
+              5)
         << output;
-    EXPECT_EQ(m[1], m[2]) << "every car";
-    EXPECT_GE(std::stoi(m[2]), 1);
-    EXPECT_GE(std::stoi(m[3]), 2) << "the start places at least";
-    EXPECT_EQ(std::stoi(m[4]), 800);
+    EXPECT_EQ(armed, cars) << "every car";
+    EXPECT_GE(cars, 1);
+    EXPECT_GE(rescue, 2) << "the start places at least";
+    EXPECT_EQ(pooled, 800);
     // The countdown's digit in the middle again (GO! without the restart).
     const int digit = start.WhitePixels(0.40, 0.15, 0.60, 0.40);
     EXPECT_GT(digit, 40);
