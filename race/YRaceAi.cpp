@@ -90,8 +90,12 @@ void YRaceAi::Update()
 
 void YRaceAi::Clear()
 {
+    // Only cars still in the world get their own controllers back (the
+    // world may have freed the others already).
+    const std::vector<YEntity*>& cars = m_app.raceWorld.cars;
     for (Driven& d : m_driven)
-        if (d.car->controller == d.controller.get())
+        if (std::find(cars.begin(), cars.end(), static_cast<YEntity*>(d.car)) != cars.end() &&
+            d.car->controller == d.controller.get())
             d.car->controller = d.own;
     m_driven.clear();
     m_autopilotOn = false;

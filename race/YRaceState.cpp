@@ -124,6 +124,10 @@ int YRaceState::Leave()
         if (!pv->secondary && slot >= 0 && slot < 2)
             app->roster.local[slot].hudVersion = pv->hudVersion;
     }
+    // The computer drivers let go of the cars before the world frees them.
+    if (app->raceWorld.ai == &app->ai)
+        app->raceWorld.ai = nullptr;
+    raceAi.reset();
     app->effects.ResetAll();
     app->items.defencePlaces = nullptr;
     app->raceWorld.Clear();
