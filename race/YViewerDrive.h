@@ -133,7 +133,6 @@ public:
 private:
     bool GroundBelow(float x, float y, float& z);
     void StartWeapons();
-    void UpdateSounds(const YMatrix34& listener);
     void LogPose();
 
     YDriveServices m_app;
