@@ -229,9 +229,10 @@ public:
     void RegisterSounds();
     /// The sound pass, only when there are views. One view: every active
     /// entity and awake body, then the view, with the identity; the
-    /// listener at the view (ViewListener). Two or more: each view's car
-    /// and the view relative to the inverse of that view's listener; the
-    /// listener the identity. Then the 3D settings are committed.
+    /// listener at the view (ViewListener), moving with the view's car.
+    /// Two or more: each view's car and the view relative to the inverse of
+    /// that view's listener; the listener the identity, still. Then the 3D
+    /// settings are committed.
     void UpdateSounds();
     /// One listener at pose (world from listener): every active entity
     /// except the views and every awake body with the identity; the listener

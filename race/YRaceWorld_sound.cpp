@@ -125,8 +125,9 @@ void YRaceWorld::UpdateSounds()
         auto& view = static_cast<YPlayerView&>(*views.front());
         EntitySounds(identity);
         view.UpdateSound(identity);
+        // The listener moves with the car the camera follows.
         const YMatrix34 pose = ViewListener(view, soundPos);
-        sound.SetListener(&pose, kStill);
+        sound.SetListener(&pose, view.car ? view.car->state.vel : kStill);
     } else {
         // Split screen: each player hears its own car and view around its
         // own listener; the device's listener stays at the origin.

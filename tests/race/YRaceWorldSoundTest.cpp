@@ -248,6 +248,7 @@ TEST_F(RaceWorldSound, OnePlayerHearsEverythingInTheWorldAtTheListenerMovedTowar
     auto* probe = new ListenerProbe(app);
     World().AddObject(probe);
     YCar* car = AddCar(10, 20, 2);
+    car->state.vel[1] = 30.0f;
     const YMatrix34 cam = Camera(10, 4, 6);
     YPlayerView* view = AddView(car, cam);
     struct Case {
@@ -266,6 +267,9 @@ TEST_F(RaceWorldSound, OnePlayerHearsEverythingInTheWorldAtTheListenerMovedTowar
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(l.m[9 + k], c.at[k], 1e-4f) << k;
         ExpectNear(ListenerAt(), c.at, "the device's listener after the commit");
+        plat::SoundVector moving{};
+        app->sound.Listener()->GetVelocity(&moving);
+        ExpectNear(moving, car->state.vel, "the listener moves with the car");
         // Entities hear the identity: their sounds sit where they are.
         ASSERT_EQ(probe->heard.size(), 1u);
         EXPECT_TRUE(IsIdentity(probe->heard[0]));
