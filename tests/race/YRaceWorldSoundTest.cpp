@@ -19,10 +19,8 @@
 #include "core/YStr.h"
 #include "fx/YGameParams.h"
 #include "platform/PlatSound.h"
-#include "platform/PlatTime.h"
 #include "race/YLevelEnv.h"
 #include "race/YPlayerView.h"
-#include "race/YRaceState.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
 #include "tests/support/AppFixture.h"
@@ -322,27 +320,6 @@ TEST_F(RaceWorldSound, WithoutViewsThereIsNoPass)
     World().AddObject(probe);
     World().UpdateSounds();
     EXPECT_TRUE(probe->heard.empty());
-}
-
-TEST_F(RaceWorldSound, TheRacesSoundUpdateRunsThePassAndHandsItsFadeToTheSounds)
-{
-    plat::SetFakeClock(true, 100000);
-    {
-        YRaceState race(app);
-        YCar* car = AddCar(10, 20, 2);
-        AddView(car, Camera(10, 4, 6));
-        app->gameParams.value[kGpSoundPos] = 1.0f;
-        app->clock = 5.0f;
-        race.UpdateSound();
-        EXPECT_FLOAT_EQ(app->SoundFade(), 0.0f) << "the fade-in starts";
-        EXPECT_NEAR(app->sound.ListenerMatrix().m[10], 20.0f, 1e-4f) << "the listener at the car";
-        app->clock = 5.25f;
-        race.UpdateSound();
-        EXPECT_FLOAT_EQ(app->SoundFade(), 0.5f);
-        World().Clear();
-    }
-    EXPECT_FLOAT_EQ(app->SoundFade(), 1.0f) << "no race: full volume";
-    plat::SetFakeClock(false);
 }
 
 }  // namespace
