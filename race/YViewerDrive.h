@@ -23,7 +23,6 @@ class YGameParams;
 class YInput;
 class YItemLists;
 class YLevel;
-class YMatrix34;
 class YMissionDesc;
 class YPhysicsHost;
 class YRaceWorld;
