@@ -241,7 +241,7 @@ public:
     float SoundRepeatDelay() override;
     YSound* Sound() override { return &sound; }
     YCollisionSounds* CollisionSounds() override { return &collisionSounds; }
-    float SoundFade() override { return 1.0f; }
+    float SoundFade() override { return raceSoundFade; }
 
     // What the particle systems and the effects manager ask (YAppEffects.cpp).
     float FxClock() override { return clock; }
@@ -340,6 +340,9 @@ public:
     YAppState* currentState = nullptr;
     YRaceState* currentRace = nullptr;
     YMenuState* menuState = nullptr;
+    /// The race sounds' fade factor, written by the race's sound update;
+    /// 1 while no race runs. Scales the cars', views' and defences' sounds.
+    float raceSoundFade = 1.0f;
 
     YLevelEnv levelEnv;
     YGameParams gameParams;

@@ -64,6 +64,7 @@ YRaceState::~YRaceState()
     raceAi.reset();
     app->items.defencePlaces = nullptr;
     app->currentRace = nullptr;
+    app->raceSoundFade = 1.0f;
     app->net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
     DeleteOwned(&messageLine);
@@ -332,6 +333,8 @@ void YRaceState::UpdateSound()
         factor = std::max(0.0f, 1.0f - 2.0f * (clock - fadeStartClock));
     }
     raceSoundFade = factor;
+    app->raceSoundFade = factor;
+    app->raceWorld.UpdateSounds();
     UpdateAmbientVolumes(factor);
 }
 

@@ -129,6 +129,8 @@ int YRaceState::SelectLevelEntries()
     variantEntry = levelEntry->Variant(variantIndex);
     variantSection = variantEntry ? variantEntry->sectionName : nullptr;
     app->ApplySoundSettings(0);
+    // The in-game screens' sounds, every one loaded.
+    app->sound.LoadSoundSet(YSound::kMenuSet, 0);
     // A repeatable run plays no music: a paused stream posts no end event.
     if (plat::FakeClockOn())
         app->sound.SetGroupVolume(3, 0.0f);
