@@ -38,12 +38,15 @@ std::string Show(const Box& b)
 
 struct Frame : RgbImage {
     // The car's glass: a dull blue grey, unlike the red kerbs, the grey
-    // road, the green grass and the bright sky.
-    static bool Glass(const uint8_t* p) { return p[2] > p[0] + 15 && p[2] > p[1] + 8 && p[2] < 130 && p[0] < 70; }
+    // road, the green grass, the bright sky and blue paint.
+    static bool Glass(const uint8_t* p)
+    {
+        return p[2] > p[0] + 15 && p[2] < p[0] + 48 && p[2] > p[1] + 8 && p[2] < 130 && p[0] < 70;
+    }
     // The body's paint, red or blue.
     static bool Paint(const uint8_t* p)
     {
-        return (p[0] > 70 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) || (p[2] > 70 && p[2] > 2 * p[0] && p[2] > p[1] + 30);
+        return (p[0] > 70 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) || (p[2] > 50 && p[2] > p[0] + 48 && p[2] > p[1] + 30);
     }
     // Asphalt, also under tyre marks: grey, neither bright nor coloured.
     static bool Asphalt(const uint8_t* p)
