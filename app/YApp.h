@@ -41,6 +41,7 @@
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
 #include "race/YQuickRace.h"
+#include "race/YRaceNameTags.h"
 #include "race/YItemLists.h"
 #include "race/YRaceStandIn.h"
 #include "render/YRendEnvironment.h"
@@ -313,6 +314,8 @@ public:
     /// whose nodes hold items. The race world holds the level's triggers.
     YItemLists items{&level, &gameTime, &clock};
     YRaceWorld raceWorld;
+    /// The race's name tags, handed to the level while a race state exists.
+    YRaceNameTags raceNameTags{canvas, raceWorld};
     YPlayerRoster roster;
     YLightManager lights;
     YNetSession net;
@@ -391,6 +394,7 @@ public:
     // The lens flares and name tags (YAppFlares.cpp).
     bool SunDirection(float out[3]) override;
     float FogDensityParam() override { return levelEnv.Value(kEnvFogDensity); }
+    YNameTagSource* NameTags() override;
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

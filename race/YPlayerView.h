@@ -144,6 +144,7 @@ public:
     int CurrentCamera() override { return camera; }
     bool PartnerRearViewShow(int*) override { return false; }
     void TargetDirection(float out[3]) override;
+    float FlashAmount() override { return flashAmount; }
 
     // Display. Style 0 pop, 1 blink, 2 quick, 3 stay; colour mode 0 white,
     // 1 red.
@@ -228,6 +229,8 @@ public:
     float rotCam = 1.0f;
     float rotTarget = 0.0f;
     float viewAngle = 60.0f;
+    /// The screen flash: the renderer's tint while this view is drawn.
+    float flashAmount = 0.0f;
     float zoomRatio = 1.0f;
     float zoomRatioInv = 1.0f;
     float tilt[2] = {0, 0};
