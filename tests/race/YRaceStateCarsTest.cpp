@@ -11,6 +11,7 @@
 #include "net/YNetPlayerInfo.h"
 #include "race/YLevelGroup.h"
 #include "race/YMissionDesc.h"
+#include "scene/YNodeAttachment.h"
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/support/AppFixture.h"
@@ -129,6 +130,35 @@ TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
     std::vector<YNetPlayerInfo*> players = {&a};
     EXPECT_EQ(race->CreateNetworkRaceCars(players, 5), 0);
     EXPECT_EQ(a.car, nullptr);
+}
+
+// The demo car's body carries two material sets, red and blue paint; each
+// variant paints it with the set of its varId.
+TEST_F(RaceStateCars, EachVariantPaintsTheCarWithItsMaterialSet)
+{
+    int32_t index = 0;
+    while (index < app->cars.Count() && static_cast<YCarDesc*>(app->cars.At(index))->VariantCount() == 0)
+        ++index;
+    ASSERT_LT(index, app->cars.Count());
+    auto* desc = static_cast<YCarDesc*>(app->cars.At(index));
+    ASSERT_EQ(desc->VariantCount(), 2);
+    for (int32_t v = 0; v < desc->VariantCount(); ++v) {
+        const YVariantEntry& variant = *desc->variants[static_cast<size_t>(v)];
+        SCOPED_TRACE(variant.name);
+        YCar* car = race->CreatePlayerCar("Ann", 0, index, v, -1 - v);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->entry.variant, variant.name);
+        YSceneNode* body = car->node ? car->node->FindByName("body") : nullptr;
+        ASSERT_NE(body, nullptr);
+        auto* mesh = static_cast<YMeshObject*>(body->visual);
+        ASSERT_TRUE(mesh && mesh->IsA(kClassMesh));
+        // No offsets at all is the first set.
+        auto* sets = static_cast<YIndexListAttachment*>(body->FindAttachment(kAttachIndexList));
+        const std::vector<uint16_t> offsets = sets ? sets->indices : std::vector<uint16_t>(1, 0);
+        ASSERT_FALSE(offsets.empty());
+        for (uint16_t offset : offsets)
+            EXPECT_EQ(offset, mesh->materialCount * variant.varId);
+    }
 }
 
 }  // namespace
