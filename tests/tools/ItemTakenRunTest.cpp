@@ -4,6 +4,7 @@
 // keypad's 8) and takes the first item of the race; the first player's car
 // stands, its chase camera watching the item from behind: its model goes at
 // once (the flare flashes while it fades), its sparkles within the fade.
+// Further on the car rolls into the gate's volume, and the arm lifts.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -105,6 +106,24 @@ TEST_F(ItemTakenRun, TheModelGoesAtOnceAndTheSparklesWithTheFade)
     EXPECT_LT(Crate(faded), 5);
     EXPECT_LT(White(faded), 10) << "0.65 s later the sparkles have gone with the node";
     EXPECT_LT(Crate(late), 5) << "a pick race's item stays taken";
+}
+
+// The arm across the road at the gate, dark red: down across the road
+// while the second player's car is short of the gate's volume, lifted
+// against the sky (pivoting on its right post) once the car has rolled in.
+TEST_F(ItemTakenRun, TheGateArmLiftsOnceACarIsInItsVolume)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    auto arm = [](const uint8_t* p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40 && p[0] < 200; };
+    RgbImage down, up;
+    ASSERT_TRUE(Frame(880, down));
+    ASSERT_TRUE(Frame(1450, up));
+    const double bar[4] = {0.266, 0.329, 0.306, 0.354}, sky[4] = {0.289, 0.198, 0.331, 0.292};
+    EXPECT_GT(Count(down, bar[0], bar[1], bar[2], bar[3], arm), 20) << "the arm down across the road";
+    EXPECT_EQ(Count(down, sky[0], sky[1], sky[2], sky[3], arm), 0);
+    EXPECT_LT(Count(up, bar[0], bar[1], bar[2], bar[3], arm), 5);
+    EXPECT_GT(Count(up, sky[0], sky[1], sky[2], sky[3], arm), 15) << "the arm up against the sky";
 }
 
 }  // namespace
