@@ -223,18 +223,6 @@ void YPlayerView::LogDisplay(const char* op, int style, const char* text)
 }
 
 
-void YPlayerView::ShowTargetArrow(int) {}
-
-void YPlayerView::ShowFailed() { LogDisplay("failed", 0, "Failed"); }
-
-void YPlayerView::HideFailed() {}
-
-void YPlayerView::ShowPanelText(const char* text, float) { LogDisplay("panel", 0, text); }
-
-void YPlayerView::ShowTutor(const char* text, float) { LogDisplay("tutor", 0, text); }
-
-void YPlayerView::SetJumpNumbers(const int32_t[], int) {}
-
 void YPlayerView::UpdateBestTotal(float time)
 {
     if (yapp->currentMission.Value(kMisLapTime) == 0.0f) {
