@@ -19,6 +19,7 @@
 #include "race/YRaceRules.h"
 #include "race/YRaceRulesBinding.h"
 #include "race/YRaceState.h"
+#include "race/YWeaponWorld.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "tests/support/AppFixture.h"
@@ -475,6 +476,22 @@ TEST_F(HudRace, TheRulesInfoLineReachesTheCarsView)
     race->rules->display.ShowInfo(*car, "TURBO", nullptr);
     EXPECT_STREQ(v.hud.infoText->text, "TURBO");
     EXPECT_GT(Alpha(v.hud.infoGroup, 1.0f), 0.0f);
+}
+
+TEST_F(HudRace, ARestoredDefenceIsOnEveryViewsInfoLineAndAHintOnTheCarsTutor)
+{
+    YPlayerView& v = View();
+    v.CreateTutorPanel();
+    app->raceWorld.views.push_back(&v);
+    {
+        YWeaponWorld weapons(app->raceWorld, *app, app->gameParams, nullptr, nullptr);
+        weapons.ShowInfo("Gun Turret has been restored");
+        EXPECT_STREQ(v.hud.infoText->text, "Gun Turret has been restored");
+        weapons.ShowTutorHint(*car, 0, "Press Fire");
+        EXPECT_STREQ(v.hud.tutorText->markup, "Press Fire");
+        EXPECT_FLOAT_EQ(v.hud.tutorGroup->duration, 4.0f);
+    }
+    app->raceWorld.views.clear();
 }
 
 }  // namespace
