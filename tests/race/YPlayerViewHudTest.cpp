@@ -23,6 +23,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/RecordingCanvasRend.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCaptionLabel.h"
 #include "ui2d/YGradientBox.h"
@@ -492,6 +493,40 @@ TEST_F(HudRace, ARestoredDefenceIsOnEveryViewsInfoLineAndAHintOnTheCarsTutor)
         EXPECT_FLOAT_EQ(v.hud.tutorGroup->duration, 4.0f);
     }
     app->raceWorld.views.clear();
+}
+
+// The display's layout space goes onto the screen by its width and height,
+// but a screen more than twice as wide as high (two monitors side by side)
+// halves the horizontal scale and one higher than wide the vertical one:
+// 1600 x 600 draws as 800 x 600 does, 600 x 800 as 600 x 400.
+TEST_F(HudRace, DrawHudHalvesTheScaleOnWideAndTallScreens)
+{
+    YPlayerView& v = View();
+    v.ShowPanelText("Jump 1500", 10.0f);
+    v.hud.panel->Update(1.0f);
+    auto drawn = [&](int w, int h) {
+        int32_t* r = app->control.displayRect;
+        r[0] = r[1] = 0;
+        r[2] = w;
+        r[3] = h;
+        camView->SetViewport(0, 0, w, h);
+        RecordingCanvasRend rend;
+        app->canvas.SetRenderer(&rend);
+        app->canvas.SetMode(YCanvas::kModeRenderer);
+        float origin[2];
+        v.DrawHud(origin);
+        app->canvas.SetRenderer(nullptr);
+        std::vector<float> points;
+        for (const CanvasCall& c : rend.calls)
+            points.insert(points.end(), c.points.begin(), c.points.end());
+        return points;
+    };
+    const std::vector<float> plain = drawn(800, 600);
+    ASSERT_FALSE(plain.empty()) << "the panel's box is drawn";
+    EXPECT_EQ(drawn(1600, 600), plain);
+    EXPECT_NE(drawn(1600, 1200), plain);
+    EXPECT_EQ(drawn(600, 800), drawn(600, 400));
+    EXPECT_NE(drawn(600, 800), drawn(600, 600));
 }
 
 }  // namespace
