@@ -163,6 +163,7 @@ TEST_F(HudRace, LapCountersAndTheTargetDistanceComeFromTheRecord)
     }
     EXPECT_EQ(Text(v.hud.placeTotal), "of 2");
     EXPECT_NE(Text(v.hud.place), "--");
+    EXPECT_NEAR(Alpha(v.hud.distanceItem, 1.0f), 1.0f, 1e-4f) << "the go shows the distance";
     // The times: this lap and the total from the record.
     Record().lapTime = 12.5f;
     Record().raceTime = 70.0f;
