@@ -3,12 +3,16 @@
 // resting key, wrapping a widget in a placed item, and the display's
 // localised texts.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
+#include "race/YItemLists.h"
+#include "race/YItemNode.h"
+#include "race/YRaceRules.h"
 #include "ui2d/YAnimSpriteItem.h"
 
 namespace hudparts {
@@ -45,6 +49,19 @@ inline std::string HudFormat(const char* english)
 {
     const std::string t = Hud(english);
     return CheckedFormat(t.c_str(), english);
+}
+
+/// Selected items of a kind, as the rules count them.
+inline int32_t SelectedCount(const YItemLists& items, int32_t kind)
+{
+    const int32_t n = items.counts[kind].selected;
+    return std::clamp(n, 0, static_cast<int32_t>(items.Selected(kind).size()));
+}
+
+/// The checkpoints of a lap (the rules keep at most 300).
+inline int32_t CheckpointCount(const YItemLists& items)
+{
+    return std::min(SelectedCount(items, kItemCheckpoint), static_cast<int32_t>(YRaceRecord::kMaxChecks));
 }
 
 }  // namespace hudparts

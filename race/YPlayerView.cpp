@@ -9,6 +9,7 @@
 #include "core/YConfig.h"
 #include "core/YLog.h"
 #include "race/YCameraParamSet.h"
+#include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceCompass.h"
@@ -250,10 +251,7 @@ void YPlayerView::UpdateBestLap(float time)
 
 void YPlayerView::UpdateBestCheckCount(int laps, int checks)
 {
-    int32_t k = 0;
-    for (const YItemNode* c = yapp->items.Head(kItemCheckpoint); c; c = c->nextInKind)
-        ++k;
-    const int32_t v = laps * k + checks;
+    const int32_t v = laps * hudparts::CheckpointCount(yapp->items) + checks;
     if (v >= bestCheckCount || bestCheckCount < 1) {
         bestCheckCount = v;
         if (hud.slot[1] && yapp->currentMission.Value(kMisReqLapCheckId) != 0.0f)

@@ -52,18 +52,6 @@ void PanelContent(YApp* app, YSpriteGroup* group, uint32_t rgb, YGradientBox*& b
     group->Append(text);
 }
 
-// Selected items of a kind, as the rules count them.
-int32_t SelectedCount(const YItemLists& items, int32_t kind)
-{
-    const int32_t n = items.counts[kind].selected;
-    return std::clamp(n, 0, static_cast<int32_t>(items.Selected(kind).size()));
-}
-
-int32_t CheckpointCount(const YItemLists& items)
-{
-    return std::min(SelectedCount(items, kItemCheckpoint), static_cast<int32_t>(YRaceRecord::kMaxChecks));
-}
-
 bool SameText(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
