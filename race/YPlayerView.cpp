@@ -9,6 +9,7 @@
 #include "core/YConfig.h"
 #include "core/YLog.h"
 #include "race/YCameraParamSet.h"
+#include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceCompass.h"
@@ -223,18 +224,6 @@ void YPlayerView::LogDisplay(const char* op, int style, const char* text)
 }
 
 
-void YPlayerView::ShowTargetArrow(int) {}
-
-void YPlayerView::ShowFailed() { LogDisplay("failed", 0, "Failed"); }
-
-void YPlayerView::HideFailed() {}
-
-void YPlayerView::ShowPanelText(const char* text, float) { LogDisplay("panel", 0, text); }
-
-void YPlayerView::ShowTutor(const char* text, float) { LogDisplay("tutor", 0, text); }
-
-void YPlayerView::SetJumpNumbers(const int32_t[], int) {}
-
 void YPlayerView::UpdateBestTotal(float time)
 {
     if (yapp->currentMission.Value(kMisLapTime) == 0.0f) {
@@ -262,10 +251,7 @@ void YPlayerView::UpdateBestLap(float time)
 
 void YPlayerView::UpdateBestCheckCount(int laps, int checks)
 {
-    int32_t k = 0;
-    for (const YItemNode* c = yapp->items.Head(kItemCheckpoint); c; c = c->nextInKind)
-        ++k;
-    const int32_t v = laps * k + checks;
+    const int32_t v = laps * hudparts::CheckpointCount(yapp->items) + checks;
     if (v >= bestCheckCount || bestCheckCount < 1) {
         bestCheckCount = v;
         if (hud.slot[1] && yapp->currentMission.Value(kMisReqLapCheckId) != 0.0f)

@@ -430,6 +430,12 @@ void YRaceState::OnRaceGo()
 {
     ResetRaceCounters();
     rules->rules.OnGo();
+    // Every player view shows its target arrow and distance.
+    for (YEntity* e : app->raceWorld.cars) {
+        const auto* car = static_cast<YCar*>(e);
+        if (car->viewLink)
+            rules->display.ShowTargetArrow(*car, 1);
+    }
 }
 
 void YRaceState::Restart()
