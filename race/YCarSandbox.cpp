@@ -122,30 +122,7 @@ void YCarSandbox::SlotPlace(int i, float& x, float& y, float& yaw)
     yaw = 0.0f;
 }
 
-bool YCarSandbox::GroundBelow(float x, float y, float& z)
-{
-    // Four rays 0.25 around the point, the highest hit: a single ray along
-    // a grid line of the ground mesh can pass between its faces.
-    YWheelRay rays[4];
-    const float d[4][2] = {{0.25f, 0.17f}, {-0.25f, -0.17f}, {-0.17f, 0.25f}, {0.17f, -0.25f}};
-    for (int i = 0; i < 4; ++i) {
-        const float from[3] = {x + d[i][0], y + d[i][1], 100.0f}, to[3] = {x + d[i][0], y + d[i][1], -100.0f};
-        rays[i].Start(from, to);
-    }
-    YRayBundleQuery q;
-    q.rayCount = 4;
-    q.rays = rays;
-    HitTestGridNodes(q);
-    bool found = false;
-    for (const YWheelRay& r : rays) {
-        if (!r.hit)
-            continue;
-        const float h = 100.0f - 200.0f * r.Fraction();
-        z = found ? std::max(z, h) : h;
-        found = true;
-    }
-    return found;
-}
+bool YCarSandbox::GroundBelow(float x, float y, float& z) { return sandbox.level.Grids().GroundBelow(x, y, z); }
 
 void YCarSandbox::HitTestGridNodes(YRayBundleQuery& query) { sandbox.level.Grids().HitTestGridNodes(query, false); }
 

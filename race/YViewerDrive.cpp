@@ -395,28 +395,7 @@ void YViewerDrive::UpdateSounds(const YMatrix34& listener)
             e->UpdateSound(listener);
 }
 
-bool YViewerDrive::GroundBelow(float x, float y, float& z)
-{
-    YWheelRay rays[4];
-    const float d[4][2] = {{0.25f, 0.17f}, {-0.25f, -0.17f}, {-0.17f, 0.25f}, {0.17f, -0.25f}};
-    for (int i = 0; i < 4; ++i) {
-        const float from[3] = {x + d[i][0], y + d[i][1], 100.0f}, to[3] = {x + d[i][0], y + d[i][1], -100.0f};
-        rays[i].Start(from, to);
-    }
-    YRayBundleQuery q;
-    q.rayCount = 4;
-    q.rays = rays;
-    HitTestGridNodes(q);
-    bool found = false;
-    for (const YWheelRay& r : rays) {
-        if (!r.hit)
-            continue;
-        const float h = 100.0f - 200.0f * r.Fraction();
-        z = found ? std::max(z, h) : h;
-        found = true;
-    }
-    return found;
-}
+bool YViewerDrive::GroundBelow(float x, float y, float& z) { return m_app.level->Grids().GroundBelow(x, y, z); }
 
 void YViewerDrive::HitTestGridNodes(YRayBundleQuery& query) { m_app.level->Grids().HitTestGridNodes(query, false); }
 const YTerrainMaterials& YViewerDrive::TerrainMaterials() { return *m_app.materials; }
