@@ -5,11 +5,7 @@
 #include <cstdlib>
 
 #include "core/YMatrix34.h"
-#include "fx/YElectricBeam.h"
-#include "fx/YFlashEffect.h"
-#include "fx/YParticleEmitter.h"
-#include "fx/YRibbonTrail.h"
-#include "fx/YWheelParticles.h"
+#include "race/YCarEffects.h"
 #include "race/YItemNode.h"
 #include "race/YRaceClasses.h"
 #include "scene/YSceneNode.h"
@@ -25,20 +21,8 @@ bool YCarSandbox::Load(const std::string& dataDir, const std::string& levelName)
     return ok;
 }
 
-YEffect* YCarSandbox::NewEffect(int32_t classId)
-{
-    if (classId == kClassWheelParticles)
-        return new YWheelParticles(&sandbox.sceneHost, nullptr);
-    if (classId == kClassParticleEmitter)
-        return new YParticleEmitter(&sandbox.sceneHost, nullptr);
-    if (classId == kClassRibbonTrail)
-        return new YRibbonTrail(&sandbox.sceneHost);
-    if (classId == kClassElectricBeam)
-        return new YElectricBeam(&sandbox.sceneHost);
-    if (classId == kClassFlashEffect)
-        return new YFlashEffect(&sandbox.sceneHost);
-    return nullptr;
-}
+YEffect* YCarSandbox::NewEffect(int32_t classId) { return NewCarEffect(classId, &sandbox.sceneHost, nullptr); }
+
 
 YRescuePoint* YCarSandbox::RescuePoints(int32_t& count)
 {

@@ -8,13 +8,9 @@
 #include "app/YLevelViewer.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
-#include "fx/YElectricBeam.h"
-#include "fx/YFlashEffect.h"
-#include "fx/YParticleEmitter.h"
-#include "fx/YRibbonTrail.h"
 #include "input/YBindings.h"
 #include "input/YInput.h"
-#include "fx/YWheelParticles.h"
+#include "race/YCarEffects.h"
 #include "race/YItemLists.h"
 #include "race/YDefencePlaces.h"
 #include "race/YItemNode.h"
@@ -419,17 +415,8 @@ void YViewerDrive::TakeIntoLevel(YSceneNode& node, bool hide)
 
 void YViewerDrive::RemoveFromLevel(YSceneNode& node) { m_app.level->RemoveNode(&node); }
 
-YEffect* YViewerDrive::NewEffect(int32_t classId)
-{
-    switch (classId) {
-    case kClassWheelParticles: return new YWheelParticles(m_app.scene, m_app.effects);
-    case kClassParticleEmitter: return new YParticleEmitter(m_app.scene, m_app.effects);
-    case kClassRibbonTrail: return new YRibbonTrail(m_app.scene);
-    case kClassElectricBeam: return new YElectricBeam(m_app.scene);
-    case kClassFlashEffect: return new YFlashEffect(m_app.scene);
-    default: return nullptr;
-    }
-}
+YEffect* YViewerDrive::NewEffect(int32_t classId) { return NewCarEffect(classId, m_app.scene, m_app.effects); }
+
 
 void YViewerDrive::PickForceDevice(YCar& car)
 {
