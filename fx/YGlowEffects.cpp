@@ -71,10 +71,8 @@ YObject* YFlareLight::Clone() const
 
 int YFlareLight::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     for (float& f : color)
@@ -138,10 +136,8 @@ YObject* YGlowPoint::Clone() const
 
 int YGlowPoint::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     flags = r.U32();
@@ -245,10 +241,8 @@ YObject* YDirectionalGlow::Clone() const
 
 int YDirectionalGlow::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     flags = r.U32();
