@@ -11,6 +11,7 @@
 #include "scene/YObject.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
+#include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -20,29 +21,9 @@ constexpr float kPi = 3.14159265f;
 /// One box mesh of a texture.
 MeshSource BoxMesh(const char* texture, float x0, float y0, float z0, float x1, float y1, float z1)
 {
-    MeshSource m;
-    m.materialCount = 1;
-    m.materials.push_back(MakeMaterial(texture));
-    MeshSource::Group g;
-    g.prims.push_back({2, {}});
-    const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-    const int sides[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {3, 0, 4, 7}};
-    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
-    const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int s = 0; s < 6; ++s) {
-        const uint16_t base = static_cast<uint16_t>(m.positions.size() / 3);
-        for (int i = 0; i < 4; ++i) {
-            m.positions.insert(m.positions.end(), {p[sides[s][i]][0], p[sides[s][i]][1], p[sides[s][i]][2]});
-            m.normals.insert(m.normals.end(), {normals[s][0], normals[s][1], normals[s][2]});
-            m.uv.insert(m.uv.end(), {uvs[i][0], uvs[i][1]});
-        }
-        g.prims.back().indices.insert(g.prims.back().indices.end(),
-                                      {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                       uint16_t(base + 3)});
-    }
-    m.groups.push_back(g);
-    return m;
+    MeshBuilder b(texture);
+    b.Box(x0, y0, z0, x1, y1, z1);
+    return b.m;
 }
 
 float Radius(const MeshSource& m)
