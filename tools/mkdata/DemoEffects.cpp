@@ -10,6 +10,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoWeapons.h"
 #include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -247,19 +248,7 @@ std::vector<uint8_t> BuildEffectObject(const std::string& name)
 
 bool WriteEffectObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : EffectObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildEffectObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, EffectObjectNames(), BuildEffectObject);
 }
 
 void AddEffectTextures(TextureDbWriter& db)

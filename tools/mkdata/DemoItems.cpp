@@ -14,6 +14,7 @@
 #include "race/YMissionParams.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoWeapons.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/MeshBuilder.h"
@@ -306,19 +307,7 @@ std::vector<uint8_t> BuildDemoItemObject(const std::string& name)
 
 bool WriteDemoItemObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : DemoItemObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildDemoItemObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, DemoItemObjectNames(), BuildDemoItemObject);
 }
 
 void FillDemoLevelConfig(YConfig& c)

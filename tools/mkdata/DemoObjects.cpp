@@ -11,6 +11,7 @@
 #include "tools/mkdata/DemoBeams.h"
 #include "tools/mkdata/DemoCarExtras.h"
 #include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/DemoSceneExtras.h"
 #include "tools/mkdata/DemoShadows.h"
@@ -443,19 +444,7 @@ std::vector<uint8_t> BuildDemoObject(const std::string& name)
 
 bool WriteDemoObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : DemoObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildDemoObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return WriteEffectObjects(dir) && WriteBeamObjects(dir) && WriteDemoTriggerObjects(dir) &&
+    return WriteObjectFiles(dir, DemoObjectNames(), BuildDemoObject) && WriteEffectObjects(dir) && WriteBeamObjects(dir) && WriteDemoTriggerObjects(dir) &&
            WriteSceneExtraObjects(dir);
 }
 

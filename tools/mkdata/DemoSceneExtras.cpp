@@ -8,6 +8,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -188,19 +189,7 @@ std::vector<uint8_t> BuildSceneExtraObject(const std::string& name)
 
 bool WriteSceneExtraObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : SceneExtraObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildSceneExtraObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, SceneExtraObjectNames(), BuildSceneExtraObject);
 }
 
 SceneExtraPlaces DemoSceneExtraPlaces()

@@ -9,6 +9,7 @@
 #include "fx/YGameParams.h"
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/MeshBuilder.h"
@@ -179,19 +180,7 @@ std::vector<uint8_t> BuildDemoWeaponObject(const std::string& name)
 
 bool WriteDemoWeaponObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : DemoWeaponObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildDemoWeaponObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, DemoWeaponObjectNames(), BuildDemoWeaponObject);
 }
 
 void AddArenaDefencePlaces(LevelFileWriter& w)
