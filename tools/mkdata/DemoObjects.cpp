@@ -36,19 +36,6 @@ constexpr uint8_t kTerrainAsphalt = 6;
 constexpr uint8_t kTerrainConcrete = 8;
 constexpr uint8_t kTerrainKerb = 9;
 
-
-ObjectVisual MeshVisual(const MeshSource& m, bool solid, uint32_t paramFlags = 0)
-{
-    ObjectVisual v;
-    v.classId = kClassMesh;
-    MeshSource copy = m;
-    copy.collision = solid;
-    v.classData = BuildMeshRecord(copy);
-    v.hasParams = solid;
-    v.params.flags = paramFlags;
-    return v;
-}
-
 ObjectVisual PlainVisual()
 {
     ObjectVisual v;

@@ -36,17 +36,6 @@ constexpr float kPitAt[2] = {-20.0f, -78.0f};
 constexpr float kWallAt[2] = {30.0f, -30.0f};
 
 
-ObjectVisual SolidVisual(const MeshBuilder& b)
-{
-    ObjectVisual v;
-    v.classId = kClassMesh;
-    MeshSource copy = b.m;
-    copy.collision = true;
-    v.classData = BuildMeshRecord(copy);
-    v.hasParams = true;
-    return v;
-}
-
 void PutF32(std::vector<uint8_t>& out, float f)
 {
     uint32_t u;
@@ -109,7 +98,7 @@ std::vector<uint8_t> PitBuilding()
     // Sunk a metre into the ground, which slopes under it.
     b.Box(-kPitHalf[0], -kPitHalf[1], -1.0f, kPitHalf[0], kPitHalf[1], kPitHalf[2]);
     ObjectFileWriter w;
-    const int32_t root = w.AddNode(Node("pit_building", w.AddVisual(SolidVisual(b)), -1, b.Radius()));
+    const int32_t root = w.AddNode(Node("pit_building", w.AddVisual(MeshVisual(b.m, true)), -1, b.Radius()));
     const float lo[3] = {-kPitHalf[0] + kPitInset, -kPitHalf[1] + kPitInset, kPitInset};
     const float hi[3] = {kPitHalf[0] - kPitInset, kPitHalf[1] - kPitInset, kPitHalf[2] - kPitInset};
     w.AddNode(Node("pit_occluder", w.AddVisual(CompoundPortal(lo, hi)), root, b.Radius()));
@@ -125,7 +114,7 @@ std::vector<uint8_t> Wall()
     b.Box(kWindow[0], -t, 0, kWindow[2], t, kWindow[1]);
     b.Box(kWindow[0], -t, kWindow[3], kWindow[2], t, kWallHeight);
     ObjectFileWriter w;
-    const int32_t root = w.AddNode(Node("wall", w.AddVisual(SolidVisual(b)), -1, b.Radius()));
+    const int32_t root = w.AddNode(Node("wall", w.AddVisual(MeshVisual(b.m, true)), -1, b.Radius()));
     const float whole[4][3] = {
         {-kWallHalfWidth, 0, 0}, {kWallHalfWidth, 0, 0}, {kWallHalfWidth, 0, kWallHeight}, {-kWallHalfWidth, 0, kWallHeight}};
     const int32_t quad = w.AddNode(Node("wall_occluder", w.AddVisual(QuadPortal(whole)), root, b.Radius()));
@@ -145,7 +134,7 @@ std::vector<uint8_t> Gantry()
     }
     b.Box(-kRoofHalfDepth, -kGantryHalfSpan - post, kRoofLow, kRoofHalfDepth, kGantryHalfSpan + post, kRoofHigh);
     ObjectFileWriter w;
-    const int32_t root = w.AddNode(Node("gantry", w.AddVisual(SolidVisual(b)), -1, b.Radius()));
+    const int32_t root = w.AddNode(Node("gantry", w.AddVisual(MeshVisual(b.m, true)), -1, b.Radius()));
     // The shelter: the space under the roof, from the node's corner, with a
     // margin of 1 m over which the weather fades back in.
     ObjectVisual shelter;

@@ -27,24 +27,9 @@ MeshSource BoxMesh(const char* texture, float x0, float y0, float z0, float x1, 
     return b.m;
 }
 
-float Radius(const MeshSource& m)
-{
-    float r = 0;
-    for (size_t i = 0; i < m.positions.size(); i += 3)
-        r = std::max(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
-                                  m.positions[i + 2] * m.positions[i + 2]));
-    return r;
-}
-
 uint32_t Mesh(ObjectFileWriter& w, const MeshSource& m, bool solid)
 {
-    ObjectVisual v;
-    v.classId = kClassMesh;
-    MeshSource copy = m;
-    copy.collision = solid;
-    v.classData = BuildMeshRecord(copy);
-    v.hasParams = solid;  // a solid block: parameter flags 0
-    return w.AddVisual(v);
+    return w.AddVisual(MeshVisual(m, solid));  // a solid block: parameter flags 0
 }
 
 uint32_t Plain(ObjectFileWriter& w)
@@ -71,15 +56,15 @@ std::vector<uint8_t> Rocket()
     ObjectFileWriter w;
     // 0.8 m along local +z with four fins at the tail.
     MeshSource body = BoxMesh("metal", -0.06f, -0.06f, -0.4f, 0.06f, 0.06f, 0.4f);
-    const int32_t root = Add(w, "sv_rocket", Mesh(w, body, false), -1, Radius(body), 0, 0, 0);
+    const int32_t root = Add(w, "sv_rocket", Mesh(w, body, false), -1, MeshRadius(body), 0, 0, 0);
     MeshSource fins = BoxMesh("car_red", -0.18f, -0.01f, -0.4f, 0.18f, 0.01f, -0.25f);
     const uint32_t fv = Mesh(w, fins, false);
-    Add(w, "fin_a", fv, root, Radius(fins), 0, 0, 0);
+    Add(w, "fin_a", fv, root, MeshRadius(fins), 0, 0, 0);
     ObjectNode b;
     b.name = "fin_b";
     b.visual = fv;
     b.parent = root;
-    b.radius = Radius(fins);
+    b.radius = MeshRadius(fins);
     const float rot[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     std::copy(rot, rot + 9, b.matrix);
     w.AddNode(b);
@@ -100,13 +85,13 @@ std::vector<uint8_t> GunLauncher()
     MeshSource base = BoxMesh("concrete", -1.2f, -1.2f, 0.0f, 1.2f, 1.2f, 1.5f);
     const int32_t root = Add(w, "gun_launcher_a", Mesh(w, base, true), -1, 3.0f, 0, 0, 0);
     MeshSource headMesh = BoxMesh("car_red", -0.8f, -0.8f, 0.0f, 0.8f, 0.8f, 0.6f);
-    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, Radius(headMesh), 0, 0, 1.5f);
+    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, MeshRadius(headMesh), 0, 0, 1.5f);
     MeshSource armMesh = BoxMesh("metal", -0.6f, -0.3f, -0.2f, 0.6f, 0.3f, 0.2f);
-    const int32_t arm = Add(w, "arm", Mesh(w, armMesh, false), head, Radius(armMesh), 0, 0, 0.8f);
+    const int32_t arm = Add(w, "arm", Mesh(w, armMesh, false), head, MeshRadius(armMesh), 0, 0, 0.8f);
     MeshSource barrel = BoxMesh("metal", -0.08f, 0.0f, -0.08f, 0.08f, 1.6f, 0.08f);
     const uint32_t bv = Mesh(w, barrel, false);
-    const int32_t left = Add(w, "left", bv, arm, Radius(barrel), -0.45f, 0.2f, 0);
-    const int32_t right = Add(w, "right", bv, arm, Radius(barrel), 0.45f, 0.2f, 0);
+    const int32_t left = Add(w, "left", bv, arm, MeshRadius(barrel), -0.45f, 0.2f, 0);
+    const int32_t right = Add(w, "right", bv, arm, MeshRadius(barrel), 0.45f, 0.2f, 0);
     const uint32_t plain = Plain(w);
     Add(w, "lp", plain, left, 0, 0, 1.6f, 0);
     Add(w, "rp", plain, right, 0, 0, 1.6f, 0);
@@ -120,9 +105,9 @@ std::vector<uint8_t> RocketLauncher()
     MeshSource base = BoxMesh("concrete", -1.2f, -1.2f, 0.0f, 1.2f, 1.2f, 1.5f);
     const int32_t root = Add(w, "rocket_launcher_a", Mesh(w, base, true), -1, 3.0f, 0, 0, 0);
     MeshSource headMesh = BoxMesh("car_blue", -0.8f, -0.8f, 0.0f, 0.8f, 0.8f, 0.6f);
-    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, Radius(headMesh), 0, 0, 1.5f);
+    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, MeshRadius(headMesh), 0, 0, 1.5f);
     MeshSource pod = BoxMesh("metal", -0.7f, -0.9f, -0.35f, 0.7f, 0.9f, 0.35f);
-    const int32_t launcher = Add(w, "launcher", Mesh(w, pod, false), head, Radius(pod), 0, 0, 1.0f);
+    const int32_t launcher = Add(w, "launcher", Mesh(w, pod, false), head, MeshRadius(pod), 0, 0, 1.0f);
     const uint32_t plain = Plain(w);
     const char* fronts[4] = {"fa", "fb", "fc", "fd"};
     const char* backs[4] = {"ba", "bb", "bc", "bd"};
@@ -141,7 +126,7 @@ std::vector<uint8_t> EnergyStation()
     MeshSource base = BoxMesh("concrete", -1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 3.0f);
     const int32_t root = Add(w, "sv_energy_station_a", Mesh(w, base, true), -1, 4.0f, 0, 0, 0);
     MeshSource ring = BoxMesh("kerb", -1.6f, -0.2f, 0.0f, 1.6f, 0.2f, 0.3f);
-    const int32_t head = Add(w, "head", Mesh(w, ring, false), root, Radius(ring), 0, 0, 3.5f);
+    const int32_t head = Add(w, "head", Mesh(w, ring, false), root, MeshRadius(ring), 0, 0, 3.5f);
     const uint32_t plain = Plain(w);
     Add(w, "l", plain, head, 0, -1.5f, 0, 0.15f);
     Add(w, "r", plain, head, 0, 1.5f, 0, 0.15f);

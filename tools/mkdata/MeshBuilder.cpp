@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
 
 namespace {
@@ -106,11 +107,23 @@ void MeshBuilder::Cylinder(int axis, const float c[3], float r, float len, int n
     }
 }
 
-float MeshBuilder::Radius() const
+float MeshRadius(const MeshSource& m)
 {
     float r = 0;
     for (size_t i = 0; i + 2 < m.positions.size(); i += 3)
         r = std::max(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
                                   m.positions[i + 2] * m.positions[i + 2]));
     return r;
+}
+
+ObjectVisual MeshVisual(const MeshSource& m, bool solid, uint32_t paramFlags)
+{
+    ObjectVisual v;
+    v.classId = kClassMesh;
+    MeshSource copy = m;
+    copy.collision = solid;
+    v.classData = BuildMeshRecord(copy);
+    v.hasParams = solid;
+    v.params.flags = paramFlags;
+    return v;
 }

@@ -1,10 +1,18 @@
 #pragma once
 // MeshBuilder: the demo data's hand-built meshes, one material a group,
-// triangle lists, grown vertex by vertex or a box or prism at a time.
+// triangle lists, grown vertex by vertex or a box or prism at a time; and
+// the object visual that carries such a mesh.
 
 #include <cstdint>
 
 #include "tools/mkdata/ObjectWriter.h"
+
+/// The farthest vertex of the mesh from the origin.
+float MeshRadius(const MeshSource& m);
+
+/// A mesh visual of m; solid: with collision faces and a parameter
+/// block of the flags.
+ObjectVisual MeshVisual(const MeshSource& m, bool solid, uint32_t paramFlags = 0);
 
 struct MeshBuilder {
     MeshSource m;
@@ -32,5 +40,5 @@ struct MeshBuilder {
     /// A closed prism of n sides about the axis (0 x, 2 z) through c.
     void Cylinder(int axis, const float c[3], float r, float len, int n);
     /// The farthest vertex from the origin.
-    float Radius() const;
+    float Radius() const { return MeshRadius(m); }
 };
