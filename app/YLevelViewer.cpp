@@ -11,6 +11,7 @@
 
 #include "app/YApp.h"
 #include "app/YAppKeys.h"
+#include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YEventQueue.h"
@@ -229,18 +230,7 @@ bool ParseLevelViewOptions(int argc, char** argv, YLevelViewOptions& o, std::str
 YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees)
 {
     const float yaw = yawDegrees * kPi / 180.0f, pitch = pitchDegrees * kPi / 180.0f;
-    const float f[3] = {std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch)};
-    const float r0[3] = {std::sin(yaw), -std::cos(yaw), 0.0f};
-    const float r2[3] = {-f[0], -f[1], -f[2]};
-    const float r1[3] = {r2[1] * r0[2] - r2[2] * r0[1], r2[2] * r0[0] - r2[0] * r0[2], r2[0] * r0[1] - r2[1] * r0[0]};
-    YMatrix34 m{};
-    for (int k = 0; k < 3; ++k) {
-        m.m[k] = r0[k];
-        m.m[3 + k] = r1[k];
-        m.m[6 + k] = r2[k];
-        m.m[9 + k] = p[k];
-    }
-    return m;
+    return CameraPose(p, std::cos(yaw), std::sin(yaw), pitch);
 }
 
 YLevelViewer::YLevelViewer(YApp& app, const YLevelViewOptions& options) : m_app(app), m_options(options) {}

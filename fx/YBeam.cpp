@@ -30,10 +30,8 @@ YObject* YBeam::Clone() const
 
 int YBeam::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     for (float& f : params.color)

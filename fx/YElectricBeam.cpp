@@ -49,10 +49,8 @@ YObject* YElectricBeam::Clone() const
 
 int YElectricBeam::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockABytes + kBlockBBytes];
-    if (!ReadChunkBlock(s, b, sizeof b))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     BlockA in;
@@ -62,8 +60,7 @@ int YElectricBeam::Load(YFileStream& s)
     in.segments = r.I32();
     for (float& f : in.reserved)
         f = r.F32();
-    r.Bytes(in.texture, sizeof in.texture);
-    in.texture[sizeof in.texture - 1] = '\0';
+    ReadBlockName(r, in.texture, sizeof in.texture);
     if (in.segments < 0 || in.segments > kMaxSegments)
         return 0;
     a = in;

@@ -28,6 +28,21 @@ int GlowKind(uint32_t flags)
     return (flags >> 10) & 1;
 }
 
+/// A new glow of the source's class with its animation, colour, size,
+/// intensity, flags and box.
+template <class T>
+T* CloneGlow(const T& source)
+{
+    auto* e = new T(source.owner);
+    e->CopyAnimation(source);
+    std::memcpy(e->color, source.color, sizeof source.color);
+    e->size = source.size;
+    e->intensity = source.intensity;
+    e->flags = source.flags;
+    e->box = source.box;
+    return e;
+}
+
 }  // namespace
 
 float DistanceFade(YSceneHost* host, const float v[3], const YSceneNode& node)
@@ -57,24 +72,12 @@ float DistanceFade(YSceneHost* host, const float v[3], const YSceneNode& node)
 
 // ---- Flare light -------------------------------------------------------------------
 
-YObject* YFlareLight::Clone() const
-{
-    auto* e = new YFlareLight(owner);
-    e->CopyAnimation(*this);
-    std::memcpy(e->color, color, sizeof color);
-    e->size = size;
-    e->intensity = intensity;
-    e->flags = flags;
-    e->box = box;
-    return e;
-}
+YObject* YFlareLight::Clone() const { return CloneGlow(*this); }
 
 int YFlareLight::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     for (float& f : color)
@@ -124,24 +127,12 @@ int YFlareLight::Draw(YView* view, YSceneNode* node)
 
 // ---- Glow point ---------------------------------------------------------------------
 
-YObject* YGlowPoint::Clone() const
-{
-    auto* e = new YGlowPoint(owner);
-    e->CopyAnimation(*this);
-    e->flags = flags;
-    std::memcpy(e->color, color, sizeof color);
-    e->size = size;
-    e->intensity = intensity;
-    e->box = box;
-    return e;
-}
+YObject* YGlowPoint::Clone() const { return CloneGlow(*this); }
 
 int YGlowPoint::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     flags = r.U32();
@@ -229,26 +220,18 @@ int YStreakEffect::Draw(YView* view, YSceneNode* node)
 
 YObject* YDirectionalGlow::Clone() const
 {
-    auto* e = new YDirectionalGlow(owner);
-    e->CopyAnimation(*this);
-    e->flags = flags;
-    std::memcpy(e->color, color, sizeof color);
-    e->size = size;
-    e->intensity = intensity;
+    auto* e = CloneGlow(*this);
     e->innerAngle = innerAngle;
     e->outerAngle = outerAngle;
     e->fadeRate = fadeRate;
     e->reserved = reserved;
-    e->box = box;
     return e;
 }
 
 int YDirectionalGlow::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     flags = r.U32();

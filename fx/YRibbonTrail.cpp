@@ -49,10 +49,8 @@ YObject* YRibbonTrail::Clone() const
 
 int YRibbonTrail::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     Params p;
@@ -65,8 +63,7 @@ int YRibbonTrail::Load(YFileStream& s)
     for (float& f : p.tailColor)
         f = r.F32();
     p.maxPoints = r.I32();
-    r.Bytes(p.texture, sizeof p.texture);
-    p.texture[sizeof p.texture - 1] = '\0';
+    ReadBlockName(r, p.texture, sizeof p.texture);
     p.lifetime = r.F32();
     if (p.maxPoints < kMinPoints || p.maxPoints > kMaxPoints)
         return 0;

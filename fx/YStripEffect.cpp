@@ -12,15 +12,13 @@ bool ReadChunkBlock(YFileStream& s, uint8_t* buf, int n)
     return s.Read(buf, n);
 }
 
-namespace {
-
-void ReadName(YByteReader& r, char out[32])
+void ReadBlockName(YByteReader& r, char* out, size_t n)
 {
-    r.Bytes(out, 32);
-    out[31] = '\0';
+    if (n == 0)
+        return;
+    r.Bytes(out, n);
+    out[n - 1] = '\0';
 }
-
-}  // namespace
 
 YObject* YStripEffect::Clone() const
 {
@@ -49,10 +47,8 @@ YObject* YShockWave::Clone() const
 
 int YShockWave::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     Params p;
@@ -60,7 +56,7 @@ int YShockWave::Load(YFileStream& s)
     p.factor = r.F32();
     p.height = r.F32();
     p.segments = r.I32();
-    ReadName(r, p.texture);
+    ReadBlockName(r, p.texture, sizeof p.texture);
     for (float& f : p.factors)
         f = r.F32();
     for (float& f : p.color)
@@ -129,15 +125,13 @@ YObject* YRadialStrips::Clone() const
 
 int YRadialStrips::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     params.strips = r.F32();
     params.angle = r.F32();
-    ReadName(r, params.texture);
+    ReadBlockName(r, params.texture, sizeof params.texture);
     params.factor = r.F32();
     return 1;
 }
@@ -156,10 +150,8 @@ YObject* YFlag::Clone() const
 
 int YFlag::Load(YFileStream& s)
 {
-    if (!YObject::Load(s))
-        return 0;
     uint8_t b[kBlockBytes];
-    if (!ReadChunkBlock(s, b, kBlockBytes))
+    if (!LoadChunkBlock(*this, s, b))
         return 0;
     YByteReader r(b, sizeof b);
     params.columns = r.I32();
@@ -168,7 +160,7 @@ int YFlag::Load(YFileStream& s)
     params.height = r.F32();
     params.words[0] = r.U32();
     params.words[1] = r.U32();
-    ReadName(r, params.texture);
+    ReadBlockName(r, params.texture, sizeof params.texture);
     for (float& f : params.color)
         f = r.F32();
     return 1;

@@ -7,12 +7,16 @@
 // Each derived class stores its parameters as one block of 32-bit words;
 // its object-file chunk is exactly that block, little-endian.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/YMatrix34.h"
 #include "fx/YEffect.h"
 #include "render/YRendQueueTypes.h"
+
+class YByteReader;
+class YFileStream;
 
 class YStripEffect : public YEffect {
 public:
@@ -125,3 +129,14 @@ public:
 
 /// Reads n bytes of a class chunk into buf; false on a short read.
 bool ReadChunkBlock(YFileStream& s, uint8_t* buf, int n);
+
+/// The start of an effect's Load: the base object's chunk, then the
+/// class's own block of N bytes into buf; false when either falls short.
+template <size_t N>
+bool LoadChunkBlock(YObject& object, YFileStream& s, uint8_t (&buf)[N])
+{
+    return object.YObject::Load(s) && ReadChunkBlock(s, buf, static_cast<int>(N));
+}
+
+/// A fixed text field of n bytes from a block into out, always ended.
+void ReadBlockName(YByteReader& r, char* out, size_t n);

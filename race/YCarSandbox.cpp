@@ -5,11 +5,7 @@
 #include <cstdlib>
 
 #include "core/YMatrix34.h"
-#include "fx/YElectricBeam.h"
-#include "fx/YFlashEffect.h"
-#include "fx/YParticleEmitter.h"
-#include "fx/YRibbonTrail.h"
-#include "fx/YWheelParticles.h"
+#include "race/YCarEffects.h"
 #include "race/YItemNode.h"
 #include "race/YRaceClasses.h"
 #include "scene/YSceneNode.h"
@@ -25,20 +21,8 @@ bool YCarSandbox::Load(const std::string& dataDir, const std::string& levelName)
     return ok;
 }
 
-YEffect* YCarSandbox::NewEffect(int32_t classId)
-{
-    if (classId == kClassWheelParticles)
-        return new YWheelParticles(&sandbox.sceneHost, nullptr);
-    if (classId == kClassParticleEmitter)
-        return new YParticleEmitter(&sandbox.sceneHost, nullptr);
-    if (classId == kClassRibbonTrail)
-        return new YRibbonTrail(&sandbox.sceneHost);
-    if (classId == kClassElectricBeam)
-        return new YElectricBeam(&sandbox.sceneHost);
-    if (classId == kClassFlashEffect)
-        return new YFlashEffect(&sandbox.sceneHost);
-    return nullptr;
-}
+YEffect* YCarSandbox::NewEffect(int32_t classId) { return NewCarEffect(classId, &sandbox.sceneHost, nullptr); }
+
 
 YRescuePoint* YCarSandbox::RescuePoints(int32_t& count)
 {
@@ -122,30 +106,7 @@ void YCarSandbox::SlotPlace(int i, float& x, float& y, float& yaw)
     yaw = 0.0f;
 }
 
-bool YCarSandbox::GroundBelow(float x, float y, float& z)
-{
-    // Four rays 0.25 around the point, the highest hit: a single ray along
-    // a grid line of the ground mesh can pass between its faces.
-    YWheelRay rays[4];
-    const float d[4][2] = {{0.25f, 0.17f}, {-0.25f, -0.17f}, {-0.17f, 0.25f}, {0.17f, -0.25f}};
-    for (int i = 0; i < 4; ++i) {
-        const float from[3] = {x + d[i][0], y + d[i][1], 100.0f}, to[3] = {x + d[i][0], y + d[i][1], -100.0f};
-        rays[i].Start(from, to);
-    }
-    YRayBundleQuery q;
-    q.rayCount = 4;
-    q.rays = rays;
-    HitTestGridNodes(q);
-    bool found = false;
-    for (const YWheelRay& r : rays) {
-        if (!r.hit)
-            continue;
-        const float h = 100.0f - 200.0f * r.Fraction();
-        z = found ? std::max(z, h) : h;
-        found = true;
-    }
-    return found;
-}
+bool YCarSandbox::GroundBelow(float x, float y, float& z) { return sandbox.level.Grids().GroundBelow(x, y, z); }
 
 void YCarSandbox::HitTestGridNodes(YRayBundleQuery& query) { sandbox.level.Grids().HitTestGridNodes(query, false); }
 

@@ -9,6 +9,7 @@
 
 #include "app/YApp.h"
 #include "race/YRaceRulesBinding.h"
+#include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
@@ -34,24 +35,6 @@ constexpr int32_t kMisRandomStartId = 18;  // RANDOM_START
 
 constexpr float kCameraBehind = 8.0f;
 constexpr float kCameraAbove = 3.0f;
-
-// A camera at p looking along the unit horizontal direction (fx, fy),
-// pitched by `pitch` radians (negative: down).
-YMatrix34 CameraPose(const float p[3], float fx, float fy, float pitch)
-{
-    const float f[3] = {std::cos(pitch) * fx, std::cos(pitch) * fy, std::sin(pitch)};
-    const float r0[3] = {fy, -fx, 0.0f};
-    const float r2[3] = {-f[0], -f[1], -f[2]};
-    const float r1[3] = {r2[1] * r0[2] - r2[2] * r0[1], r2[2] * r0[0] - r2[0] * r0[2], r2[0] * r0[1] - r2[1] * r0[0]};
-    YMatrix34 m{};
-    for (int k = 0; k < 3; ++k) {
-        m.m[k] = r0[k];
-        m.m[3 + k] = r1[k];
-        m.m[6 + k] = r2[k];
-        m.m[9 + k] = p[k];
-    }
-    return m;
-}
 
 }  // namespace
 

@@ -8,13 +8,9 @@
 #include "app/YLevelViewer.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
-#include "fx/YElectricBeam.h"
-#include "fx/YFlashEffect.h"
-#include "fx/YParticleEmitter.h"
-#include "fx/YRibbonTrail.h"
 #include "input/YBindings.h"
 #include "input/YInput.h"
-#include "fx/YWheelParticles.h"
+#include "race/YCarEffects.h"
 #include "race/YItemLists.h"
 #include "race/YDefencePlaces.h"
 #include "race/YItemNode.h"
@@ -384,28 +380,7 @@ void YViewerDrive::PlaceCamera(YView& view)
     m_app.world->UpdateSoundsFrom(cam);
 }
 
-bool YViewerDrive::GroundBelow(float x, float y, float& z)
-{
-    YWheelRay rays[4];
-    const float d[4][2] = {{0.25f, 0.17f}, {-0.25f, -0.17f}, {-0.17f, 0.25f}, {0.17f, -0.25f}};
-    for (int i = 0; i < 4; ++i) {
-        const float from[3] = {x + d[i][0], y + d[i][1], 100.0f}, to[3] = {x + d[i][0], y + d[i][1], -100.0f};
-        rays[i].Start(from, to);
-    }
-    YRayBundleQuery q;
-    q.rayCount = 4;
-    q.rays = rays;
-    HitTestGridNodes(q);
-    bool found = false;
-    for (const YWheelRay& r : rays) {
-        if (!r.hit)
-            continue;
-        const float h = 100.0f - 200.0f * r.Fraction();
-        z = found ? std::max(z, h) : h;
-        found = true;
-    }
-    return found;
-}
+bool YViewerDrive::GroundBelow(float x, float y, float& z) { return m_app.level->Grids().GroundBelow(x, y, z); }
 
 void YViewerDrive::HitTestGridNodes(YRayBundleQuery& query) { m_app.level->Grids().HitTestGridNodes(query, false); }
 const YTerrainMaterials& YViewerDrive::TerrainMaterials() { return *m_app.materials; }
@@ -429,17 +404,8 @@ void YViewerDrive::TakeIntoLevel(YSceneNode& node, bool hide)
 
 void YViewerDrive::RemoveFromLevel(YSceneNode& node) { m_app.level->RemoveNode(&node); }
 
-YEffect* YViewerDrive::NewEffect(int32_t classId)
-{
-    switch (classId) {
-    case kClassWheelParticles: return new YWheelParticles(m_app.scene, m_app.effects);
-    case kClassParticleEmitter: return new YParticleEmitter(m_app.scene, m_app.effects);
-    case kClassRibbonTrail: return new YRibbonTrail(m_app.scene);
-    case kClassElectricBeam: return new YElectricBeam(m_app.scene);
-    case kClassFlashEffect: return new YFlashEffect(m_app.scene);
-    default: return nullptr;
-    }
-}
+YEffect* YViewerDrive::NewEffect(int32_t classId) { return NewCarEffect(classId, m_app.scene, m_app.effects); }
+
 
 void YViewerDrive::PickForceDevice(YCar& car)
 {

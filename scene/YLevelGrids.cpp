@@ -140,6 +140,29 @@ void YLevelGrids::HitTestGridNodes(YRayBundleQuery& q, bool skipCars)
     });
 }
 
+bool YLevelGrids::GroundBelow(float x, float y, float& z)
+{
+    YWheelRay rays[4];
+    const float d[4][2] = {{0.25f, 0.17f}, {-0.25f, -0.17f}, {-0.17f, 0.25f}, {0.17f, -0.25f}};
+    for (int i = 0; i < 4; ++i) {
+        const float from[3] = {x + d[i][0], y + d[i][1], 100.0f}, to[3] = {x + d[i][0], y + d[i][1], -100.0f};
+        rays[i].Start(from, to);
+    }
+    YRayBundleQuery q;
+    q.rayCount = 4;
+    q.rays = rays;
+    HitTestGridNodes(q, false);
+    bool found = false;
+    for (const YWheelRay& r : rays) {
+        if (!r.hit)
+            continue;
+        const float h = 100.0f - 200.0f * r.Fraction();
+        z = found ? std::max(z, h) : h;
+        found = true;
+    }
+    return found;
+}
+
 int YLevelGrids::QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster)
 {
     float lo[3] = {corners[0][0], corners[0][1], corners[0][2]};

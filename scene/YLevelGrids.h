@@ -58,6 +58,11 @@ public:
     /// are skipped; the rays that a candidate belonging to an entity hits
     /// get bit 1 (value 2) in their hit word (of the first 64 rays).
     void HitTestGridNodes(YRayBundleQuery& query, bool skipCars);
+    /// The highest ground hit below (x, y) between z 100 and -100, cars
+    /// included, into z: four rays 0.25 around the point, as a single ray
+    /// along a grid line of the ground mesh can pass between its faces.
+    /// False, z untouched, when no ray hits.
+    bool GroundBelow(float x, float y, float& z);
     /// Shadow receivers in the box of the eight corners: stops at the first
     /// receiver that refuses and answers 0; 1 otherwise.
     int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster);

@@ -1,5 +1,6 @@
 #include "fx/YGlowEffects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fx/YFlashEffect.h"
@@ -12,6 +13,35 @@ namespace {
 struct GlowTest : BeamTest {
     YSceneNode* node = Node();
 };
+
+/// Sets the fields every glow shares, clones it and checks the copy.
+template <class T>
+T* CloneFilled(T& g)
+{
+    const float c[3] = {0.1f, 0.2f, 0.3f};
+    std::copy(c, c + 3, g.color);
+    g.size = 4.0f;
+    g.intensity = 0.5f;
+    g.flags = 0x401;
+    g.flicker.gain = 0.25f;
+    for (int a = 0; a < 3; ++a) {
+        g.box.min[a] = -1.0f - a;
+        g.box.max[a] = 2.0f + a;
+    }
+    auto* e = static_cast<T*>(g.Clone());
+    EXPECT_EQ(e->ClassId(), g.ClassId());
+    EXPECT_EQ(e->owner, g.owner);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(e->color[a], c[a]);
+        EXPECT_EQ(e->box.min[a], g.box.min[a]);
+        EXPECT_EQ(e->box.max[a], g.box.max[a]);
+    }
+    EXPECT_EQ(e->size, 4.0f);
+    EXPECT_EQ(e->intensity, 0.5f);
+    EXPECT_EQ(e->flags, 0x401u);
+    EXPECT_EQ(e->flicker.gain, 0.25f);
+    return e;
+}
 
 }  // namespace
 
@@ -31,6 +61,25 @@ TEST_F(GlowTest, DistanceFadeBetweenItsTwoDistances)
     host.alphaDistance = 0.05f;  // from 45 on: (900 - depth) / (900 - 45)
     const float v[3] = {0, 0, -60};
     EXPECT_NEAR(DistanceFade(&host, v, *node), 0.5f * 840.0f / 855.0f, 2e-3f);
+}
+
+TEST_F(GlowTest, ClonesKeepTheirFields)
+{
+    YFlareLight flare(&host);
+    delete CloneFilled(flare);
+    YGlowPoint point(&host);
+    delete CloneFilled(point);
+    YDirectionalGlow cone(&host);
+    cone.innerAngle = 0.2f;
+    cone.outerAngle = 0.8f;
+    cone.fadeRate = 1.5f;
+    cone.reserved = 7;
+    YDirectionalGlow* c = CloneFilled(cone);
+    EXPECT_EQ(c->innerAngle, 0.2f);
+    EXPECT_EQ(c->outerAngle, 0.8f);
+    EXPECT_EQ(c->fadeRate, 1.5f);
+    EXPECT_EQ(c->reserved, 7u);
+    delete c;
 }
 
 TEST_F(GlowTest, DirectionalGlowClampsItsCosine)

@@ -20,8 +20,11 @@ public:
     void HitBySphere(YSceneNode* n, YRayBundleQuery& q) override
     {
         m_seen->push_back(n);
-        if (hitRay >= 0 && hitRay < q.rayCount)
+        if (hitRay >= 0 && hitRay < q.rayCount) {
             q.rays[hitRay].hit = 1;
+            q.rays[hitRay].bestNum = hitFraction;
+            q.rays[hitRay].bestDen = 1.0f;
+        }
     }
     bool QueryVolume(const YVolumeQuery&, void* argument, YSceneNode* n) override
     {
@@ -30,6 +33,7 @@ public:
         return accept;
     }
     int hitRay = -1;
+    float hitFraction = 1.0f;  ///< where along the ray the hit lies
     bool accept = true;
     void* lastArgument = nullptr;
 
@@ -248,6 +252,25 @@ TEST_F(LevelGridsTest, WheelRaysSkipTheirCarAndMarkEntityHits)
     }
     for (YSceneNode* n : {other, box, own})
         n->SetOwner(nullptr);  // the entities go before the nodes
+}
+
+TEST_F(LevelGridsTest, GroundBelowTakesTheHighestOfItsRays)
+{
+    float z = 7.0f;
+    EXPECT_FALSE(grids.GroundBelow(5, 5, z));
+    EXPECT_EQ(z, 7.0f);
+    // Rays run from z 100 to -100: fraction 0.5 is z 0, 0.49 is z 2.
+    YSceneNode* low = At(5, 5, 0);
+    ProbeOf(low)->hitRay = 0;
+    ProbeOf(low)->hitFraction = 0.5f;
+    YSceneNode* high = At(5, 5, 2);
+    ProbeOf(high)->hitRay = 3;
+    ProbeOf(high)->hitFraction = 0.49f;
+    ASSERT_TRUE(grids.GroundBelow(5, 5, z));
+    EXPECT_NEAR(z, 2.0f, 1e-3f);
+    ProbeOf(high)->hitRay = -1;
+    ASSERT_TRUE(grids.GroundBelow(5, 5, z));
+    EXPECT_NEAR(z, 0.0f, 1e-3f);
 }
 
 TEST_F(LevelGridsTest, ShadowQueryStopsAtTheFirstRefusal)

@@ -17,39 +17,14 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/ViewerPose.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoSceneExtras.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
 
-/// A camera pose as -camera takes it, and where world points land on the
-/// viewer's 800 x 600 screen of 75 degrees across.
-struct Pose {
-    float p[3];
-    float yaw, pitch;  ///< degrees
-
-    std::string Arg() const
-    {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "%g,%g,%g,%g,%g", p[0], p[1], p[2], yaw, pitch);
-        return buf;
-    }
-    bool Project(const float q[3], int& x, int& y) const
-    {
-        const float k = 3.14159265f / 180.0f;
-        const float cy = std::cos(yaw * k), sy = std::sin(yaw * k), cp = std::cos(pitch * k), sp = std::sin(pitch * k);
-        const float f[3] = {cp * cy, cp * sy, sp}, r[3] = {sy, -cy, 0.0f}, u[3] = {-sp * cy, -sp * sy, cp};
-        const float v[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-        const float zc = v[0] * f[0] + v[1] * f[1] + v[2] * f[2];
-        if (zc <= 0.1f)
-            return false;
-        const float scale = 400.0f / std::tan(37.5f * k);
-        x = static_cast<int>(std::lround(400.0f + scale * (v[0] * r[0] + v[1] * r[1] + v[2] * r[2]) / zc));
-        y = static_cast<int>(std::lround(300.0f - scale * (v[0] * u[0] + v[1] * u[1] + v[2] * u[2]) / zc));
-        return x >= 0 && y >= 0 && x < 800 && y < 600;
-    }
-};
+using Pose = ViewerPose;
 
 struct Box {
     int x0, y0, x1, y1;

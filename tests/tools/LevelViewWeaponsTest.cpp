@@ -4,25 +4,13 @@
 // from its head to the car, the turret's shots streak towards the car, and
 // a rocket the car fires leaves its coloured trail; the weapon line is
 // written at the top left.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
-#include <vector>
 
-#include "tests/support/ProgramRun.h"
-#include "tests/support/RgbImage.h"
-#include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
+#include "tests/tools/LevelViewFixture.h"
 
 namespace {
-
-std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
 
 using PixelTest = std::function<bool(int r, int g, int b)>;
 
@@ -56,35 +44,17 @@ bool Yellow(int r, int g, int b) { return r > 200 && g > 200 && b < 170; }
 constexpr int kBoltBox[4] = {358, 200, 405, 236};
 constexpr int kShotBox[4] = {150, 236, 340, 276};
 
-class LevelViewWeapons : public ::testing::Test {
+class LevelViewWeapons : public LevelViewFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
-    }
-
     /// The car at (x, y) heading +x, the script run for frames frames of
     /// 1/60 s, the camera 60 m north of the arena's centre and 40 m up,
     /// looking south.
     std::string Shot(const std::string& name, const std::string& at, const std::string& script, int frames)
     {
-        const std::string shot = out.File(name + ".bmp");
-        const ProgramRun r = RunProgram(ViewerPath(),
-                                        {data.Path(), "arena", "-drive", "-mission", "arena1", "-drive-at", at,
-                                         "-camera", "6,60,40,-90,-28", "-size", "640x480", "-frames",
-                                         std::to_string(frames), "-script", script, "-shot", shot},
-                                        out.Path(),
-                                        DrawingRunEnv(out.Path()),
-                                        120000);
-        EXPECT_EQ(r.status, 0) << r.output;
-        return shot;
+        return LevelViewFixture::Shot(name, {"arena", "-drive", "-mission", "arena1", "-drive-at", at, "-camera",
+                                             "6,60,40,-90,-28", "-size", "640x480", "-frames", std::to_string(frames),
+                                             "-script", script});
     }
-
-    TempDir data;
-    TempDir out;
 };
 
 }  // namespace

@@ -1,29 +1,19 @@
 // A wheel's ground effects drawn by scrapvolt-levelview under Mesa: a line
 // of smoke, stones, sparks and dust dragged over the road in front of the
 // camera shows in the frame, and the ground's material changes what rises.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tests/support/ProgramRun.h"
-#include "tests/support/RgbImage.h"
-#include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
+#include "tests/tools/LevelViewFixture.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-
-std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
 
 /// The red, green and blue rows of a 24- or 32-bit BMP, top row first;
 /// empty when the file is not one.
@@ -62,16 +52,8 @@ Change Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return c;
 }
 
-class LevelViewWheel : public ::testing::Test {
+class LevelViewWheel : public LevelViewFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
-    }
-
     /// 14 m behind a point of the road, 3 m up, looking along it; with a
     /// material, a wheel line across the road 6 m ahead at 8 m/s.
     std::vector<uint8_t> Shot(const std::string& name, int material)
@@ -84,22 +66,13 @@ protected:
         const float cx = p[0] - 8.0f * t[0], cy = p[1] - 8.0f * t[1];
         std::snprintf(wheel, sizeof wheel, "%.3f,%.3f,%.3f,%.3f,0.1,8,%d", cx + 2.5f * t[1], cy - 2.5f * t[0],
                       cx - 2.5f * t[1], cy + 2.5f * t[0], material);
-        const std::string shot = out.File(name + ".bmp");
-        std::vector<std::string> args = {data.Path(), "loop", "-size", "320x240", "-camera", camera,
-                                         "-frames", "90", "-shot", shot};
+        std::vector<std::string> args = {"loop", "-size", "320x240", "-camera", camera, "-frames", "90"};
         if (material >= 0) {
             args.push_back("-wheel");
             args.push_back(wheel);
         }
-        const ProgramRun r = RunProgram(ViewerPath(), args, out.Path(),
-                                        DrawingRunEnv(out.Path()),
-                                        120000);
-        EXPECT_EQ(r.status, 0) << r.output;
-        return ReadRgb(shot);
+        return ReadRgb(LevelViewFixture::Shot(name, args));
     }
-
-    TempDir data;
-    TempDir out;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/vehicles/CollisionShapes.h"
+#include "tests/vehicles/PhysicsTestGeometry.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YNarrowPhase.h"
 #include "vehicles/YPhysicsMath.h"
@@ -109,17 +110,6 @@ struct Drop {
         return e;
     }
 };
-
-float OrthoError(const float r[9])
-{
-    float rt[9], p[9];
-    Transpose3x3(r, rt);
-    Mul3x3(rt, r, p);
-    float worst = 0.0f;
-    for (int i = 0; i < 9; ++i)
-        worst = std::fmax(worst, std::fabs(p[i] - (i % 4 == 0 ? 1.0f : 0.0f)));
-    return worst;
-}
 
 }  // namespace
 

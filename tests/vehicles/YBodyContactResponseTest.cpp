@@ -6,24 +6,13 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
+#include "tests/vehicles/PhysicsTestGeometry.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {
 
 const float kS = 0.70710678f;
-
-YTriangle Tri(std::vector<float> a, std::vector<float> b, std::vector<float> c, std::vector<float> n)
-{
-    YTriangle t{};
-    const std::vector<float>* v[3] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            t.v[i][k] = (*v[i])[k];
-    for (int k = 0; k < 3; ++k)
-        t.n[k] = n[k];
-    return t;
-}
 
 // Mover above (0, 0, 1) falling at 2, partner below (0, 0, -1) at rest;
 // masses 1, no turning: k = 2 between the bodies, 1 against a held one.

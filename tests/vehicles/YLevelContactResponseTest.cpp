@@ -7,22 +7,11 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
+#include "tests/vehicles/PhysicsTestGeometry.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {
-
-YTriangle Tri(std::vector<float> a, std::vector<float> b, std::vector<float> c, std::vector<float> n)
-{
-    YTriangle t{};
-    const std::vector<float>* v[3] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            t.v[i][k] = (*v[i])[k];
-    for (int k = 0; k < 3; ++k)
-        t.n[k] = n[k];
-    return t;
-}
 
 const float kUp[3] = {0, 0, 1};
 

@@ -10,6 +10,7 @@
 #include "core/YMatrix34.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
+#include "tests/vehicles/PhysicsTestGeometry.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YPhysicsMath.h"
 
@@ -35,17 +36,6 @@ YRigidBody::Params Crate()
     p.elasticity = 0.2f;
     p.flags = 0x1;
     return p;
-}
-
-float OrthoError(const float r[9])
-{
-    float rt[9], p[9];
-    Transpose3x3(r, rt);
-    Mul3x3(rt, r, p);
-    float worst = 0.0f;
-    for (int i = 0; i < 9; ++i)
-        worst = std::fmax(worst, std::fabs(p[i] - (i % 4 == 0 ? 1.0f : 0.0f)));
-    return worst;
 }
 
 void RunSteps(YRigidBody& b, PhysicsTestHost& host, int steps)

@@ -8,21 +8,11 @@
 #include <limits>
 #include <vector>
 
+#include "tests/vehicles/PhysicsTestGeometry.h"
+
 namespace {
 
 using P = std::array<float, 3>;
-
-YTriangle Tri(P a, P b, P c, P n)
-{
-    YTriangle t{};
-    const P v[3] = {a, b, c};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            t.v[i][k] = v[i][k];
-    for (int k = 0; k < 3; ++k)
-        t.n[k] = n[k];
-    return t;
-}
 
 // The driving triangle of most rows: in the plane z = 0, facing up.
 const YTriangle kFloor = Tri({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 1});

@@ -8,6 +8,7 @@
 #include "core/YConfig.h"
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -40,15 +41,6 @@ std::vector<uint8_t> MarkerObject(const char* name, const char* texture, float h
     return w.Build();
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 void FillDemoAiConfig(YConfig& c)
@@ -78,10 +70,10 @@ bool WriteDemoAi(const std::string& dir)
     plat::MakeDir(sc);
     // The loop is level 1, variant 0; a record of progress 0 gives way to any finished run.
     const std::vector<uint8_t> bytes = drivefile::Build(run, true, YDriveBest{});
-    bool ok = WriteBytes(sc + "/tm2_1_0_1.sc", bytes) && WriteBytes(sc + "/tm2_1_0_0.sc", bytes);
+    bool ok = WriteFileBytes(sc + "/tm2_1_0_1.sc", bytes) && WriteFileBytes(sc + "/tm2_1_0_0.sc", bytes);
     const std::string obj = dir + "/obj";
     plat::MakeDir(obj);
-    ok = ok && WriteBytes(obj + "/sv_aigraph_main.y", MarkerObject("sv_aigraph_main", "kerb", 0.4f));
-    ok = ok && WriteBytes(obj + "/sv_aigraph.y", MarkerObject("sv_aigraph", "metal", 0.3f));
+    ok = ok && WriteFileBytes(obj + "/sv_aigraph_main.y", MarkerObject("sv_aigraph_main", "kerb", 0.4f));
+    ok = ok && WriteFileBytes(obj + "/sv_aigraph.y", MarkerObject("sv_aigraph", "metal", 0.3f));
     return ok;
 }

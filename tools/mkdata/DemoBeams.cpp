@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene/YByteIO.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -325,13 +326,7 @@ std::vector<uint8_t> BuildSparkerObject()
 
 bool WriteBeamObjects(const std::string& dir)
 {
-    const std::vector<uint8_t> bytes = BuildSparkerObject();
-    const std::string path = dir + "/obj/sparker.y";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteFileBytes(dir + "/obj/sparker.y", BuildSparkerObject());
 }
 
 void AddBeamTextures(TextureDbWriter& db)

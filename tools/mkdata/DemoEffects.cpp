@@ -10,7 +10,9 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoWeapons.h"
+#include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -32,38 +34,9 @@ void PutF32(std::vector<uint8_t>& out, float f)
 // A box mesh of one material, bottom at z0.
 MeshSource BoxMesh(const char* texture, uint8_t terrain, float hx, float hy, float z0, float z1)
 {
-    MeshSource m;
-    m.materialCount = 1;
-    m.setCount = 1;
-    m.materials.push_back(MakeMaterial(texture));
-    MeshSource::Group g;
-    g.terrain = terrain;
-    g.prims.push_back({meshfile::kTriangleList, {}});
-    const float lo[3] = {-hx, -hy, z0}, hi[3] = {hx, hy, z1};
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            const float sign = side ? 1.0f : -1.0f;
-            const uint16_t base = static_cast<uint16_t>(m.positions.size() / 3);
-            for (int k = 0; k < 4; ++k) {
-                float p[3];
-                p[axis] = side ? hi[axis] : lo[axis];
-                const bool a = k == 1 || k == 2, b = k >= 2;
-                // Counter-clockwise seen from outside.
-                p[u] = (side ? a : b) ? hi[u] : lo[u];
-                p[v] = (side ? b : a) ? hi[v] : lo[v];
-                m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
-                float n[3] = {0, 0, 0};
-                n[axis] = sign;
-                m.normals.insert(m.normals.end(), {n[0], n[1], n[2]});
-                m.uv.insert(m.uv.end(), {a ? 1.0f : 0.0f, b ? 1.0f : 0.0f});
-            }
-            auto& ix = g.prims.back().indices;
-            ix.insert(ix.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                 uint16_t(base + 3)});
-        }
-    m.groups.push_back(g);
-    return m;
+    MeshBuilder b(texture, terrain);
+    b.Box(-hx, -hy, z0, hx, hy, z1);
+    return b.m;
 }
 
 ObjectNode Node(const std::string& name, uint32_t visual, int32_t parent, float radius, float z = 0.0f)
@@ -275,19 +248,7 @@ std::vector<uint8_t> BuildEffectObject(const std::string& name)
 
 bool WriteEffectObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : EffectObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildEffectObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, EffectObjectNames(), BuildEffectObject);
 }
 
 void AddEffectTextures(TextureDbWriter& db)

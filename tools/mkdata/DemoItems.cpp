@@ -14,8 +14,10 @@
 #include "race/YMissionParams.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoWeapons.h"
 #include "tools/mkdata/LevelWriter.h"
+#include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -54,32 +56,9 @@ void LoopPoint(float s, float d, float out[3], float* yaw)
     *yaw = std::atan2(-t[0], t[1]);
 }
 
-// A small mesh built from boxes and prisms, one material.
-struct Shape {
-    MeshSource m;
-
-    explicit Shape(const char* texture)
-    {
-        m.materialCount = 1;
-        m.setCount = 1;
-        m.materials.push_back(MakeMaterial(texture));
-        MeshSource::Group g;
-        g.prims.push_back({meshfile::kTriangleList, {}});
-        m.groups.push_back(g);
-    }
-    uint16_t Vertex(const float p[3], const float n[3], float u, float v)
-    {
-        m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
-        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        m.normals.insert(m.normals.end(), {n[0] / l, n[1] / l, n[2] / l});
-        m.uv.insert(m.uv.end(), {u, v});
-        return static_cast<uint16_t>(m.positions.size() / 3 - 1);
-    }
-    void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
-    {
-        auto& ix = m.groups.back().prims.back().indices;
-        ix.insert(ix.end(), {a, b, c, a, c, d});
-    }
+// A small mesh built from boxes and rings, one material.
+struct Shape : MeshBuilder {
+    explicit Shape(const char* texture) : MeshBuilder(texture) {}
     // A ring of n sides about z between radii r0 < r1 and heights z0 < z1:
     // outer, inner and top faces.
     void Ring(float r0, float r1, float z0, float z1, int n)
@@ -106,32 +85,7 @@ struct Shape {
         }
     }
     // An axis box centred on (0, 0, zc) with half sizes h.
-    void Box(const float h[3], float zc)
-    {
-        const float x0 = -h[0], x1 = h[0], y0 = -h[1], y1 = h[1], z0 = zc - h[2], z1 = zc + h[2];
-        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        struct Side {
-            int c[4];
-            float n[3];
-        } sides[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}}, {{0, 1, 5, 4}, {0, -1, 0}},
-                      {{2, 3, 7, 6}, {0, 1, 0}},  {{1, 2, 6, 5}, {1, 0, 0}}, {{3, 0, 4, 7}, {-1, 0, 0}}};
-        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (const Side& s : sides) {
-            uint16_t v[4];
-            for (int i = 0; i < 4; ++i)
-                v[i] = Vertex(p[s.c[i]], s.n, uvs[i][0], uvs[i][1]);
-            Quad(v[0], v[1], v[2], v[3]);
-        }
-    }
-    float Radius() const
-    {
-        float r = 0;
-        for (size_t i = 0; i < m.positions.size(); i += 3)
-            r = std::fmax(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
-                                       m.positions[i + 2] * m.positions[i + 2]));
-        return r;
-    }
+    void Box(const float h[3], float zc) { MeshBuilder::Box(-h[0], -h[1], zc - h[2], h[0], h[1], zc + h[2]); }
 };
 
 std::vector<uint8_t> LookObject(const char* name, const Shape& s)
@@ -353,19 +307,7 @@ std::vector<uint8_t> BuildDemoItemObject(const std::string& name)
 
 bool WriteDemoItemObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : DemoItemObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildDemoItemObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, DemoItemObjectNames(), BuildDemoItemObject);
 }
 
 void FillDemoLevelConfig(YConfig& c)

@@ -20,6 +20,7 @@
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tools/mkdata/DemoBeams.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/LightCacheWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
 
@@ -333,13 +334,8 @@ bool WriteDemoLightCaches(const std::string& dataDir)
             lightcache::Cache cache;
             if (!BuildDemoLightCache(dataDir, name, detail, cache))
                 return false;
-            const std::vector<uint8_t> bytes = BuildLightCache(cache);
             const std::string path = dataDir + "/obj/" + name + "." + std::to_string(detail) + ".lt";
-            FILE* f = std::fopen(path.c_str(), "wb");
-            if (!f)
-                return false;
-            const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            if (std::fclose(f) != 0 || !ok)
+            if (!WriteFileBytes(path, BuildLightCache(cache)))
                 return false;
         }
     }

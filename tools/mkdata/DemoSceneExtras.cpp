@@ -8,7 +8,9 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/LevelWriter.h"
+#include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
 #include "tools/mkdata/TextureWriter.h"
 
@@ -33,61 +35,6 @@ constexpr float kGantryHalfSpan = 8.5f, kRoofHalfDepth = 1.0f, kRoofLow = 5.0f, 
 constexpr float kPitAt[2] = {-20.0f, -78.0f};
 constexpr float kWallAt[2] = {30.0f, -30.0f};
 
-/// A mesh of boxes in one material.
-struct BoxMesh {
-    MeshSource m;
-
-    explicit BoxMesh(const char* texture, uint8_t terrain)
-    {
-        m.materialCount = 1;
-        m.materials.push_back(MakeMaterial(texture));
-        MeshSource::Group g;
-        g.terrain = terrain;
-        g.prims.push_back({meshfile::kTriangleList, {}});
-        m.groups.push_back(g);
-    }
-    void Box(float x0, float y0, float z0, float x1, float y1, float z1)
-    {
-        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        struct Side {
-            int c[4];
-            float n[3];
-        } sides[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}}, {{0, 1, 5, 4}, {0, -1, 0}},
-                      {{2, 3, 7, 6}, {0, 1, 0}},  {{1, 2, 6, 5}, {1, 0, 0}}, {{3, 0, 4, 7}, {-1, 0, 0}}};
-        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (const Side& s : sides) {
-            uint16_t v[4];
-            for (int i = 0; i < 4; ++i) {
-                m.positions.insert(m.positions.end(), {p[s.c[i]][0], p[s.c[i]][1], p[s.c[i]][2]});
-                m.normals.insert(m.normals.end(), {s.n[0], s.n[1], s.n[2]});
-                m.uv.insert(m.uv.end(), {uvs[i][0], uvs[i][1]});
-                v[i] = static_cast<uint16_t>(m.positions.size() / 3 - 1);
-            }
-            auto& ix = m.groups.back().prims.back().indices;
-            ix.insert(ix.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
-        }
-    }
-    float Radius() const
-    {
-        float r = 0;
-        for (size_t i = 0; i + 2 < m.positions.size(); i += 3)
-            r = std::fmax(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
-                                       m.positions[i + 2] * m.positions[i + 2]));
-        return r;
-    }
-};
-
-ObjectVisual SolidVisual(const BoxMesh& b)
-{
-    ObjectVisual v;
-    v.classId = kClassMesh;
-    MeshSource copy = b.m;
-    copy.collision = true;
-    v.classData = BuildMeshRecord(copy);
-    v.hasParams = true;
-    return v;
-}
 
 void PutF32(std::vector<uint8_t>& out, float f)
 {
@@ -147,11 +94,11 @@ ObjectNode Node(const char* name, uint32_t visual, int32_t parent, float radius)
 
 std::vector<uint8_t> PitBuilding()
 {
-    BoxMesh b("concrete", kTerrainConcrete);
+    MeshBuilder b("concrete", kTerrainConcrete);
     // Sunk a metre into the ground, which slopes under it.
     b.Box(-kPitHalf[0], -kPitHalf[1], -1.0f, kPitHalf[0], kPitHalf[1], kPitHalf[2]);
     ObjectFileWriter w;
-    const int32_t root = w.AddNode(Node("pit_building", w.AddVisual(SolidVisual(b)), -1, b.Radius()));
+    const int32_t root = w.AddNode(Node("pit_building", w.AddVisual(MeshVisual(b.m, true)), -1, b.Radius()));
     const float lo[3] = {-kPitHalf[0] + kPitInset, -kPitHalf[1] + kPitInset, kPitInset};
     const float hi[3] = {kPitHalf[0] - kPitInset, kPitHalf[1] - kPitInset, kPitHalf[2] - kPitInset};
     w.AddNode(Node("pit_occluder", w.AddVisual(CompoundPortal(lo, hi)), root, b.Radius()));
@@ -160,14 +107,14 @@ std::vector<uint8_t> PitBuilding()
 
 std::vector<uint8_t> Wall()
 {
-    BoxMesh b("concrete", kTerrainConcrete);
+    MeshBuilder b("concrete", kTerrainConcrete);
     const float t = kWallHalfThick;
     b.Box(-kWallHalfWidth, -t, 0, kWindow[0], t, kWallHeight);
     b.Box(kWindow[2], -t, 0, kWallHalfWidth, t, kWallHeight);
     b.Box(kWindow[0], -t, 0, kWindow[2], t, kWindow[1]);
     b.Box(kWindow[0], -t, kWindow[3], kWindow[2], t, kWallHeight);
     ObjectFileWriter w;
-    const int32_t root = w.AddNode(Node("wall", w.AddVisual(SolidVisual(b)), -1, b.Radius()));
+    const int32_t root = w.AddNode(Node("wall", w.AddVisual(MeshVisual(b.m, true)), -1, b.Radius()));
     const float whole[4][3] = {
         {-kWallHalfWidth, 0, 0}, {kWallHalfWidth, 0, 0}, {kWallHalfWidth, 0, kWallHeight}, {-kWallHalfWidth, 0, kWallHeight}};
     const int32_t quad = w.AddNode(Node("wall_occluder", w.AddVisual(QuadPortal(whole)), root, b.Radius()));
@@ -179,7 +126,7 @@ std::vector<uint8_t> Wall()
 
 std::vector<uint8_t> Gantry()
 {
-    BoxMesh b("metal", kTerrainMetal);
+    MeshBuilder b("metal", kTerrainMetal);
     const float post = 0.25f;
     for (float side : {-1.0f, 1.0f}) {
         const float y = side * kGantryHalfSpan;
@@ -187,7 +134,7 @@ std::vector<uint8_t> Gantry()
     }
     b.Box(-kRoofHalfDepth, -kGantryHalfSpan - post, kRoofLow, kRoofHalfDepth, kGantryHalfSpan + post, kRoofHigh);
     ObjectFileWriter w;
-    const int32_t root = w.AddNode(Node("gantry", w.AddVisual(SolidVisual(b)), -1, b.Radius()));
+    const int32_t root = w.AddNode(Node("gantry", w.AddVisual(MeshVisual(b.m, true)), -1, b.Radius()));
     // The shelter: the space under the roof, from the node's corner, with a
     // margin of 1 m over which the weather fades back in.
     ObjectVisual shelter;
@@ -231,19 +178,7 @@ std::vector<uint8_t> BuildSceneExtraObject(const std::string& name)
 
 bool WriteSceneExtraObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : SceneExtraObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildSceneExtraObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, SceneExtraObjectNames(), BuildSceneExtraObject);
 }
 
 SceneExtraPlaces DemoSceneExtraPlaces()

@@ -14,6 +14,7 @@
 #include "race/YMissionParams.h"
 #include "scene/YByteIO.h"
 #include "scene/YObject.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -507,19 +508,7 @@ std::vector<uint8_t> BuildDemoTriggerObject(const std::string& name)
 
 bool WriteDemoTriggerObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : DemoTriggerObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildDemoTriggerObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, DemoTriggerObjectNames(), BuildDemoTriggerObject);
 }
 
 void FillDemoRaceSetupMissions(YConfig& c)

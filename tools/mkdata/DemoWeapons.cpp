@@ -9,8 +9,10 @@
 #include "fx/YGameParams.h"
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
+#include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -20,49 +22,14 @@ constexpr float kPi = 3.14159265f;
 /// One box mesh of a texture.
 MeshSource BoxMesh(const char* texture, float x0, float y0, float z0, float x1, float y1, float z1)
 {
-    MeshSource m;
-    m.materialCount = 1;
-    m.materials.push_back(MakeMaterial(texture));
-    MeshSource::Group g;
-    g.prims.push_back({2, {}});
-    const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-    const int sides[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {3, 0, 4, 7}};
-    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
-    const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int s = 0; s < 6; ++s) {
-        const uint16_t base = static_cast<uint16_t>(m.positions.size() / 3);
-        for (int i = 0; i < 4; ++i) {
-            m.positions.insert(m.positions.end(), {p[sides[s][i]][0], p[sides[s][i]][1], p[sides[s][i]][2]});
-            m.normals.insert(m.normals.end(), {normals[s][0], normals[s][1], normals[s][2]});
-            m.uv.insert(m.uv.end(), {uvs[i][0], uvs[i][1]});
-        }
-        g.prims.back().indices.insert(g.prims.back().indices.end(),
-                                      {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                       uint16_t(base + 3)});
-    }
-    m.groups.push_back(g);
-    return m;
-}
-
-float Radius(const MeshSource& m)
-{
-    float r = 0;
-    for (size_t i = 0; i < m.positions.size(); i += 3)
-        r = std::max(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
-                                  m.positions[i + 2] * m.positions[i + 2]));
-    return r;
+    MeshBuilder b(texture);
+    b.Box(x0, y0, z0, x1, y1, z1);
+    return b.m;
 }
 
 uint32_t Mesh(ObjectFileWriter& w, const MeshSource& m, bool solid)
 {
-    ObjectVisual v;
-    v.classId = kClassMesh;
-    MeshSource copy = m;
-    copy.collision = solid;
-    v.classData = BuildMeshRecord(copy);
-    v.hasParams = solid;  // a solid block: parameter flags 0
-    return w.AddVisual(v);
+    return w.AddVisual(MeshVisual(m, solid));  // a solid block: parameter flags 0
 }
 
 uint32_t Plain(ObjectFileWriter& w)
@@ -89,15 +56,15 @@ std::vector<uint8_t> Rocket()
     ObjectFileWriter w;
     // 0.8 m along local +z with four fins at the tail.
     MeshSource body = BoxMesh("metal", -0.06f, -0.06f, -0.4f, 0.06f, 0.06f, 0.4f);
-    const int32_t root = Add(w, "sv_rocket", Mesh(w, body, false), -1, Radius(body), 0, 0, 0);
+    const int32_t root = Add(w, "sv_rocket", Mesh(w, body, false), -1, MeshRadius(body), 0, 0, 0);
     MeshSource fins = BoxMesh("car_red", -0.18f, -0.01f, -0.4f, 0.18f, 0.01f, -0.25f);
     const uint32_t fv = Mesh(w, fins, false);
-    Add(w, "fin_a", fv, root, Radius(fins), 0, 0, 0);
+    Add(w, "fin_a", fv, root, MeshRadius(fins), 0, 0, 0);
     ObjectNode b;
     b.name = "fin_b";
     b.visual = fv;
     b.parent = root;
-    b.radius = Radius(fins);
+    b.radius = MeshRadius(fins);
     const float rot[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     std::copy(rot, rot + 9, b.matrix);
     w.AddNode(b);
@@ -118,13 +85,13 @@ std::vector<uint8_t> GunLauncher()
     MeshSource base = BoxMesh("concrete", -1.2f, -1.2f, 0.0f, 1.2f, 1.2f, 1.5f);
     const int32_t root = Add(w, "gun_launcher_a", Mesh(w, base, true), -1, 3.0f, 0, 0, 0);
     MeshSource headMesh = BoxMesh("car_red", -0.8f, -0.8f, 0.0f, 0.8f, 0.8f, 0.6f);
-    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, Radius(headMesh), 0, 0, 1.5f);
+    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, MeshRadius(headMesh), 0, 0, 1.5f);
     MeshSource armMesh = BoxMesh("metal", -0.6f, -0.3f, -0.2f, 0.6f, 0.3f, 0.2f);
-    const int32_t arm = Add(w, "arm", Mesh(w, armMesh, false), head, Radius(armMesh), 0, 0, 0.8f);
+    const int32_t arm = Add(w, "arm", Mesh(w, armMesh, false), head, MeshRadius(armMesh), 0, 0, 0.8f);
     MeshSource barrel = BoxMesh("metal", -0.08f, 0.0f, -0.08f, 0.08f, 1.6f, 0.08f);
     const uint32_t bv = Mesh(w, barrel, false);
-    const int32_t left = Add(w, "left", bv, arm, Radius(barrel), -0.45f, 0.2f, 0);
-    const int32_t right = Add(w, "right", bv, arm, Radius(barrel), 0.45f, 0.2f, 0);
+    const int32_t left = Add(w, "left", bv, arm, MeshRadius(barrel), -0.45f, 0.2f, 0);
+    const int32_t right = Add(w, "right", bv, arm, MeshRadius(barrel), 0.45f, 0.2f, 0);
     const uint32_t plain = Plain(w);
     Add(w, "lp", plain, left, 0, 0, 1.6f, 0);
     Add(w, "rp", plain, right, 0, 0, 1.6f, 0);
@@ -138,9 +105,9 @@ std::vector<uint8_t> RocketLauncher()
     MeshSource base = BoxMesh("concrete", -1.2f, -1.2f, 0.0f, 1.2f, 1.2f, 1.5f);
     const int32_t root = Add(w, "rocket_launcher_a", Mesh(w, base, true), -1, 3.0f, 0, 0, 0);
     MeshSource headMesh = BoxMesh("car_blue", -0.8f, -0.8f, 0.0f, 0.8f, 0.8f, 0.6f);
-    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, Radius(headMesh), 0, 0, 1.5f);
+    const int32_t head = Add(w, "head", Mesh(w, headMesh, false), root, MeshRadius(headMesh), 0, 0, 1.5f);
     MeshSource pod = BoxMesh("metal", -0.7f, -0.9f, -0.35f, 0.7f, 0.9f, 0.35f);
-    const int32_t launcher = Add(w, "launcher", Mesh(w, pod, false), head, Radius(pod), 0, 0, 1.0f);
+    const int32_t launcher = Add(w, "launcher", Mesh(w, pod, false), head, MeshRadius(pod), 0, 0, 1.0f);
     const uint32_t plain = Plain(w);
     const char* fronts[4] = {"fa", "fb", "fc", "fd"};
     const char* backs[4] = {"ba", "bb", "bc", "bd"};
@@ -159,7 +126,7 @@ std::vector<uint8_t> EnergyStation()
     MeshSource base = BoxMesh("concrete", -1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 3.0f);
     const int32_t root = Add(w, "sv_energy_station_a", Mesh(w, base, true), -1, 4.0f, 0, 0, 0);
     MeshSource ring = BoxMesh("kerb", -1.6f, -0.2f, 0.0f, 1.6f, 0.2f, 0.3f);
-    const int32_t head = Add(w, "head", Mesh(w, ring, false), root, Radius(ring), 0, 0, 3.5f);
+    const int32_t head = Add(w, "head", Mesh(w, ring, false), root, MeshRadius(ring), 0, 0, 3.5f);
     const uint32_t plain = Plain(w);
     Add(w, "l", plain, head, 0, -1.5f, 0, 0.15f);
     Add(w, "r", plain, head, 0, 1.5f, 0, 0.15f);
@@ -198,19 +165,7 @@ std::vector<uint8_t> BuildDemoWeaponObject(const std::string& name)
 
 bool WriteDemoWeaponObjects(const std::string& dir)
 {
-    const std::string obj = dir + "/obj";
-    plat::MakeDir(obj);
-    for (const std::string& name : DemoWeaponObjectNames()) {
-        const std::vector<uint8_t> bytes = BuildDemoWeaponObject(name);
-        const std::string path = obj + "/" + name + ".y";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
-            return false;
-    }
-    return true;
+    return WriteObjectFiles(dir, DemoWeaponObjectNames(), BuildDemoWeaponObject);
 }
 
 void AddArenaDefencePlaces(LevelFileWriter& w)

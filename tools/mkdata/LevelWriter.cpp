@@ -2,6 +2,7 @@
 
 #include "platform/PlatFile.h"
 #include "scene/YLevelFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/DemoLights.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoTriggers.h"
@@ -118,15 +119,7 @@ std::vector<uint8_t> LevelFileWriter::Build() const
     return out;
 }
 
-bool LevelFileWriter::Write(const std::string& path) const
-{
-    const std::vector<uint8_t> bytes = Build();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
+bool LevelFileWriter::Write(const std::string& path) const { return WriteFileBytes(path, Build()); }
 
 // ---------------------------------------------------------------------------
 // The demo levels

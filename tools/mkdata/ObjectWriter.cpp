@@ -8,6 +8,7 @@
 
 #include "scene/YByteIO.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/DemoFiles.h"
 
 namespace {
 
@@ -368,12 +369,4 @@ std::vector<uint8_t> ObjectFileWriter::Build() const
     return out;
 }
 
-bool ObjectFileWriter::Write(const std::string& path) const
-{
-    const std::vector<uint8_t> bytes = Build();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
+bool ObjectFileWriter::Write(const std::string& path) const { return WriteFileBytes(path, Build()); }

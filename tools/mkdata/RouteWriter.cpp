@@ -5,6 +5,7 @@
 
 #include "ai/YRoute.h"
 #include "platform/PlatFile.h"
+#include "tools/mkdata/DemoFiles.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -228,12 +229,7 @@ bool WriteDemoRoutes(const std::string& dir)
     const std::vector<uint8_t> bytes = w.Build();
     // The loop is level 1, variant 0 of the sorted catalogue.
     for (bool lapRace : {true, false}) {
-        const std::string path = YRoute::FileName(ai + "/", 1, 0, lapRace);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !ok)
+        if (!WriteFileBytes(YRoute::FileName(ai + "/", 1, 0, lapRace), bytes))
             return false;
     }
     return true;
