@@ -84,6 +84,8 @@ void YRaceAi::Update()
     // cars keep their control mode, so the race's rules do not change.
     m_autopilotOn = true;
     m_app.ai.allComputer = true;
+    m_app.raceWorld.carRules.everyCarComputer = true;
+    m_app.raceWorld.carRules.aiStabilize = m_app.ai.Param(aip::kStabilize);
     for (Driven& d : m_driven)
         d.car->controller = d.controller.get();
 }
@@ -104,6 +106,8 @@ void YRaceAi::Clear()
     ai.CreateDrivers(nullptr, 0);
     ai.BeginLevel(nullptr);
     ai.allComputer = false;
+    m_app.raceWorld.carRules.everyCarComputer = false;
+    m_app.raceWorld.carRules.aiStabilize = 0.0f;
 }
 
 void YRaceAi::BeginRace()
