@@ -206,3 +206,9 @@ float YRaceAi::ArenaRadius()
     const auto& arena = m_app.items.Selected(kItemArena);
     return arena.empty() || !arena[0] ? 0.0f : arena[0]->rec.radius;
 }
+
+bool YRaceAi::TrackProgress(const YCar& car, float point[3])
+{
+    const YRaceState* race = m_app.currentRace;
+    return race && race->rules && race->rules->rules.ComputeTrackProgress(car, point) != 0;
+}

@@ -59,6 +59,7 @@ public:
     bool CarWithGuns() override;
     float ArenaRadius() override;
     int32_t StripMaterial() override;
+    bool TrackProgress(const YCar& car, float point[3]) override;
 
 private:
     /// The rules' record of the car (null before the rules are set).
