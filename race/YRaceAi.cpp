@@ -32,6 +32,15 @@ bool GoalOf(const YItemNode* item, YAiGoalObject& out)
 
 }  // namespace
 
+void LoadCarRescueParams(const YAiManager& ai, const std::vector<YCar*>& cars)
+{
+    float values[YCarRescue::kAutoValues];
+    for (int32_t i = 0; i < YCarRescue::kAutoValues; ++i)
+        values[i] = ai.Param(aip::kRescueMinSpeed + i);
+    for (YCar* car : cars)
+        car->LoadAutoRescueParams(ai.Param(aip::kRescue) != 0.0f ? 1 : 0, values);
+}
+
 YRaceAi::~YRaceAi() { Clear(); }
 
 void YRaceAi::BeginLevel(int32_t level, int32_t variant)
@@ -41,6 +50,7 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
     std::vector<YCar*> cars;
     for (YEntity* e : m_app.raceWorld.cars)
         cars.push_back(static_cast<YCar*>(e));
+    LoadCarRescueParams(ai, cars);
     ai.BeginLevel(this);
     ai.CreateDrivers(cars.data(), static_cast<int32_t>(cars.size()));
     const bool lapRace = m_app.currentMission.IntValue(kMisGameMode) == 1;
