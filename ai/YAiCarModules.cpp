@@ -132,10 +132,16 @@ void YAiCarModules::AiStabilize(float raceTime)
 
 void YAiCarModules::AiDrive(const YAiTickContext& ctx, YCarControls& c)
 {
-    float points[2][3], velocity[3] = {0, 0, 0};
+    float points[2][3] = {}, velocity[3] = {0, 0, 0};
     const bool hasSpeed = ai.GetRouteTargets(car, points, velocity);
-    if (!hasSpeed)
-        return;  // without the race's track progress there is nothing to aim at
+    if (!hasSpeed) {
+        // No planned path (a mode without route planning, an empty route):
+        // the race's own target, both points on it (no turbo from them).
+        if (!ctx.host || !ctx.host->TrackProgress(car, points[0]))
+            return;
+        for (int i = 0; i < 3; ++i)
+            points[1][i] = points[0][i];
+    }
     const float* T = points[0];
     float P[3] = {T[0], T[1], T[2]};
     if (ctx.demolition != 0.0f) {
@@ -278,6 +284,7 @@ void YAiController::Fill(YCarControls& out)
     ctx.gameMode = host.GameMode();
     ctx.demolition = host.DemolitionAmount();
     ctx.arenaRadius = host.ArenaRadius();
+    ctx.host = &host;
     if (host.CarWithGuns() && car.weaponHost) {
         ctx.weapons = &weapons;
         ctx.seed = &host.RandomSeed();

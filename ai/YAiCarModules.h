@@ -52,6 +52,8 @@ struct YAiTickContext {
     // Weapons (CAR_WITH_GUNS set): the car's weapon side, null without guns.
     YAiWeaponCar* weapons = nullptr;
     uint32_t* seed = nullptr;  ///< the application's generator
+    /// The race, for the car's own target when it has no planned path.
+    YAiRaceHost* host = nullptr;
 };
 
 class YAiCarModules {

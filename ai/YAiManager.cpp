@@ -135,10 +135,7 @@ void YAiManager::UpdateDriver(YAiDriver& d, int32_t i)
         car.SetPhysicsHold(0);
         return;
     }
-    const YRoutePlace& g1 = d.goals[1];
-    const YRoutePlace& p1 = d.places[1];
-    if (d.planGoalCount == 0 || p1.linkHint != g1.linkHint ||
-        (g1.linkHint < 0 && (p1.x != g1.x || p1.y != g1.y || p1.z != g1.z)) || d.planned == 0) {
+    if (d.planGoalCount == 0 || FirstTargetChanged(d) || d.planned == 0) {
         d.planGoalCount = d.goalCount;
         for (int32_t g = 0; g < 3; ++g) {
             const int32_t keep = d.places[g].pathIndex;
@@ -273,12 +270,21 @@ void YAiManager::SelectTargets(YAiDriver& d)
     d.goalCount = use + 1;
 }
 
+bool YAiManager::FirstTargetChanged(const YAiDriver& d)
+{
+    const YRoutePlace& g1 = d.goals[1];
+    const YRoutePlace& p1 = d.places[1];
+    return p1.linkHint != g1.linkHint || (g1.linkHint < 0 && (p1.x != g1.x || p1.y != g1.y || p1.z != g1.z));
+}
+
 void YAiManager::UpdatePlan(YAiDriver& d, int32_t phase)
 {
     if (d.pathCount == 0 || d.planned != 0) {
         d.replanMode = 2;
     } else if ((host->StepCounter() + phase * 16) % 64 == 0) {
-        d.replanMode = 1;
+        // The periodic try; a full replan still due is not weakened.
+        if (d.replanMode < 1)
+            d.replanMode = 1;
     } else if (d.replanMode < 2) {
         const YRoutePoint here{d.places[0].x, d.places[0].y, d.places[0].z};
         while (d.pathCount > 0 && !d.path[0].IsLine()) {
@@ -315,6 +321,11 @@ void YAiManager::UpdatePlan(YAiDriver& d, int32_t phase)
         if (d.pathCount > 0 && d.path[0].IsLine() && d.planGoalCount > 2 && d.goalCount > 1)
             d.replanMode = 2;
     }
+    // A new first target (the checkpoint taken, the item gone): the rest of
+    // the path leads back to the old one and would win any cost comparison,
+    // so the driver plans afresh.
+    if (d.planGoalCount >= 2 && d.goalCount >= 2 && FirstTargetChanged(d))
+        d.replanMode = 2;
     d.planGoalCount = d.goalCount;
     for (int32_t g = 0; g < 3; ++g) {
         const int32_t keep = d.places[g].pathIndex;

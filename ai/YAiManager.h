@@ -124,6 +124,9 @@ public:
     // Planning steps (public for the tests).
     void SelectTargets(YAiDriver& d);
     void UpdatePlan(YAiDriver& d, int32_t phase);
+    /// Whether goal 1 is another target than the plan's place 1 (its link
+    /// hint, or without one its point, differs).
+    static bool FirstTargetChanged(const YAiDriver& d);
     void PlanLeg(YAiDriver& d, int32_t leg);
     void RepositionNode(YPathNode* m);
     float PathCost(const YPathEntry* entries, int32_t n) const;

@@ -54,6 +54,16 @@ public:
     virtual float ArenaRadius() { return 0.0f; }
     /// The material of the ribbons ("snow", kind 25); -1 when there is no renderer.
     virtual int32_t StripMaterial() { return -1; }
+    /// The race's own target for the car (its next checkpoint, the nearest
+    /// item, car or defence by the game mode), the drivers' fallback when
+    /// the car has no planned path. False when there is none; some modes
+    /// answer true and leave point as it was.
+    virtual bool TrackProgress(const YCar& car, float point[3])
+    {
+        (void)car;
+        (void)point;
+        return false;
+    }
 
 protected:
     ~YAiRaceHost() = default;

@@ -32,6 +32,15 @@ bool GoalOf(const YItemNode* item, YAiGoalObject& out)
 
 }  // namespace
 
+void LoadCarRescueParams(const YAiManager& ai, const std::vector<YCar*>& cars)
+{
+    float values[YCarRescue::kAutoValues];
+    for (int32_t i = 0; i < YCarRescue::kAutoValues; ++i)
+        values[i] = ai.Param(aip::kRescueMinSpeed + i);
+    for (YCar* car : cars)
+        car->LoadAutoRescueParams(ai.Param(aip::kRescue) != 0.0f ? 1 : 0, values);
+}
+
 YRaceAi::~YRaceAi() { Clear(); }
 
 void YRaceAi::BeginLevel(int32_t level, int32_t variant)
@@ -41,6 +50,7 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
     std::vector<YCar*> cars;
     for (YEntity* e : m_app.raceWorld.cars)
         cars.push_back(static_cast<YCar*>(e));
+    LoadCarRescueParams(ai, cars);
     ai.BeginLevel(this);
     ai.CreateDrivers(cars.data(), static_cast<int32_t>(cars.size()));
     const bool lapRace = m_app.currentMission.IntValue(kMisGameMode) == 1;
@@ -84,6 +94,8 @@ void YRaceAi::Update()
     // cars keep their control mode, so the race's rules do not change.
     m_autopilotOn = true;
     m_app.ai.allComputer = true;
+    m_app.raceWorld.carRules.everyCarComputer = true;
+    m_app.raceWorld.carRules.aiStabilize = m_app.ai.Param(aip::kStabilize);
     for (Driven& d : m_driven)
         d.car->controller = d.controller.get();
 }
@@ -104,6 +116,8 @@ void YRaceAi::Clear()
     ai.CreateDrivers(nullptr, 0);
     ai.BeginLevel(nullptr);
     ai.allComputer = false;
+    m_app.raceWorld.carRules.everyCarComputer = false;
+    m_app.raceWorld.carRules.aiStabilize = 0.0f;
 }
 
 void YRaceAi::BeginRace()
@@ -201,4 +215,10 @@ float YRaceAi::ArenaRadius()
 {
     const auto& arena = m_app.items.Selected(kItemArena);
     return arena.empty() || !arena[0] ? 0.0f : arena[0]->rec.radius;
+}
+
+bool YRaceAi::TrackProgress(const YCar& car, float point[3])
+{
+    const YRaceState* race = m_app.currentRace;
+    return race && race->rules && race->rules->rules.ComputeTrackProgress(car, point) != 0;
 }

@@ -14,10 +14,15 @@
 #include "ai/YAiCarModules.h"
 #include "ai/YAiRaceHost.h"
 
+class YAiManager;
 class YApp;
 class YCar;
 class YCarController;
 struct YRaceRecord;
+
+/// Every car takes the drivers' automatic rescue switch (RESCUE) and its
+/// seven values (RESCUE_MIN_SPEED .. RESCUE_TIME_LAST_RESCUE).
+void LoadCarRescueParams(const YAiManager& ai, const std::vector<YCar*>& cars);
 
 class YRaceAi : public YAiRaceHost {
 public:
@@ -59,6 +64,7 @@ public:
     bool CarWithGuns() override;
     float ArenaRadius() override;
     int32_t StripMaterial() override;
+    bool TrackProgress(const YCar& car, float point[3]) override;
 
 private:
     /// The rules' record of the car (null before the rules are set).

@@ -548,9 +548,11 @@ void YRaceState::HandleEvent(const YEvent& e)
         ShowMessageAll(0, hud("GO!").c_str(), nullptr, 2.0f);
         break;
     case kEvRaceOver:
+        YLog("race", "race over at step %d", static_cast<int>(stepCounter));
         app->events.PostDelayed(kEvResults, 1500);
         return;
     case kEvResults:
+        YLog("race", "results at step %d", static_cast<int>(stepCounter));
         // Until the end-of-race menu, the quick race ends here.
         rules->HandOverResults();
         done = 1;

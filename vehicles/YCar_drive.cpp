@@ -186,7 +186,11 @@ void YCar::HandleActions(int32_t)
     const float w = 1.0f - vs;
     const float k = (3.0f - 2.0f * w) * w * w;
     const bool blockBack = p[carp::kSteeringModeBlockWhenBraking] != 0.0f && controls.axes[A::kBrake] > 0.25f;
-    const bool analogue = controlSet == kWheelControlSet || driver.controlMode == kComputerDriver;
+    // A wheel and the computer driver (with the every-car flag, the human
+    // cars' drivers too) steer by the analogue amounts.
+    const bool everyCarComputer = carHost && carHost->CarRules().everyCarComputer;
+    const bool analogue =
+        controlSet == kWheelControlSet || driver.controlMode == kComputerDriver || everyCarComputer;
     if (analogue) {
         const float input = controls.axes[A::kRight] - controls.axes[A::kLeft];
         drive.frontWheelAngle = YDriveTrain::SteerAngleForInput(p, 0, input, v);

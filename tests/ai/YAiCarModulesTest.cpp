@@ -1,6 +1,7 @@
 // The computer driver's car modules on a bare car: the steering's rate
 // limit and sign change, the route speed control's table with its strict
-// and inclusive comparisons, the wrecked and finished cars, the stabiliser.
+// and inclusive comparisons, the wrecked and finished cars, the stabiliser,
+// the race's own target when the car has no path.
 #include "ai/YAiCarModules.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "ai/YAiManager.h"
+#include "ai/YAiRaceHost.h"
 #include "core/YConfig.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
@@ -199,4 +201,70 @@ TEST_F(AiModules, RammingChargesFromAfarAndBacksOffCloseUnlessTheTargetIsBehind)
         else
             EXPECT_GT(steer * k.steerSign, 0.0f) << k.what;
     }
+}
+
+namespace {
+
+// A race that answers only the car's own target.
+class TargetOnlyRace : public YAiRaceHost {
+public:
+    int32_t GameMode() override { return 3; }
+    int32_t LapMode() override { return 0; }
+    int32_t StepCounter() override { return 0; }
+    uint32_t& RandomSeed() override { return seed; }
+    float SimDriving() override { return 5.0f; }
+    float RaceTime() override { return 0.0f; }
+    YAiCarStanding Standing(const YCar&) override { return {}; }
+    int32_t CheckpointCount() override { return 0; }
+    bool Checkpoint(int32_t, YAiGoalObject&) override { return false; }
+    bool CheckpointTaken(const YCar&, int32_t) override { return false; }
+    int32_t ItemCount() override { return 0; }
+    bool Item(int32_t, YAiGoalObject&) override { return false; }
+    bool ItemTaken(int32_t) override { return false; }
+    bool TrackProgress(const YCar&, float point[3]) override
+    {
+        if (!has)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            point[i] = target[i];
+        return true;
+    }
+    uint32_t seed = 1;
+    bool has = true;
+    float target[3] = {0, 0, 0};
+};
+
+}  // namespace
+
+// Without a planned path (no driver here) the car drives at the race's own
+// target for it: in a kill race, the nearest car 30 ahead and a little to
+// the right is charged with turbo; with no target nothing is written.
+TEST_F(AiModules, WithoutAPathTheRacesOwnTargetIsDrivenAt)
+{
+    TargetOnlyRace race;
+    race.target[0] = 2.0f;
+    race.target[1] = 30.0f;
+    YAiTickContext ctx;
+    ctx.gameMode = 3;
+    ctx.host = &race;
+    Moving(0.0f);
+    YCarControls out;
+    mods.AiDrive(ctx, out);
+    EXPECT_EQ(out.actions[A::kAccelerate], 1);
+    EXPECT_EQ(out.actions[A::kBrake], 0);
+    EXPECT_EQ(out.actions[A::kTurbo], 1);
+    EXPECT_GT(out.axes[A::kRight], 0.0f) << "toward the target on the right";
+    // A lap race on the same point: the route speed control without speed,
+    // both points on the target, so no turbo.
+    ctx.gameMode = 1;
+    YCarControls lap;
+    mods.AiDrive(ctx, lap);
+    EXPECT_EQ(lap.actions[A::kAccelerate], 1);
+    EXPECT_EQ(lap.actions[A::kTurbo], 0);
+    race.has = false;
+    YCarControls none;
+    none.axes[A::kLeft] = 0.5f;
+    mods.AiDrive(ctx, none);
+    EXPECT_EQ(none.actions[A::kAccelerate], 0);
+    EXPECT_FLOAT_EQ(none.axes[A::kLeft], 0.5f) << "untouched";
 }

@@ -26,9 +26,9 @@ public:
     int32_t CheckpointCount() override { return 3; }
     bool Checkpoint(int32_t i, YAiGoalObject& out) override
     {
-        out.pos[0] = 100.0f * (i + 1);
+        out.pos[0] = firstCheckpointAt + 100.0f * i;
         out.pos[1] = out.pos[2] = 0.0f;
-        out.routeLink = i + 1;
+        out.routeLink = linkHints ? i + 1 : -1;
         return true;
     }
     bool CheckpointTaken(const YCar&, int32_t) override { return false; }
@@ -38,6 +38,8 @@ public:
 
     int32_t step = 1;
     uint32_t seed = 3;
+    float firstCheckpointAt = 100.0f;  ///< the others 100 further each
+    bool linkHints = true;
     YAiCarStanding standing;
 };
 
@@ -128,6 +130,40 @@ TEST_F(AiDriver, ACarFarFromItsPathPlansAgainFully)
     d.places[0].y = r + 21.0f;
     f.m.UpdatePlan(d, 0);
     EXPECT_EQ(d.replanMode, 2);
+}
+
+// Checkpoints in the middle of segments, with no link to plan to: the path
+// to the first ends halfway along segment 0. Once the car has taken it
+// (driven a little past it), the rest of that path leads back to it; the
+// driver plans afresh toward the next checkpoint at once instead of
+// steering back until its next periodic try.
+TEST_F(AiDriver, ATakenCheckpointIsLeftBehindForTheNext)
+{
+    race.firstCheckpointAt = 50.0f;
+    race.linkHints = false;
+    f.CarAt(20, 0);
+    Steps(8);
+    YAiDriver& d = f.D();
+    ASSERT_GT(d.pathCount, 0);
+    ASSERT_EQ(d.path[0].kind, 0);
+    EXPECT_NEAR(d.path[0].tTo, 0.5f, 0.01f) << "the leg ends at the checkpoint";
+    // Past the checkpoint: the rules move the car's next checkpoint on. A
+    // planning step (a multiple of 4), the periodic try 4 steps later.
+    f.CarAt(62, 0);
+    race.standing.nextCheckpoint = 1;
+    race.step = 60;
+    for (int i = 0; i < 8; ++i) {
+        Steps(1);
+        EXPECT_NEAR(d.goals[1].x, 150.0f, 0.01f);
+        ASSERT_GT(d.pathCount, 0);
+        const YPathEntry& e = d.path[0];
+        EXPECT_TRUE(e.kind == 1 || (e.kind == 0 && e.tTo > e.tFrom))
+            << "step " << race.step - 1 << ": first entry on segment " << e.kind << " from " << e.tFrom << " to "
+            << e.tTo;
+        float pts[2][3], vel[3];
+        ASSERT_TRUE(f.m.GetRouteTargets(f.car, pts, vel));
+        EXPECT_GT(pts[0][0], 62.0f) << "step " << race.step - 1 << ": the look-ahead point is behind the car";
+    }
 }
 
 TEST_F(AiDriver, AHeldCarWithoutGoalsIsReleased)

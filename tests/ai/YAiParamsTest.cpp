@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "ai/YAiManager.h"
 #include "ai/YDriveRecord.h"
@@ -84,10 +85,17 @@ TEST(YAiParams, DemoDataHoldsTheDefaultsAndALapOfTheLoop)
 {
     YConfig cfg;
     FillDemoAiConfig(cfg);
+    // The defaults, but a car at a standstill is rescued (after 3 s, onto
+    // the route when again within 20 s).
     for (const YParamDesc& r : kAiParamTable) {
-        if (r.kind != kParamHeader) {
-            EXPECT_EQ(cfg.GetFloat("ai", r.key, -99.0f), r.def) << r.key;
-        }
+        if (r.kind == kParamHeader)
+            continue;
+        float want = r.def;
+        if (std::string(r.key) == "RESCUE_TIME_NO_MOVE")
+            want = 3.0f;
+        else if (std::string(r.key) == "RESCUE_TIME_LAST_RESCUE")
+            want = 20.0f;
+        EXPECT_EQ(cfg.GetFloat("ai", r.key, -99.0f), want) << r.key;
     }
     TempDir dir;
     ASSERT_TRUE(WriteDemoAi(dir.Path()));

@@ -816,6 +816,38 @@ TEST(YCarModelTest, ActionsOutOfTheRaceAndOutsideTheArena)
     EXPECT_EQ(car.leftArena, 0);
 }
 
+// A human car on a keyboard set steers by the Left and Right actions; a
+// wheel, the computer driver, and with the every-car flag (the autopilot)
+// a human car too, steer by the analogue amounts, which the computer
+// driver writes.
+TEST(YCarModelTest, TheEveryCarFlagSteersAHumanCarByTheAmounts)
+{
+    using A = YCarControls;
+    const struct {
+        int32_t mode, set;
+        bool everyCar, analogue;
+    } cases[] = {
+        {1, 0, false, false},
+        {1, 0, true, true},
+        {1, YCar::kWheelControlSet, false, true},
+        {YCar::kComputerDriver, -1, false, true},
+    };
+    for (const auto& c : cases) {
+        CarKit kit(0.0f);
+        YCar& car = kit.car;
+        car.carParams[carp::kSteerMaxFront] = 30.0f;
+        car.carParams[carp::kSteerSpeedFront] = 100.0f;
+        car.race.state = 2;
+        car.SetController(c.mode, 0, c.set);
+        kit.host.rules.everyCarComputer = c.everyCar;
+        car.controls.axes[A::kRight] = 1.0f;  // the amount only, no action
+        car.HandleActions(0);
+        EXPECT_EQ(car.drive.frontWheelAngle != 0.0f, c.analogue)
+            << "mode " << c.mode << " set " << c.set << " every car " << c.everyCar << ": "
+            << car.drive.frontWheelAngle;
+    }
+}
+
 TEST(YCarModelTest, TyreMarksFollowTheGroundAndBreakWhenTheCarHides)
 {
     CarKit kit;

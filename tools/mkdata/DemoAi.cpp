@@ -48,6 +48,12 @@ void FillDemoAiConfig(YConfig& c)
     for (const YParamDesc& row : kAiParamTable)
         if (row.kind != kParamHeader)
             c.SetFloat("ai", row.key, row.def);
+    // A computer car pinned against a barrier on the demo loop crawls but
+    // never turns over: it is rescued after 3 s at a standstill (the
+    // table's 0 switches that rescue off), and when that happens again
+    // within 20 s it is put back on the route.
+    c.SetFloat("ai", "RESCUE_TIME_NO_MOVE", 3.0f);
+    c.SetFloat("ai", "RESCUE_TIME_LAST_RESCUE", 20.0f);
 }
 
 bool WriteDemoAi(const std::string& dir)
