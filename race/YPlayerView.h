@@ -125,8 +125,16 @@ public:
     void ForgetCar() override { car = nullptr; }
     /// Shows the display items of the current version.
     void ApplyHudVersion();
-    void SetInsideView(int value);
+    void SetInsideView(int value) override;
+    /// The keyboard and mouse flight of cameras 0 and 1, once a step for
+    /// the current view: Numpad 4/6 sideways, 8/2 along the view, -/+ up
+    /// and down, Numpad 0 held slow, Numpad 5 held fast; the queued
+    /// pointer moves turn it.
     void FreeCamera();
+    /// The race set-up's models: the direction arrow "mm_arrow" as the
+    /// camera view's overlay (not in jump or arena races) and the car's
+    /// cockpit model (its "inside" name with the car's variant).
+    void LoadViewModels();
     /// The soft limits of the current camera set (distance; heading and
     /// pitch in degrees).
     float ClampDistance(float d) const;
@@ -143,6 +151,7 @@ public:
     bool IsMirrorView() override { return false; }
     int CurrentCamera() override { return camera; }
     bool PartnerRearViewShow(int*) override { return false; }
+    /// From the car to its current target; zero without one.
     void TargetDirection(float out[3]) override;
 
     // Display. Style 0 pop, 1 blink, 2 quick, 3 stay; colour mode 0 white,

@@ -32,6 +32,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YShadowManager.h"
 #include "scene/YView.h"
+#include "scene/YViewOwner.h"
 
 namespace {
 
@@ -193,8 +194,13 @@ int YLevel::Render()
     for (YView* view : m_views) {
         if (!view->IsActive())
             continue;
-        // 6.1-6.4: player views, their cameras and the cars shown per view
-        // come with the player views and the cars.
+        // 6.3. Every player view shows its car's inside parts only in its
+        // own view.
+        for (YView* other : m_views)
+            if (other->playerView)
+                other->playerView->SetInsideView(other == view ? 1 : 0);
+        // 6.1, 6.2 and 6.4: the shared camera, the tint and the cars shown
+        // per view come with the cars.
         // 6.5.
         if (rend)
             rend->ClearQueues();
