@@ -188,6 +188,11 @@ public:
     /// The message scale after the width limit (780; 390 and halved when
     /// narrow).
     static float FitMessageScale(float widest, float scale, bool narrow);
+    /// The horizontal field of view a camera view of w x h pixels gets for
+    /// the view angle: the angle itself up to 4:3; a wider viewport keeps
+    /// the vertical angle of a 4:3 one (else a horizontal split screen
+    /// sees so little up and down that the car drops out below).
+    static float ViewportFov(float angle, int32_t w, int32_t h);
     /// The 800 x 600 layout space onto the screen (halved for a screen
     /// more than twice as wide as high, or higher than wide).
     static void HudScale(const int32_t screen[4], float& sx, float& sy);

@@ -238,7 +238,7 @@ void YLevel::DrawNameTags(YView* view)
     std::stable_sort(taken, taken + count, [](const Taken& a, const Taken& b) { return a.v[2] < b.v[2]; });
 
     // 4.
-    const float k = 230.8f / std::tan(kPi * view->ProjectionFov() / 360.0f);
+    const float k = 230.8f / std::tan(kPi * view->fov / 360.0f);
     if (rend->RenderState(kStateFog))
         rend->SetRenderState(kStateFog, 0);
     const float drawDistance = m_host->DrawDistance();

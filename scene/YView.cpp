@@ -140,20 +140,6 @@ bool YView::SetFov(float degrees)
     return true;
 }
 
-float YView::ProjectionFov() const
-{
-    const float w = static_cast<float>(viewport.right - viewport.left);
-    const float h = static_cast<float>(viewport.bottom - viewport.top);
-    // Up to 4:3 the angle is horizontal as given. A wider viewport would
-    // otherwise see ever less upward and downward (a horizontal split
-    // screen loses the car below its half), so it keeps the vertical angle
-    // of a 4:3 viewport of that field of view.
-    if (!(h > 0.0f) || 3.0f * w <= 4.0f * h)
-        return fov;
-    const float t = std::tan(fov * kPi / 360.0f) * (3.0f * w) / (4.0f * h);
-    return std::atan(t) * 360.0f / kPi;
-}
-
 void YView::SetViewport(int left, int top, int right, int bottom)
 {
     viewport = {left, top, right, bottom};
@@ -331,7 +317,7 @@ void YView::Update(float nearOffset, float farDistance, const YMatrix34* matrix)
     const float* r2 = &m.m[6];
     const float* pos = &m.m[9];
     const float far = farDistance * inverseZoom;
-    const float t = std::tan(ProjectionFov() * kPi / 360.0f);
+    const float t = std::tan(fov * kPi / 360.0f);
     // A viewport without width would divide by zero: square pixels then.
     const int width = viewport.right - viewport.left;
     const float tv =
@@ -409,7 +395,7 @@ void YView::Setup(int flag)
         }
     }
     if (rend)
-        rend->SetView3D(&viewport, ProjectionFov(), nearPlane, &viewMatrix);
+        rend->SetView3D(&viewport, fov, nearPlane, &viewMatrix);
     glowCount = 0;
 }
 

@@ -71,10 +71,6 @@ public:
 
     /// Degrees, horizontal. A non-finite value is refused (answer false).
     bool SetFov(float degrees);
-    /// The horizontal angle the projection and the clip planes use: the
-    /// field of view up to a 4:3 viewport; a wider viewport keeps the
-    /// vertical angle of a 4:3 one and widens the horizontal angle.
-    float ProjectionFov() const;
     void SetOwnerIndex(int index) { ownerIndex = index; }
     void SetViewport(int left, int top, int right, int bottom);
     /// Camera position and its copy; sets the weather reset. A non-finite
