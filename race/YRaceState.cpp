@@ -427,6 +427,12 @@ void YRaceState::OnRaceGo()
 {
     ResetRaceCounters();
     rules->rules.OnGo();
+    // The views show their direction arrows.
+    for (YEntity* e : app->raceWorld.cars) {
+        auto* car = static_cast<YCar*>(e);
+        if (car->viewLink)
+            static_cast<YPlayerView*>(car->viewLink)->ShowTargetArrow(1);
+    }
 }
 
 void YRaceState::Restart()
