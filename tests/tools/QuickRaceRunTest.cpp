@@ -238,6 +238,19 @@ TEST_F(QuickRaceRun, TheInsideCameraShowsTheDashboardAtTheBottom)
     EXPECT_LT(dashboard(chase), box / 100) << "behind the car no dashboard";
 }
 
+// The direction arrow over the view: hidden through the countdown, shown
+// from GO (2.25 s) at the top of the view, red.
+TEST_F(QuickRaceRun, TheDirectionArrowShowsFromGo)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame countdown, racing;
+    ASSERT_TRUE(Race(400, "countdown.bmp", countdown));
+    ASSERT_TRUE(Race(1000, "racing.bmp", racing));
+    EXPECT_LT(countdown.RedPixels(0.40, 0.0, 0.60, 0.12), 20);
+    EXPECT_GT(racing.RedPixels(0.40, 0.0, 0.60, 0.12), 300) << "the arrow at the top centre";
+}
+
 // Split sideways (-split 1) each half is as wide as 8:3: both halves frame
 // their own car alike, low in the half as in a full screen (with the
 // horizontal angle kept the second car fell below its half, the first
