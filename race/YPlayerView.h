@@ -262,6 +262,7 @@ private:
     void DeleteHud();
     void SetMessageTrack(YAnimSprite* item, int style, float green, float s, bool two);
     void RefreshInsideView();
+    void FlyFreeCamera();
     float SteerValue() const;
     void PlaceCockpit(const YMatrix34& m);
     void PlaceRearCamera();

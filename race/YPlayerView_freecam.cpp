@@ -4,6 +4,9 @@
 
 #include "race/YPlayerView.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/YApp.h"
 #include "core/YEventQueue.h"
 #include "input/YKeyState.h"
@@ -17,8 +20,14 @@ constexpr uint32_t kFreeFast = 0x4C;
 
 void YPlayerView::FreeCamera()
 {
-    if (camera != 0 && camera != 1)
-        return;
+    if (camera == 0 || camera == 1)
+        FlyFreeCamera();
+    if (view)
+        view->SetCameraMatrix(cameraMatrix);
+}
+
+void YPlayerView::FlyFreeCamera()
+{
     float speed = 0.04f * static_cast<float>(yapp->raceWorld.cameraSteps);
     const YKeyState& keys = yapp->control.keys;
     if (keys.IsKeyDown(kFreeSlow))
@@ -44,12 +53,16 @@ void YPlayerView::FreeCamera()
         yapp->events.Post(kEventPlaneChanged);
     }
     // The mouse turns the camera by the summed motion of the queued moves.
-    int32_t dx = 0, dy = 0;
+    int64_t sum[2] = {0, 0};
     YEvent e;
     while (yapp->events.TakeById(e, kEventPointerMove)) {
-        dx += static_cast<int32_t>(e.wParam);
-        dy += static_cast<int32_t>(e.lParam);
+        sum[0] += static_cast<int32_t>(e.wParam);
+        sum[1] += static_cast<int32_t>(e.lParam);
     }
+    const auto clamp32 = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const int32_t dx = clamp32(sum[0]), dy = clamp32(sum[1]);
     if ((dx != 0 || dy != 0) && view) {
         view->SetCameraMatrix(cameraMatrix);
         view->SetCameraMode(1);
@@ -57,6 +70,4 @@ void YPlayerView::FreeCamera()
         view->GetCameraMatrix(cameraMatrix);
         yapp->events.Post(kEventPlaneChanged);
     }
-    if (view)
-        view->SetCameraMatrix(cameraMatrix);
 }
