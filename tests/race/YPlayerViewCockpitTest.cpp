@@ -145,6 +145,38 @@ TEST_F(PlayerViewCockpit, ChaseCamerasAreNotFlownAndLeaveThePointerMovesQueued)
     EXPECT_EQ(TakeAll(kEventPlaneChanged), 0);
 }
 
+// The race world's step flies the camera of its current view only (the
+// index clamped to its views).
+TEST_F(PlayerViewCockpit, TheRaceWorldsStepFliesTheCurrentViewsCameraOnly)
+{
+    YView first(app), second(app);
+    auto* a = new YPlayerView(app, 0);
+    auto* b = new YPlayerView(app, 0);
+    a->SetView(&first);
+    b->SetView(&second);
+    app->raceWorld.AddObject(a);
+    app->raceWorld.AddObject(b);
+    struct Case {
+        int32_t current;
+        bool aMoves, bMoves;
+    };
+    for (const Case c : {Case{1, false, true}, Case{7, false, true}, Case{-3, true, false}, Case{0, true, false}}) {
+        SCOPED_TRACE(c.current);
+        a->camera = b->camera = 0;
+        a->cameraMatrix.SetIdentity();
+        b->cameraMatrix.SetIdentity();
+        app->raceWorld.currentView = c.current;
+        Hold(0x48, true);
+        app->raceWorld.Update(0, 0, 0, 0);
+        Hold(0x48, false);
+        // Identity looks along -z: Numpad 8 moves it that way.
+        EXPECT_EQ(a->cameraMatrix.m[11] < 0.0f, c.aMoves);
+        EXPECT_EQ(b->cameraMatrix.m[11] < 0.0f, c.bMoves);
+    }
+    EXPECT_EQ(app->raceWorld.currentView, 0);
+    app->raceWorld.Clear();  // deletes both views while their camera views live
+}
+
 // The cockpit (a root with "wheel" and "right_hand") is shown only on a
 // DRAW_INSIDE camera while its own view draws; the car's model follows
 // CAR_VISIBLE there and shows in the other views.
