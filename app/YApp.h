@@ -41,6 +41,7 @@
 #include "platform/PlatWindow.h"
 #include "race/YModeRequest.h"
 #include "race/YQuickRace.h"
+#include "race/YRaceNameTags.h"
 #include "race/YItemLists.h"
 #include "race/YRaceStandIn.h"
 #include "render/YRendEnvironment.h"
@@ -241,7 +242,7 @@ public:
     float SoundRepeatDelay() override;
     YSound* Sound() override { return &sound; }
     YCollisionSounds* CollisionSounds() override { return &collisionSounds; }
-    float SoundFade() override { return 1.0f; }
+    float SoundFade() override { return raceSoundFade; }
 
     // What the particle systems and the effects manager ask (YAppEffects.cpp).
     float FxClock() override { return clock; }
@@ -313,6 +314,8 @@ public:
     /// whose nodes hold items. The race world holds the level's triggers.
     YItemLists items{&level, &gameTime, &clock};
     YRaceWorld raceWorld;
+    /// The race's name tags, handed to the level while a race state exists.
+    YRaceNameTags raceNameTags{canvas, raceWorld};
     YPlayerRoster roster;
     YLightManager lights;
     YNetSession net;
@@ -340,6 +343,9 @@ public:
     YAppState* currentState = nullptr;
     YRaceState* currentRace = nullptr;
     YMenuState* menuState = nullptr;
+    /// The race sounds' fade factor, written by the race's sound update;
+    /// 1 while no race runs. Scales the cars', views' and defences' sounds.
+    float raceSoundFade = 1.0f;
 
     YLevelEnv levelEnv;
     YGameParams gameParams;
@@ -388,6 +394,7 @@ public:
     // The lens flares and name tags (YAppFlares.cpp).
     bool SunDirection(float out[3]) override;
     float FogDensityParam() override { return levelEnv.Value(kEnvFogDensity); }
+    YNameTagSource* NameTags() override;
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

@@ -3,14 +3,36 @@
 // renderer (goal at most 0.2 ms; no bank is open, so the pictures are
 // skipped and the widget walk, the texts and the canvas calls are what is
 // measured).
+//
+// Then the race's frame on the demo loop at 800 x 600 with 8 cars and the
+// display, on the system's driver (Mesa's llvmpipe under Xvfb: run as
+// xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_view):
+// each frame steps the race on a fake clock of 16 ms a frame (the cars on
+// autopilot) and draws the level and every view's display. It reports
+// frames per second (target at least 60), the ratio to an empty frame
+// (clear and present only), and for two players in split screen the same
+// with the ratio of its frame to the single view's.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/YApp.h"
+#include "app/YEntry.h"
 #include "core/YClass.h"
+#include "core/YConfig.h"
+#include "platform/PlatTime.h"
+#include "race/YQuickRace.h"
+#include "race/YRaceState.h"
+#include "render/YRend.h"
 #include "race/YCameraParamSet.h"
 #include "race/YPlayerView.h"
 #include "scene/YView.h"
 #include "tests/support/RecordingCanvasRend.h"
+#include "tools/mkdata/DemoData.h"
 #include "vehicles/YCar.h"
 
 namespace {
@@ -83,4 +105,140 @@ void BM_DisplayRefreshAndDraw(benchmark::State& state)
 }
 BENCHMARK(BM_DisplayRefreshAndDraw)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------
+// The race's frame with 8 cars and the display
+
+YApp* g_app = nullptr;
+double g_singleFps = 0.0;
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+/// Frames per second of the clear and the present alone.
+double EmptyFramesPerSecond(YRend* rend)
+{
+    constexpr int kEmpty = 60;
+    const auto e0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEmpty; ++i) {
+        if (rend->BeginFrame()) {
+            rend->Clear(1, 1);
+            rend->Begin2D(0);
+            rend->Finish(0);
+            rend->EndFrame();
+        }
+    }
+    return kEmpty / Seconds(e0, std::chrono::steady_clock::now());
+}
+
+/// The quick race on the demo loop with 8 cars: one player and seven
+/// computer drivers, or two players in split layout 0 and six.
+double RaceFrames(benchmark::State& state, bool split)
+{
+    YApp& app = *g_app;
+    YQuickRaceOptions o;
+    o.race = true;
+    o.split = split ? 0 : -1;
+    std::string error;
+    if (!SetupQuickRace(app, o, error)) {
+        state.SkipWithError(error.c_str());
+        return 0.0;
+    }
+    YPlayerRoster& r = app.roster;
+    const int32_t players = r.GetLocalPlayerCount();
+    r.opponentCount = 8 - players;
+    for (int32_t k = 0; k < r.opponentCount; ++k) {
+        r.opponents[k].profileId = k;
+        r.opponents[k].car = r.local[0].curCar;
+        r.opponents[k].carVariant = 0;
+    }
+    plat::SetFakeClock(true, 0);
+    app.fakeClockStepMs = 16;
+    app.holdActive = 1;
+    app.events.Clear();
+    double fps = 0.0;
+    {
+        YRaceState race(&app);
+        race.autopilotAfter = 0.0f;
+        race.runMode = YRaceState::kRunLocal;
+        if (!race.Enter()) {
+            state.SkipWithError("the race does not start");
+            return 0.0;
+        }
+        app.modeRequest.Set(0);
+        const double emptyFps = EmptyFramesPerSecond(app.currentRenderer);
+        // Past the countdown: the cars are racing when the timing starts.
+        int inactive = 0;
+        for (int i = 0; i < 260 && !race.done; ++i) {
+            app.PumpMessages(&inactive);
+            race.Frame();
+        }
+        int64_t frames = 0;
+        const auto f0 = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            app.PumpMessages(&inactive);
+            race.Frame();
+            ++frames;
+        }
+        fps = static_cast<double>(frames) / Seconds(f0, std::chrono::steady_clock::now());
+        state.counters["fps"] = fps;
+        state.counters["target_fps"] = 60.0;
+        state.counters["empty_fps"] = emptyFps;
+        state.counters["ratio_to_empty"] = emptyFps / fps;  // a race frame costs this many empty ones
+        state.counters["cars"] = static_cast<double>(app.raceWorld.cars.size());
+        race.Leave();
+    }
+    plat::SetFakeClock(false);
+    app.fakeClockStepMs = 0;
+    return fps;
+}
+
+void BM_RaceFrameWith8CarsAndTheDisplay(benchmark::State& state) { g_singleFps = RaceFrames(state, false); }
+
+void BM_SplitRaceFrameWith8Cars(benchmark::State& state)
+{
+    const double fps = RaceFrames(state, true);
+    if (fps > 0.0 && g_singleFps > 0.0)
+        state.counters["ratio_to_single"] = g_singleFps / fps;  // a split frame costs this many single ones
+}
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // The view's own figures, on a root and application of their own.
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::ClearRegisteredBenchmarks();
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrapvolt-bench-view";
+    if (!WriteDemoData(dir)) {
+        std::fprintf(stderr, "bench_view: cannot write the demo data into %s\n", dir.c_str());
+        return 1;
+    }
+    std::string dirDef = "dir=" + dir;
+    char program[] = "bench_view";
+    char def[] = "-def";
+    std::vector<char*> args = {program, def, dirDef.data(), nullptr};
+    const int result = AppMain(3, args.data(), [](YApp& app) {
+        yc->config.SetInt("display", "width", 800);
+        yc->config.SetInt("display", "height", 600);
+        yc->config.SetInt("display", "inWindow", 1);
+        g_app = &app;
+        benchmark::RegisterBenchmark("BM_RaceFrameWith8CarsAndTheDisplay", BM_RaceFrameWith8CarsAndTheDisplay)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark("BM_SplitRaceFrameWith8Cars", BM_SplitRaceFrameWith8Cars)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::ConsoleReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        g_app = nullptr;
+        app.StopDisplay();
+        return 1;
+    });
+    return result == kAppRunEnded ? 0 : 1;
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/YFileStream.h"
+#include "core/YParamDesc.h"
 #include "fx/YEffectsManager.h"
 #include "render/YRend.h"
 #include "render/YTextureManager.h"
@@ -25,8 +26,9 @@ YParticleEmitter::YParticleEmitter(YSceneHost* ownerHost, YEffectsManager* effec
 {
     ownSet.material.param31 = 0;
     ownSet.material.Init();
-    for (int i = 0; i < kParticleParamCount; ++i)
-        ownSet.params[i] = YTerrainMaterials::kParticleRows[i].def;
+    // By each row's id: the table lists SIZE_MAX before the times.
+    YParamDesc::SetDefaults(ownSet.params.values, kParticleParamCount, YTerrainMaterials::kParticleRows,
+                            kParticleParamCount);
     set = &ownSet;
 }
 

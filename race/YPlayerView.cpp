@@ -10,10 +10,10 @@
 #include "core/YConfig.h"
 #include "core/YLog.h"
 #include "race/YCameraParamSet.h"
+#include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceCompass.h"
-#include "race/YRaceRules.h"
 #include "race/YRaceState.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -217,12 +217,9 @@ void YPlayerView::ShowCameraName()
 
 void YPlayerView::TargetDirection(float out[3])
 {
-    out[0] = out[1] = out[2] = 0.0f;
-    float point[3];
-    if (!car || !yapp->raceWorld.rules || !yapp->raceWorld.rules->ComputeTrackProgress(*car, point))
-        return;
+    // From the car to its current target, as the display's refresh found it.
     for (int k = 0; k < 3; ++k)
-        out[k] = point[k] - car->state.pos[k];
+        out[k] = targetOffset[k];
 }
 
 // ---------------------------------------------------------------------------
@@ -235,22 +232,6 @@ void YPlayerView::LogDisplay(const char* op, int style, const char* text)
     YLog("view", "%s step %d car %d style %d \"%s\"", op, step, car ? car->id : 0, style, m_lastText.c_str());
 }
 
-
-void YPlayerView::ShowTargetArrow(int show)
-{
-    if (view)
-        view->ShowOverlay(show);
-}
-
-void YPlayerView::ShowFailed() { LogDisplay("failed", 0, "Failed"); }
-
-void YPlayerView::HideFailed() {}
-
-void YPlayerView::ShowPanelText(const char* text, float) { LogDisplay("panel", 0, text); }
-
-void YPlayerView::ShowTutor(const char* text, float) { LogDisplay("tutor", 0, text); }
-
-void YPlayerView::SetJumpNumbers(const int32_t[], int) {}
 
 void YPlayerView::UpdateBestTotal(float time)
 {
@@ -279,10 +260,7 @@ void YPlayerView::UpdateBestLap(float time)
 
 void YPlayerView::UpdateBestCheckCount(int laps, int checks)
 {
-    int32_t k = 0;
-    for (const YItemNode* c = yapp->items.Head(kItemCheckpoint); c; c = c->nextInKind)
-        ++k;
-    const int32_t v = laps * k + checks;
+    const int32_t v = laps * hudparts::CheckpointCount(yapp->items) + checks;
     if (v >= bestCheckCount || bestCheckCount < 1) {
         bestCheckCount = v;
         if (hud.slot[1] && yapp->currentMission.Value(kMisReqLapCheckId) != 0.0f)

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/YMath.h"
 #include "core/YMatrix34.h"
 #include "scene/YViewOwner.h"
 #include "vehicles/YCarViewLink.h"
@@ -24,6 +26,10 @@ class YAnimSpriteItem;
 class YApp;
 class YCaptionLabel;
 class YDialGauge;
+class YGradientBox;
+class YNumberLabel;
+class YRichTextBox;
+struct YRect;
 class YRaceCompass;
 class YSpriteGroup;
 class YTextLabel;
@@ -76,6 +82,39 @@ struct YHudWidgets {
     YCaptionLabel* placeTotal = nullptr;
     /// The counters panel's four reusable slots (their roles by game mode).
     YCaptionLabel* slot[4] = {};
+
+    // The target distance, the combat counters and the last-check split.
+    YCaptionLabel* distance = nullptr;
+    YAnimSpriteItem* distanceItem = nullptr;
+    YCaptionLabel* carsDestroyed = nullptr;
+    YCaptionLabel* carsLeft = nullptr;
+    YCaptionLabel* launchersDestroyed = nullptr;
+    YCaptionLabel* launchersLeft = nullptr;
+    YTimeLabel* lastCheck = nullptr;
+    /// Points, best jump, then the 13 jump-list points (the text panel's).
+    static constexpr int kPointLabels = 15;
+    YNumberLabel* points[kPointLabels] = {};
+    /// The demolition points (the counters panel's, outside jump missions).
+    YNumberLabel* demolitionPoints = nullptr;
+    // The text panel (wrapped by panel) and the tutor panel (wrapped by
+    // tutorInner, itself wrapped by tutor).
+    YSpriteGroup* panelGroup = nullptr;
+    YGradientBox* panelBox = nullptr;
+    YRichTextBox* panelText = nullptr;
+    YSpriteGroup* tutorGroup = nullptr;
+    YAnimSpriteItem* tutorInner = nullptr;
+    YGradientBox* tutorBox = nullptr;
+    YRichTextBox* tutorText = nullptr;
+    /// The arena's opponent markers: group, arrow item, distance caption
+    /// and its item.
+    struct Marker {
+        YSpriteGroup* group = nullptr;
+        YAnimSpriteItem* arrow = nullptr;
+        YCaptionLabel* caption = nullptr;
+        YAnimSpriteItem* captionItem = nullptr;
+    };
+    static constexpr int kMarkers = 3;
+    Marker markers[kMarkers];
 };
 
 class YPlayerView : public YEntity, public YViewOwner, public YCarViewLink {
@@ -151,8 +190,9 @@ public:
     bool IsMirrorView() override { return false; }
     int CurrentCamera() override { return camera; }
     bool PartnerRearViewShow(int*) override { return false; }
-    /// From the car to its current target; zero without one.
+    /// From the car to its current target (the display refresh keeps it).
     void TargetDirection(float out[3]) override;
+    float FlashAmount() override { return flashAmount; }
 
     // Display. Style 0 pop, 1 blink, 2 quick, 3 stay; colour mode 0 white,
     // 1 red.
@@ -168,6 +208,8 @@ public:
     void UpdateBestTotal(float time);
     void UpdateBestLap(float time);
     void UpdateBestCheckCount(int laps, int checks);
+    /// The points label (the demolition points, else the jump points).
+    void ShowPoints(int32_t value);
     /// Draws the display over the camera's viewport; origin gets the
     /// viewport corner plus the shake offset ((0, 0) without a camera view).
     void DrawHud(float origin[2]);
@@ -196,6 +238,17 @@ public:
     /// The 800 x 600 layout space onto the screen (halved for a screen
     /// more than twice as wide as high, or higher than wide).
     static void HudScale(const int32_t screen[4], float& sx, float& sy);
+    /// The tutor panel, for a race with tutor hints (once; primary views).
+    void CreateTutorPanel();
+    /// The weapon's ammunition kind (0..4) and its display name for count c.
+    static int32_t AmmoKindOfWeapon(int32_t weapon);
+    static const char* AmmoName(int32_t kind, int32_t count);
+    /// The split's reference at checkpoint n - 1: the smallest non-zero time
+    /// there among the stored lists that reach it; 0 for none (n < 1, n
+    /// beyond the 400 stored times, or no list reaching it).
+    static float BestSplit(const std::vector<std::vector<float>>* stored, int32_t n);
+    /// The flicker's root alpha (0..0.6) at application time t.
+    static float FlickerAlpha(const YEffectWave& f, float t);
 
     // Aliases under the car code's names.
     void SetHudBlink(int fadeIn, float seconds) { FadeHud(fadeIn, seconds); }
@@ -228,6 +281,12 @@ public:
     int32_t bestCheckCount = 0;
     int32_t lastCheckCount = -1;
     float hudFlicker = 0.0f;
+    YEffectWave hudFlickerState{};
+    /// From the car to its current target (the display's refresh).
+    float targetOffset[3] = {0, 0, 0};
+    /// The race's stored results' checkpoint times, for the last-check
+    /// split (not owned; null: none, the split shows dashes).
+    const std::vector<std::vector<float>>* storedCheckTimes = nullptr;
     float zoneLevel = 0.0f;
     static constexpr uint32_t kNoVoice = 0xFFFFFFFFu;
     /// The warning's voice; its low half is the sound id it plays.
@@ -242,6 +301,8 @@ public:
     float rotCam = 1.0f;
     float rotTarget = 0.0f;
     float viewAngle = 60.0f;
+    /// The screen flash: the renderer's tint while this view is drawn.
+    float flashAmount = 0.0f;
     float zoomRatio = 1.0f;
     float zoomRatioInv = 1.0f;
     float tilt[2] = {0, 0};
@@ -260,6 +321,17 @@ public:
 private:
     void LogDisplay(const char* op, int style, const char* text);
     void DeleteHud();
+    // The display's parts and refresh steps (YPlayerView_panels.cpp).
+    void CreateTextPanel(float split);
+    void CreateMarkers(int32_t opponents, float w, float h);
+    void RefreshCounters();
+    void RefreshAmmo();
+    void RefreshLastCheck();
+    void RefreshMarkers();
+    void RefreshTarget();
+    /// The panel's track over seconds, its text laid out and the box fitted.
+    static void FillPanel(YSpriteGroup* group, YRichTextBox* text, YGradientBox* box, const char* s, float seconds,
+                          bool fullWidth, YRect* bounds);
     void SetMessageTrack(YAnimSprite* item, int style, float green, float s, bool two);
     void RefreshInsideView();
     void FlyFreeCamera();

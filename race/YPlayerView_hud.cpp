@@ -13,8 +13,10 @@
 #include "core/YConfig.h"
 #include "core/YStr.h"
 #include "race/YCameraParamSet.h"
+#include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceRules.h"
 #include "race/YRaceCompass.h"
 #include "race/YRaceState.h"
 #include "scene/YView.h"
@@ -30,45 +32,15 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Mission values the display reads.
 constexpr int32_t kMisSpeedScale = 8;
 constexpr int32_t kMisNoMap = 37;
 constexpr int32_t kMisCarTurboMax = 57;
 constexpr int32_t kMisReqLapCheck = 122;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kValueColour = (253u << 16) | (208u << 8) | 0u;
-
-// Key 0 of a sprite: a one-key track at (x, y) with scale s and alpha a.
-void Place(YAnimSprite* s, float x, float y, float scale, float alpha = 1.0f)
-{
-    s->SetKeyframes(1, 1.0f, 1, YAnimSprite::kLinear);
-    YKeyframe* k = s->GetKeyframe(0);
-    k->x = x;
-    k->y = y;
-    k->scaleX = k->scaleY = scale;
-    k->alpha = alpha;
-    k->time = 0.0f;
-    s->Evaluate();
-}
-
-YAnimSpriteItem* Item(YApp* app, YWidget* w, float x, float y, float scale, float alpha = 1.0f)
-{
-    auto* item = new YAnimSpriteItem(app, w);
-    Place(item, x, y, scale, alpha);
-    return item;
-}
-
-std::string Hud(const char* text) { return yc->config.GetString2("menu", "hud", text, text); }
-
-// A looked-up format, kept only when it has the English one's conversions.
-std::string HudFormat(const char* english)
-{
-    const std::string t = Hud(english);
-    return CheckedFormat(t.c_str(), english);
-}
 
 }  // namespace
+
+using namespace hudparts;
 
 // ---------------------------------------------------------------------------
 // Building
@@ -106,6 +78,13 @@ void YPlayerView::CreateHud()
     const YMissionDesc& m = yapp->currentMission;
     const int32_t fontMain = yapp->currentRace ? yapp->currentRace->fontMain : 320;
     const int32_t fontSmall = yapp->currentRace ? yapp->currentRace->fontSmall : 321;
+    const int32_t mode = m.IntValue(kMisGameMode);
+    const int32_t laps = yapp->GetLapCount();
+    const bool split = yapp->roster.gameType == 1;
+    const int32_t cars = static_cast<int32_t>(yapp->roster.GetLocalPlayerCount() + yapp->roster.opponentCount);
+    const float reqCars = m.Value(rulesmis::kReqDestCars), reqLaunchers = m.Value(rulesmis::kReqDestLaunchers);
+    const float reqPoints = m.Value(rulesmis::kReqPoints);
+    char b[64];
 
     // The two centred messages.
     for (int i = 0; i < 2; ++i) {
@@ -165,6 +144,18 @@ void YPlayerView::CreateHud()
     hud.healthPercent = label(cluster, 145, 132, 315, 153, "100%", 9);
     hud.gear = label(cluster, 60, 126, 93, 145, "3", 8);
 
+    // The target distance, outside jump and arena missions.
+    if (mode != 2 && mode != 5) {
+        const YRect r{-50, 0, 50, 40};
+        auto* c = new YCaptionLabel(yapp, &r, "500 ft", 8);
+        c->SetFont(fontMain, -1);
+        c->SetColor(kWhite);
+        hud.distance = c;
+        hud.distanceItem = Item(yapp, c, W / 2, 100.0f * S2, S2, 0.0f);
+        hud.distanceItem->GetKeyframe(0)->offsetA = 1.0f;
+        root->Append(hud.distanceItem);
+    }
+
     // The info line (its content only without split screen).
     auto* info = new YSpriteGroup(yapp);
     Place(info, 0.0f, 0.0f, 0.65f * S);
@@ -188,28 +179,31 @@ void YPlayerView::CreateHud()
     Place(times, W - 120.0f * S, 60.0f * S, S);
     root->Append(times);
     hud.times = times;
-    const int32_t mode = m.IntValue(kMisGameMode);
-    const int32_t laps = yapp->GetLapCount();
-    const bool split = yapp->roster.gameType == 1;
-    const bool lapRows = mode == 1 && laps > 1;
+    const bool lapRows = mode == 1 && laps > 1 && reqCars == 0.0f && reqLaunchers == 0.0f;
     float y = 0.0f;
-    auto timeRow = [&](const char* caption, int w) {
+    auto timeRow = [&](const char* caption, int w, int32_t signedMode = 0) {
         const YRect r{0, 0, w, 30};
         auto* c = new YCaptionLabel(yapp, &r, Hud(caption).c_str(), 9);
         c->SetFont(fontMain, -1);
         c->SetColor(kWhite);
         times->Append(Item(yapp, c, 0.0f, y, 0.8f));
         const YRect tr{0, int(y) + 18, 100, int(y) + 55};
-        auto* t = new YTimeLabel(yapp, &tr, 9, 0);
+        auto* t = new YTimeLabel(yapp, &tr, 9, signedMode);
         t->SetFont(fontMain, -1);
         t->SetColor(kValueColour);
         times->Append(t);
         y += 50.0f;
         return t;
     };
+    if (mode == 1 && m.IntValue(rulesmis::kLapMode) != 2 && yc->config.GetInt("misc", "showCheckTime", 0) != 0) {
+        hud.lastCheck = timeRow("Last Check:", 150, 1);
+        hud.lastCheck->SetTime(-1.0f);
+        hud.lastCheck->SetShowFraction(0);
+    }
     if (m.Value(kMisLapTime) != 0.0f) {
         hud.time1 = timeRow("Remain:", 150);
-        if (mode != 2 && mode != 5 && yapp->roster.curMission >= 0) {
+        if (mode != 2 && mode != 5 && !(mode == 1 && m.Value(kMisReqLapCheck) != 0.0f) &&
+            yapp->roster.curMission >= 0) {
             hud.time2 = timeRow("Best:", 150);
             hud.time2->SetTime(std::max(0.0f, bestTotalTime));
         }
@@ -233,7 +227,8 @@ void YPlayerView::CreateHud()
     root->Append(counters);
     hud.counters = counters;
     y = 0.0f;
-    auto counterRow = [&](const char* name, const char* value, const char* total) {
+    auto counterRow = [&](const char* name, const char* value, const char* total, int totalRight = 210,
+                          bool advance = true) {
         const YRect r{0, 0, 100, 30};
         auto* c = new YCaptionLabel(yapp, &r, Hud(name).c_str(), 9);
         c->SetFont(fontMain, -1);
@@ -246,18 +241,34 @@ void YPlayerView::CreateHud()
         counters->Append(v);
         YCaptionLabel* t = nullptr;
         if (total) {
-            const YRect tr{110, 0, 210, 30};
+            const YRect tr{110, 0, totalRight, 30};
             t = new YCaptionLabel(yapp, &tr, total, 9);
             t->SetFont(fontMain, -1);
             t->SetColor(kWhite);
             counters->Append(Item(yapp, t, 0.0f, y, 0.8f));
         }
-        y += 30.0f;
+        if (advance)
+            y += 30.0f;
         return std::make_pair(v, t);
     };
-    const int32_t cars = static_cast<int32_t>(yapp->roster.GetLocalPlayerCount() + yapp->roster.opponentCount);
+    // A name caption and a number label (points).
+    auto numberRow = [&](const char* name, int w, int l, int r) {
+        const YRect cr{0, 0, w, 30};
+        auto* c = new YCaptionLabel(yapp, &cr, Hud(name).c_str(), 9);
+        c->SetFont(fontMain, -1);
+        c->SetColor(kWhite);
+        counters->Append(Item(yapp, c, 0.0f, y, 0.8f));
+        const YRect nr{l, int(y) - 3, r, int(y) + 27};
+        auto* n = new YNumberLabel(yapp, &nr);
+        n->SetFont(fontMain);
+        n->SetColor(kValueColour);
+        n->SetFormat(-5, 10);
+        counters->Append(n);
+        y += 30.0f;
+        return n;
+    };
     if (cars > 1) {
-        auto p = counterRow("Pos", Hud("-").c_str(), "of -");
+        auto p = counterRow("Pos", Hud("-").c_str(), "of -", 200);
         hud.place = p.first;
         hud.placeTotal = p.second;
     }
@@ -278,7 +289,57 @@ void YPlayerView::CreateHud()
             hud.slot[3] = p.second;
         }
     }
+    if (mode == 0) {
+        const float reqItems = m.Value(rulesmis::kReqItems);
+        std::string total;
+        if (reqItems != 0.0f) {
+            std::snprintf(b, sizeof b, HudFormat("of %d").c_str(), static_cast<int>(reqItems));
+            total = b;
+        }
+        hud.slot[0] = counterRow("Items", Hud("-").c_str(), reqItems != 0.0f ? total.c_str() : nullptr).first;
+        auto p = counterRow("Left", Hud("-").c_str(), "of --");
+        hud.slot[1] = p.first;
+        hud.slot[2] = p.second;
+    }
+    if (mode == 2) {
+        hud.points[0] = numberRow("Points:", 100, 70, 240);
+        hud.points[1] = numberRow("Best Jump:", 120, 70, 240);
+    }
+    if (m.Value(rulesmis::kCarDemolitionAmount) != 0.0f && reqPoints != 0.0f)
+        hud.demolitionPoints = numberRow("Points:", 100, 0, 170);
+    if (reqCars != 0.0f || (mode == 5 && reqPoints == 0.0f)) {
+        std::string total;
+        if (reqCars != 0.0f) {
+            std::snprintf(b, sizeof b, "of %d", static_cast<int>(reqCars));
+            total = Hud(b);
+        }
+        hud.carsDestroyed =
+            counterRow("Dest", Hud("-").c_str(), reqCars != 0.0f ? total.c_str() : nullptr, 210, reqCars != 0.0f)
+                .first;
+    }
+    if (reqCars != 0.0f && m.Value(rulesmis::kCarRespawnTime) == 0.0f) {
+        std::snprintf(b, sizeof b, "of %d", cars);
+        hud.carsLeft = counterRow("Rem", b, Hud(b).c_str()).first;
+    }
+    if (reqLaunchers != 0.0f || mode == 4) {
+        std::string total;
+        if (reqLaunchers != 0.0f) {
+            std::snprintf(b, sizeof b, "of %d", static_cast<int>(reqLaunchers));
+            total = Hud(b);
+        }
+        hud.launchersDestroyed =
+            counterRow("Dest", Hud("-").c_str(), reqLaunchers != 0.0f ? total.c_str() : nullptr).first;
+        std::snprintf(b, sizeof b, "of %d", static_cast<int>(yapp->raceWorld.defences.size()));
+        hud.launchersLeft = counterRow("Rem", "--", b).first;
+    }
+
+    // The text panel, the opponent markers (the tutor panel comes with the
+    // race's tutor hints, CreateTutorPanel).
+    CreateTextPanel(split ? 0.6f : 0.8f);
+    if (mode == 5 && cars > 1)
+        CreateMarkers(cars - 1, W, H);
     hudVersion = 0;
+    hudFlickerState.Init();
 }
 
 void YPlayerView::DeleteHud()
@@ -340,21 +401,9 @@ void YPlayerView::UpdateHud(float dt)
     // 2. Gear.
     if (hud.gear)
         hud.gear->SetText(GearText(car->gauges.gear, car->gauges.direction).c_str());
-    // 5. Lap mode: the lap and checkpoint totals.
-    if (m.IntValue(kMisGameMode) == 1) {
-        const int32_t laps = yapp->GetLapCount();
-        int32_t k = 0;
-        for (const YItemNode* c = yapp->items.Head(kItemCheckpoint); c; c = c->nextInKind)
-            ++k;
-        if (hud.slot[1] && m.Value(kMisReqLapCheck) == 0.0f) {
-            std::snprintf(b, sizeof b, HudFormat("of %d").c_str(), laps);
-            hud.slot[1]->SetText(b);
-        }
-        if (hud.slot[3]) {
-            std::snprintf(b, sizeof b, HudFormat("of %d").c_str(), k);
-            hud.slot[3]->SetText(b);
-        }
-    }
+    // 3.-8. Target, place and the counters.
+    RefreshTarget();
+    RefreshCounters();
     // 9. Compass: north up, or turning with the camera.
     if (hud.dial) {
         float angle = 0.0f;
@@ -366,6 +415,8 @@ void YPlayerView::UpdateHud(float dt)
         }
         hud.dial->SetAngle(angle);
     }
+    // 10. Ammunition.
+    RefreshAmmo();
     // 11. Rev bar, filling upwards.
     if (hud.revBar) {
         const float* p = car->carParams.data();
@@ -419,19 +470,30 @@ void YPlayerView::UpdateHud(float dt)
             k->alpha = blink(x >= 0.75f);
         }
     }
-    // 15. Times.
-    const float raceTime = yapp->currentRace ? yapp->currentRace->stepCounter * 0.005f : 0.0f;
+    // 14. The last-check split.
+    RefreshLastCheck();
+    // 15. Times, from the car's race record.
+    const YRaceRecord* rec = yapp->raceWorld.rules ? yapp->raceWorld.rules->Record(*car) : nullptr;
+    const float raceTime = rec ? rec->raceTime : yapp->gameTime;
     if (m.Value(kMisLapTime) != 0.0f) {
+        const float bonus = rec ? rec->bonusTime : 0.0f;
         if (hud.time1)
-            hud.time1->SetTime(std::max(0.0f, m.Value(kMisLapTime) - raceTime));
+            hud.time1->SetTime(std::max(0.0f, bonus + m.Value(kMisLapTime) - raceTime));
     } else {
         if (hud.time1)
-            hud.time1->SetTime(raceTime);
+            hud.time1->SetTime(rec ? rec->lapTime : raceTime);
         if (hud.time2)
             hud.time2->SetTime(raceTime);
     }
+    // 16. Flicker: a one-frame request.
+    if (hud.root) {
+        hud.root->GetKeyframe(0)->alpha = hudFlicker != 0.0f ? FlickerAlpha(hudFlickerState, clock) : 1.0f;
+        hudFlicker = 0.0f;
+    }
+    // 17. The arena's opponent markers.
+    RefreshMarkers();
     // 18. Advance the top-level items.
-    for (YAnimSprite* s : {hud.message[0], hud.message[1], hud.main})
+    for (YAnimSprite* s : {hud.message[0], hud.message[1], hud.main, hud.panel, hud.tutor})
         if (s)
             s->Update(dt);
 }
@@ -465,13 +527,17 @@ void YPlayerView::CycleHudVersion()
 
 void YPlayerView::ShowInfo(const char* text, const char* detail)
 {
-    if (secondary || !car || yapp->roster.splitScreen || !hud.infoGroup)
-        return;
     std::string t = text ? text : "";
     if (detail)
         t += std::string(" ") + detail;
+    if (secondary)
+        return;
+    LogDisplay("info", 0, t.c_str());
+    if (!car || yapp->roster.splitScreen || !hud.infoGroup)
+        return;
     hud.infoText->SetText(t.c_str());
-    hud.infoTime->SetTime(yapp->currentRace ? yapp->currentRace->stepCounter * 0.005f : 0.0f);
+    const YRaceRecord* rec = yapp->raceWorld.rules ? yapp->raceWorld.rules->Record(*car) : nullptr;
+    hud.infoTime->SetTime(rec ? rec->raceTime : yapp->gameTime);
     const float bl = 2.0f * kPi * yapp->gameParams[kGpBlinkCheckpoint];
     // In over 0.3 s, blinking until 5 s, then steady until the next.
     const float keys[5][3] = {{0.0f, 0.0f, 0.0f}, {0.3f, 1.0f, 0.0f}, {0.3f, 1.0f, bl}, {5.0f, 1.0f, bl},
@@ -483,7 +549,6 @@ void YPlayerView::ShowInfo(const char* text, const char* detail)
         k->alpha = keys[i][1];
         k->blinkRate = keys[i][2];
     }
-    LogDisplay("info", 0, t.c_str());
 }
 
 // ---------------------------------------------------------------------------

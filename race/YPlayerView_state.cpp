@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "ui2d/YNumberLabel.h"
 #include "vehicles/YCar.h"
 
 namespace {
@@ -66,6 +67,11 @@ bool YPlayerView::ReadNetState(const uint8_t*& cursor, size_t& left)
     zoneLevel = 0.0f;
     tilt[0] = tilt[1] = tiltFB[0] = tiltFB[1] = 0.0f;
     hudFlicker = 0.0f;
+    for (int i = 0; i < 2; ++i)
+        if (hud.points[i]) {
+            hud.points[i]->Show();
+            hud.points[i]->SetNumber(0);
+        }
     ShowTargetArrow(car && car->race.state == 2 ? 1 : 0);
     ApplyHudVersion();
     if (!secondary)

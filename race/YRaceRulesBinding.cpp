@@ -124,7 +124,13 @@ void YRulesViewDisplay::ShowMessage(const YCar& car, int32_t style, int32_t colo
 
 void YRulesViewDisplay::ShowInfo(const YCar& car, const char* text, const char* detail)
 {
+    YPlayerView* v = ViewOf(car);
+    const bool echo = m_log.echo;
+    m_log.echo = echo && !v;
     m_log.ShowInfo(car, text, detail);
+    m_log.echo = echo;
+    if (v)
+        v->ShowInfo(text, detail);
 }
 
 void YRulesViewDisplay::ShowTargetArrow(const YCar& car, int32_t show)
@@ -180,4 +186,9 @@ void YRulesViewDisplay::SetJumpNumbers(const YCar& car, const int32_t* values, i
         v->SetJumpNumbers(values, count);
 }
 
-void YRulesViewDisplay::ShowPoints(const YCar& car, int32_t points) { m_log.ShowPoints(car, points); }
+void YRulesViewDisplay::ShowPoints(const YCar& car, int32_t points)
+{
+    m_log.ShowPoints(car, points);
+    if (YPlayerView* v = ViewOf(car))
+        v->ShowPoints(points);
+}

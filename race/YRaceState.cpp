@@ -64,6 +64,7 @@ YRaceState::~YRaceState()
     raceAi.reset();
     app->items.defencePlaces = nullptr;
     app->currentRace = nullptr;
+    app->raceSoundFade = 1.0f;
     app->net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
     DeleteOwned(&messageLine);
@@ -332,6 +333,8 @@ void YRaceState::UpdateSound()
         factor = std::max(0.0f, 1.0f - 2.0f * (clock - fadeStartClock));
     }
     raceSoundFade = factor;
+    app->raceSoundFade = factor;
+    app->raceWorld.UpdateSounds();
     UpdateAmbientVolumes(factor);
 }
 
@@ -427,11 +430,11 @@ void YRaceState::OnRaceGo()
 {
     ResetRaceCounters();
     rules->rules.OnGo();
-    // The views show their direction arrows.
+    // Every player view shows its target arrow and distance.
     for (YEntity* e : app->raceWorld.cars) {
-        auto* car = static_cast<YCar*>(e);
+        const auto* car = static_cast<YCar*>(e);
         if (car->viewLink)
-            static_cast<YPlayerView*>(car->viewLink)->ShowTargetArrow(1);
+            rules->display.ShowTargetArrow(*car, 1);
     }
 }
 

@@ -129,6 +129,8 @@ int YRaceState::SelectLevelEntries()
     variantEntry = levelEntry->Variant(variantIndex);
     variantSection = variantEntry ? variantEntry->sectionName : nullptr;
     app->ApplySoundSettings(0);
+    // The in-game screens' sounds, every one loaded.
+    app->sound.LoadSoundSet(YSound::kMenuSet, 0);
     // A repeatable run plays no music: a paused stream posts no end event.
     if (plat::FakeClockOn())
         app->sound.SetGroupVolume(3, 0.0f);
@@ -365,13 +367,16 @@ YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t
         return nullptr;
     // The car catalogue holds car descriptors only.
     auto* desc = static_cast<YCarDesc*>(app->cars.At(std::clamp(carIndex, 0, app->cars.Count() - 1)));
-    const char* variantName = nullptr;
+    const YVariantEntry* variant = nullptr;
     if (desc->VariantCount() > 0)
-        variantName = desc->variants[static_cast<size_t>(std::clamp(variantIndex, 0, desc->VariantCount() - 1))]->name;
+        variant = desc->variants[static_cast<size_t>(std::clamp(variantIndex, 0, desc->VariantCount() - 1))].get();
+    const char* variantName = variant ? variant->name : nullptr;
     YMatrix34 m;
     m.FromEuler(0.0f, 0.0f, 0.0f);
     const std::string name = std::string(desc->file) + " " + std::to_string(2001 + app->raceWorld.cars.size());
-    YSceneNode* node = app->level.LoadLevelObjectInstance(name.c_str(), 0, m, false);
+    // The variant's look: its colour (varId) is the material set of the
+    // mesh parts it names, or of every mesh without named parts.
+    YSceneNode* node = app->level.LoadObjectInstance(name.c_str(), variant ? variant->varId : 0, false, variantName);
     if (!node) {
         YLog("race", "car object \"%s\" cannot be loaded", desc->file);
         return nullptr;

@@ -7,6 +7,7 @@
 #include "core/YLog.h"
 #include "platform/PlatEventScript.h"
 #include "platform/PlatTime.h"
+#include "race/YAmbientSlots.h"
 #include "race/YDefencePlaces.h"
 #include "race/YLevelEnv.h"
 #include "race/YRaceState.h"
@@ -19,32 +20,15 @@
 
 namespace {
 
-constexpr int32_t kAmbientSoundBase = 99;  // types 1..21: sounds 100..120
-
-struct AmbientSlot {
-    int32_t type, volumeMax, volumeMin, time0, time1;
-};
-constexpr AmbientSlot kAmbient[2] = {
-    {kEnvSoundAmbientAType, kEnvSoundAmbientAVolumeMax, kEnvSoundAmbientAVolumeMin, kEnvSoundAmbientATime0,
-     kEnvSoundAmbientATime1},
-    {kEnvSoundAmbientBType, kEnvSoundAmbientBVolumeMax, kEnvSoundAmbientBVolumeMin, kEnvSoundAmbientBTime0,
-     kEnvSoundAmbientBTime1},
-};
-
 /// The sound id an ambient slot plays, or -1.
-int32_t AmbientSound(const YLevelEnv& env, const AmbientSlot& a)
+int32_t AmbientSound(const YLevelEnv& env, const YAmbientSlot& a)
 {
     return YRaceState::AmbientSoundId(env.Value(a.type));
 }
 
 }  // namespace
 
-int32_t YRaceState::AmbientSoundId(float value)
-{
-    if (!(value >= 1.0f && value < 22.0f))
-        return -1;
-    return kAmbientSoundBase + static_cast<int32_t>(value);
-}
+int32_t YRaceState::AmbientSoundId(float value) { return AmbientSlotSound(value); }
 
 float YRaceState::AmbientVolume(float hi, float lo, float t0, float t1, float t, float factor)
 {
@@ -110,24 +94,22 @@ void YRaceState::FinishWorld()
     YLog("race", "%d of %d cars armed, %d defences, %d rescue points, %d projectiles pooled", armed,
          static_cast<int>(world.cars.size()), static_cast<int>(world.defences.size()),
          static_cast<int>(world.rescuePoints.points.size()), pooled);
-    // The sounds of the race: every object's, the level's ambient ones.
-    YSound& sound = app->sound;
-    for (YEntity* e : world.objects)
-        e->RegisterSounds();
-    for (const AmbientSlot& a : kAmbient) {
-        const YLevelEnv& env = app->levelEnv;
-        const int32_t id = AmbientSound(env, a);
-        if (id >= 0 && (env.Value(a.volumeMin) != 0.0f || env.Value(a.volumeMax) != 0.0f))
-            sound.RegisterSoundId(id);
-    }
-    sound.LoadSoundSet(YSound::kRaceSet, 1);
+    // The sounds of the race: the collision sounds of the level's objects,
+    // then every id the race may play, then the race set with only those.
+    world.sounds.sound = &app->sound;
+    world.sounds.collision = &app->collisionSounds;
+    world.sounds.env = &app->levelEnv;
+    world.sounds.game = &app->gameParams;
+    world.LoadCollisionSounds();
+    world.RegisterSounds();
+    app->sound.LoadSoundSet(YSound::kRaceSet, 1);
 }
 
 void YRaceState::StartAmbientSounds()
 {
     YSound& sound = app->sound;
     for (int k = 0; k < 2; ++k) {
-        const int32_t id = AmbientSound(app->levelEnv, kAmbient[k]);
+        const int32_t id = AmbientSound(app->levelEnv, kAmbientSlots[k]);
         uint32_t& voice = ambientVoice[k];
         if (voice != kNoVoice && id >= 0 && static_cast<int32_t>(voice & 0xFFFF) == id && sound.IsVoicePlaying(voice))
             continue;
@@ -151,7 +133,7 @@ void YRaceState::UpdateAmbientVolumes(float factor)
     for (int k = 0; k < 2; ++k) {
         if (ambientVoice[k] == kNoVoice || !app->sound.FindVoice(ambientVoice[k]))
             continue;
-        const AmbientSlot& a = kAmbient[k];
+        const YAmbientSlot& a = kAmbientSlots[k];
         const float volume = AmbientVolume(env.Value(a.volumeMax), env.Value(a.volumeMin), env.Value(a.time0),
                                            env.Value(a.time1), t, factor);
         app->sound.SetVoiceVolumeByHandle(ambientVoice[k], volume);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/YAiManager.h"
+#include "audio/YCollisionSounds.h"
 #include "race/YPlayerView.h"
 #include "race/YProjectilePools.h"
 #include "race/YRaceRules.h"
@@ -45,7 +46,13 @@ YRaceWorld::YRaceWorld(YPhysicsHost* host, YLevel* level) : m_host(host), m_leve
     stepLength = 1.0f / 150;
 }
 
-YRaceWorld::~YRaceWorld() { Clear(); }
+YRaceWorld::~YRaceWorld()
+{
+    // The sound services may be gone before the world (members of the
+    // same application declared after it).
+    sounds = SoundServices{};
+    Clear();
+}
 
 // ---------------------------------------------------------------------------
 // Lists
@@ -190,6 +197,8 @@ void YRaceWorld::Clear()
     for (YEntity* e : all)
         delete e;
     dirty = 0;
+    if (sounds.collision)
+        sounds.collision->Clear();
 }
 
 void YRaceWorld::ResetGrids(const float bounds[6], float colSize)

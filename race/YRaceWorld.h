@@ -51,7 +51,12 @@ class YProjectilePools;
 class YRaceRules;
 class YRigidBody;
 class YAiManager;
+class YCollisionSounds;
 class YEffect;
+class YLevelEnv;
+class YMatrix34;
+class YPlayerView;
+class YSound;
 class YEffectsManager;
 class YGameParams;
 class YSceneHost;
@@ -206,6 +211,39 @@ public:
     /// The computer drivers' manager, updated first in every step (not owned; may be null).
     YAiManager* ai = nullptr;
 
+    // The race's sounds (YRaceWorld_sound.cpp).
+    /// What the sound operations work with (none owned; without the sound
+    /// manager they do nothing; without the others their part is skipped).
+    struct SoundServices {
+        YSound* sound = nullptr;
+        YCollisionSounds* collision = nullptr;  ///< cleared with the world
+        const YLevelEnv* env = nullptr;         ///< the ambient slots
+        const YGameParams* game = nullptr;      ///< SOUND_POS; none: 1 (at the car)
+    } sounds;
+    /// The collision-sound table rebuilt from the scene-node names of the
+    /// objects, in list order.
+    void LoadCollisionSounds();
+    /// Registers every sound id the race may play: every object's; per
+    /// terrain material 168 + rolling type (1..6, more as 6) and 178 +
+    /// braking type (1..14, more as 14) where that entry's volume is not 0;
+    /// each ambient slot's sound when one of its volumes is not 0; last the
+    /// collision-sound table's.
+    void RegisterSounds();
+    /// The sound pass, only when there are views. One view: every active
+    /// entity and awake body, then the view, with the identity; the
+    /// listener at the view (ViewListener), moving with the view's car.
+    /// Two or more: each view's car and the view relative to the inverse of
+    /// that view's listener; the listener the identity, still. Then the 3D
+    /// settings are committed.
+    void UpdateSounds();
+    /// One listener at pose (world from listener): every active entity
+    /// except the views and every awake body with the identity; the listener
+    /// set to pose with no velocity; the 3D settings committed.
+    void UpdateSoundsFrom(const YMatrix34& pose);
+    /// A view's listener: its camera's orientation, its position moved from
+    /// the camera towards the view's car by soundPos (0 camera, 1 car).
+    static YMatrix34 ViewListener(const YPlayerView& view, float soundPos);
+
 private:
     void Drain(int32_t step, int32_t first, int32_t last, int32_t mode);
     void Wake(YRigidBody& body, int32_t step, int32_t first, int32_t last, int32_t mode);
@@ -213,6 +251,8 @@ private:
     void Unlist(YRigidBody* body);
     /// The cars in play touch the trigger volumes they are in.
     void TouchTriggers();
+    /// Every active entity but the views and every awake body hear the listener.
+    void EntitySounds(const YMatrix34& listener);
     /// The items' and triggers' part of the start state (YRaceWorld_items.cpp).
     void SaveItemState();
     bool ResetItemState();

@@ -161,7 +161,8 @@ bool YViewerDrive::Start()
         block = desc.params;
     }
     // The race world as the race start sets it: its constants and grids
-    // over the level.
+    // over the level, its sound pass on the cars' sound manager.
+    m_app.world->sounds.sound = m_app.physics ? m_app.physics->Sound() : nullptr;
     if (m_app.world->stepsPerSecond == 0)
         m_app.world->Set(1.0f);
     m_app.world->ResetGrids(m_app.level->Bounds(), YRaceWorld::kDefaultColSize);
@@ -357,10 +358,9 @@ void YViewerDrive::PlaceCamera(YView& view)
     if (m_cars.empty())
         return;
     if (fixedCamera) {
-        YMatrix34 cam, listener;
+        YMatrix34 cam;
         view.GetCameraMatrix(cam);
-        YMatrix34::Inverse(listener, cam);
-        UpdateSounds(listener);
+        m_app.world->UpdateSoundsFrom(cam);
         return;
     }
     YCar* car = m_cars.front();
@@ -380,19 +380,8 @@ void YViewerDrive::PlaceCamera(YView& view)
     const YMatrix34 cam = LevelViewPose(p, yaw, -14.0f);
     view.SetCameraMatrix(cam);
     view.SetPosition(p[0], p[1], p[2]);
-    // The listener sits at the camera: world into camera space.
-    YMatrix34 listener;
-    YMatrix34::Inverse(listener, cam);
-    UpdateSounds(listener);
-}
-
-void YViewerDrive::UpdateSounds(const YMatrix34& listener)
-{
-    for (YCar* c : m_cars)
-        c->UpdateSound(listener);
-    for (YEntity* e : m_app.world->activeEntities)
-        if (!e->IsKindOf(YCar::kTypeId))
-            e->UpdateSound(listener);
+    // The listener sits at the camera.
+    m_app.world->UpdateSoundsFrom(cam);
 }
 
 bool YViewerDrive::GroundBelow(float x, float y, float& z)

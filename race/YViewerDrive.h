@@ -23,7 +23,6 @@ class YGameParams;
 class YInput;
 class YItemLists;
 class YLevel;
-class YMatrix34;
 class YMissionDesc;
 class YPhysicsHost;
 class YRaceWorld;
@@ -133,7 +132,6 @@ public:
 private:
     bool GroundBelow(float x, float y, float& z);
     void StartWeapons();
-    void UpdateSounds(const YMatrix34& listener);
     void LogPose();
 
     YDriveServices m_app;

@@ -6,6 +6,7 @@
 #include "platform/PlatRand.h"
 #include "race/YMissionDesc.h"
 #include "race/YMissionParams.h"
+#include "race/YPlayerView.h"
 #include "race/YRaceWorld.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneQueries.h"
@@ -114,11 +115,20 @@ void YWeaponWorld::ShowInfo(const char* text)
 {
     shown.emplace_back(text);
     YLog("race", "%s", text);
+    for (YEntity* e : world.views)
+        if (e->TypeId() == YPlayerView::kTypeId)
+            static_cast<YPlayerView*>(e)->ShowInfo(text, nullptr);
 }
 
 bool YWeaponWorld::TutorHintDue(const YCar&, int32_t) { return false; }
 
-void YWeaponWorld::ShowTutorHint(const YCar&, int32_t, const char* text) { shown.emplace_back(text); }
+void YWeaponWorld::ShowTutorHint(const YCar& car, int32_t, const char* text)
+{
+    shown.emplace_back(text);
+    // A car's view link is always the race's player view.
+    if (car.viewLink)
+        static_cast<YPlayerView*>(car.viewLink)->ShowTutor(text, 4.0f);
+}
 
 void YWeaponWorld::ShowWeaponName(const YCar& car, const char* text)
 {

@@ -5,9 +5,10 @@
 //   1. floating-point environment saved; network pump
 //   2. rendering disabled: every active view filled with dark grey, done
 //   3. every active view places its overlay node; pump
-//   4. colour and depth cleared
+//   4. the renderer's tint from the one active view's player flash (else
+//      0; several views set it view by view); colour and depth cleared
 //   5. AI recording views placed (not built yet)
-//   6. per active view: queues reset, zoom and distances, sky node moved to
+//   6. per active view: its tint when several are active, queues reset, zoom and distances, sky node moved to
 //      the camera, planes, portal bits, set-up, sky first when distant
 //      geometry fades, vertex light colours, cull (pump), light changes
 //      (pump), update pass (pump), draw pass (pump), the sorted opaque
@@ -178,9 +179,21 @@ int YLevel::Render()
     }
     pump();
 
-    // 4. No player views yet: the tint amount stays 0.
-    if (rend)
+    // 4. One active view tints the frame by its player's flash; several
+    // set theirs view by view.
+    int activeViews = 0;
+    YView* onlyView = nullptr;
+    for (YView* view : m_views) {
+        if (view->IsActive()) {
+            ++activeViews;
+            onlyView = view;
+        }
+    }
+    const auto flashOf = [](const YView* view) { return view->playerView ? view->playerView->FlashAmount() : 0.0f; };
+    if (rend) {
+        rend->Settings().tint = activeViews == 1 ? flashOf(onlyView) : 0.0f;
         rend->Clear(1, 1);
+    }
 
     // 5.
     if (host)
@@ -194,13 +207,16 @@ int YLevel::Render()
     for (YView* view : m_views) {
         if (!view->IsActive())
             continue;
+        // 6.1, 6.4: the shared camera and the cars shown per view come
+        // with the cars.
+        // 6.2.
+        if (rend && activeViews > 1)
+            rend->Settings().tint = flashOf(view);
         // 6.3. Every player view shows its car's inside parts only in its
         // own view.
         for (YView* other : m_views)
             if (other->playerView)
                 other->playerView->SetInsideView(other == view ? 1 : 0);
-        // 6.1, 6.2 and 6.4: the shared camera, the tint and the cars shown
-        // per view come with the cars.
         // 6.5.
         if (rend)
             rend->ClearQueues();
@@ -223,10 +239,11 @@ int YLevel::Render()
             sky->SetTransform(m);
             sky->UpdateWorldMatrix(nullptr);
         }
-        // 6.9-6.11. One view: no screen flash to pass on.
+        // 6.9, 6.10.
         view->Update(0.0f, drawDistance, nullptr);
         AssignPortalMaskBits(view);
-        view->Setup(0);
+        // 6.11.
+        view->Setup(activeViews > 1 && rend && rend->Settings().tint != 0.0f ? 1 : 0);
         // 6.12.
         if (!noFade && rend) {
             YProfSection s = YProfiler::Begin(kProfEnvironment);

@@ -17,6 +17,9 @@ public:
     virtual bool PartnerRearViewShow(int* value) = 0;
     /// The target direction the overlay arrow points along (world space).
     virtual void TargetDirection(float out[3]) = 0;
+    /// The player's screen-flash amount: the renderer's tint while the view
+    /// is drawn (0: no flash).
+    virtual float FlashAmount() { return 0.0f; }
     /// Before each view is drawn: 1 when it is this owner's own view (its
     /// car shows its inside parts), 0 for the others.
     virtual void SetInsideView(int value) { (void)value; }

@@ -125,6 +125,7 @@ public:
     /// Pops one level (nothing at depth 1). Answers 1.
     int32_t PopTransform();
     void SetUseTransform(int32_t flag) { m_useTransform = flag; }
+    int32_t UseTransform() const { return m_useTransform; }
     /// Hands the top level to the renderer when it changed (draw mode 2).
     void SendTransform();
     /// Narrows the target's clip rectangle (intersected with the present

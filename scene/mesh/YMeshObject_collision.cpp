@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
@@ -104,6 +105,38 @@ void EdgeTerms(const float* v[3], const YSegment& q, float w[3])
         Cross(e, q.dir, c);
         Sub(vj, q.start, r);
         w[j] = Dot(r, c);
+    }
+}
+
+/// Lexicographic order of two points.
+bool Before(const float* a, const float* b)
+{
+    if (a[0] != b[0])
+        return a[0] < b[0];
+    if (a[1] != b[1])
+        return a[1] < b[1];
+    return a[2] < b[2];
+}
+
+/// The edge terms of a crossing, computed the same way for both faces that
+/// share an edge (whether or not they share its vertex numbers): from the
+/// edge's lower end point, the sign turned for the face that runs the edge
+/// the other way. A segment on a shared edge then gets 0 from both faces
+/// and one just beside it a positive term from exactly one, so no segment
+/// slips between two faces.
+void SharedEdgeTerms(const float* v[3], const YSegment& q, float w[3])
+{
+    for (int j = 0; j < 3; ++j) {
+        const float* a = v[j];
+        const float* b = v[(j + 2) % 3];
+        const bool turned = Before(b, a);
+        if (turned)
+            std::swap(a, b);
+        float e[3], c[3], r[3];
+        Sub(b, a, e);
+        Cross(e, q.dir, c);
+        Sub(a, q.start, r);
+        w[j] = turned ? -Dot(r, c) : Dot(r, c);
     }
 }
 
@@ -291,9 +324,11 @@ bool YMeshObject::CrossFace(uint32_t f, const YSegment& s, YMoverQuery& q, YScen
         return false;
     if (!((dS - dE) * q.bestNum > dS * q.bestDen))
         return false;
+    // A crossing on an edge or a corner counts (terms of 0), so ground made
+    // of many faces has no cracks along their shared edges.
     float w[3];
-    EdgeTerms(v, s, w);
-    if (!(w[0] > 0.0f && w[1] > 0.0f && w[2] > 0.0f))
+    SharedEdgeTerms(v, s, w);
+    if (!(w[0] >= 0.0f && w[1] >= 0.0f && w[2] >= 0.0f) || w[0] + w[1] + w[2] <= 0.0f)
         return false;
     q.bestNum = dS;
     q.bestDen = dS - dE;

@@ -85,8 +85,8 @@ void YMeshObject::DefaultColour(float out[3]) const
 
 int YMeshObject::Init(YSceneNode* node)
 {
-    const size_t n = std::min<size_t>(materialCount, materialHandles.size());
-    std::fill(materialHandles.begin(), materialHandles.begin() + static_cast<std::ptrdiff_t>(n), 0);
+    // Only the node's own materials: the mesh is shared, and other nodes
+    // may show it in other sets.
     YTextureManager* textures = owner ? owner->Textures() : nullptr;
     YRend* rend = owner ? owner->Renderer() : nullptr;
     const uint16_t* offsets = SetOffsets(node);

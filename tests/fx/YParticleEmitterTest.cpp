@@ -103,6 +103,19 @@ TEST(YParticleEmitter, InitNamesAnEmptyTextureByKind)
     EXPECT_STREQ(named.ownSet.material.textureName, "mine");
 }
 
+// An emitter made in code starts from each row's default by its id (the
+// table lists SIZE_MAX before the times): its puffs keep their size.
+TEST(YParticleEmitter, ACodeMadeEmittersOwnSetHasTheRowDefaultsByTheirIds)
+{
+    FxFixture f;
+    YParticleEmitter e(&f.scene, &f.effects);
+    EXPECT_FLOAT_EQ(e.ownSet.params[kPartSizeMax], 20.0f);
+    EXPECT_FLOAT_EQ(e.ownSet.params[kPartTime], 10.0f);
+    EXPECT_FLOAT_EQ(e.ownSet.params[kPartTime2], 0.5f);
+    EXPECT_FLOAT_EQ(e.ownSet.params[kPartTimeVar], 0.0f);
+    EXPECT_FLOAT_EQ(e.ownSet.params[kPartOpac], 0.5f);
+}
+
 TEST(YParticleEmitter, ClassIdsAndClone)
 {
     FxFixture f;

@@ -198,7 +198,7 @@ TEST(TextureBuild, DemoTexturesLoadFromTheirDatabase)
         const char* name;
         int frames, width, format;
     } wants[] = {
-        {"ground", 1, 128, 3},       {"track", 1, 128, 3},   {"car_paint", 1, 64, 4}, {"checkpoint", 1, 64, 4},
+        {"ground", 1, 128, 3},       {"track", 1, 64, 4},    {"car_paint", 1, 64, 4}, {"checkpoint", 1, 64, 4},
         {"sky_01_#10", 5, 128, 3},   {"cloud_cirrus", 1, 128, 4}, {"cloud_puff", 1, 64, 4}, {"smoke", 1, 64, 1},
         {"shadow", 1, 32, 1},        {"spark", 1, 32, 4},   {"flame#f12", 4, 32, 4},
     };

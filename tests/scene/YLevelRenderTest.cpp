@@ -114,6 +114,67 @@ TEST_F(LevelRenderTest, InactiveViewsAreSkippedAndEachActiveViewIsDrawnInTurn)
     EXPECT_EQ(std::count(t.begin(), t.end(), "Clear 1 1"), 1) << "one clear for the frame";
 }
 
+namespace {
+
+/// A player view with nothing but a screen flash.
+class FlashOwner : public YViewOwner {
+public:
+    explicit FlashOwner(float f) : flash(f) {}
+    bool IsSpecialCamera() override { return false; }
+    bool IsMirrorView() override { return false; }
+    int CurrentCamera() override { return 0; }
+    bool PartnerRearViewShow(int*) override { return false; }
+    void TargetDirection(float out[3]) override { out[0] = out[1] = out[2] = 0.0f; }
+    float FlashAmount() override { return flash; }
+    float flash;
+};
+
+}  // namespace
+
+TEST_F(LevelRenderTest, TheTintFollowsThePlayerFlashOfTheViewBeingDrawn)
+{
+    AddNode("A");
+    FlashOwner bright(0.6f), dark(0.0f);
+    // One view: the frame takes its player's flash, and its set-up passes
+    // no overlay flag.
+    YView* first = AddView();
+    first->SetPlayerView(&bright);
+    rend.Settings().tint = 0.25f;
+    level.Render();
+    EXPECT_FLOAT_EQ(rend.Settings().tint, 0.6f);
+    Trace t = rend.FrameTrace();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Setup2D 1"), 0);
+    // Two views: each is set up with the flag exactly when its own player
+    // flashes, and the last one drawn leaves its tint.
+    struct {
+        const char* name;
+        FlashOwner* second;
+        Trace setups;
+        float tint;
+    } rows[] = {
+        {"second without flash", &dark, {"Setup2D 1", "Setup2D 0"}, 0.0f},
+        {"both flashing", &bright, {"Setup2D 1", "Setup2D 1"}, 0.6f},
+    };
+    YView* second = AddView();
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        second->SetPlayerView(r.second);
+        rend.Forget();
+        level.Render();
+        Trace setups;
+        for (const std::string& line : rend.FrameTrace())
+            if (line.rfind("Setup2D", 0) == 0)
+                setups.push_back(line);
+        EXPECT_EQ(setups, r.setups);
+        EXPECT_FLOAT_EQ(rend.Settings().tint, r.tint);
+    }
+    // A view without a player has no flash.
+    second->SetPlayerView(nullptr);
+    first->SetPlayerView(nullptr);
+    level.Render();
+    EXPECT_FLOAT_EQ(rend.Settings().tint, 0.0f);
+}
+
 TEST_F(LevelRenderTest, RenderingOffFillsEveryActiveViewWithDarkGrey)
 {
     AddNode("A");

@@ -140,13 +140,54 @@ TEST_F(MeshCollisionTest, MoverRecordsTheNearestCrossingInWorldSpace)
         {"start on the plane", Mover(0.3f, 0.7f, 2, 0.3f, 0.7f, 1)},
         {"end on the plane", Mover(0.3f, 0.7f, 3, 0.3f, 0.7f, 2)},
         {"from the back", Mover(0.3f, 0.7f, 1, 0.3f, 0.7f, 3)},
-        {"through the shared edge", Mover(0.5f, -0.5f, 3, 0.5f, -0.5f, 1)},
     };
     for (auto& row : misses) {
         SCOPED_TRACE(row.name);
         Mesh(quad)->CollideMover(quad, row.q);
         EXPECT_EQ(row.q.hit, 0u);
     }
+    // Through the two triangles' shared edge the quad is still crossed.
+    YMoverQuery edge = Mover(0.5f, -0.5f, 3, 0.5f, -0.5f, 1);
+    Mesh(quad)->CollideMover(quad, edge);
+    EXPECT_EQ(edge.hit, 1u);
+    EXPECT_NEAR(edge.Fraction(), 0.5f, 1e-6f);
+}
+
+TEST_F(MeshCollisionTest, MoversFindGroundOnEveryEdgeAndCornerOfATiltedGrid)
+{
+    // Four by four quads of one tilted plane, each with its own vertices,
+    // as a terrain's blocks are; segments straight down through corners,
+    // along edges and diagonals and a hair beside them.
+    auto* grid = new YMeshObject(nullptr);
+    const auto height = [](float x, float y) { return 0.3f * x - 0.2f * y + 1.0f; };
+    const float len = std::sqrt(0.09f + 0.04f + 1.0f);
+    const float up[3] = {-0.3f / len, 0.2f / len, 1.0f / len};
+    for (int i = -2; i < 2; ++i)
+        for (int j = -2; j < 2; ++j) {
+            const float x0 = float(i), x1 = float(i + 1), y0 = float(j), y1 = float(j + 1);
+            const float q[4][3] = {{x0, y0, height(x0, y0)},
+                                   {x1, y0, height(x1, y0)},
+                                   {x1, y1, height(x1, y1)},
+                                   {x0, y1, height(x0, y1)}};
+            AddQuad(*grid, q, up);
+        }
+    Finish(grid);
+    grid->normals.assign(grid->positions.size(), 0.0f);
+    YSceneNode* n = Node(grid);
+    int rays = 0, found = 0;
+    for (float x : {-1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f})
+        for (float y : {-1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f})
+            for (float nudge : {0.0f, 1e-6f, -1e-6f}) {
+                const float px = x + nudge, py = y - nudge;
+                YMoverQuery q = Mover(px, py, 10, px, py, -10);
+                Mesh(n)->CollideMover(n, q);
+                ++rays;
+                if (q.hit) {
+                    ++found;
+                    EXPECT_NEAR(10.0f - 20.0f * q.Fraction(), height(px, py), 1e-4f) << px << ", " << py;
+                }
+            }
+    EXPECT_EQ(found, rays);
 }
 
 TEST_F(MeshCollisionTest, NearerCrossingWinsAndAnEqualOneDoesNotReplace)

@@ -253,6 +253,28 @@ TEST_F(MeshDrawTest, SameIndexWithOtherOffsetsGetsOtherMaterials)
     EXPECT_EQ(rend.Material(mesh->materialHandles[1]).desc.texture, 6);
 }
 
+// One mesh shown by two nodes in different material sets (two cars of
+// one model in two colours): the later node's Init leaves the earlier
+// node's handles alone.
+TEST_F(MeshDrawTest, NodesOnOtherSetsKeepTheirHandlesWhateverTheOrderOfInit)
+{
+    YMeshObject* mesh = Load(Strip({0}, 1, 2));
+    mesh->materials[0].texture = 5;
+    mesh->materials[1].texture = 6;
+    YMaterialDesc other = mesh->materials[0];
+    other.texture = 9;
+    rend.FindOrAddMaterial(other);  // renderer material 0 is another one
+    YSceneNode* first = Show(mesh);
+    YSceneNode* second = Show(mesh);
+    first->SetupMeshes(0, nullptr, true);
+    second->SetupMeshes(1, nullptr, true);
+    EXPECT_EQ(mesh->Init(first), 1);
+    EXPECT_EQ(mesh->Init(second), 1);
+    ASSERT_EQ(mesh->materialHandles.size(), 2u);
+    EXPECT_EQ(rend.Material(mesh->materialHandles[0]).desc.texture, 5) << "the first node's set";
+    EXPECT_EQ(rend.Material(mesh->materialHandles[1]).desc.texture, 6);
+}
+
 TEST_F(MeshDrawTest, DefaultColourOfANewInstance)
 {
     const float a[3] = {0.4f, 0.4f, 0.4f}, b[3] = {0.8f, 0.2f, 0.0f};

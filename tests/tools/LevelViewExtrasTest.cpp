@@ -125,8 +125,8 @@ TEST_F(LevelViewExtras, PlacedObjectsCastShadowsOnTheGrass)
 {
     // Open grass south of the tower, seen from above.
     const Pose pose{{4, -22, 9}, 90, -22};
-    // Without a race a shadow starts at its caster's origin, so the car,
-    // whose origin is at its wheels' bottom, is held a metre up.
+    // Without a race a shadow starts at its caster's origin; the car held a
+    // metre up shows its whole shadow below it from this side as well.
     float tower[3], crate[3], car[3];
     GroundPoint(-3, -6, 0, tower);
     GroundPoint(0, -12, 0.6f, crate);
@@ -147,6 +147,42 @@ TEST_F(LevelViewExtras, PlacedObjectsCastShadowsOnTheGrass)
     float far[3];
     GroundPoint(4, 30, 0, far);
     EXPECT_LT(Changed(bare, placed, Around(pose, far, 20), 30), 5);
+}
+
+/// Mean red + green + blue over the box.
+double MeanSum(const Bmp& b, const Box& box)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x, ++n)
+            sum += Sum(b.Rgb(x, y));
+    return n ? sum / n : 0.0;
+}
+
+TEST_F(LevelViewExtras, ACarStandingOnTheGrassShadowsTheGroundBesideIt)
+{
+    // The car's origin is at its wheels' contact, where a shadow's range
+    // starts outside a race: the shadow falls away from the light, so the
+    // camera looks back against it (the light shines along +y and down).
+    const Pose pose{{8, 0, 5}, -90, -22};
+    float car[3];
+    GroundPoint(8, -10, 0, car);
+    char carAt[64];
+    std::snprintf(carAt, sizeof carAt, "%g,%g,%g,30", car[0], car[1], car[2]);
+    const Bmp bare = Look(pose, {}, "bare_car.bmp");
+    const Bmp placed = Look(pose, {"-place", "democar", carAt}, "car_on_grass.bmp");
+    // Beside the car on the far side from the light, and lit grass as near.
+    float shade[3], litSide[3], litFront[3];
+    GroundPoint(7.3f, -7.2f, 0, shade);
+    GroundPoint(10.5f, -7.2f, 0, litSide);
+    GroundPoint(7.3f, -5.5f, 0, litFront);
+    const Box s = Around(pose, shade, 10);
+    EXPECT_GT(Changed(bare, placed, s, 30, true), 150);
+    const double dark = MeanSum(placed, s);
+    EXPECT_LT(dark, 0.8 * MeanSum(placed, Around(pose, litSide, 10)));
+    EXPECT_LT(dark, 0.8 * MeanSum(placed, Around(pose, litFront, 10)));
+    EXPECT_LT(Changed(bare, placed, Around(pose, litSide, 10), 30), 5);
 }
 
 TEST_F(LevelViewExtras, RainStopsUnderTheGantryRoof)

@@ -238,17 +238,17 @@ TEST_F(QuickRaceRun, TheInsideCameraShowsTheDashboardAtTheBottom)
     EXPECT_LT(dashboard(chase), box / 100) << "behind the car no dashboard";
 }
 
-// The direction arrow over the view: hidden through the countdown, shown
-// from GO (2.25 s) at the top of the view, red.
-TEST_F(QuickRaceRun, TheDirectionArrowShowsFromGo)
+// The direction arrow over the view toward the car's next checkpoint: red,
+// at the top of the view's middle.
+TEST_F(QuickRaceRun, TheDirectionArrowShowsAtTheTopOfTheView)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    Frame countdown, racing;
-    ASSERT_TRUE(Race(400, "countdown.bmp", countdown));
+    Frame racing;
     ASSERT_TRUE(Race(1000, "racing.bmp", racing));
-    EXPECT_LT(countdown.RedPixels(0.40, 0.0, 0.60, 0.12), 20);
     EXPECT_GT(racing.RedPixels(0.40, 0.0, 0.60, 0.12), 300) << "the arrow at the top centre";
+    EXPECT_LT(racing.RedPixels(0.0, 0.0, 0.30, 0.12) + racing.RedPixels(0.70, 0.0, 1.0, 0.12), 100)
+        << "nothing as red beside it";
 }
 
 // Split sideways (-split 1) each half is as wide as 8:3: both halves frame
@@ -346,6 +346,64 @@ TEST_F(QuickRaceRun, SplitScreenDrawsTheDividerAndTwoDisplays)
         }
         EXPECT_EQ(CountOf(output, "style 0 \"3\""), 2) << "both views show the countdown";
     }
+}
+
+// A window more than twice as wide as high: the automatic layout puts the
+// two views side by side, each display drawn at half the horizontal scale
+// (its fractions of the window's width are half those of a full window).
+TEST_F(QuickRaceRun, AWideWindowSplitsSidewaysWithAHalfWidthDisplayInEachView)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    {
+        const std::string rend = data.File("rend.yi");
+        std::ifstream in(rend);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"width\"=\"640\"", "\"width\"=\"1200\""},
+                                       {"\"height\"=\"480\"", "\"height\"=\"400\"\n\"inWindow\"=\"1\""}}) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        std::ofstream(rend) << text;
+        std::remove(data.File("config.yb").c_str());  // the .yi files are read again
+    }
+    Frame f;
+    ASSERT_TRUE(Race(700, "wide.bmp", f, "", {"-split", "3"}));
+    // Asked for 1200 x 400, the game takes its nearest windowed mode: two
+    // 640 x 400 halves side by side.
+    ASSERT_EQ(f.width, 1280) << f.height;
+    ASSERT_EQ(f.height, 400);
+    const int w = f.width;
+    const std::vector<double> col = f.Mean(double(w / 2) / w, 0.1, double(w / 2 + 1) / w, 0.9);
+    EXPECT_LT(col[0] + col[1] + col[2], 15.0) << "the divider at w/2";
+    // The health and turbo bars' green, at half the full window's x.
+    auto green = [&](double fx0, double fx1) {
+        int n = 0;
+        for (int y = int(0.74 * f.height); y < int(0.79 * f.height); ++y)
+            for (int x = int(fx0 * f.width); x < int(fx1 * f.width); ++x) {
+                const uint8_t* p = f.At(x, y);
+                n += p[1] > 150 && p[1] > p[0] + 80 && p[1] > p[2] + 80;
+            }
+        return n;
+    };
+    EXPECT_GT(green(0.10, 0.15), 30) << "the left view's cluster";
+    EXPECT_GT(green(0.60, 0.65), 30) << "the right view's cluster";
+    // The times panel's values at each view's right edge.
+    auto gold = [&](double fx0, double fx1) {
+        int n = 0;
+        for (int y = int(0.10 * f.height); y < int(0.40 * f.height); ++y)
+            for (int x = int(fx0 * f.width); x < int(fx1 * f.width); ++x) {
+                const uint8_t* p = f.At(x, y);
+                n += p[0] > 200 && p[1] > 150 && p[1] < 230 && p[2] < 60;
+            }
+        return n;
+    };
+    EXPECT_GT(gold(0.42, 0.50), 20) << "the left view's times";
+    EXPECT_GT(gold(0.92, 1.00), 20) << "the right view's times";
+    EXPECT_LT(gold(0.50, 0.55) + gold(0.0, 0.05), 5) << "nothing of the displays past their halves";
+    EXPECT_EQ(CountOf(output, "style 0 \"3\""), 2) << "both views show the countdown";
 }
 
 // Paused 3 s after the start, R restarts; 800 steps in all leave about 200

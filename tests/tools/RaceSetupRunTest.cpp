@@ -22,6 +22,8 @@ class RaceSetupRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
         ASSERT_EQ(access(Game().c_str(), X_OK), 0) << Game() << " is not built";
         ASSERT_TRUE(WriteDemoData(data.Path()));
     }

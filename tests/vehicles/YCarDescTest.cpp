@@ -65,10 +65,11 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
     }
     // Variants sorted by name, the first one read still current.
     ASSERT_EQ(volt->VariantCount(), 2);
-    EXPECT_STREQ(volt->variants[0]->sectionName, "blue");
-    EXPECT_STREQ(volt->variants[1]->sectionName, "red");
-    EXPECT_STREQ(volt->variants[1]->name, "red");
-    EXPECT_EQ(volt->variants[0]->varId, 1);
+    EXPECT_STREQ(volt->variants[0]->sectionName, "red");
+    EXPECT_STREQ(volt->variants[1]->sectionName, "sky");
+    EXPECT_STREQ(volt->variants[1]->name, "sky");
+    EXPECT_EQ(volt->variants[0]->varId, 0);
+    EXPECT_EQ(volt->variants[1]->varId, 1);
     // The store's first variant stays current after the sort.
     YConfigChildIter it;
     const char* first = nullptr;
@@ -119,7 +120,8 @@ TEST_F(YCarDescTest, RowsReadFromTheirSelectorsSection)
     ASSERT_EQ(volt->VariantCount(), 3);
     EXPECT_STREQ(volt->variants[0]->sectionName, "Green");
     EXPECT_EQ(volt->variants[0]->varId, 7);
-    EXPECT_EQ(volt->FindVariant("RED"), 2);
+    EXPECT_EQ(volt->FindVariant("RED"), 1);
+    EXPECT_EQ(volt->FindVariant("SKY"), 2);
 }
 
 TEST_F(YCarDescTest, DefaultsWithoutSection)

@@ -10,8 +10,10 @@ void FillDemoCars(YConfig& c)
     c.SetString2("car", "volt", "name", "Volt");
     c.SetString2("car", "volt", "file", "democar");
     YConfigSection* variants = c.OpenSection3("car", "volt", "var", 1);
+    // The blue one is stored first; sorted by name the red one comes first,
+    // the paint of a profile's default variant 0.
+    c.WriteIntAt(c.OpenChild(variants, "sky", 1), "varId", 1);
     c.WriteIntAt(c.OpenChild(variants, "red", 1), "varId", 0);
-    c.WriteIntAt(c.OpenChild(variants, "blue", 1), "varId", 1);
     for (const YParamDesc& d : carp::kTable) {
         if (d.kind == kParamHeader)
             continue;

@@ -425,22 +425,25 @@ TextureDbSource Ground()
     return s;
 }
 
-// Asphalt with a dashed centre line and kerbs along both edges.
+// A tyre mark: the strip's u runs across it, its tread between 8/64 and
+// 56/64 (the margins a strip adds beside the wheel's edges), soft at the
+// edges, clear outside; v repeats once per pair of points, each repeat two
+// rows of tread blocks. Dark rubber grey, which darkens the colour the
+// mark's vertices take from the ground; the alpha carries the shape.
 TextureDbSource Track()
 {
-    TextureDbSource s = Image("track", 128, 128, 3, TextureBlockKind::Jpeg);
+    TextureDbSource s = Image("track", 64, 64, 4, TextureBlockKind::Zlib);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
-            const float n = 60 + 40 * Fractal(x, y, 128, 8, 23);
-            float r = n, g = n, b = n + 4;
-            if ((x >= 62 && x < 66) && (y / 16) % 2 == 0)
-                r = g = b = 230;
-            if (x < 8 || x >= 120) {
-                const bool red = (y / 16) % 2 == 0;
-                r = red ? 200 : 235;
-                g = b = red ? 30 : 235;
-            }
-            Put(s, x, y, r, g, b);
+            const float u = (float(x) + 0.5f) / float(s.width);
+            // Coverage across: 0 outside the tread, rising over 4 pixels.
+            const float edge = std::min(u - 8.0f / 64.0f, 56.0f / 64.0f - u) * 64.0f / 4.0f;
+            float a = std::clamp(edge, 0.0f, 1.0f);
+            // Grooves between three ribs across and between block rows along.
+            const bool groove = (x % 16) >= 14 || (y % 32) >= 28;
+            a *= groove ? 0.55f : 0.9f + 0.1f * Fractal(x, y, 64, 4, 29);
+            const float grey = 45.0f + 30.0f * Fractal(x, y, 64, 8, 31);
+            Put(s, x, y, grey, grey, grey, 255.0f * a);
         }
     return s;
 }

@@ -1,0 +1,164 @@
+// The race's cars made from records without a level loaded: the network
+// players' cars (slots, control modes, names, the own view) and the car
+// variants' looks on the demo car.
+#include "race/YRaceState.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/YApp.h"
+#include "net/YNetPlayerInfo.h"
+#include "race/YLevelGroup.h"
+#include "race/YMissionDesc.h"
+#include "scene/YNodeAttachment.h"
+#include "scene/YSceneNode.h"
+#include "scene/mesh/YMeshObject.h"
+#include "tests/support/AppFixture.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/DemoData.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarDesc.h"
+
+namespace {
+
+class RaceStateCars : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(WriteDemoData(data.Path()));
+        const char* message = nullptr;
+        ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
+        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        ASSERT_GT(app->cars.Count(), 0);
+        app->level.Init();
+        app->level.ScanDirectory(data.File("obj").c_str());
+        int32_t* s = app->control.displayRect;
+        s[0] = 0;
+        s[1] = 0;
+        s[2] = 640;
+        s[3] = 480;
+        race = new YRaceState(app);
+    }
+    void TearDown() override
+    {
+        delete race;
+        race = nullptr;
+        AppFixture::TearDown();
+    }
+    static YNetPlayerInfo Player(uint32_t session, int32_t local, const char* name, int32_t carVariant)
+    {
+        YNetPlayerInfo p;
+        p.sessionId = session;
+        p.localIndex = local;
+        p.playerName = name;
+        p.carIndex = 0;
+        p.carVariant = carVariant;
+        return p;
+    }
+
+    TempDir data;
+    YRaceState* race = nullptr;
+};
+
+TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAView)
+{
+    race->chosenSlots = 2;
+    race->startSlots[0] = 1;
+    race->startSlots[1] = 0;
+    const uint32_t own = 7;
+    YNetPlayerInfo a = Player(5, 0, "Ann", 0), b = Player(own, 1, "Bob", 1), c = Player(9, 0, "Cy", 0);
+    std::vector<YNetPlayerInfo*> players = {&a, &b, &c};
+    ASSERT_EQ(race->CreateNetworkRaceCars(players, own), 1);
+
+    ASSERT_EQ(app->raceWorld.cars.size(), 3u);
+    const struct {
+        const YNetPlayerInfo* record;
+        const char* name;
+        int32_t slot, mode, localIndex;
+        bool view;
+    } rows[] = {
+        {&a, "Ann", 1, 3, 0, false},   // remote: network-driven
+        {&b, "Bob", 0, 1, 1, true},    // this computer's: human-driven, its view
+        {&c, "Cy", -1, 3, 0, false},   // past the chosen slots: the grid
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NE(r.record->car, nullptr);
+        const YCar& car = *r.record->car;
+        EXPECT_STREQ(car.driver.name, r.name);
+        EXPECT_EQ(car.entry.startSlot, r.slot);
+        EXPECT_EQ(car.driver.controlMode, r.mode);
+        EXPECT_EQ(car.driver.playerIndex, r.localIndex);
+        EXPECT_EQ(car.entry.sessionId, r.record->sessionId);
+        EXPECT_EQ(car.entry.profileId, 0);
+        EXPECT_EQ(car.viewLink != nullptr, r.view);
+    }
+    EXPECT_EQ(b.car->controlSet, 0) << "input device 0";
+    EXPECT_EQ(a.car->controlSet, -1);
+    EXPECT_EQ(race->currentView, 0) << "the one view made";
+    EXPECT_EQ(app->raceWorld.views.size(), 1u);
+
+    // Late joiners: only records without a car get one, network-driven,
+    // while somebody already has a car.
+    YNetPlayerInfo d = Player(11, 0, "Dee", 0);
+    players.push_back(&d);
+    YCar* before = a.car;
+    race->CreateNetworkPlayerCars(players);
+    EXPECT_EQ(a.car, before);
+    ASSERT_NE(d.car, nullptr);
+    EXPECT_EQ(d.car->driver.controlMode, 3);
+    EXPECT_EQ(d.car->entry.startSlot, -2);
+    EXPECT_EQ(d.car->entry.sessionId, 11u);
+    EXPECT_EQ(app->raceWorld.cars.size(), 4u);
+}
+
+TEST_F(RaceStateCars, NoCarsForLateJoinersBeforeAnyoneHasOne)
+{
+    YNetPlayerInfo a = Player(5, 0, "Ann", 0);
+    std::vector<YNetPlayerInfo*> players = {&a};
+    race->CreateNetworkPlayerCars(players);
+    EXPECT_EQ(a.car, nullptr);
+    EXPECT_TRUE(app->raceWorld.cars.empty());
+}
+
+TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
+{
+    app->level.Init();  // no object files: no car model
+    YNetPlayerInfo a = Player(5, 0, "Ann", 0);
+    std::vector<YNetPlayerInfo*> players = {&a};
+    EXPECT_EQ(race->CreateNetworkRaceCars(players, 5), 0);
+    EXPECT_EQ(a.car, nullptr);
+}
+
+// The demo car's body carries two material sets, red and blue paint; each
+// variant paints it with the set of its varId.
+TEST_F(RaceStateCars, EachVariantPaintsTheCarWithItsMaterialSet)
+{
+    int32_t index = 0;
+    while (index < app->cars.Count() && static_cast<YCarDesc*>(app->cars.At(index))->VariantCount() == 0)
+        ++index;
+    ASSERT_LT(index, app->cars.Count());
+    auto* desc = static_cast<YCarDesc*>(app->cars.At(index));
+    ASSERT_EQ(desc->VariantCount(), 2);
+    for (int32_t v = 0; v < desc->VariantCount(); ++v) {
+        const YVariantEntry& variant = *desc->variants[static_cast<size_t>(v)];
+        SCOPED_TRACE(variant.name);
+        YCar* car = race->CreatePlayerCar("Ann", 0, index, v, -1 - v);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->entry.variant, variant.name);
+        YSceneNode* body = car->node ? car->node->FindByName("body") : nullptr;
+        ASSERT_NE(body, nullptr);
+        auto* mesh = static_cast<YMeshObject*>(body->visual);
+        ASSERT_TRUE(mesh && mesh->IsA(kClassMesh));
+        // No offsets at all is the first set.
+        auto* sets = static_cast<YIndexListAttachment*>(body->FindAttachment(kAttachIndexList));
+        const std::vector<uint16_t> offsets = sets ? sets->indices : std::vector<uint16_t>(1, 0);
+        ASSERT_FALSE(offsets.empty());
+        for (uint16_t offset : offsets)
+            EXPECT_EQ(offset, mesh->materialCount * variant.varId);
+    }
+}
+
+}  // namespace

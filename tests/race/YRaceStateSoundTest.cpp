@@ -1,0 +1,104 @@
+// The race's sounds on the demo data: the in-game screens' set loads with
+// the level's entries, and the sound update runs the world's pass with the
+// race's fade.
+#include "race/YRaceState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/YApp.h"
+#include "audio/YSound.h"
+#include "core/YDataFiles.h"
+#include "core/YStr.h"
+#include "fx/YGameParams.h"
+#include "platform/PlatSound.h"
+#include "platform/PlatTime.h"
+#include "race/YLevelGroup.h"
+#include "race/YPlayerView.h"
+#include "tests/support/AppFixture.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/DemoData.h"
+#include "vehicles/YCar.h"
+
+namespace {
+
+class RaceStateSound : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        plat::SetFakeClock(true, 100000);
+        app->raceWorld.Set(1.0f);
+        // The demo effects bank, mixed into memory.
+        ASSERT_TRUE(WriteEffectsBank(dir.Path()));
+        auto* f = new YDataFile(app->pathVars, "bank", 0, 0, 0);
+        StrCopyBounded(f->path, sizeof f->path, dir.File("sv_effects.wmw").c_str());
+        app->dataFiles.AddWmw(f);
+        plat::SoundDeviceOptions o;
+        o.openOutput = false;
+        app->sound.SetDeviceOptions(o);
+        race = new YRaceState(app);
+    }
+    void TearDown() override
+    {
+        app->raceWorld.Clear();
+        app->raceWorld.sounds = YRaceWorld::SoundServices{};
+        delete race;
+        race = nullptr;
+        AppFixture::TearDown();
+        plat::SetFakeClock(false);
+    }
+    static bool Loaded(YSound& s, int32_t id)
+    {
+        const YSound::Record* r = s.FindSetEntry(id);
+        return r && r->voice;
+    }
+
+    TempDir dir;
+    YRaceState* race = nullptr;
+};
+
+TEST_F(RaceStateSound, TheLevelsEntriesLoadTheInGameScreensSetWithEverySound)
+{
+    TempDir data;
+    ASSERT_TRUE(WriteDemoData(data.Path()));
+    const char* message = nullptr;
+    ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
+    app->levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
+    ASSERT_EQ(race->SelectLevelEntries(), 1);
+    YSound& s = app->sound;
+    ASSERT_EQ(s.IsEnabled(), 1);
+    for (int32_t id : {300, 308, 314, 318, 339})
+        EXPECT_TRUE(Loaded(s, id)) << id;
+    EXPECT_EQ(s.FindSetEntry(150), nullptr) << "the race's own set loads later, with its registered ids";
+}
+
+TEST_F(RaceStateSound, TheSoundUpdateRunsTheWorldsPassAndHandsItsFadeToTheSounds)
+{
+    YRaceWorld& world = app->raceWorld;
+    world.sounds.sound = &app->sound;
+    world.sounds.game = &app->gameParams;
+    auto* car = new YCar(app);
+    car->carHost = &world;
+    car->state.pos[1] = 20.0f;
+    world.AddObject(car);
+    auto* view = new YPlayerView(app, 0);
+    view->SetTargetCar(car);
+    world.AddObject(view);
+    app->gameParams.value[kGpSoundPos] = 1.0f;
+    app->clock = 5.0f;
+    race->UpdateSound();
+    EXPECT_FLOAT_EQ(app->SoundFade(), 0.0f) << "the fade-in starts";
+    EXPECT_NEAR(app->sound.ListenerMatrix().m[10], 20.0f, 1e-4f) << "the listener at the car";
+    app->clock = 5.25f;
+    race->UpdateSound();
+    EXPECT_FLOAT_EQ(app->SoundFade(), 0.5f);
+    world.Clear();
+    delete race;
+    race = nullptr;
+    EXPECT_FLOAT_EQ(app->SoundFade(), 1.0f) << "no race: full volume";
+}
+
+}  // namespace
