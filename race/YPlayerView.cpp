@@ -3,6 +3,7 @@
 #include "race/YPlayerView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/YApp.h"
 #include "core/YClass.h"
@@ -83,7 +84,8 @@ void YPlayerView::UpdateVisual()
                 m.m[9 + k] += pc[k];
         }
         view->SetCameraMatrix(m);
-        view->SetFov(viewAngle);
+        view->SetFov(ViewportFov(viewAngle, view->viewport.right - view->viewport.left,
+                                 view->viewport.bottom - view->viewport.top));
         if (cockpit)
             PlaceCockpit(m);
     }
@@ -93,6 +95,15 @@ void YPlayerView::UpdateVisual()
     for (const YItemNode* z = yapp->items.Head(kItemDamageSphere); z && !inside; z = z->nextInKind)
         inside = z->Contains(p, 0.0f);
     zoneLevel = inside ? std::min(1.0f, zoneLevel + 0.02f) : 0.0f;
+}
+
+float YPlayerView::ViewportFov(float angle, int32_t w, int32_t h)
+{
+    if (h <= 0 || 3 * static_cast<int64_t>(w) <= 4 * static_cast<int64_t>(h))
+        return angle;
+    constexpr float kPi = 3.14159265358979f;
+    const float t = std::tan(angle * kPi / 360.0f) * (3.0f * static_cast<float>(w)) / (4.0f * static_cast<float>(h));
+    return std::atan(t) * 360.0f / kPi;
 }
 
 float YPlayerView::SteerValue() const
@@ -189,8 +200,6 @@ void YPlayerView::SetCockpit(YSceneNode* n)
     RefreshInsideView();
 }
 
-void YPlayerView::FreeCamera() {}
-
 void YPlayerView::ShowCameraName()
 {
     const char* name = CarCameraName(camera);
@@ -208,9 +217,9 @@ void YPlayerView::ShowCameraName()
 
 void YPlayerView::TargetDirection(float out[3])
 {
-    out[0] = cameraMatrix.m[6];
-    out[1] = cameraMatrix.m[7];
-    out[2] = cameraMatrix.m[8];
+    // From the car to its current target, as the display's refresh found it.
+    for (int k = 0; k < 3; ++k)
+        out[k] = targetOffset[k];
 }
 
 // ---------------------------------------------------------------------------

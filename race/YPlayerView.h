@@ -164,8 +164,16 @@ public:
     void ForgetCar() override { car = nullptr; }
     /// Shows the display items of the current version.
     void ApplyHudVersion();
-    void SetInsideView(int value);
+    void SetInsideView(int value) override;
+    /// The keyboard and mouse flight of cameras 0 and 1, once a step for
+    /// the current view: Numpad 4/6 sideways, 8/2 along the view, -/+ up
+    /// and down, Numpad 0 held slow, Numpad 5 held fast; the queued
+    /// pointer moves turn it.
     void FreeCamera();
+    /// The race set-up's models: the direction arrow "mm_arrow" as the
+    /// camera view's overlay (not in jump or arena races) and the car's
+    /// cockpit model (its "inside" name with the car's variant).
+    void LoadViewModels();
     /// The soft limits of the current camera set (distance; heading and
     /// pitch in degrees).
     float ClampDistance(float d) const;
@@ -182,6 +190,7 @@ public:
     bool IsMirrorView() override { return false; }
     int CurrentCamera() override { return camera; }
     bool PartnerRearViewShow(int*) override { return false; }
+    /// From the car to its current target (the display refresh keeps it).
     void TargetDirection(float out[3]) override;
     float FlashAmount() override { return flashAmount; }
 
@@ -221,6 +230,11 @@ public:
     /// The message scale after the width limit (780; 390 and halved when
     /// narrow).
     static float FitMessageScale(float widest, float scale, bool narrow);
+    /// The horizontal field of view a camera view of w x h pixels gets for
+    /// the view angle: the angle itself up to 4:3; a wider viewport keeps
+    /// the vertical angle of a 4:3 one (else a horizontal split screen
+    /// sees so little up and down that the car drops out below).
+    static float ViewportFov(float angle, int32_t w, int32_t h);
     /// The 800 x 600 layout space onto the screen (halved for a screen
     /// more than twice as wide as high, or higher than wide).
     static void HudScale(const int32_t screen[4], float& sx, float& sy);
@@ -320,6 +334,7 @@ private:
                           bool fullWidth, YRect* bounds);
     void SetMessageTrack(YAnimSprite* item, int style, float green, float s, bool two);
     void RefreshInsideView();
+    void FlyFreeCamera();
     float SteerValue() const;
     void PlaceCockpit(const YMatrix34& m);
     void PlaceRearCamera();

@@ -169,12 +169,13 @@ void YPlayerView::RefreshTarget()
                                   targetOffset[2] * targetOffset[2]);
         DistanceText(b, sizeof b, d, yapp->gameParams[kGpAmerican] != 0.0f);
     }
-    if (YSceneNode* arrow = view->overlayNode) {
-        const bool hidden = (arrow->flags & YSceneNode::kHidden) != 0;
-        if (hidden && has)
-            arrow->ShowSubtree(true);
-        else if (!hidden && !has)
-            arrow->ShowSubtree(false);
+    // The arrow's shown state is the camera view's overlay switch (the
+    // overlay node itself stays hidden from the level's passes).
+    if (view->overlayNode) {
+        if (!view->overlayShown && has)
+            view->ShowOverlay(1);
+        else if (view->overlayShown && !has)
+            view->ShowOverlay(0);
     }
     if (hud.distance)
         hud.distance->SetText(b);
@@ -476,8 +477,8 @@ void YPlayerView::ShowPoints(int32_t value)
 
 void YPlayerView::ShowTargetArrow(int show)
 {
-    if (view && view->overlayNode)
-        view->overlayNode->ShowSubtree(show != 0);
+    if (view)
+        view->ShowOverlay(show);
     if (!hud.distanceItem)
         return;
     hud.distanceItem->SetKeyframes(2, 1.0f, 1, YAnimSprite::kLinear);

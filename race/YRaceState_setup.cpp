@@ -327,6 +327,7 @@ bool YRaceState::CreateNetworkCar(YNetPlayerInfo& r, int32_t index, bool own)
         CreatePlayerView(r.playerName.c_str(), car, rect, r.sessionId, 1.0f);
         car->SetController(1, r.localIndex, 0);
         currentView = static_cast<int32_t>(m_views.size()) - 1;
+        app->raceWorld.currentView = currentView;
     } else {
         car->SetController(3, r.localIndex, -1);
     }
@@ -468,6 +469,7 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     pv->SetView(v);
     pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     pv->SetTargetCar(car);
+    pv->LoadViewModels();
     app->raceWorld.AddObject(pv);
     m_views.push_back(v);
     if (!view)

@@ -7,6 +7,7 @@
 
 #include "ai/YAiManager.h"
 #include "audio/YCollisionSounds.h"
+#include "race/YPlayerView.h"
 #include "race/YProjectilePools.h"
 #include "race/YRaceRules.h"
 #include "scene/YLevel.h"
@@ -261,6 +262,11 @@ void YRaceWorld::MoveObject(YRigidBody& body, const float[3], const float newPos
 
 void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
+    // 1. The keys fly the current view's camera.
+    if (!views.empty()) {
+        currentView = std::clamp(currentView, 0, static_cast<int32_t>(views.size()) - 1);
+        static_cast<YPlayerView*>(views[static_cast<size_t>(currentView)])->FreeCamera();
+    }
     // 2. The computer drivers' plans.
     if (ai)
         ai->Update();

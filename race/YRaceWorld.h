@@ -181,6 +181,8 @@ public:
     std::vector<YEntity*> cars;
     std::vector<YEntity*> views;
     std::vector<YEntity*> objects;  ///< owning
+    /// The view whose camera the keys fly (FreeCamera), clamped to the views.
+    int32_t currentView = 0;
     int32_t dirty = 0;
     /// The race's projectile pools: retired projectiles go back there.
     YProjectilePools* pools = nullptr;

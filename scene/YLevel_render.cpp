@@ -207,11 +207,16 @@ int YLevel::Render()
     for (YView* view : m_views) {
         if (!view->IsActive())
             continue;
-        // 6.1, 6.3, 6.4: the shared camera and the cars shown per view come
-        // with the player views and the cars.
+        // 6.1, 6.4: the shared camera and the cars shown per view come
+        // with the cars.
         // 6.2.
         if (rend && activeViews > 1)
             rend->Settings().tint = flashOf(view);
+        // 6.3. Every player view shows its car's inside parts only in its
+        // own view.
+        for (YView* other : m_views)
+            if (other->playerView)
+                other->playerView->SetInsideView(other == view ? 1 : 0);
         // 6.5.
         if (rend)
             rend->ClearQueues();

@@ -450,7 +450,7 @@ void YView::PlaceOverlayNode()
 
 int YView::DrawOverlay()
 {
-    if (!overlayNode)
+    if (!overlayNode || !overlayShown)
         return 0;
     YRend* rend = host ? host->Renderer() : nullptr;
     if (rend)

@@ -90,6 +90,8 @@ public:
     /// Frees the previous overlay node; a new node gets the overlay flag and
     /// is hidden from the normal render lists. The view owns it.
     void SetOverlayNode(YSceneNode* node);
+    /// Whether the overlay pass draws the overlay node (the target arrow).
+    void ShowOverlay(int show) { overlayShown = show != 0; }
     void SetPlayerView(YViewOwner* owner) { playerView = owner; }
     /// Nonzero when the view is drawn this frame.
     int IsActive();
@@ -102,7 +104,8 @@ public:
     /// Places the overlay node for this frame.
     void PlaceOverlayNode();
     /// Draws the overlay node with its own projection (30 degrees, near
-    /// plane 100) under an ambient colour of at least 0.5; 0 without one.
+    /// plane 100) under an ambient colour of at least 0.5; 0 without one
+    /// or while it is not shown.
     int DrawOverlay();
     void DrawScreenEffects();
     void AddGlow(const float position[3], float red, float green, float blue, float size, int pass, float alpha);
@@ -124,6 +127,7 @@ public:
     float overlayOffset[3] = {};
     YSceneNode* overlayNode = nullptr;
     int32_t overlayState = 0;
+    int32_t overlayShown = 1;
     YRendRect viewport{0, 0, 100, 100};
     int32_t cameraMode = 12;
     float lastPosition[3] = {};  ///< the last SetPosition

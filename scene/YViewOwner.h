@@ -20,6 +20,9 @@ public:
     /// The player's screen-flash amount: the renderer's tint while the view
     /// is drawn (0: no flash).
     virtual float FlashAmount() { return 0.0f; }
+    /// Before each view is drawn: 1 when it is this owner's own view (its
+    /// car shows its inside parts), 0 for the others.
+    virtual void SetInsideView(int value) { (void)value; }
 
 protected:
     ~YViewOwner() = default;

@@ -304,10 +304,12 @@ void YCar::Activate()
 
 void YCar::SetModelVisible(int32_t flag)
 {
-    if (flag == rescue.modelVisible)
+    const bool visible = flag != 0 && !rescue.outOfPlay;
+    // The same flag changes nothing unless the model's shown state lags
+    // behind it (the flag was set while the car was out of play).
+    if (flag == rescue.modelVisible && (!node || ((node->flags & YSceneNode::kHidden) == 0) == visible))
         return;
     rescue.modelVisible = flag;
-    const bool visible = flag != 0 && !rescue.outOfPlay;
     if (node)
         node->ShowSubtree(visible);
     if (stabilizer.beamNode)

@@ -4,6 +4,7 @@
 // past 2000 nodes, node priming, and the portal mask bits.
 #include "scene/YLevel.h"
 #include "scene/YPortalMask.h"
+#include "scene/YView.h"
 #include "scene/YViewOwner.h"
 #include "tests/scene/FrameTestKit.h"
 #include "tests/scene/SceneTestKit.h"
@@ -207,6 +208,54 @@ TEST_F(LevelRenderTest, OverlayPassDrawsTheOverlayNodeWithItsOwnProjection)
     const float ambient[3] = {0.2f, 0.6f, 0.4f};
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(host.ambientColor[k], ambient[k]) << "ambient restored";
+}
+
+// A player view's answers, and the inside-view calls it gets.
+class InsideLog : public YViewOwner {
+public:
+    InsideLog(std::string* log, const char* name) : m_log(log), m_name(name) {}
+    bool IsSpecialCamera() override { return false; }
+    bool IsMirrorView() override { return false; }
+    int CurrentCamera() override { return 0; }
+    bool PartnerRearViewShow(int*) override { return false; }
+    void TargetDirection(float out[3]) override { out[0] = out[1] = out[2] = 0.0f; }
+    void SetInsideView(int value) override { *m_log += m_name + std::to_string(value) + " "; }
+
+private:
+    std::string* m_log;
+    std::string m_name;
+};
+
+TEST_F(LevelRenderTest, BeforeEachViewEveryPlayerViewLearnsWhetherItIsItsOwn)
+{
+    std::string log;
+    InsideLog a(&log, "A"), b(&log, "B");
+    YView* va = AddView();
+    YView* vb = AddView();
+    va->SetPlayerView(&a);
+    vb->SetPlayerView(&b);
+    level.Render();
+    EXPECT_EQ(log, "A1 B0 A0 B1 ");
+    va->SetPlayerView(nullptr);
+    vb->SetPlayerView(nullptr);
+}
+
+TEST_F(LevelRenderTest, AnOverlayNodeNotShownIsNotDrawn)
+{
+    AddNode("A");
+    YView* v = AddView();
+    YSceneNode* arrow = pool.Alloc(false);
+    arrow->SetVisual(new RecVisual(&host, &rend, "O"));
+    v->SetOverlayNode(arrow);
+    v->ShowOverlay(0);
+    level.Render();
+    const Trace t = rend.FrameTrace();
+    EXPECT_EQ(std::find(t.begin(), t.end(), "Draw O"), t.end());
+    EXPECT_EQ(std::find(t.begin(), t.end(), "SetView3D 30 100"), t.end());
+    v->ShowOverlay(1);
+    level.Render();
+    const Trace shown = rend.FrameTrace();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Draw O"), shown.end());
 }
 
 TEST_F(LevelRenderTest, PreviewDrawsTheReducedSequenceWithoutSkyOrPumps)

@@ -14,6 +14,7 @@
 #include "scene/mesh/YMeshFormat.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/scene/SceneTestKit.h"
+#include "tools/mkdata/DemoCockpit.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -513,6 +514,35 @@ TEST_F(ReaderTest, DemoObjectsRoundTrip)
     EXPECT_EQ(crate->CreatePhysicsBodies(), 1);
     EXPECT_EQ(asked, 1);
     host.createBody = nullptr;
+}
+
+// The view's models: the arrow a flat mesh, the cockpit a root over the
+// dashboard, the wheel and the hand, the wheel's column (its local z) toward
+// the driver (the car's -y) so that a turn about z steers it.
+TEST_F(ReaderTest, TheArrowAndTheCockpitReadBackWithTheirParts)
+{
+    YSceneNode* arrow = Read(BuildDemoViewObject("mm_arrow"));
+    ASSERT_NE(arrow, nullptr) << reader.Error();
+    EXPECT_STREQ(arrow->name, "mm_arrow");
+    ASSERT_NE(MeshOf(arrow), nullptr);
+    EXPECT_EQ(reader.FallbackCount(), 0);
+
+    YSceneNode* cockpit = Read(BuildDemoViewObject("democar_cockpit"));
+    ASSERT_NE(cockpit, nullptr) << reader.Error();
+    EXPECT_EQ(reader.FallbackCount(), 0);
+    const DemoCockpitLayout l = DemoCockpitPlaces();
+    for (const char* part : {"dashboard", "wheel", "right_hand"}) {
+        YSceneNode* n = cockpit->FindByName(part);
+        ASSERT_NE(n, nullptr) << part;
+        EXPECT_EQ(n->parent, cockpit) << part;
+        ASSERT_NE(MeshOf(n), nullptr) << part;
+    }
+    const YSceneNode* wheel = cockpit->FindByName("wheel");
+    EXPECT_FLOAT_EQ(wheel->local.m[7], -1.0f) << "the column toward the driver";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(wheel->local.m[9 + k], l.wheel[k]);
+    EXPECT_LT(l.wheel[2] + l.wheelRadius, l.dashTop) << "the wheel stays below the dashboard's top";
+    EXPECT_TRUE(BuildDemoViewObject("other").empty());
 }
 
 TEST_F(ReaderTest, DistanceSwitchOfTheSign)

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -211,6 +212,72 @@ TEST_F(QuickRaceRun, NextCameraThreeTimesGivesTheBumperViewAndItsName)
     EXPECT_NE(output.find("\"Bumper camera\""), std::string::npos) << output;
     EXPECT_LT(f.RedPixels(0.48, 0.70, 0.62, 1.0), 20) << "no car box low in mid-screen";
     EXPECT_GT(f.WhitePixels(0.15, 0.25, 0.85, 0.40), 100) << "the camera's name across the middle";
+}
+
+// "Next Camera" five times: the inside camera, whose cockpit puts the blue
+// dashboard across the bottom of the screen; the chase camera shows none.
+TEST_F(QuickRaceRun, TheInsideCameraShowsTheDashboardAtTheBottom)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    auto dashboard = [](const Frame& f) {
+        int n = 0;
+        for (int y = int(0.85 * f.height); y < f.height; ++y)
+            for (int x = int(0.30 * f.width); x < int(0.70 * f.width); ++x) {
+                const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
+                n += p[2] > p[0] + 60 && p[2] > p[1] + 40;
+            }
+        return n;
+    };
+    Frame inside, chase;
+    ASSERT_TRUE(Race(800, "inside.bmp", inside, "wait 2400\n" + Press(67, 5) + "wait 300\n"));
+    EXPECT_NE(output.find("\"Inside camera\""), std::string::npos) << output;
+    ASSERT_TRUE(Race(800, "chase.bmp", chase));
+    const int box = int(0.15 * inside.height) * int(0.40 * inside.width);
+    EXPECT_GT(dashboard(inside), box / 3) << "the dashboard fills the bottom";
+    EXPECT_LT(dashboard(chase), box / 100) << "behind the car no dashboard";
+}
+
+// The direction arrow over the view toward the car's next checkpoint: red,
+// at the top of the view's middle.
+TEST_F(QuickRaceRun, TheDirectionArrowShowsAtTheTopOfTheView)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame racing;
+    ASSERT_TRUE(Race(1000, "racing.bmp", racing));
+    EXPECT_GT(racing.RedPixels(0.40, 0.0, 0.60, 0.12), 300) << "the arrow at the top centre";
+    EXPECT_LT(racing.RedPixels(0.0, 0.0, 0.30, 0.12) + racing.RedPixels(0.70, 0.0, 1.0, 0.12), 100)
+        << "nothing as red beside it";
+}
+
+// Split sideways (-split 1) each half is as wide as 8:3: both halves frame
+// their own car alike, low in the half as in a full screen (with the
+// horizontal angle kept the second car fell below its half, the first
+// out of its view).
+TEST_F(QuickRaceRun, TheHorizontalSplitFramesBothCarsAlike)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame f;
+    ASSERT_TRUE(Race(700, "sideways.bmp", f, "", {"-split", "1"}));
+    double mean[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (int half = 0; half < 2; ++half) {
+        const int y0 = half * f.height / 2, rows = f.height / 2;
+        for (int y = y0 + int(0.6 * rows); y < y0 + rows; ++y)
+            for (int x = int(0.35 * f.width); x < int(0.65 * f.width); ++x) {
+                const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
+                if (p[0] > 60 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) {
+                    mean[half] += double(y - y0) / rows;
+                    ++count[half];
+                }
+            }
+        mean[half] /= std::max(count[half], 1);
+    }
+    EXPECT_GT(count[0], 2000) << "the first car low in the upper half";
+    EXPECT_GT(count[1], 2000) << "the second car low in the lower half";
+    EXPECT_NEAR(mean[0], mean[1], 0.05) << "at the same height in their halves";
 }
 
 // "HUD Toggle" (Tab) three times: version 3 clears the speed cluster's box.

@@ -241,6 +241,31 @@ TEST(YCarTest, NetStateReadReposesTheNode)
     pool.Free(n);
 }
 
+// The model shown while the car is out of play stays hidden; back in play
+// the same flag shows it (the views set the flag before every view drawn).
+TEST(YCarTest, AModelFlaggedVisibleOutOfPlayShowsWhenBackInPlay)
+{
+    PhysicsTestHost host;
+    YPlainSceneHost sceneHost;
+    YNodePool pool(&sceneHost);
+    YSceneNode* n = pool.Alloc(false);
+    YCar car(&host);
+    car.YRigidBody::AttachNode(n);
+    car.rescue.outOfPlay = 1;
+    car.SetModelVisible(0);
+    EXPECT_TRUE(n->flags & YSceneNode::kHidden);
+    car.SetModelVisible(1);
+    EXPECT_TRUE(n->flags & YSceneNode::kHidden) << "out of play";
+    car.rescue.outOfPlay = 0;
+    car.SetModelVisible(1);
+    EXPECT_FALSE(n->flags & YSceneNode::kHidden) << "in play again";
+    car.SetModelVisible(0);
+    EXPECT_TRUE(n->flags & YSceneNode::kHidden);
+    car.AttachNode(nullptr);
+    n->SetOwner(nullptr);
+    pool.Free(n);
+}
+
 TEST(YCarTest, MatrixToQuaternionCoversEveryBranch)
 {
     // Rotations by 0, 90 and 180 degrees about each axis and a general one;

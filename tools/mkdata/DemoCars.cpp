@@ -2,6 +2,7 @@
 
 #include "core/YConfig.h"
 #include "tools/mkdata/DemoCarExtras.h"
+#include "tools/mkdata/DemoCockpit.h"
 #include "vehicles/YCarParams.h"
 
 void FillDemoCars(YConfig& c)
@@ -26,4 +27,5 @@ void FillDemoCars(YConfig& c)
     c.SetString2("car", "brick", "name", "Brick");
     c.SetString2("car", "brick", "file", "democar");
     FillDemoCarSounds(c);
+    FillDemoCockpit(c);
 }

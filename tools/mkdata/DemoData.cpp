@@ -5,6 +5,7 @@
 #include "platform/PlatFile.h"
 #include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/DemoAi.h"
+#include "tools/mkdata/DemoCockpit.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/DemoLights.h"
@@ -40,6 +41,7 @@ bool WriteDemoData(const std::string& dir)
         {"obj/*.lt", WriteDemoLightCaches, &dir},
         {"ai/*.ro1", WriteDemoRoutes, &dir},
         {"sc/*.sc, obj/sv_aigraph*.y", WriteDemoAi, &dir},
+        {"obj/mm_arrow.y, obj/democar_cockpit.y", WriteDemoViewObjects, &dir},
     };
     for (const Step& s : steps) {
         if (!s.write(*s.where)) {

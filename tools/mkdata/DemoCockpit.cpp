@@ -1,0 +1,200 @@
+#include "tools/mkdata/DemoCockpit.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/YConfig.h"
+#include "platform/PlatFile.h"
+#include "scene/YObject.h"
+#include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/ObjectWriter.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+constexpr DemoCockpitLayout kLayout = {0.70f, 0.35f, {-0.35f, 0.28f, 0.56f}, 0.13f};
+
+// One mesh of one material, faces counter-clockwise from outside.
+struct Mesh {
+    MeshSource m;
+
+    explicit Mesh(const char* texture)
+    {
+        m.materialCount = 1;
+        m.setCount = 1;
+        m.materials.push_back(MakeMaterial(texture));
+        MeshSource::Group g;
+        g.prims.push_back({meshfile::kTriangleList, {}});
+        m.groups.push_back(g);
+    }
+    uint16_t Vertex(const float p[3], const float n[3], float u, float v)
+    {
+        m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
+        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        m.normals.insert(m.normals.end(), {n[0] / l, n[1] / l, n[2] / l});
+        m.uv.insert(m.uv.end(), {u, v});
+        return static_cast<uint16_t>(m.positions.size() / 3 - 1);
+    }
+    void Tri(uint16_t a, uint16_t b, uint16_t c)
+    {
+        auto& ix = m.groups.back().prims.back().indices;
+        ix.insert(ix.end(), {a, b, c});
+    }
+    void Box(float x0, float y0, float z0, float x1, float y1, float z1)
+    {
+        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        const struct {
+            int c[4];
+            float n[3];
+        } sides[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}}, {{0, 1, 5, 4}, {0, -1, 0}},
+                      {{2, 3, 7, 6}, {0, 1, 0}},  {{1, 2, 6, 5}, {1, 0, 0}}, {{3, 0, 4, 7}, {-1, 0, 0}}};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& s : sides) {
+            uint16_t v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = Vertex(p[s.c[i]], s.n, uv[i][0], uv[i][1]);
+            Tri(v[0], v[1], v[2]);
+            Tri(v[0], v[2], v[3]);
+        }
+    }
+    float Radius() const
+    {
+        float r = 0.0f;
+        for (size_t i = 0; i + 2 < m.positions.size(); i += 3)
+            r = std::fmax(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
+                                       m.positions[i + 2] * m.positions[i + 2]));
+        return r;
+    }
+};
+
+ObjectVisual MeshVisual(const MeshSource& m)
+{
+    ObjectVisual v;
+    v.classId = kClassMesh;
+    v.classData = BuildMeshRecord(m);
+    return v;
+}
+
+ObjectNode Node(const char* name, uint32_t visual, int32_t parent, float radius, const float at[3])
+{
+    ObjectNode n;
+    n.name = name;
+    n.visual = visual;
+    n.parent = parent;
+    n.radius = radius;
+    for (int k = 0; k < 3; ++k)
+        n.matrix[9 + k] = at[k];
+    return n;
+}
+
+// A flat arrow in the xy plane pointing along +y, both faces drawn. The
+// overlay pass draws it 1000 units ahead, so it is sized in those units.
+std::vector<uint8_t> Arrow()
+{
+    Mesh b("kerb");
+    const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    const float outline[7][2] = {{0, 60}, {-40, 10}, {-15, 10}, {-15, -50}, {15, -50}, {15, 10}, {40, 10}};
+    const int tris[5][3] = {{0, 1, 6}, {2, 3, 4}, {2, 4, 5}, {1, 2, 5}, {1, 5, 6}};
+    for (int side = 0; side < 2; ++side) {
+        uint16_t v[7];
+        for (int i = 0; i < 7; ++i) {
+            const float p[3] = {outline[i][0], outline[i][1], 0.0f};
+            v[i] = b.Vertex(p, side == 0 ? up : down, 0.5f + outline[i][0] / 80.0f, 0.5f + outline[i][1] / 110.0f);
+        }
+        for (const auto& t : tris) {
+            // Counter-clockwise from above for the top face; reversed below.
+            if (side == 0)
+                b.Tri(v[t[0]], v[t[2]], v[t[1]]);
+            else
+                b.Tri(v[t[0]], v[t[1]], v[t[2]]);
+        }
+    }
+    ObjectFileWriter w;
+    const float origin[3] = {0, 0, 0};
+    w.AddNode(Node("mm_arrow", w.AddVisual(MeshVisual(b.m)), -1, b.Radius(), origin));
+    return w.Build();
+}
+
+// The dashboard across the car in front of the driver's seat, the wheel on
+// the driver's side turning about its column (its local z axis, pointing
+// at the driver), the right hand on the wheel's rim.
+std::vector<uint8_t> Cockpit()
+{
+    const DemoCockpitLayout& l = kLayout;
+    ObjectFileWriter w;
+    ObjectVisual plain;
+    plain.classId = kClassObject;
+    const float origin[3] = {0, 0, 0};
+    const int32_t root = w.AddNode(Node("democar_cockpit", w.AddVisual(plain), -1, 1.5f, origin));
+
+    Mesh dash("car_blue");
+    dash.Box(-0.85f, l.dashNear, l.dashTop - 0.30f, 0.85f, l.dashNear + 0.45f, l.dashTop);
+    // The hood's rim ahead of the dashboard, a little lower.
+    dash.Box(-0.85f, l.dashNear + 0.45f, l.dashTop - 0.12f, 0.85f, l.dashNear + 0.60f, l.dashTop - 0.04f);
+    w.AddNode(Node("dashboard", w.AddVisual(MeshVisual(dash.m)), root, dash.Radius(), origin));
+
+    // The wheel in its own frame: rim and spoke in the xy plane, the column
+    // along z. Its rest matrix turns local z to the car's -y (the driver).
+    Mesh wheel("car_tyre");
+    const int segments = 12;
+    const float r = l.wheelRadius, t = 0.015f;
+    for (int i = 0; i < segments; ++i) {
+        const float a = 2.0f * kPi * (static_cast<float>(i) + 0.5f) / segments;
+        const float cx = r * std::cos(a), cy = r * std::sin(a);
+        wheel.Box(cx - t, cy - t, -t, cx + t, cy + t, t);
+    }
+    wheel.Box(-r, -0.015f, -0.012f, r, 0.015f, 0.012f);
+    ObjectNode wn = Node("wheel", w.AddVisual(MeshVisual(wheel.m)), root, r + t, l.wheel);
+    const float rest[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    for (int k = 0; k < 9; ++k)
+        wn.matrix[k] = rest[k];
+    w.AddNode(wn);
+
+    Mesh hand("metal");
+    hand.Box(-0.035f, -0.045f, -0.03f, 0.035f, 0.045f, 0.03f);
+    const float at[3] = {l.wheel[0] + r, l.wheel[1] - 0.01f, l.wheel[2]};
+    ObjectNode hn = Node("right_hand", w.AddVisual(MeshVisual(hand.m)), root, hand.Radius(), at);
+    for (int k = 0; k < 9; ++k)
+        hn.matrix[k] = rest[k];
+    w.AddNode(hn);
+    return w.Build();
+}
+
+}  // namespace
+
+DemoCockpitLayout DemoCockpitPlaces() { return kLayout; }
+
+std::vector<uint8_t> BuildDemoViewObject(const std::string& name)
+{
+    if (name == "mm_arrow")
+        return Arrow();
+    if (name == "democar_cockpit")
+        return Cockpit();
+    return {};
+}
+
+bool WriteDemoViewObjects(const std::string& dir)
+{
+    const std::string obj = dir + "/obj";
+    plat::MakeDir(obj);
+    for (const char* name : {"mm_arrow", "democar_cockpit"}) {
+        const std::vector<uint8_t> bytes = BuildDemoViewObject(name);
+        const std::string path = obj + "/" + name + ".y";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (std::fclose(f) != 0 || !ok)
+            return false;
+    }
+    return true;
+}
+
+void FillDemoCockpit(YConfig& c)
+{
+    // Both demo cars are built on the demo car's model.
+    for (const char* car : {"volt", "brick"})
+        c.SetString2("car", car, "inside", "democar_cockpit");
+}
