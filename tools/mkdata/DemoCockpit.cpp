@@ -7,6 +7,7 @@
 #include "platform/PlatFile.h"
 #include "scene/YObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "tools/mkdata/MeshBuilder.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -15,67 +16,7 @@ constexpr float kPi = 3.14159265358979f;
 
 constexpr DemoCockpitLayout kLayout = {0.70f, 0.35f, {-0.35f, 0.28f, 0.56f}, 0.13f};
 
-// One mesh of one material, faces counter-clockwise from outside.
-struct Mesh {
-    MeshSource m;
-
-    explicit Mesh(const char* texture)
-    {
-        m.materialCount = 1;
-        m.setCount = 1;
-        m.materials.push_back(MakeMaterial(texture));
-        MeshSource::Group g;
-        g.prims.push_back({meshfile::kTriangleList, {}});
-        m.groups.push_back(g);
-    }
-    uint16_t Vertex(const float p[3], const float n[3], float u, float v)
-    {
-        m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
-        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        m.normals.insert(m.normals.end(), {n[0] / l, n[1] / l, n[2] / l});
-        m.uv.insert(m.uv.end(), {u, v});
-        return static_cast<uint16_t>(m.positions.size() / 3 - 1);
-    }
-    void Tri(uint16_t a, uint16_t b, uint16_t c)
-    {
-        auto& ix = m.groups.back().prims.back().indices;
-        ix.insert(ix.end(), {a, b, c});
-    }
-    void Box(float x0, float y0, float z0, float x1, float y1, float z1)
-    {
-        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        const struct {
-            int c[4];
-            float n[3];
-        } sides[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}}, {{0, 1, 5, 4}, {0, -1, 0}},
-                      {{2, 3, 7, 6}, {0, 1, 0}},  {{1, 2, 6, 5}, {1, 0, 0}}, {{3, 0, 4, 7}, {-1, 0, 0}}};
-        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (const auto& s : sides) {
-            uint16_t v[4];
-            for (int i = 0; i < 4; ++i)
-                v[i] = Vertex(p[s.c[i]], s.n, uv[i][0], uv[i][1]);
-            Tri(v[0], v[1], v[2]);
-            Tri(v[0], v[2], v[3]);
-        }
-    }
-    float Radius() const
-    {
-        float r = 0.0f;
-        for (size_t i = 0; i + 2 < m.positions.size(); i += 3)
-            r = std::fmax(r, std::sqrt(m.positions[i] * m.positions[i] + m.positions[i + 1] * m.positions[i + 1] +
-                                       m.positions[i + 2] * m.positions[i + 2]));
-        return r;
-    }
-};
-
-ObjectVisual MeshVisual(const MeshSource& m)
-{
-    ObjectVisual v;
-    v.classId = kClassMesh;
-    v.classData = BuildMeshRecord(m);
-    return v;
-}
+using Mesh = MeshBuilder;
 
 ObjectNode Node(const char* name, uint32_t visual, int32_t parent, float radius, const float at[3])
 {
@@ -113,7 +54,7 @@ std::vector<uint8_t> Arrow()
     }
     ObjectFileWriter w;
     const float origin[3] = {0, 0, 0};
-    w.AddNode(Node("mm_arrow", w.AddVisual(MeshVisual(b.m)), -1, b.Radius(), origin));
+    w.AddNode(Node("mm_arrow", w.AddVisual(MeshVisual(b.m, false)), -1, b.Radius(), origin));
     return w.Build();
 }
 
@@ -133,7 +74,7 @@ std::vector<uint8_t> Cockpit()
     dash.Box(-0.85f, l.dashNear, l.dashTop - 0.30f, 0.85f, l.dashNear + 0.45f, l.dashTop);
     // The hood's rim ahead of the dashboard, a little lower.
     dash.Box(-0.85f, l.dashNear + 0.45f, l.dashTop - 0.12f, 0.85f, l.dashNear + 0.60f, l.dashTop - 0.04f);
-    w.AddNode(Node("dashboard", w.AddVisual(MeshVisual(dash.m)), root, dash.Radius(), origin));
+    w.AddNode(Node("dashboard", w.AddVisual(MeshVisual(dash.m, false)), root, dash.Radius(), origin));
 
     // The wheel in its own frame: rim and spoke in the xy plane, the column
     // along z. Its rest matrix turns local z to the car's -y (the driver).
@@ -146,7 +87,7 @@ std::vector<uint8_t> Cockpit()
         wheel.Box(cx - t, cy - t, -t, cx + t, cy + t, t);
     }
     wheel.Box(-r, -0.015f, -0.012f, r, 0.015f, 0.012f);
-    ObjectNode wn = Node("wheel", w.AddVisual(MeshVisual(wheel.m)), root, r + t, l.wheel);
+    ObjectNode wn = Node("wheel", w.AddVisual(MeshVisual(wheel.m, false)), root, r + t, l.wheel);
     const float rest[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
     for (int k = 0; k < 9; ++k)
         wn.matrix[k] = rest[k];
@@ -155,7 +96,7 @@ std::vector<uint8_t> Cockpit()
     Mesh hand("metal");
     hand.Box(-0.035f, -0.045f, -0.03f, 0.035f, 0.045f, 0.03f);
     const float at[3] = {l.wheel[0] + r, l.wheel[1] - 0.01f, l.wheel[2]};
-    ObjectNode hn = Node("right_hand", w.AddVisual(MeshVisual(hand.m)), root, hand.Radius(), at);
+    ObjectNode hn = Node("right_hand", w.AddVisual(MeshVisual(hand.m, false)), root, hand.Radius(), at);
     for (int k = 0; k < 9; ++k)
         hn.matrix[k] = rest[k];
     w.AddNode(hn);
