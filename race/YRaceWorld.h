@@ -54,7 +54,7 @@ class YAiManager;
 class YCollisionSounds;
 class YEffect;
 class YLevelEnv;
-class YMatrix34;
+struct YMatrix34;
 class YPlayerView;
 class YSound;
 class YEffectsManager;

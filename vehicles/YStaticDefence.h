@@ -20,7 +20,7 @@
 #include "vehicles/YWeaponHost.h"
 
 class YCar;
-class YMatrix34;
+struct YMatrix34;
 class YParticleEmitter;
 
 /// A turret's head angles (radians) and the keys that slew it.
