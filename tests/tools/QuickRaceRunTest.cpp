@@ -182,6 +182,8 @@ TEST_F(QuickRaceRun, AcceleratingKeepsTheCarAheadOfTheCameraAndTurnsTheNeedle)
     EXPECT_LT(restHigh, 5);
     EXPECT_LT(fastLow, 5);
     EXPECT_GT(fastHigh, 20);
+    // The rev bar fills from the bottom: at idle its red top is clipped away.
+    EXPECT_LT(rest.RedPixels(0.215, 0.76, 0.33, 0.775), 5) << "the rev bar's top at idle";
     // The car stays in the middle of the screen, the camera following it:
     // its red body centred between the kerbs.
     double sum = 0.0;
