@@ -25,6 +25,7 @@
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
+#include "ui2d/YCanvasTypes.h"
 #include "ui2d/YTextLabel.h"
 #include "menus/YPlane.h"
 #include "vehicles/YCar.h"
@@ -271,6 +272,16 @@ void YRaceState::Render2D()
     const int32_t* r = app->control.displayRect;
     const float w = static_cast<float>(r[2] - r[0]), h = static_cast<float>(r[3] - r[1]);
     YCanvas& canvas = app->canvas;
+    // The canvas clips to the display, so that clip rectangles (the
+    // display's bars) take effect.
+    YSurfaceDesc target{};
+    target.width = r[2];
+    target.height = r[3];
+    target.bitsPerPixel = 32;
+    target.pitch = r[2] * 4;
+    target.clipX1 = r[2];
+    target.clipY1 = r[3];
+    canvas.SetTarget(&target);
     if (!loading)
         for (YEntity* e : app->raceWorld.views) {
             float origin[2];
@@ -288,6 +299,7 @@ void YRaceState::Render2D()
             plane->Draw();
         pointer.Draw();
     }
+    canvas.SetTarget(nullptr);
     rend->Finish(0);
 }
 

@@ -183,6 +183,8 @@ TEST_F(QuickRaceRun, AcceleratingKeepsTheCarAheadOfTheCameraAndTurnsTheNeedle)
     EXPECT_LT(restHigh, 5);
     EXPECT_LT(fastLow, 5);
     EXPECT_GT(fastHigh, 20);
+    // The rev bar fills from the bottom: at idle its red top is clipped away.
+    EXPECT_LT(rest.RedPixels(0.215, 0.76, 0.33, 0.775), 5) << "the rev bar's top at idle";
     // The car stays in the middle of the screen, the camera following it:
     // its red body centred between the kerbs.
     double sum = 0.0;
@@ -285,11 +287,11 @@ TEST_F(QuickRaceRun, TheThirdDisplayVersionClearsTheSpeedCluster)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    // The bright green start of the health and turbo bars.
+    // The bright green start of the health bar.
     auto panel = [](const Frame& f) {
         int n = 0;
-        for (int y = int(0.74 * f.height); y < int(0.79 * f.height); ++y)
-            for (int x = int(0.20 * f.width); x < int(0.30 * f.width); ++x) {
+        for (int y = int(0.93 * f.height); y < int(0.955 * f.height); ++y)
+            for (int x = int(0.22 * f.width); x < int(0.30 * f.width); ++x) {
                 const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
                 n += p[1] > 180 && p[0] < 120 && p[2] < 120;
             }
@@ -378,18 +380,18 @@ TEST_F(QuickRaceRun, AWideWindowSplitsSidewaysWithAHalfWidthDisplayInEachView)
     const int w = f.width;
     const std::vector<double> col = f.Mean(double(w / 2) / w, 0.1, double(w / 2 + 1) / w, 0.9);
     EXPECT_LT(col[0] + col[1] + col[2], 15.0) << "the divider at w/2";
-    // The health and turbo bars' green, at half the full window's x.
+    // The health bar's green, at half the full window's x.
     auto green = [&](double fx0, double fx1) {
         int n = 0;
-        for (int y = int(0.74 * f.height); y < int(0.79 * f.height); ++y)
+        for (int y = int(0.93 * f.height); y < int(0.955 * f.height); ++y)
             for (int x = int(fx0 * f.width); x < int(fx1 * f.width); ++x) {
                 const uint8_t* p = f.At(x, y);
                 n += p[1] > 150 && p[1] > p[0] + 80 && p[1] > p[2] + 80;
             }
         return n;
     };
-    EXPECT_GT(green(0.10, 0.15), 30) << "the left view's cluster";
-    EXPECT_GT(green(0.60, 0.65), 30) << "the right view's cluster";
+    EXPECT_GT(green(0.115, 0.15), 30) << "the left view's cluster";
+    EXPECT_GT(green(0.615, 0.65), 30) << "the right view's cluster";
     // The times panel's values at each view's right edge.
     auto gold = [&](double fx0, double fx1) {
         int n = 0;

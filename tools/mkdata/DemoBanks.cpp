@@ -90,7 +90,10 @@ std::vector<uint8_t> RawAlphaImage(const PixmapIndexed& img)
     return r;
 }
 
-enum class Style { Panel, Button, Bar, Marker, Arrow, Frame, Needle, Pointer, Picture, Shadow, Dial, Tile, Blip };
+enum class Style {
+    Panel, Button, Bar, Marker, Arrow, Frame, Needle, Pointer, Picture, Shadow, Dial, Tile, Blip,
+    Cluster, RevBar, LevelBar, Glass, MarkAbove, MarkBelow, OpponentArrow
+};
 
 struct ArtItem {
     int32_t number;
@@ -102,6 +105,271 @@ struct ArtItem {
     int frames;        // animations only (numbers >= 3126); frames are its states
     int indexed = 0;   // 1 raw with an alpha image, 2 runs, 3 grey runs
 };
+
+// ---- Race display art ------------------------------------------------------------
+
+uint32_t Rgb(int r, int g, int b, int a = 255) { return art::Argb(a, r, g, b); }
+
+/// Fills the pixels whose centres a shape holds, with a one-pixel outline
+/// of the outside pixels that touch it.
+template <typename Inside>
+void Shape(PixmapImage& img, Inside inside, uint32_t fill, uint32_t outline)
+{
+    auto in = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < img.width && y < img.height && inside(float(x) + 0.5f, float(y) + 0.5f);
+    };
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (in(x, y))
+                art::Blend(img, x, y, fill);
+            else if (outline && (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1)))
+                art::Blend(img, x, y, outline);
+        }
+}
+
+/// A ring of the given radius and width about (cx, cy), edges smoothed.
+void Ring(PixmapImage& img, float cx, float cy, float radius, float width, uint32_t c)
+{
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+            const float cover = std::clamp(width * 0.5f - std::fabs(std::sqrt(dx * dx + dy * dy) - radius) + 0.5f,
+                                           0.0f, 1.0f);
+            if (cover > 0.0f)
+                art::Blend(img, x, y, (uint32_t(float(c >> 24) * cover) << 24) | (c & 0xFFFFFF));
+        }
+}
+
+/// A straight stroke from (x0, y0) to (x1, y1) of the given half-width.
+void Stroke(PixmapImage& img, float x0, float y0, float x1, float y1, float half, uint32_t c)
+{
+    const float ex = x1 - x0, ey = y1 - y0, len2 = ex * ex + ey * ey;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const float px = float(x) + 0.5f - x0, py = float(y) + 0.5f - y0;
+            const float t = len2 > 0.0f ? std::clamp((px * ex + py * ey) / len2, 0.0f, 1.0f) : 0.0f;
+            const float dx = px - t * ex, dy = py - t * ey;
+            const float cover = std::clamp(half - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            if (cover > 0.0f)
+                art::Blend(img, x, y, (uint32_t(float(c >> 24) * cover) << 24) | (c & 0xFFFFFF));
+        }
+}
+
+// The speed cluster's places (its pixmap's own pixels): the dial's pivot,
+// where the needle item turns, and the boxes the bars are drawn into.
+constexpr float kDialX = 78.0f, kDialY = 82.0f;
+struct Box {
+    int x0, y0, x1, y1;
+};
+constexpr Box kRevBox{135, 30, 235, 99};      // 100 x 69, filled from the bottom
+constexpr Box kTurboBox{156, 108, 329, 126};  // 173 wide
+constexpr Box kHealthBox{145, 132, 329, 153}; // 184 wide
+constexpr Box kGearBox{60, 126, 93, 145};
+
+/// The needle's direction on the dial for a speed of k of the dial's full
+/// scale (0 at rest, 1 at its end): a turn of 270 degrees through the top.
+void DialDirection(float k, float* dx, float* dy)
+{
+    const float a = (0.75f - 1.5f * k) * kPi;  // counter-clockwise from straight up
+    *dx = -std::sin(a);
+    *dy = -std::cos(a);
+}
+
+void PaintCluster(PixmapImage& img)
+{
+    using namespace art;
+    const uint32_t rim = Rgb(96, 108, 124, 235), face = Rgb(22, 28, 36, 215), body = Rgb(30, 36, 46, 205);
+    const uint32_t trough = Rgb(6, 8, 10, 235), edge = Rgb(150, 160, 175, 220);
+    // The body behind the bars, with rounded right corners, and the dial.
+    Shape(img,
+          [](float x, float y) {
+              const float cx = std::max(x - 322.0f, 0.0f), cy = std::max(std::fabs(y - 92.0f) - 62.0f, 0.0f);
+              return x >= 90.0f && y >= 22.0f && y <= 162.0f && cx * cx + cy * cy <= 64.0f;
+          },
+          body, 0);
+    FillRect(img, 90, 22, 322, 23, edge);
+    FillCircle(img, kDialX, kDialY, 78.0f, rim);
+    FillCircle(img, kDialX, kDialY, 75.0f, face);
+    // Dark troughs the bars fill, each with a thin light edge.
+    for (const Box& b : {kRevBox, kTurboBox, kHealthBox, kGearBox}) {
+        FillRect(img, b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2, edge);
+        FillRect(img, b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1, trough);
+    }
+    // The scale: a tick every 10 of 180, long ones every 30 with their
+    // numbers, the last 30 in red.
+    for (int v = 0; v <= 180; v += 10) {
+        float dx, dy;
+        DialDirection(float(v) / 180.0f, &dx, &dy);
+        const bool major = v % 30 == 0;
+        const float inner = major ? 60.0f : 65.0f;
+        const uint32_t c = v >= 150 ? Rgb(255, 60, 40) : Rgb(235, 235, 235);
+        Stroke(img, kDialX + dx * inner, kDialY + dy * inner, kDialX + dx * 71.0f, kDialY + dy * 71.0f,
+               major ? 1.5f : 0.8f, c);
+        if (major) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%d", v);
+            const int tx = int(std::lround(kDialX + dx * 45.0f)) - TextWidth(text, 1) / 2;
+            const int ty = int(std::lround(kDialY + dy * 45.0f)) - kGlyphHeight / 2;
+            DrawText(img, tx, ty, text, 1, Rgb(210, 215, 225));
+        }
+    }
+    FillCircle(img, kDialX, kDialY, 8.0f, Rgb(0, 0, 0, 120));  // the hub's shadow
+}
+
+/// The needle, pointing straight up from its pivot (14, 60), where the
+/// display turns it.
+void PaintNeedle(PixmapImage& img, uint32_t colour)
+{
+    using namespace art;
+    constexpr float px = 14.0f, py = 60.0f, tip = 2.0f;
+    for (int y = int(tip); y < int(py); ++y) {
+        const float half = 0.6f + 2.4f * (float(y) + 0.5f - tip) / (py - tip);
+        for (int x = 0; x < img.width; ++x) {
+            const float cover = std::clamp(half - std::fabs(float(x) + 0.5f - px) + 0.5f, 0.0f, 1.0f);
+            if (cover > 0.0f)
+                Blend(img, x, y, (uint32_t(255.0f * cover) << 24) | (colour & 0xFFFFFF));
+        }
+    }
+    FillCircle(img, px, py, 4.0f, Rgb(200, 200, 205));
+    FillCircle(img, px, py, 1.5f, Rgb(60, 60, 64));
+}
+
+/// The rev bar: lit segments on a wedge that widens upwards, green low,
+/// yellow, then red at the top; shown from the bottom up.
+void PaintRevBar(PixmapImage& img)
+{
+    using namespace art;
+    FillRect(img, 0, 0, img.width, img.height, Rgb(6, 8, 10));
+    for (int y = 0; y < img.height; ++y) {
+        if (y % 5 == 4)
+            continue;  // the gap between segments
+        const float up = 1.0f - (float(y) + 0.5f) / float(img.height);
+        const uint32_t c = up < 0.55f ? Rgb(40, 225, 70) : up < 0.8f ? Rgb(250, 215, 40) : Rgb(255, 50, 40);
+        const int right = int(float(img.width) * (0.3f + 0.7f * up));
+        FillRect(img, 0, y, right, y + 1, c);
+    }
+}
+
+/// A horizontal bar in its colour, lighter at the top, in segments.
+void PaintLevelBar(PixmapImage& img, uint32_t colour)
+{
+    using namespace art;
+    const int r = int((colour >> 16) & 0xFF), g = int((colour >> 8) & 0xFF), b = int(colour & 0xFF);
+    for (int y = 0; y < img.height; ++y) {
+        const float t = (float(y) + 0.5f) / float(img.height);
+        const float k = t < 0.3f ? 1.25f : 1.05f - 0.45f * (t - 0.3f);
+        const uint32_t c = Rgb(std::min(255, int(float(r) * k)), std::min(255, int(float(g) * k)),
+                               std::min(255, int(float(b) * k)));
+        FillRect(img, 0, y, img.width, y + 1, c);
+    }
+    for (int x = 9; x < img.width; x += 10)
+        FillRect(img, x, 0, x + 1, img.height, Rgb(r / 3, g / 3, b / 3));
+}
+
+/// The glass over the health bar: a small cross on the left, a light edge
+/// round the bar (10 pixels in) and a faint highlight over its top.
+void PaintBarGlass(PixmapImage& img)
+{
+    using namespace art;
+    Border(img, 10, 0, img.width, img.height, 1, Rgb(200, 210, 220, 220));
+    FillRect(img, 11, 1, img.width - 1, img.height * 2 / 5, Rgb(255, 255, 255, 50));
+    const int cy = img.height / 2;
+    FillRect(img, 0, cy - 4, 9, cy + 5, Rgb(20, 24, 30, 220));
+    FillRect(img, 3, cy - 3, 6, cy + 4, Rgb(255, 60, 50));
+    FillRect(img, 1, cy - 1, 8, cy + 2, Rgb(255, 60, 50));
+}
+
+/// The compass disc about its centre (78, 75): the range ring at 65
+/// pixels, where the markers' range ends, ticks outside it and a notch
+/// ahead.
+void PaintCompassDisc(PixmapImage& img, uint32_t colour)
+{
+    using namespace art;
+    const int r = int((colour >> 16) & 0xFF), g = int((colour >> 8) & 0xFF), b = int(colour & 0xFF);
+    constexpr float cx = 78.0f, cy = 75.0f;
+    FillCircle(img, cx, cy, 75.0f, Rgb(r, g, b, 230));
+    FillCircle(img, cx, cy, 73.0f, Rgb(14, 20, 28, 175));
+    Ring(img, cx, cy, 65.0f, 1.5f, Rgb(r, g, b, 200));
+    Ring(img, cx, cy, 32.5f, 1.0f, Rgb(r, g, b, 90));
+    for (int i = 0; i < 16; ++i) {
+        const float a = float(i) * kPi / 8.0f, dx = std::sin(a), dy = -std::cos(a);
+        const float inner = i % 4 ? 69.0f : 67.0f;
+        Stroke(img, cx + dx * inner, cy + dy * inner, cx + dx * 72.0f, cy + dy * 72.0f, i % 4 ? 0.6f : 1.2f,
+               Rgb(230, 235, 240, 230));
+    }
+    Shape(img, [&](float x, float y) { return y >= 1.0f && y <= 7.0f && std::fabs(x - cx) <= (7.0f - y) * 0.7f; },
+          Rgb(255, 255, 255), 0);
+}
+
+/// The compass markers, 12 x 12 about their centre: car (an arrow ahead,
+/// white so that the compass tints it), checkpoint, pick-up item, gun
+/// turret, rocket turret, energy station.
+void PaintBlip(PixmapImage& img, int frame)
+{
+    const float c = 6.0f;
+    const uint32_t outline = Rgb(20, 20, 24, 220);
+    switch (frame % 6) {
+    case 0:
+        Shape(img,
+              [&](float x, float y) {
+                  const float dx = std::fabs(x - c);
+                  return y >= 1.0f && y <= 11.0f && dx <= (y - 1.0f) * 0.45f && !(y > 8.0f && dx < (y - 8.0f) * 1.2f);
+              },
+              Rgb(255, 255, 255), outline);
+        break;
+    case 1:
+        Ring(img, c, c, 4.0f, 2.0f, Rgb(255, 230, 40));
+        art::FillCircle(img, c, c, 1.5f, Rgb(255, 230, 40));
+        break;
+    case 2:
+        Shape(img, [&](float x, float y) { return std::fabs(x - c) + std::fabs(y - c) <= 4.5f; }, Rgb(48, 192, 255),
+              outline);
+        break;
+    case 3:
+        Shape(img, [&](float x, float y) { return std::fabs(x - c) <= 3.5f && std::fabs(y - c) <= 3.5f; },
+              Rgb(255, 48, 48), outline);
+        art::FillRect(img, 5, 5, 7, 7, outline);
+        break;
+    case 4:
+        Shape(img, [&](float x, float y) { return y >= 2.0f && y <= 10.0f && std::fabs(x - c) <= (y - 2.0f) * 0.55f; },
+              Rgb(255, 128, 0), outline);
+        break;
+    default:
+        Shape(img,
+              [&](float x, float y) {
+                  const float dx = std::fabs(x - c), dy = std::fabs(y - c);
+                  return (dx <= 1.5f && dy <= 4.5f) || (dy <= 1.5f && dx <= 4.5f);
+              },
+              Rgb(192, 64, 255), outline);
+        break;
+    }
+}
+
+/// A height mark beside a compass marker: a triangle up (above) or down.
+void PaintHeightMark(PixmapImage& img, uint32_t colour, bool up)
+{
+    const float w = float(img.width), h = float(img.height);
+    Shape(img,
+          [&](float x, float y) {
+              const float from = up ? y : h - y;  // 0 at the apex
+              return std::fabs(x - w * 0.5f) <= from * w / (2.0f * h);
+          },
+          colour | 0xFF000000u, 0);
+}
+
+/// The arena's opponent arrow, pointing down: the display turns it over,
+/// so on screen it points up, ahead of the car.
+void PaintOpponentArrow(PixmapImage& img, uint32_t colour)
+{
+    const float c = float(img.width) * 0.5f;
+    Shape(img,
+          [&](float x, float y) {
+              if (y < 14.0f)
+                  return y >= 1.0f && std::fabs(x - c) <= 5.0f;
+              return y <= 31.0f && std::fabs(x - c) <= (31.0f - y) * 0.85f;
+          },
+          colour | 0xFF000000u, Rgb(30, 10, 10, 230));
+}
 
 PixmapImage Paint(const ArtItem& a, int frame)
 {
@@ -147,8 +415,7 @@ PixmapImage Paint(const ArtItem& a, int frame)
         Border(img, 6, 6, a.w - 6, a.h - 6, 2, Argb(120, 0, 0, 0));
         break;
     case Style::Needle:
-        FillRect(img, a.w / 2 - 1, 0, a.w / 2 + 2, a.h, lit);
-        FillCircle(img, a.w / 2.0f, float(a.h) - a.w / 2.0f, a.w / 2.0f, Argb(255, 200, 200, 200));
+        PaintNeedle(img, c);
         break;
     case Style::Pointer:  // the tip at (3, 2)
         for (int y = 0; y + 2 < a.h; ++y)
@@ -162,27 +429,34 @@ PixmapImage Paint(const ArtItem& a, int frame)
         FillRect(img, 0, 0, a.w, 1, Argb(255, 200, 200, 200));
         FillRect(img, 0, 0, 1, a.h, Argb(255, 200, 200, 200));
         break;
-    case Style::Blip: {  // one shape and colour per frame
-        static const uint32_t kBlipColours[6] = {0xFF30FF30, 0xFFFFFF30, 0xFF30C0FF, 0xFFFF3030, 0xFFFF8000,
-                                                 0xFFC040FF};
-        const uint32_t bc = kBlipColours[frame % 6];
-        if (frame % 2)
-            FillRect(img, 2, 2, a.w - 2, a.h - 2, bc);
-        else
-            FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 1.0f, bc);
+    case Style::Blip:
+        PaintBlip(img, frame);
         break;
-    }
     case Style::Shadow:
         FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 2.0f, Argb(90, 0, 0, 0));
         FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 3.0f, Argb(200, 0, 0, 0));
         break;
     case Style::Dial:
-        FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 1.0f, dark);
-        for (int i = 0; i < 16; ++i) {
-            const float ang = float(i) * kPi / 8.0f;
-            FillCircle(img, a.w / 2.0f + std::cos(ang) * (a.w / 2.0f - 6.0f),
-                       a.h / 2.0f + std::sin(ang) * (a.h / 2.0f - 6.0f), i % 4 ? 1.5f : 3.0f, lit);
-        }
+        PaintCompassDisc(img, c);
+        break;
+    case Style::Cluster:
+        PaintCluster(img);
+        break;
+    case Style::RevBar:
+        PaintRevBar(img);
+        break;
+    case Style::LevelBar:
+        PaintLevelBar(img, c);
+        break;
+    case Style::Glass:
+        PaintBarGlass(img);
+        break;
+    case Style::MarkAbove:
+    case Style::MarkBelow:
+        PaintHeightMark(img, c, a.style == Style::MarkAbove);
+        break;
+    case Style::OpponentArrow:
+        PaintOpponentArrow(img, c);
         break;
     }
     if (a.label && *a.label) {
@@ -236,16 +510,16 @@ const ArtItem kMenuArt[] = {
     {3108, 21, 21, Style::Marker, 0x404040, "", PE::Rgb555Runs, 1},    // unchecked
     {3109, 21, 21, Style::Marker, 0x40FF60, "", PE::Bgr24Alpha, 1},    // hover checked
     {3110, 21, 21, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},   // hover unchecked
-    {3111, 12, 12, Style::Marker, 0xFFC000, "", PE::Bgr24Runs, 1},     // compass marks
-    {3112, 12, 12, Style::Marker, 0xC04000, "", PE::Bgr24Runs, 1, 4},
+    {3111, 7, 8, Style::MarkAbove, 0xFFC000, "", PE::Bgr24Runs, 1},    // compass height marks, at (5, -4)
+    {3112, 7, 8, Style::MarkBelow, 0xC04000, "", PE::Bgr24Runs, 1, 4},
     {3113, 208, 158, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},
-    {3114, 8, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},
-    {3115, 120, 10, Style::Bar, 0x20FF20, "", PE::Rgb565, 1},
-    {3116, 156, 150, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},     // compass disc
-    {3117, 180, 12, Style::Bar, 0xFFFF20, "", PE::Bgr24, 1},
-    {3118, 330, 170, Style::Panel, 0x202830, "", PE::JpegAlpha, 1},
-    {3119, 200, 40, Style::Frame, 0x909090, "", PE::Rgb555Runs, 1},
-    {3120, 160, 10, Style::Bar, 0x2080FF, "", PE::Rgb555, 1},
+    {3114, 28, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},  // speed needle, pivot (14, 60)
+    {3115, 184, 21, Style::LevelBar, 0x20FF20, "", PE::Rgb565, 1},   // health bar
+    {3116, 156, 150, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},     // compass disc, centre (78, 75)
+    {3117, 100, 69, Style::RevBar, 0xFFFF20, "", PE::Bgr24, 1},      // rev bar, filled upwards
+    {3118, 330, 170, Style::Cluster, 0x202830, "", PE::JpegAlpha, 1},  // speed cluster
+    {3119, 195, 21, Style::Glass, 0x909090, "", PE::Rgb555Runs, 1},    // over the health bar
+    {3120, 173, 18, Style::LevelBar, 0x2080FF, "", PE::Rgb555, 1},   // turbo bar
     {3121, 160, 25, Style::Panel, 0x505050, "", PE::Bgr24, 1, 1},      // stat bar
     {3122, 120, 15, Style::Bar, 0x40C0FF, "", PE::Bgr24, 1, 2},        // stat bar fill
     {3123, 730, 300, Style::Panel, 0x203050, "", PE::Jpeg, 1},
@@ -268,7 +542,7 @@ const ArtItem kMenuArt[] = {
     {3140, 48, 48, Style::Marker, 0xA0A020, "", PE::Bgr24Alpha, 1},
     {3141, 48, 48, Style::Panel, 0x2020A0, "", PE::Rgb565, 1},
     {3142, 48, 48, Style::Panel, 0xA02020, "", PE::Rgb555, 1},
-    {3143, 32, 32, Style::Arrow, 0xFF3030, "", PE::Bgr24Runs, 1},
+    {3143, 32, 32, Style::OpponentArrow, 0xFF3030, "", PE::Bgr24Runs, 1},  // arena opponent arrow
     {3144, 200, 110, Style::Picture, 0x806020, "", PE::Jpeg, 1},
     {3145, 200, 110, Style::Picture, 0x206080, "", PE::Jpeg, 1},
     {3146, 56, 28, Style::Button, 0x208020, "OK", PE::Rgb565Runs, 4},      // normal, toggled, hover, both
