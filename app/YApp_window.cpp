@@ -156,7 +156,10 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
         if (currentState && plat::GetCursorPos(&p) && p.x >= r[0] && p.x < r[2] && p.y >= r[1] && p.y < r[3])
             currentState->pointer.SetPos(static_cast<float>(p.x - r[0]), static_cast<float>(p.y - r[1]), 1);
         input.ApplyEnabled();
-        control.keys.Clear();
+        // A replayed script is the user at the window: the keys it holds
+        // stay down while another window had the focus.
+        if (!holdActive)
+            control.keys.Clear();
         break;
     }
     default:

@@ -19,6 +19,7 @@
 #include "fx/YWheelParticles.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatKeys.h"
+#include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
@@ -262,8 +263,11 @@ bool YLevelViewer::StartDisplay()
     m_app.active = 1;
     m_app.holdActive = m_options.frames != 0;
     // A fixed seed: the clouds and every other random choice repeat from
-    // run to run.
+    // run to run. The runtime generator too: the entry point seeds it from
+    // the calendar, which gave pick-ups' phases and sparkles a new draw each
+    // second.
     m_app.randomSeed = kRandomSeed;
+    plat::SRand(kRandomSeed);
     return true;
 }
 

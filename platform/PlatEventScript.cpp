@@ -203,11 +203,15 @@ void EventScript::Feed(WindowHandle window, uint32_t nowMs)
     }
     // The script is the user at the window: input goes to it even when the
     // window system gave the focus elsewhere. The input devices take the
-    // window back on their next poll, so nothing is sent before that.
+    // window back on their next poll, so no move or button is sent before
+    // that; keys and text go by the window's messages and keep their time.
+    bool regained = false;
     if ((m_unconfirmed || m_next < m_steps.size()) && GetForegroundWindow() != window) {
         SetForegroundWindow(window);
-        return;
+        regained = true;
     }
+    if (m_unconfirmed && regained)
+        return;
     if (m_unconfirmed) {
         // Input of the window system's own (the real pointer entering the
         // window as it maps) can move the pointer after the script's move
@@ -238,6 +242,8 @@ void EventScript::Feed(WindowHandle window, uint32_t nowMs)
         if (static_cast<int32_t>(nowMs - m_dueMs) < 0)
             return;
         const Step& s = m_steps[m_next];
+        if (regained && (s.kind == Step::Move || s.kind == Step::Button))
+            return;
         if (s.kind == Step::Wait) {
             ++m_next;
             m_dueMs = nowMs + static_cast<uint32_t>(s.a);

@@ -576,3 +576,25 @@ TEST_F(AppTest, AMenuThatCannotEnterEndsTheTopLoop)
     EXPECT_EQ(app->control.done, 1);
     EXPECT_EQ(app->menuState, nullptr);
 }
+
+TEST_F(AppTest, KeysHeldByAReplayedScriptSurviveTheFocusComingBack)
+{
+    ASSERT_EQ(app->RegisterWindowClass(nullptr), 1);
+    app->renderers[0] = app->renderers[1] = nullptr;  // a plain window, no OpenGL
+    ASSERT_EQ(app->StartDisplay(1), 1);
+    plat::WindowHandle w = app->window;
+    app->control.Init();
+    const plat::LParam data = 0x00480001;  // keypad 8
+    const uint32_t code = YKeyState::KeyCodeOf(0x68, data);
+    ASSERT_NE(code, 0u);
+    // A user's keys are let go when the window had lost its input; the
+    // keys a script holds stay down.
+    for (int hold : {0, 1}) {
+        app->holdActive = hold;
+        plat::SendWindowMessage(w, plat::kWmKeyDown, 0x68, data);
+        ASSERT_EQ(app->control.keys.IsKeyDown(code), 1u);
+        plat::SendWindowMessage(w, plat::kWmInputLost, 0, 0);
+        EXPECT_EQ(app->control.keys.IsKeyDown(code), static_cast<uint32_t>(hold)) << "hold " << hold;
+    }
+    app->holdActive = 0;
+}

@@ -37,7 +37,7 @@ protected:
     {
         const std::string file = data.File("shot" + std::to_string(steps) + ".bmp");
         const std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-race", "-mission", "3", "-split", "0",
-                                               "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
+                                               "-fakeclock", "10", "-seed", "7", "-quitafter", std::to_string(steps),
                                                "-events", data.File("keys"), "-shot", file};
         const ProgramRun r = RunProgram(Game(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
         EXPECT_EQ(r.status, 0) << r.output;
