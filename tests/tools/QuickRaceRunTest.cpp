@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YConfig.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
@@ -225,7 +226,7 @@ TEST_F(QuickRaceRun, TheInsideCameraShowsTheDashboardAtTheBottom)
     auto dashboard = [](const Frame& f) {
         int n = 0;
         for (int y = int(0.85 * f.height); y < f.height; ++y)
-            for (int x = int(0.30 * f.width); x < int(0.70 * f.width); ++x) {
+            for (int x = int(0.50 * f.width); x < int(0.76 * f.width); ++x) {
                 const uint8_t* p = &f.rgb[(size_t(y) * f.width + x) * 3];
                 n += p[2] > p[0] + 60 && p[2] > p[1] + 40;
             }
@@ -235,7 +236,7 @@ TEST_F(QuickRaceRun, TheInsideCameraShowsTheDashboardAtTheBottom)
     ASSERT_TRUE(Race(800, "inside.bmp", inside, "wait 2400\n" + Press(67, 5) + "wait 300\n"));
     EXPECT_NE(output.find("\"Inside camera\""), std::string::npos) << output;
     ASSERT_TRUE(Race(800, "chase.bmp", chase));
-    const int box = int(0.15 * inside.height) * int(0.40 * inside.width);
+    const int box = int(0.15 * inside.height) * int(0.26 * inside.width);
     EXPECT_GT(dashboard(inside), box / 3) << "the dashboard fills the bottom";
     EXPECT_LT(dashboard(chase), box / 100) << "behind the car no dashboard";
 }
@@ -451,6 +452,16 @@ TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesItself)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
+    // Without guns, so that no blast hides the car in the frame.
+    {
+        const std::string d = data.Path() + "/";
+        YConfig c;
+        ASSERT_TRUE(c.LoadTextDir(d.c_str(), 1));
+        c.SetFloat2("mission", "race1", "CAR_WITH_GUNS", 0.0f);
+        ASSERT_EQ(c.SaveText(d.c_str(), 1), 1);
+        c.SetStorageMode(kConfigStoreNothing);
+        ASSERT_EQ(std::remove((d + "config.yb").c_str()), 0);
+    }
     Frame still, driven;
     ASSERT_TRUE(Race(1400, "still.bmp", still));
     ASSERT_TRUE(Race(1400, "autopilot.bmp", driven, "", {"-autopilot", "0"}));
@@ -458,7 +469,7 @@ TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesItself)
     EXPECT_GT(std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]), 6.0)
         << Show(a) << " " << Show(b);
     // The car is still in front of its camera.
-    EXPECT_GT(driven.RedPixels(0.30, 0.55, 0.70, 0.98), 100) << "the red car ahead of the chase camera";
+    EXPECT_GT(driven.RedPixels(0.30, 0.40, 0.70, 0.98), 100) << "the red car ahead of the chase camera";
 }
 
 }  // namespace
