@@ -15,6 +15,8 @@
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
 
+#include "tests/ai/AiQuietRace.h"
+
 namespace {
 
 using A = YCarControls;
@@ -206,21 +208,8 @@ TEST_F(AiModules, RammingChargesFromAfarAndBacksOffCloseUnlessTheTargetIsBehind)
 namespace {
 
 // A race that answers only the car's own target.
-class TargetOnlyRace : public YAiRaceHost {
-public:
-    int32_t GameMode() override { return 3; }
-    int32_t LapMode() override { return 0; }
-    int32_t StepCounter() override { return 0; }
-    uint32_t& RandomSeed() override { return seed; }
-    float SimDriving() override { return 5.0f; }
-    float RaceTime() override { return 0.0f; }
-    YAiCarStanding Standing(const YCar&) override { return {}; }
-    int32_t CheckpointCount() override { return 0; }
-    bool Checkpoint(int32_t, YAiGoalObject&) override { return false; }
-    bool CheckpointTaken(const YCar&, int32_t) override { return false; }
-    int32_t ItemCount() override { return 0; }
-    bool Item(int32_t, YAiGoalObject&) override { return false; }
-    bool ItemTaken(int32_t) override { return false; }
+struct TargetOnlyRace : AiQuietRace {
+    TargetOnlyRace() { gameMode = 3; }
     bool TrackProgress(const YCar&, float point[3]) override
     {
         if (!has)
@@ -229,7 +218,6 @@ public:
             point[i] = target[i];
         return true;
     }
-    uint32_t seed = 1;
     bool has = true;
     float target[3] = {0, 0, 0};
 };
