@@ -18,6 +18,7 @@
 #include <vector>
 #include <cstring>
 
+#include "bench/BenchFrames.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "app/YLevelViewer.h"
@@ -228,10 +229,7 @@ BENCHMARK(BM_WeatherUpdateAndDraw3125)->Unit(benchmark::kMillisecond);
 
 YApp* g_app = nullptr;
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchframes::Seconds;
 
 /// Group culling on or off on every mesh under the terrain node.
 void SetGroupCulling(YLevel& level, bool on)

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFrames.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "app/YLevelViewer.h"
@@ -33,10 +34,7 @@ namespace {
 YApp* g_app = nullptr;
 YLevelViewOptions g_options;
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchframes::Seconds;
 
 void BM_LoadLoop(benchmark::State& state)
 {
@@ -61,21 +59,7 @@ void BM_LoadLoop(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-/// Frames per second of the clear and the present alone.
-double EmptyFramesPerSecond(YRend* rend)
-{
-    constexpr int kEmpty = 60;
-    const auto e0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kEmpty; ++i) {
-        if (rend->BeginFrame()) {
-            rend->Clear(1, 1);
-            rend->Begin2D(0);
-            rend->Finish(0);
-            rend->EndFrame();
-        }
-    }
-    return kEmpty / Seconds(e0, std::chrono::steady_clock::now());
-}
+using benchframes::EmptyFramesPerSecond;
 
 void BM_LoopFrame(benchmark::State& state)
 {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFrames.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "core/YClass.h"
@@ -111,26 +112,9 @@ BENCHMARK(BM_DisplayRefreshAndDraw)->Unit(benchmark::kMillisecond);
 YApp* g_app = nullptr;
 double g_singleFps = 0.0;
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchframes::Seconds;
 
-/// Frames per second of the clear and the present alone.
-double EmptyFramesPerSecond(YRend* rend)
-{
-    constexpr int kEmpty = 60;
-    const auto e0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kEmpty; ++i) {
-        if (rend->BeginFrame()) {
-            rend->Clear(1, 1);
-            rend->Begin2D(0);
-            rend->Finish(0);
-            rend->EndFrame();
-        }
-    }
-    return kEmpty / Seconds(e0, std::chrono::steady_clock::now());
-}
+using benchframes::EmptyFramesPerSecond;
 
 /// The quick race on the demo loop with 8 cars: one player and seven
 /// computer drivers, or two players in split layout 0 and six.
