@@ -95,6 +95,8 @@ YApp::YApp()
 
 YApp::~YApp()
 {
+    // The race's entities go before the level whose views and nodes they hold.
+    raceWorld.Clear();
     textures.Clear();
     level.Close();
     shadows.FreeBuffers();
