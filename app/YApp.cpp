@@ -213,12 +213,13 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         startOptions = StartOptions{};
         startOptions.widgets = TakeOption(opts, &n, "-widgets");
         TakeOptionValue(opts, &n, "-events", startOptions.eventsFile, sizeof startOptions.eventsFile);
-        TakeOptionValue(opts, &n, "-shot", startOptions.shotFile, sizeof startOptions.shotFile);
         std::string quickError;
         if (!ParseQuickRaceOptions(opts, &n, quickRace, quickError)) {
             startStatus = 2;
             return Fail(quickError.c_str(), "Scrapvolt");
         }
+        // After the race's "-shot FILE@STEP" list has been taken out.
+        TakeOptionValue(opts, &n, "-shot", startOptions.shotFile, sizeof startOptions.shotFile);
         if (!TakeOption(opts, &n, "-defs"))
             cfg.SetRecordDefaults(1);
         else

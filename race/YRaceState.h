@@ -23,6 +23,7 @@
 #include "core/YMatrix34.h"
 #include "app/YAppState.h"
 #include "race/YCameraParamSet.h"
+#include "race/YQuickRace.h"
 #include "race/YRaceAi.h"
 #include "render/YTextureTypes.h"
 #include "scene/YLevel.h"
@@ -111,6 +112,11 @@ public:
     void Frame();
     /// The fixed steps due by wall time (local game and server); 1.
     int StepLocal();
+    /// The step shots due by now. With savedFrom empty the first is saved
+    /// from the frame drawn here (true: the pass's frame was drawn); the
+    /// others are copies of it, or of savedFrom, the file of the frame the
+    /// pass saved already.
+    bool TakeDueShots(const std::string& savedFrom);
     /// The race's event handler.
     void HandleEvent(const YEvent& e);
 
@@ -219,6 +225,10 @@ public:
     /// A screenshot file saved from the last frame of a race that ends
     /// after quitAfterSteps (empty: none).
     std::string shotAtEnd;
+    /// Frames saved on the way (-shot FILE@STEP), earliest first: each is
+    /// the first frame the race draws anyway once its step has been run.
+    std::vector<YRaceShot> shots;
+    size_t nextShot = 0;
     /// Seconds after GO from which the computer drives every car (< 0: never).
     float autopilotAfter = -1.0f;
     /// The computer drivers of the race (made at level load).
