@@ -22,8 +22,8 @@
 #include "tests/app/AppRunKit.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/BankFixtures.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/ObjectWriter.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST_F(AppTest, StartUpRefusals)
     for (const Case& c : cases) {
         TempDir d;
         if (c.file) {
-            ASSERT_TRUE(WriteDemoData(d.Path()));
+            ASSERT_TRUE(CopyDemoData(d.Path()));
             std::remove(d.File("config.yb").c_str());
             d.Write(c.file, c.content);
         }
@@ -90,7 +90,7 @@ TEST_F(AppTest, StartUpRefusals)
 TEST_F(AppTest, MissingDataFileStopsStartUp)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     std::remove(d.File("data/sv_splash.bmb").c_str());
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run(d.Path()), 0);
@@ -106,7 +106,7 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
         GTEST_SKIP() << "no X display";
     WindowSystemOnX11 onX11;
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     yc = new YClass;
     YApp* app = new YApp;
     SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
@@ -133,7 +133,7 @@ TEST_F(AppTest, WithoutOpenGLTheDisplayStartGivesUp)
     if (std::getenv("DISPLAY") && std::string(std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") != "dummy")
         GTEST_SKIP() << "a display is there";
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run(d.Path()), 0);  // the top loop ends as a failed start
     std::string err = testing::internal::GetCapturedStderr();
@@ -383,7 +383,7 @@ TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
 TEST_F(AppTest, TheMenuPlaysItsMusicIntoTheMemoryMixer)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
     plat::SoundDeviceOptions o;
     o.openOutput = false;
@@ -492,7 +492,7 @@ TEST_F(AppTest, APlaneFallbackRunsTheBaseAction)
 TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
     std::atomic<bool> ended{false};
     std::atomic<int> sessions{0};
@@ -546,7 +546,7 @@ TEST_F(AppTest, TheApplicationReadsTheDemoObjectsThroughItsRegistry)
 TEST_F(AppTest, AMenuThatCannotEnterEndsTheTopLoop)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     // The menu bank keeps its MetaSet but holds none of the Sets and fonts
     // the menu records.
     TinyGraphicsNumbers n;

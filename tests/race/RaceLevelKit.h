@@ -20,8 +20,8 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YPlainSceneHost.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/LevelWriter.h"
 #include "tools/mkdata/ObjectWriter.h"
@@ -77,7 +77,7 @@ protected:
         host.mission = mission.get();
         host.env = &env;
         host.grids = &level.Grids();
-        WriteDemoData(dir.Path());
+        CopyDemoData(dir.Path());
         config.LoadTextDir((dir.Path() + "/").c_str(), 0);
         config.SetStorageMode(kConfigStoreNothing);
         host.objectDirectory = dir.File("obj");

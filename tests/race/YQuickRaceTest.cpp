@@ -11,8 +11,8 @@
 #include "core/YCommandLine.h"
 #include "race/YLevelGroup.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
         app->levels.LoadLevels(app->DescMakerOf<YLevelGroup>());

@@ -17,9 +17,9 @@
 #include "race/YLevelGroup.h"
 #include "race/YPlayerView.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/BankWriter.h"
-#include "tools/mkdata/DemoData.h"
 #include "vehicles/YCar.h"
 
 namespace {
@@ -63,7 +63,7 @@ protected:
 TEST_F(RaceStateSound, TheLevelsEntriesLoadTheInGameScreensSetWithEverySound)
 {
     TempDir data;
-    ASSERT_TRUE(WriteDemoData(data.Path()));
+    ASSERT_TRUE(CopyDemoData(data.Path()));
     const char* message = nullptr;
     ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
     app->levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
