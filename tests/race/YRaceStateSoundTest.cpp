@@ -19,7 +19,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "vehicles/YCar.h"
 
 namespace {
