@@ -6,22 +6,11 @@
 #include <cstdio>
 
 #include "render/YTextureManager.h"
-#include "scene/YLevelGrids.h"
 
 void YApp::ShadowParams(float* direction, float* value)
 {
     *direction = levelEnv.Value(kEnvShadowDir);
     *value = levelEnv.Value(kEnvShadowVal);
-}
-
-YSceneNode* YApp::LevelLightNode()
-{
-    return level.LightNode();
-}
-
-int YApp::QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster)
-{
-    return level.Grids().QueryShadowReceivers(volume, corners, caster);
 }
 
 int YApp::RequestShadowTexture(const char* name)

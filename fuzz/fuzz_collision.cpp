@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     YNodeRegistry registry;
     YNodePool pool(&host, &registry);
-    host.pool = &pool;
+    host.Attach(pool);
     const float origin[3] = {0, 0, 0};
     YSceneNode* level = Place(pool, mesh, origin, 1e6f);
 

@@ -159,8 +159,8 @@ TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
 {
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
-    app->level.Init();
-    app->level.ScanDirectory(d.File("obj").c_str());
+    app->scene.level.Init();
+    app->scene.level.ScanDirectory(d.File("obj").c_str());
     widget->SetModel(nullptr);
     EXPECT_EQ(widget->modelNode, nullptr);
     widget->SetModel("democar");
@@ -176,8 +176,8 @@ TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
 {
     TempDir d;
     ASSERT_TRUE(WriteDemoData(d.Path()));
-    app->level.Init();
-    app->level.ScanDirectory(d.File("obj").c_str());
+    app->scene.level.Init();
+    app->scene.level.ScanDirectory(d.File("obj").c_str());
     widget->SetCar("democar", "red", -1.0f);
     ASSERT_NE(widget->nodeA, nullptr);
     ASSERT_NE(widget->nodeB, nullptr);
