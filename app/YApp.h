@@ -354,7 +354,7 @@ public:
     void UpdateWeather() override { fx.weather.Update(); }
     void DrawWeather(YView* view) override { fx.weather.Draw(view); }
     void WeatherEnvironment(YWeatherEnv& out) override;
-    // The weather's drift (YAppPortals.cpp).
+    // The weather's drift (YAppShadows.cpp).
     void WindDrift(float out[3]) override;
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
     // The lens flares and name tags (YAppFlares.cpp).

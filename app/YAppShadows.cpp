@@ -39,3 +39,11 @@ void YApp::WeatherEnvironment(YWeatherEnv& out)
         out.snowTexture = levelEnv.snowTexture;
     out.gameTime = gameTime;
 }
+
+// The weather's wind drift that the beams' smoke follows.
+void YApp::WindDrift(float out[3])
+{
+    const float* drift = fx.weather.WindDrift();
+    for (int a = 0; a < 3; ++a)
+        out[a] = drift[a];
+}
