@@ -170,7 +170,7 @@ public:
     const YSceneLinks& Links() const;
 
     // Effects steps of the frame render (YLevel_effects.cpp), through the
-    // pass the application hands in (none: nothing happens).
+    // pass the effects world hands in (none: nothing happens).
     void SetEffects(YLevelEffects* effects) { m_effects = effects; }
     YLevelEffects* Effects() const { return m_effects; }
     /// First view of every frame: the particle systems' update categories.
