@@ -17,7 +17,9 @@ YSceneWorld::YSceneWorld(YSceneHost& host)
     RegisterPortalClasses(objectClasses, &portals);
 }
 
-YSceneWorld::~YSceneWorld() = default;
+// The light manager walks the level's nodes as it goes, and they live in the
+// pool that goes before it: the level is emptied first.
+YSceneWorld::~YSceneWorld() { Close(); }
 
 void YSceneWorld::Close()
 {

@@ -29,7 +29,10 @@ public:
 
     /// Application teardown: the level closed (every node freed, the
     /// registry deleted) and the shadow buffers freed. The race's entities,
-    /// which hold views and nodes of the level, must be gone before.
+    /// which hold views and nodes of the level, must be gone before; what
+    /// the nodes' objects call as they are freed (the effects) must still
+    /// be there. The destructor closes the world too; a second Close finds
+    /// nothing left to free.
     void Close();
 
     // Members, in construction order.
