@@ -50,23 +50,17 @@ YApp::YApp()
     : YAppBase(),
       control(this),
       dirScanner(&pathVars),
-      weather(this, this),
       rendGL(this),
       rendDX(this),
-      shadows(this),
       textures(this),
-      tyreTracks(this, &terrainMaterials),
-      level(this),
-      raceWorld(this, &level),
+      raceWorld(this, &scene.level),
       roster(this),
-      lights(this, &level),
       net(this),
       input(this),
       sound(this),
       music(this),
       collisionSounds(&sound),
       ai(),
-      effects(this, this, &terrainMaterials, &gameParams),
       levelEnv(this),
       gameParams(this),
       currentMission(this, "")
@@ -75,15 +69,10 @@ YApp::YApp()
     renderers[0] = &rendGL;
     renderers[1] = &rendDX;
     music.SetSound(&sound);
-    nodePool.SetHost(this);
-    RegisterFxClasses(objectClasses, &volumes);
-    RegisterPortalClasses(objectClasses, &portals);
-    RegisterParticleClasses(objectClasses, &effects);
-    level.SetEffects(&effectsPass);
     raceWorld.items = &items;
-    items.effects = &effects;
+    items.effects = &fx.effects;
     raceWorld.triggers.SetSources(&randomSeed, &items, &gameTime);
-    RegisterRaceClasses(objectClasses, &items, &raceWorld.triggers);
+    RegisterRaceClasses(scene.objectClasses, &items, &raceWorld.triggers);
     raceWorld.triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
     for (int i = 0; i < 4; ++i)
         colors[i] = {appkeys::kMenuColors[i].b, appkeys::kMenuColors[i].g, appkeys::kMenuColors[i].r};
@@ -98,8 +87,7 @@ YApp::~YApp()
     // The race's entities go before the level whose views and nodes they hold.
     raceWorld.Clear();
     textures.Clear();
-    level.Close();
-    shadows.FreeBuffers();
+    scene.Close();
     if (screenSaverWasActive)
         plat::SetScreenSaverEnabled(true);
     canvas.CloseBanks();
@@ -110,7 +98,7 @@ YApp::~YApp()
         FreeOwnedString(&gameNames[i]);
         FreeOwnedString(&gameDescs[i]);
     }
-    effects.ReleasePools();
+    fx.effects.ReleasePools();
     control.Close();
 }
 
@@ -233,8 +221,8 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     aiCarWord = 0;
 
     textures.ScanTextureFolder();
-    level.Init();
-    shadows.BuildSphereTables();
+    scene.level.Init();
+    scene.shadows.BuildSphereTables();
     UpdateClock();
 
     levels.LoadLevels(DescMakerOf<YLevelGroup>());
@@ -390,16 +378,16 @@ void YApp::PrepareLevelLoad()
     PrepareLevelEffects();
     textures.ReadSettings();
     textures.OpenBatch();
-    level.ResetGrids();
-    level.LoadLensFlares();
-    shadows.Reset();
+    scene.level.ResetGrids();
+    scene.level.LoadLensFlares();
+    scene.shadows.Reset();
     soundPause = 0.0f;
 }
 
 void YApp::FinishLevelLoad()
 {
-    shadows.LoadTextures();
-    level.ResetRegisteredObjects();
+    scene.shadows.LoadTextures();
+    scene.level.ResetRegisteredObjects();
     textures.CloseBatch();
     FinishLevelEffects();
 }
@@ -408,8 +396,8 @@ void YApp::ClearLevel()
 {
     // The level's bodies go with the level's nodes.
     raceWorld.Clear();
-    level.Clear();
-    shadows.ClearCasters();
+    scene.level.Clear();
+    scene.shadows.ClearCasters();
     textures.ReleaseAll();
 }
 
@@ -417,9 +405,9 @@ void YApp::ApplyGraphicsSettings(int flag)
 {
     if (currentRenderer)
         currentRenderer->ReadSettings(flag);
-    shadows.ReadSettings();
-    weather.ReadSettings();
-    tyreTracks.ReadSettings();
+    scene.shadows.ReadSettings();
+    fx.weather.ReadSettings();
+    fx.tyreTracks.ReadSettings();
     if (yc)
         ai.SetupDirectories(yc->config, pathVars);
 }
@@ -453,13 +441,13 @@ void YApp::PumpNetwork()
 
 YSceneNode* YApp::AllocNode(int flag)
 {
-    return nodePool.Alloc(flag != 0);
+    return scene.nodePool.Alloc(flag != 0);
 }
 
 void YApp::FreeNode(YSceneNode** node)
 {
     if (node)
-        nodePool.Free(*node);
+        scene.nodePool.Free(*node);
 }
 
 // ---------------------------------------------------------------------------

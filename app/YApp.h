@@ -27,14 +27,9 @@
 #include "audio/YMusicStream.h"
 #include "audio/YSound.h"
 #include "audio/YSoundHost.h"
-#include "fx/YEffectsManager.h"
-#include "fx/YEffectsPass.h"
+#include "fx/YEffectsWorld.h"
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
-#include "fx/YTerrainMaterials.h"
-#include "fx/YTyreTracks.h"
-#include "fx/YWeather.h"
-#include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
 #include "net/YNetStandIn.h"
@@ -50,13 +45,9 @@
 #include "render/gl/YRendGL.h"
 #include "render/YTextureHost.h"
 #include "render/YTextureManager.h"
-#include "scene/YObjectClassRegistry.h"
-#include "scene/YPortals.h"
 #include "scene/YSceneHost.h"
-#include "scene/YLevel.h"
-#include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
-#include "scene/YFaceList.h"
+#include "scene/YSceneWorld.h"
 #include "vehicles/YLevelCollision.h"
 #include "vehicles/YPhysicsHost.h"
 #include "ui2d/YCanvas.h"
@@ -192,16 +183,12 @@ public:
     YTextureManager* Textures() override { return &textures; }
     bool LightBeamsEnabled() override;
     void LightDirection(float out[3]) override;
-    YCellGrid* NodeGrid() override { return &level.Grids().NodeGrid(); }
-    YRecordList* NodeList(bool hidden) override { return hidden ? &level.HiddenList() : &level.VisibleList(); }
-    void ReserveVertexScratch(uint32_t n) override { level.ReserveVertexScratch(n); }
+    void ReserveVertexScratch(uint32_t n) override { scene.level.ReserveVertexScratch(n); }
     void ShowMessage(const char* text, const char* caption) override;
-    const YObjectClassRegistry* ObjectClasses() override { return &objectClasses; }
     void RemoveFromRaceWorld(YNodeOwner* owner) override { raceWorld.RemoveOwner(owner); }
     int PlayerCarOrigins(float (*out)[3], int max) override;
     int SplitScreenLayout() override;
     float ArrowAngle() override;
-    YNodePool* ScenePool() override { return &nodePool; }
     std::string ObjectDirectory() override;
     float NodeCellSize() override;
     void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
@@ -215,11 +202,9 @@ public:
     float DrawDistance() override { return viewDistance; }
     float InverseFadeDistance() override { return inverseFadeDistance; }
     // (YAppLights.cpp)
-    YLightManager* LightManager() override { return &lights; }
     void SetSunLight(const float colour[3], float intensity) override;
 
     bool CreateBody(YSceneNode& node, const YBodyParams& params) override;
-    YFaceList* FaceList() override { return faceList.get(); }
 
     // What the bodies ask (YAppPhysics.cpp).
     const YPhysicsConstants& Physics() override { return raceWorld; }
@@ -299,25 +284,24 @@ public:
     YModeRequest modeRequest;
     uint32_t renderRecord[4] = {0, 0, 0, 0};
     YDirScanner dirScanner;
-    YWeather weather;
-    YNodeRegistry nodeRegistry;
-    YObjectClassRegistry objectClasses;  ///< the classes object files may name
-    YVolumeList volumes;                 ///< the volume markers the object files bring
-    YPortalList portals;                 ///< the quad and compound portals the object files bring
     YRendGL rendGL;
     YRendDX rendDX;
-    YShadowManager shadows;
     YTextureManager textures;
-    YTyreTracks tyreTracks;
-    YLevel level;
-    /// The pick-up items by kind (YAppRace.cpp); before the node pool,
-    /// whose nodes hold items. The race world holds the level's triggers.
-    YItemLists items{&level, &gameTime, &clock};
+    /// The scene's own objects: level, node pool and registry, object
+    /// classes, portals, shadows, lights, face list.
+    YSceneWorld scene{*this};
+    YUpdateList updateLists[kUpdateCategories];
+    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 11
+    /// The effects' own objects: volumes, weather, terrain materials, tyre
+    /// tracks, effects manager, effects pass; over the scene world.
+    YEffectsWorld fx{*this, *this, scene, &gameParams, updateLists, updateCounts};
+    /// The pick-up items by kind (YAppRace.cpp). The race world holds the
+    /// level's triggers.
+    YItemLists items{&scene.level, &gameTime, &clock};
     YRaceWorld raceWorld;
     /// The race's name tags, handed to the level while a race state exists.
     YRaceNameTags raceNameTags{canvas, raceWorld};
     YPlayerRoster roster;
-    YLightManager lights;
     YNetSession net;
     YPathVars pathVars;
     YInput input;
@@ -325,19 +309,8 @@ public:
     YMusicStream music;
     YCollisionSounds collisionSounds;
     YAiManager ai;
-    YTerrainMaterials terrainMaterials;  ///< the 26 terrain materials, loaded once per run
-    YEffectsManager effects;
     /// The bodies' collision walk over the level's grids.
-    YLevelCollision levelCollision{*this, &level.Grids()};
-    /// The mesh face searches' one list.
-    std::unique_ptr<YFaceList> faceList = std::make_unique<YFaceList>();
-
-    // Scene-node pool; its nodes leave the node registry when freed.
-    YNodePool nodePool{nullptr, &nodeRegistry};
-
-    YUpdateList updateLists[kUpdateCategories];
-    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 11
-    YEffectsPass effectsPass{effects, updateLists, updateCounts};
+    YLevelCollision levelCollision{*this, &scene.level.Grids()};
 
     YRend* currentRenderer = nullptr;
     YAppState* currentState = nullptr;
@@ -371,26 +344,19 @@ public:
     const float* LightColor() override { return levelEnv.objectLight; }
     float WheelBlurSpinRate() override { return gameParams[kGpWheelBlurSs]; }
     // The shadows (YAppShadows.cpp).
-    YShadowManager* ShadowManager() override { return &shadows; }
-    const YRendShadows* Shadows() override { return shadows.Shadows(); }
+    const YRendShadows* Shadows() override { return scene.shadows.Shadows(); }
     void ShadowParams(float* direction, float* value) override;
-    YSceneNode* LevelLightNode() override;
     int RequestShadowTexture(const char* name) override;
-    int TyreTrackTexture() override { return tyreTracks.TextureRequest(); }
-    void DrawTyreTracks(YView* view) override { tyreTracks.Draw(view); }
+    int TyreTrackTexture() override { return fx.tyreTracks.TextureRequest(); }
+    void DrawTyreTracks(YView* view) override { fx.tyreTracks.Draw(view); }
     void PlaceGraphViews() override { ai.PlaceGraphViews(); }
     void DrawGraphs(YView* view) override { ai.DrawGraphs(view); }
-    void UpdateWeather() override { weather.Update(); }
-    void DrawWeather(YView* view) override { weather.Draw(view); }
+    void UpdateWeather() override { fx.weather.Update(); }
+    void DrawWeather(YView* view) override { fx.weather.Draw(view); }
     void WeatherEnvironment(YWeatherEnv& out) override;
-    const YVolumeList* ShelterVolumes() override { return &volumes; }
-    // The portals and the weather's drift (YAppPortals.cpp).
-    void CollectPortalMaskRecords(YView* view, std::vector<YPortalMaskRecord*>& out) override;
-    void TakePortalMaskBits(const std::vector<YPortalMaskRecord*>& sorted, int32_t served) override;
-    const YClipVolume* const* Occluders(int* count) override;
+    // The weather's drift (YAppShadows.cpp).
     void WindDrift(float out[3]) override;
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
-    int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
     // The lens flares and name tags (YAppFlares.cpp).
     bool SunDirection(float out[3]) override;
     float FogDensityParam() override { return levelEnv.Value(kEnvFogDensity); }

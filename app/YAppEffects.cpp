@@ -40,7 +40,7 @@ bool YApp::MoverQuery(const float from[3], const float to[3], YFxHit& hit)
 {
     YMoverQuery q;
     q.Start(from, to);
-    level.Grids().CollideWithGridNodes(q);
+    scene.level.Grids().CollideWithGridNodes(q);
     if (!q.hit)
         return false;
     hit.fraction = q.Fraction();
@@ -72,17 +72,17 @@ void YApp::PushCar(int, const float*) {}
 
 bool YApp::FirstViewCamera(float out[3])
 {
-    if (level.ViewCount() == 0 || !level.View(0))
+    if (scene.level.ViewCount() == 0 || !scene.level.View(0))
         return false;
-    std::memcpy(out, level.View(0)->position, 3 * sizeof(float));
+    std::memcpy(out, scene.level.View(0)->position, 3 * sizeof(float));
     return true;
 }
 
 int YApp::CameraPositions(float (*out)[3], int max)
 {
     int n = 0;
-    for (int i = 0; i < level.ViewCount() && n < max; ++i) {
-        if (const YView* v = level.View(i))
+    for (int i = 0; i < scene.level.ViewCount() && n < max; ++i) {
+        if (const YView* v = scene.level.View(i))
             std::memcpy(out[n++], v->position, 3 * sizeof(float));
     }
     return n;
@@ -90,18 +90,18 @@ int YApp::CameraPositions(float (*out)[3], int max)
 
 uint32_t YApp::NextUniqueId()
 {
-    return level.NextUniqueId();
+    return scene.level.NextUniqueId();
 }
 
 void YApp::PrepareLevelEffects()
 {
     if (yc)
-        terrainMaterials.LoadTerrainMaterials(yc->config);
-    effects.ResetAll();
+        fx.terrainMaterials.LoadTerrainMaterials(yc->config);
+    fx.effects.ResetAll();
 }
 
 void YApp::FinishLevelEffects()
 {
-    terrainMaterials.ResolveTerrainMaterialTextures(*this);
-    effects.InitExplosionKinds();
+    fx.terrainMaterials.ResolveTerrainMaterialTextures(*this);
+    fx.effects.InitExplosionKinds();
 }

@@ -11,12 +11,12 @@ const YRendEnvironment* YApp::Environment()
 void YApp::ClearLevelLists()
 {
     items.ClearHeads();
-    portals.Clear();
+    scene.portals.Clear();
 }
 
 void YApp::SetupMissionItems()
 {
-    items.SetupMissionItems(currentMission, levelEnv, GameSeed(), &level.Grids(), &textures);
+    items.SetupMissionItems(currentMission, levelEnv, GameSeed(), &scene.level.Grids(), &textures);
 }
 
 void YApp::PruneArenaStartPlaces()

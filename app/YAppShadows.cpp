@@ -6,22 +6,11 @@
 #include <cstdio>
 
 #include "render/YTextureManager.h"
-#include "scene/YLevelGrids.h"
 
 void YApp::ShadowParams(float* direction, float* value)
 {
     *direction = levelEnv.Value(kEnvShadowDir);
     *value = levelEnv.Value(kEnvShadowVal);
-}
-
-YSceneNode* YApp::LevelLightNode()
-{
-    return level.LightNode();
-}
-
-int YApp::QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster)
-{
-    return level.Grids().QueryShadowReceivers(volume, corners, caster);
 }
 
 int YApp::RequestShadowTexture(const char* name)
@@ -49,4 +38,12 @@ void YApp::WeatherEnvironment(YWeatherEnv& out)
     if (levelEnv.snowTexture && *levelEnv.snowTexture)
         out.snowTexture = levelEnv.snowTexture;
     out.gameTime = gameTime;
+}
+
+// The weather's wind drift that the beams' smoke follows.
+void YApp::WindDrift(float out[3])
+{
+    const float* drift = fx.weather.WindDrift();
+    for (int a = 0; a < 3; ++a)
+        out[a] = drift[a];
 }

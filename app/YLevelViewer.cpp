@@ -275,7 +275,7 @@ bool YLevelViewer::StartDisplay()
 // FinishLevelLoad).
 bool YLevelViewer::Load()
 {
-    YLevel& level = m_app.level;
+    YLevel& level = m_app.scene.level;
     const char* name = m_options.level.c_str();
     if (!ChooseMission())
         return false;
@@ -301,13 +301,13 @@ bool YLevelViewer::Load()
     // The light cache is the level variant's beside the level file; the
     // demo's variants are named after their levels.
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    if (!m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
-        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
-    m_app.lights.Relight();
+    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
+        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.scene.lights.FileName().c_str());
+    m_app.scene.lights.Relight();
     ApplyMeteoOption();
-    m_app.weather.Setup(3125, 50);
-    m_app.tyreTracks.LoadTextures(10000);
-    m_app.tyreTracks.Clear();
+    m_app.fx.weather.Setup(3125, 50);
+    m_app.fx.tyreTracks.LoadTextures(10000);
+    m_app.fx.tyreTracks.Clear();
     m_app.FinishLevelLoad();
 
     if (!PlaceObjects())
@@ -323,19 +323,19 @@ bool YLevelViewer::Load()
     MakeWheelEffects();
     if (m_options.drive) {
         YDriveServices s;
-        s.level = &m_app.level;
+        s.level = &m_app.scene.level;
         s.world = &m_app.raceWorld;
         s.physics = &m_app;
         s.scene = &m_app;
-        s.effects = &m_app.effects;
-        s.materials = &m_app.terrainMaterials;
+        s.effects = &m_app.fx.effects;
+        s.materials = &m_app.fx.terrainMaterials;
         s.game = &m_app.gameParams;
         s.items = &m_app.items;
         s.seed = &m_app.randomSeed;
         s.gameTime = &m_app.gameTime;
         s.bindings = &m_app.control.bindings;
         s.mission = &m_app.currentMission;
-        s.tracks = &m_app.tyreTracks;
+        s.tracks = &m_app.fx.tyreTracks;
         s.input = &m_app.input;
         m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
                                                  m_options.cars);
@@ -406,7 +406,7 @@ void YLevelViewer::StartPose(float p[3], float& yaw, float& pitch) const
         pitch = -12.0f;
         return;
     }
-    const float* b = m_app.level.Bounds();
+    const float* b = m_app.scene.level.Bounds();
     bool sane = true;
     for (int k = 0; k < 3; ++k)
         sane = sane && b[k] <= b[k + 3] && std::fabs(b[k]) < 1e6f && std::fabs(b[k + 3]) < 1e6f;
@@ -548,7 +548,7 @@ bool YLevelViewer::Frame(long index)
     if (!rend->IsStarted() || !rend->BeginFrame())
         return true;
     RunEffectOptions(index);
-    m_app.level.Render();
+    m_app.scene.level.Render();
     rend->Begin2D(0);
     DrawWeaponLine();
     rend->Finish(0);
@@ -562,7 +562,7 @@ bool YLevelViewer::StartPhysics()
 {
     YRaceWorld& world = m_app.raceWorld;
     world.Set(1.0f);
-    world.ResetGrids(m_app.level.Bounds(), YRaceWorld::kDefaultColSize);
+    world.ResetGrids(m_app.scene.level.Bounds(), YRaceWorld::kDefaultColSize);
     m_steps = 0;
     int n = 0;
     for (const YPhysicsSandbox::Drop& d : m_options.drops) {
@@ -572,7 +572,7 @@ bool YLevelViewer::StartPhysics()
         for (int a = 0; a < 3; ++a)
             m.m[9 + a] = d.position[a];
         const std::string name = d.object + " " + std::to_string(1001 + n++);
-        YSceneNode* node = m_app.level.LoadLevelObjectInstance(name.c_str(), 0, m, false);
+        YSceneNode* node = m_app.scene.level.LoadLevelObjectInstance(name.c_str(), 0, m, false);
         YEntity* e = node ? world.FindOwner(node->ownerEntity) : nullptr;
         if (!e || !e->IsKindOf(YRigidBody::kTypeId)) {
             std::fprintf(stderr, "scrapvolt-levelview: \"%s\" cannot be dropped: %s\n", d.object.c_str(),

@@ -56,7 +56,7 @@ YCarViewWidget::~YCarViewWidget()
 {
     RemoveCar();
     if (modelNode && owner)
-        owner->level.RemoveNode(modelNode);
+        owner->scene.level.RemoveNode(modelNode);
 }
 
 void YCarViewWidget::SetupView(YView* v, const YRect& r)
@@ -83,11 +83,11 @@ void YCarViewWidget::SetModel(const char* name)
     if (!name || !owner)
         return;
     if (modelNode) {
-        owner->level.RemoveNode(modelNode);
+        owner->scene.level.RemoveNode(modelNode);
         modelNode = nullptr;
     }
     owner->textures.BeginBatch();
-    modelNode = owner->level.LoadObjectInstance(name, 0, false);
+    modelNode = owner->scene.level.LoadObjectInstance(name, 0, false);
     if (modelNode)
         modelNode->ShowSubtree(false);
     owner->textures.EndBatch(1);
@@ -97,7 +97,7 @@ void YCarViewWidget::RemoveCar()
 {
     for (YSceneNode** n : {&nodeA, &nodeB}) {
         if (*n && owner)
-            owner->level.RemoveNode(*n);
+            owner->scene.level.RemoveNode(*n);
         *n = nullptr;
     }
 }
@@ -108,8 +108,8 @@ void YCarViewWidget::SetCar(const char* model, const char* variant, float ground
         return;
     owner->textures.BeginBatch();
     RemoveCar();
-    nodeA = owner->level.LoadObjectInstance(model, 0, false, variant);
-    nodeB = owner->level.LoadObjectInstance(model, 0, false, variant);
+    nodeA = owner->scene.level.LoadObjectInstance(model, 0, false, variant);
+    nodeB = owner->scene.level.LoadObjectInstance(model, 0, false, variant);
     const bool guns = owner->currentMission.IntValue(kMisCarWithGuns) != 0;
     for (YSceneNode* n : {nodeA, nodeB}) {
         if (!n)
@@ -119,7 +119,7 @@ void YCarViewWidget::SetCar(const char* model, const char* variant, float ground
         if (!guns) {
             if (YSceneNode* k = n->FindByName("kesh")) {
                 k->Detach(false);
-                owner->level.RemoveNode(k);
+                owner->scene.level.RemoveNode(k);
             }
         }
         n->SetupMeshes(0, variant, true);
@@ -188,7 +188,7 @@ void YCarViewWidget::PlaceCamera()
     cam.m[11] += heightOffset + 1.0f;
     view->SetCameraMatrix(cam);
     view->SetPosition(cam.m[9], cam.m[10], cam.m[11]);
-    if (!owner->level.LightNode())
+    if (!owner->scene.level.LightNode())
         return;
     float l[3] = {d[0] + 0.2f, d[1], d[2] + 0.2f};
     const float r = FastInverseSqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
@@ -226,7 +226,7 @@ int32_t YCarViewWidget::Draw()
             n->ShowSubtree(true);
     view->SetViewport(left, top, right, bottom);
     PlaceCamera();
-    owner->level.RenderPreview(view);
+    owner->scene.level.RenderPreview(view);
     for (YSceneNode* n : {nodeA, nodeB, modelNode})
         if (n)
             n->ShowSubtree(false);

@@ -369,10 +369,10 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
 
     // The car preview: the primary button orbits, the secondary zooms; a
     // second after a drag the car turns by itself.
-    if (!a->level.LightNode())
-        a->level.CreateGlobalLight();
+    if (!a->scene.level.LightNode())
+        a->scene.level.CreateGlobalLight();
     const YRect cr{625, 118, 795, 272};
-    YView* view = a->level.CreateView(nullptr);
+    YView* view = a->scene.level.CreateView(nullptr);
     YCarViewWidget::SetupView(view, cr);
     YCarViewWidget* preview = new YCarViewWidget(a, view);
     preview->SetRect(&cr);

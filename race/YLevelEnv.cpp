@@ -47,7 +47,7 @@ YLevelEnvLinks YLevelEnv::Links() const
     YLevelEnvLinks l;
     l.config = m_app->Config();
     l.textures = &m_app->textures;
-    l.level = &m_app->level;
+    l.level = &m_app->scene.level;
     l.appClock = &m_app->clock;
     l.gameTime = &m_app->gameTime;
     return l;

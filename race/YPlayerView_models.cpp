@@ -16,14 +16,14 @@ void YPlayerView::LoadViewModels()
     const int32_t mode = yapp->currentMission.IntValue(kMisGameMode);
     if (view && mode != kModeJump && mode != kModeArena) {
         // Kept out of the level's lists: the camera view owns and draws it.
-        if (YSceneNode* arrow = yapp->level.LoadObjectInstance("mm_arrow", 0, true))
+        if (YSceneNode* arrow = yapp->scene.level.LoadObjectInstance("mm_arrow", 0, true))
             view->SetOverlayNode(arrow);
         else
             YLog("view", "no \"mm_arrow\" object: the view has no direction arrow");
     }
     if (car && !car->entry.cockpit.empty()) {
         const char* variant = car->entry.variant.empty() ? nullptr : car->entry.variant.c_str();
-        YSceneNode* node = yapp->level.LoadObjectInstance(car->entry.cockpit.c_str(), 0, false, variant);
+        YSceneNode* node = yapp->scene.level.LoadObjectInstance(car->entry.cockpit.c_str(), 0, false, variant);
         if (node)
             SetCockpit(node);
         else

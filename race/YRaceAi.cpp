@@ -124,7 +124,7 @@ void YRaceAi::BeginRace()
 {
     YAiManager& ai = m_app.ai;
     const YMissionDesc& m = m_app.currentMission;
-    ai.SetLevel(&m_app.level);
+    ai.SetLevel(&m_app.scene.level);
     ai.SetGraphsVisible(m.IntValue(kMisGlowBugs) != 0);
     YAiRecordingRace race;
     race.lapRace = m.IntValue(kMisGameMode) == 1;

@@ -70,7 +70,7 @@ void YRaceRulesBinding::ExplodeEngine(YCar& car)
     float a[3] = {w[6], w[7], w[8]};
     float dir[3] = {-a[0], -a[1], -a[2]};
     const float p[3] = {w[9] + 0.3f * a[0], w[10] + 0.3f * a[1], w[11] + 0.3f * a[2]};
-    m_app.effects.SpawnExplosion(-1, dir, a, p, 10, 1.0f);
+    m_app.fx.effects.SpawnExplosion(-1, dir, a, p, 10, 1.0f);
 }
 
 bool YRaceRulesBinding::HandOverResults()

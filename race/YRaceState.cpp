@@ -130,7 +130,7 @@ int YRaceState::Leave()
     if (app->raceWorld.ai == &app->ai)
         app->raceWorld.ai = nullptr;
     raceAi.reset();
-    app->effects.ResetAll();
+    app->fx.effects.ResetAll();
     app->items.defencePlaces = nullptr;
     app->raceWorld.Clear();
     app->StopSound();
@@ -297,7 +297,7 @@ int YRaceState::Render()
 void YRaceState::RenderLevel()
 {
     if (!loading)
-        app->level.Render();
+        app->scene.level.Render();
 }
 
 void YRaceState::Render2D()
@@ -507,7 +507,7 @@ void YRaceState::Restart()
     extraSteps = 0;
     app->randomSeed = app->net.SecondSeed();
     StartCountdown();
-    app->effects.ResetAll();
+    app->fx.effects.ResetAll();
 }
 
 void YRaceState::SetPaused(int32_t p)

@@ -70,7 +70,7 @@ int YRaceState::LoadRace(int reload)
     if (reload) {
         loading = 1;
         app->raceWorld.Clear();
-        app->level.Clear();
+        app->scene.level.Clear();
     }
     abortLoading = 0;
     loadWait = 0;
@@ -96,7 +96,7 @@ int YRaceState::LoadRace(int reload)
     paused = 0;
     loading = 0;
     app->textures.SetProgressCallback(nullptr);
-    app->level.SetProgressCallback(nullptr);
+    app->scene.level.SetProgressCallback(nullptr);
     return ok && !abortLoading ? 1 : 0;
 }
 
@@ -163,7 +163,7 @@ void YRaceState::ShowCautionBox(const char* text, int twoButtons)
 
 int YRaceState::LoadLevel(int)
 {
-    YLevel& level = app->level;
+    YLevel& level = app->scene.level;
     if (!levelEntry || !variantEntry) {
         YLog("race", "level \"%s\" has no variants", levelEntry ? levelEntry->SectionName() : "");
         return 0;
@@ -182,7 +182,7 @@ int YRaceState::LoadLevel(int)
     app->levelEnv.Update();
     app->raceWorld.Set(app->levelEnv.Value(kEnvGravity));
     app->raceWorld.ResetGrids(level.Bounds(), yc->config.GetFloat("misc", "colSize", YRaceWorld::kDefaultColSize));
-    app->raceWorld.terrain = &app->terrainMaterials;
+    app->raceWorld.terrain = &app->fx.terrainMaterials;
     level.FinishLoading();
     if (!SetupRace())
         return 0;
@@ -197,8 +197,8 @@ int YRaceState::LoadLevel(int)
     raceAi->BeginRace();
     app->raceWorld.ai = &app->ai;
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    app->lights.LoadLightCache(dir.c_str(), variantSection, app->roster.detailLevel);
-    app->lights.Relight();
+    app->scene.lights.LoadLightCache(dir.c_str(), variantSection, app->roster.detailLevel);
+    app->scene.lights.Relight();
     return 1;
 }
 
@@ -359,7 +359,7 @@ YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t
     const std::string name = std::string(desc->file) + " " + std::to_string(2001 + app->raceWorld.cars.size());
     // The variant's look: its colour (varId) is the material set of the
     // mesh parts it names, or of every mesh without named parts.
-    YSceneNode* node = app->level.LoadObjectInstance(name.c_str(), variant ? variant->varId : 0, false, variantName);
+    YSceneNode* node = app->scene.level.LoadObjectInstance(name.c_str(), variant ? variant->varId : 0, false, variantName);
     if (!node) {
         YLog("race", "car object \"%s\" cannot be loaded", desc->file);
         return nullptr;
@@ -448,7 +448,7 @@ void YRaceState::PlaceCar(YMatrix34& m, int32_t slot)
 
 YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4], uint32_t, float)
 {
-    YView* v = app->level.CreateView(nullptr);
+    YView* v = app->scene.level.CreateView(nullptr);
     if (!v)
         return nullptr;
     v->SetViewport(rect[0], rect[1], rect[2], rect[3]);

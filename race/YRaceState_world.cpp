@@ -42,19 +42,19 @@ void YRaceState::CreateWeapons()
     app->items.defencePlaces = nullptr;
     defencePlaces.reset();
     weapons.reset();
-    weapons = std::make_unique<YWeaponWorld>(world, *app, app->gameParams, &app->level, &app->effects);
+    weapons = std::make_unique<YWeaponWorld>(world, *app, app->gameParams, &app->scene.level, &app->fx.effects);
     weapons->session = &app->net;
     weapons->appSeed = &app->randomSeed;
     weapons->platformRand = true;
     // The cars' effects come from the application's scene and effects.
     world.fx.scene = app;
-    world.fx.effects = &app->effects;
-    world.fx.tracks = &app->tyreTracks;
+    world.fx.effects = &app->fx.effects;
+    world.fx.tracks = &app->fx.tyreTracks;
     world.fx.game = &app->gameParams;
     world.fx.seed = &app->randomSeed;
     const YMissionDesc& mis = app->currentMission;
     weapons->ReadMission(mis);
-    defencePlaces = std::make_unique<YDefencePlaces>(app->level, world, *app, *weapons);
+    defencePlaces = std::make_unique<YDefencePlaces>(app->scene.level, world, *app, *weapons);
     YDefenceMission& d = defencePlaces->mission;
     d.launchersMode = YWeaponWorld::MissionValue(mis, "LAUNCHERS_MODE", 0.0f);
     d.energyStation = YWeaponWorld::MissionValue(mis, "ENERGY_STATION", 0.0f);
@@ -148,13 +148,13 @@ void YRaceState::OpenLoadingScreen()
     levelProgress.secondHalf = 0;
     loggedProgress = -1;
     app->textures.SetProgressCallback(&textureProgress);
-    app->level.SetProgressCallback(&levelProgress);
+    app->scene.level.SetProgressCallback(&levelProgress);
 }
 
 void YRaceState::CloseLoadProgress()
 {
     app->textures.SetProgressCallback(nullptr);
-    app->level.SetProgressCallback(nullptr);
+    app->scene.level.SetProgressCallback(nullptr);
 }
 
 bool YRaceState::StartScript()

@@ -293,8 +293,8 @@ TEST_F(AppTest, NodePoolAndUpdateLists)
     EXPECT_EQ(app->AllocNode(1), keep);
     for (int i = 0; i < 300; ++i)
         app->AllocNode(0);
-    EXPECT_EQ(app->nodePool.PageCount(), 2);
-    EXPECT_EQ(app->nodePool.Capacity(), 512);
+    EXPECT_EQ(app->scene.nodePool.PageCount(), 2);
+    EXPECT_EQ(app->scene.nodePool.Capacity(), 512);
 
     YUpdateLink x, y, z;
     app->SetUpdateCategory(&x, 3);
@@ -529,7 +529,7 @@ TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
 // registered read every demo object with no class left to a plain object.
 TEST_F(AppTest, TheApplicationReadsTheDemoObjectsThroughItsRegistry)
 {
-    YObjectReader reader(app, app->nodePool, app->ObjectClasses());
+    YObjectReader reader(app, app->scene.nodePool, &app->scene.objectClasses);
     for (const std::string& name : DemoObjectNames()) {
         const std::vector<uint8_t> bytes = BuildDemoObject(name);
         YObjectFileEntry entry;

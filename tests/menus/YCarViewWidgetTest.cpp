@@ -162,8 +162,8 @@ TEST_F(CarView, FlyToEasesEachValueAtMostByItsRate)
 TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
 {
     ASSERT_TRUE(CopyDemoData(d.Path()));
-    app->level.Init();
-    app->level.ScanDirectory(d.File("obj").c_str());
+    app->scene.level.Init();
+    app->scene.level.ScanDirectory(d.File("obj").c_str());
     widget->SetModel(nullptr);
     EXPECT_EQ(widget->modelNode, nullptr);
     widget->SetModel("democar");
@@ -178,8 +178,8 @@ TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
 TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
 {
     ASSERT_TRUE(CopyDemoData(d.Path()));
-    app->level.Init();
-    app->level.ScanDirectory(d.File("obj").c_str());
+    app->scene.level.Init();
+    app->scene.level.ScanDirectory(d.File("obj").c_str());
     widget->SetCar("democar", "red", -1.0f);
     ASSERT_NE(widget->nodeA, nullptr);
     ASSERT_NE(widget->nodeB, nullptr);

@@ -68,10 +68,11 @@ protected:
         RegisterFxClasses(host.classes, nullptr);
         RegisterRaceClasses(host.classes, &items, &triggers);
         triggers.SetMessageSink([this](const char* t) { host.ShowMessage(t, ""); });
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
-        host.grid = &level.Grids().NodeGrid();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
+        host.links.nodeGrid = &level.Grids().NodeGrid();
         host.items = &items;
         host.triggers = &triggers;
         host.mission = mission.get();

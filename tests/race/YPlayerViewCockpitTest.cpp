@@ -182,7 +182,7 @@ TEST_F(PlayerViewCockpit, TheRaceWorldsStepFliesTheCurrentViewsCameraOnly)
 // CAR_VISIBLE there and shows in the other views.
 TEST_F(PlayerViewCockpit, TheCockpitShowsOnTheInsideCameraInItsOwnViewOnly)
 {
-    YNodePool& pool = app->nodePool;
+    YNodePool& pool = app->scene.nodePool;
     YSceneNode* root = pool.Alloc(false);
     YSceneNode* wheel = pool.Alloc(false);
     YSceneNode* hand = pool.Alloc(false);

@@ -49,9 +49,10 @@ protected:
           level(&host), world(nullptr), tags(canvas.canvas, world)
     {
         host.renderer = &rend;
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
         host.clock = 5.0f;
         host.tags = &tags;
         rendHost.hasEnvironment = false;
