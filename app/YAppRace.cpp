@@ -4,28 +4,36 @@
 
 const YRendEnvironment* YApp::Environment()
 {
-    levelEnv.FillRendEnvironment(rendEnvironment);
+    session.levelEnv.FillRendEnvironment(rendEnvironment);
     return &rendEnvironment;
 }
 
 void YApp::ClearLevelLists()
 {
-    items.ClearHeads();
+    session.items.ClearHeads();
     portals.Clear();
 }
 
 void YApp::SetupMissionItems()
 {
-    items.SetupMissionItems(currentMission, levelEnv, GameSeed(), &level.Grids(), &textures);
+    session.items.SetupMissionItems(session.currentMission, session.levelEnv, GameSeed(), &level.Grids(), &textures);
 }
 
 void YApp::PruneArenaStartPlaces()
 {
-    if (currentMission.IntValue(kMisGameMode) == kModeArena)
-        items.PruneArenaStartPlaces();
+    if (session.currentMission.IntValue(kMisGameMode) == kModeArena)
+        session.items.PruneArenaStartPlaces();
 }
 
 void YApp::LinkTriggers()
 {
-    raceWorld.triggers.LinkToObjects();
+    session.raceWorld.triggers.LinkToObjects();
+}
+
+uint32_t YApp::MenuColorRgb(int i)
+{
+    if (i < 0 || i >= kColorCount)
+        return 0;
+    const YAppColor& c = colors[i];
+    return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
 }

@@ -176,7 +176,7 @@ void YAppState::EndSplash()
     if (Read(yc->config, appkeys::kSplashEndCount)) {
         if (plane)
             pendingPlane = 2;
-        else if (app->currentRace)
+        else if (app->session.currentRace)
             plane = CreatePlane(2, app);
         return;
     }
@@ -191,7 +191,7 @@ void YAppState::EndSplash()
 
 void YAppState::NetworkTick()
 {
-    app->net.Update();
+    app->session.net.Update();
     app->events.PostDelayed(3014, 100);
 }
 
@@ -200,7 +200,7 @@ void YAppState::RestartNetworkPolling()
     app->events.RemoveTimedById(3034);
     app->events.RemoveTimedById(3044);
     app->events.RemoveById(3044);
-    app->net.Connect();
+    app->session.net.Connect();
     app->events.Post(3034);
 }
 
@@ -231,7 +231,7 @@ void YAppState::NetNotice(int big, int kind, const char* titleKey, const char* t
 
 void YAppState::ShowPlaneOrBox(int32_t planeId, uint32_t fallbackEvent)
 {
-    if (app->currentRace && !plane) {
+    if (app->session.currentRace && !plane) {
         plane = CreatePlane(planeId, app);
         return;
     }
@@ -270,8 +270,8 @@ void YAppState::Screenshot()
 int YAppState::OnFrameEvent(const YEvent& e)
 {
     YEventQueue& q = app->events;
-    YNetSession& net = app->net;
-    const bool race = app->currentRace != nullptr;
+    YNetSession& net = app->session.net;
+    const bool race = app->session.currentRace != nullptr;
     switch (e.id) {
     case kEventQuit:
     case kEventEscape:

@@ -44,12 +44,12 @@ YCarViewWidget::YCarViewWidget(YApp* a, YView* v) : YAnimWidget(a), owner(a), vi
         return;
     YConfig* cfg = owner->Config();
     if (cfg) {
-        cfg->GetVec3At("menu", "carView", "ambient", 0.1f, 0.1f, 0.1f, owner->levelEnv.ambient);
+        cfg->GetVec3At("menu", "carView", "ambient", 0.1f, 0.1f, 0.1f, owner->session.levelEnv.ambient);
         heightOffset = cfg->GetFloat2("menu", "carView", "offsetZ", 0.0f);
     }
     // The preview car shows no lamp beams or glows.
-    owner->levelEnv.values[kEnvLightBeams] = 0.0f;
-    owner->levelEnv.values[kEnvLightBeams + 1] = 1.0f;
+    owner->session.levelEnv.values[kEnvLightBeams] = 0.0f;
+    owner->session.levelEnv.values[kEnvLightBeams + 1] = 1.0f;
 }
 
 YCarViewWidget::~YCarViewWidget()
@@ -110,7 +110,7 @@ void YCarViewWidget::SetCar(const char* model, const char* variant, float ground
     RemoveCar();
     nodeA = owner->level.LoadObjectInstance(model, 0, false, variant);
     nodeB = owner->level.LoadObjectInstance(model, 0, false, variant);
-    const bool guns = owner->currentMission.IntValue(kMisCarWithGuns) != 0;
+    const bool guns = owner->session.currentMission.IntValue(kMisCarWithGuns) != 0;
     for (YSceneNode* n : {nodeA, nodeB}) {
         if (!n)
             continue;
@@ -193,7 +193,7 @@ void YCarViewWidget::PlaceCamera()
     float l[3] = {d[0] + 0.2f, d[1], d[2] + 0.2f};
     const float r = FastInverseSqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
     for (int k = 0; k < 3; ++k)
-        owner->levelEnv.lightDir[k] = l[k] * r;
+        owner->session.levelEnv.lightDir[k] = l[k] * r;
     for (YSceneNode* n : {nodeA, nodeB})
         if (n)
             n->UpdateWorldMatrix(nullptr);

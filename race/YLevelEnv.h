@@ -14,7 +14,7 @@
 #include "race/YLevelEnvParams.h"
 
 struct YRendEnvironment;
-class YApp;
+class YRaceHost;
 class YConfig;
 class YLevel;
 class YSceneNode;
@@ -179,8 +179,9 @@ public:
     static constexpr int kClouds = 4;
 
     explicit YLevelEnv(const YLevelEnvLinks& links);
-    /// Takes the links from the application whenever it needs them.
-    explicit YLevelEnv(YApp* app);
+    /// Takes the store, the textures and the level from the race's host
+    /// whenever it needs them; the clocks outlive the environment.
+    YLevelEnv(YRaceHost* host, const float* appClock, const float* gameTime);
     ~YLevelEnv();
     YLevelEnv(const YLevelEnv&) = delete;
     YLevelEnv& operator=(const YLevelEnv&) = delete;
@@ -240,5 +241,7 @@ private:
     YLevelEnvLinks Links() const;
 
     YLevelEnvLinks m_links;
-    YApp* m_app = nullptr;
+    YRaceHost* m_host = nullptr;
+    const float* m_appClock = nullptr;
+    const float* m_gameTime = nullptr;
 };

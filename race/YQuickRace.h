@@ -21,6 +21,7 @@
 #include <string>
 
 class YApp;
+class YRaceSession;
 
 struct YQuickRaceOptions {
     bool race = false;
@@ -45,7 +46,8 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
 /// The choice against the catalogues: the roster filled (mission, level,
 /// variant, car, split) and the mission settings applied. False with a
 /// message naming the number or the pair no mission allows.
-bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error);
+bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::string& error);
 
-/// Runs the race (the top loop's race pass); 1 when it ran.
-int RunQuickRace(YApp& app, const YQuickRaceOptions& o);
+/// Runs the race (the top loop's race pass) on the session, the states'
+/// base built with app; 1 when it ran.
+int RunQuickRace(YApp* app, YRaceSession& session, const YQuickRaceOptions& o);

@@ -38,6 +38,8 @@ class YLevelEntry;
 class YLevelGroup;
 struct YNetPlayerInfo;
 class YPlayerView;
+class YRaceHost;
+class YRaceSession;
 class YRaceRulesBinding;
 class YTextLabel;
 class YView;
@@ -95,7 +97,9 @@ public:
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
 
-    explicit YRaceState(YApp* app);
+    /// The states' base takes the application; the race itself runs on
+    /// the session and reaches the application through the session's host.
+    YRaceState(YApp* app, YRaceSession& session);
     ~YRaceState();
 
     // The application-state interface.
@@ -176,6 +180,9 @@ public:
     bool BottomShown() const;
 
     uint32_t raceStartMs = 0;
+    /// The application's services, and the race's objects.
+    YRaceHost& host;
+    YRaceSession& session;
     int32_t stepCounter = 0;
     int32_t goStep = 0;
     int32_t droppedSteps = 0;
@@ -237,8 +244,6 @@ public:
     int32_t lastTrack = -1;
     /// The race rules and their services.
     std::unique_ptr<YRaceRulesBinding> rules;
-    /// The player views' camera sets, loaded at every level start.
-    YCameraParamSets cameraSets;
 
     // Weapons, rescue points, sounds, load progress and the input script
     // (YRaceState_world.cpp).

@@ -39,8 +39,8 @@ TEST_F(RosterMission, AJumpMissionGetsTurbo1000NoDamageScaleAndNoMap)
 {
     Mission({{"GAME_MODE", 2}, {"CAR_TURBO_MAX", 5}, {"CAR_TURBO_START", 3}, {"SCALE_CAR_DAMAGE_AMOUNT", 2},
              {"LAUNCHERS_MODE", 0}, {"ENERGY_STATION", 0}, {"NUM_ITEM_INV", 4}});
-    app->roster.curMission = 0;
-    app->roster.ApplyMissionSettings(catalogue, current, game);
+    app->session.roster.curMission = 0;
+    app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_STREQ(current.name, "m");
     EXPECT_FLOAT_EQ(Value(57), 1000);  // CAR_TURBO_MAX
     EXPECT_FLOAT_EQ(Value(55), 1000);  // CAR_TURBO_START
@@ -56,8 +56,8 @@ TEST_F(RosterMission, ALapRaceKeepsItsMapAndGetsTheScalesOfItsLauncherTypes)
     game.value[398] = 7.0f;  // E_SCALE_LAUNCH_GUN_DIST
     game.value[441] = 6.0f;  // C_SCALE_LAUNCHER_ROCKET_SPEED
     game.value[446] = 5.0f;  // B_SCALE_ENERGY_STATION_FORCE_AMOUNT
-    app->roster.curMission = 3;  // beyond the catalogue: its last mission
-    app->roster.ApplyMissionSettings(catalogue, current, game);
+    app->session.roster.curMission = 3;  // beyond the catalogue: its last mission
+    app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_FLOAT_EQ(Value(57), 10);
     EXPECT_FLOAT_EQ(Value(37), 0);
     EXPECT_FLOAT_EQ(Value(95), 7.0f);
@@ -73,9 +73,9 @@ TEST_F(RosterMission, FreePlayTakesMission71WhenTheTemplateIsMissingAndWritesItB
 {
     Mission({{"GAME_MODE", 4}, {"REQ_TIME", 50}});
     ASSERT_EQ(yc->config.GetInt("mission", "schoolMission", -1), -1);
-    app->roster.curMission = -1;
-    app->roster.rules.mode = 1;
-    app->roster.ApplyMissionSettings(catalogue, current, game);
+    app->session.roster.curMission = -1;
+    app->session.roster.rules.mode = 1;
+    app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_STREQ(current.name, "m") << "71 clamped to the one mission";
     EXPECT_EQ(yc->config.GetInt("mission", "schoolMission", -1), 71);
     EXPECT_FLOAT_EQ(Key(current, "GAME_MODE"), 1) << "the rules' mode over the template's";
@@ -103,7 +103,7 @@ TEST_F(RosterMission, FreePlayRowsByMode)
     };
     for (const Row& w : rows) {
         SCOPED_TRACE(w.mode);
-        YGameRules& r = app->roster.rules;
+        YGameRules& r = app->session.roster.rules;
         r = YGameRules{};
         r.mode = w.mode;
         r.aiPlayers = 3;
@@ -119,8 +119,8 @@ TEST_F(RosterMission, FreePlayRowsByMode)
         r.reverse = 1;
         r.neutron = 1;
         yc->config.SetInt("mission", "schoolMission", 1);
-        app->roster.curMission = -1;
-        app->roster.ApplyMissionSettings(catalogue, current, game);
+        app->session.roster.curMission = -1;
+        app->session.roster.ApplyMissionSettings(catalogue, current, game);
         EXPECT_FLOAT_EQ(Key(current, "GAME_MODE"), w.mode);
         EXPECT_FLOAT_EQ(Key(current, "NUM_AI_PLAYERS"), w.ai);
         EXPECT_FLOAT_EQ(Key(current, "NUM_DAMAGE_SPHERES"), w.spheres);
@@ -156,12 +156,12 @@ TEST_F(RosterMission, FreePlayTimeAndLapChoicesAreClampedToTheirTables)
                           {1, 0, -4, "LAP_COUNT", 1}, {1, 0, 8, "LAP_COUNT", 5}, {1, 0, 1, "LAP_COUNT", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.time) + " " + std::to_string(c.laps));
-        app->roster.rules = YGameRules{};
-        app->roster.rules.mode = c.mode;
-        app->roster.rules.time = c.time;
-        app->roster.rules.laps = c.laps;
-        app->roster.curMission = -1;
-        app->roster.ApplyMissionSettings(catalogue, current, game);
+        app->session.roster.rules = YGameRules{};
+        app->session.roster.rules.mode = c.mode;
+        app->session.roster.rules.time = c.time;
+        app->session.roster.rules.laps = c.laps;
+        app->session.roster.curMission = -1;
+        app->session.roster.ApplyMissionSettings(catalogue, current, game);
         EXPECT_FLOAT_EQ(Key(current, c.key), c.want);
     }
 }
@@ -180,7 +180,7 @@ TEST_F(RosterMission, TheQuickRaceOpponentsTakeTheMissionsCountAndThePlayersCarI
     } rows[] = {
         {0, 1, 1, 3, 3}, {0, 1, 1, 5, 3}, {1, 2, 1, 3, 2}, {0, 2, 5, 3, 0}, {0, 1, 5, 2, 2}, {0, 1, 1, -1, 0},
     };
-    YPlayerRoster& r = app->roster;
+    YPlayerRoster& r = app->session.roster;
     r.local[0].curCar = 0;
     for (const auto& row : rows) {
         YMissionDesc m{nullptr, ""};

@@ -100,16 +100,16 @@ protected:
         ASSERT_TRUE(WriteDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
-        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-        app->missions.LoadMissions(app->DescMakerOf<YMissionDesc>());
-        ASSERT_GE(app->levels.Count(), 2);
+        app->session.levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
+        app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        app->session.missions.LoadMissions(app->DescMakerOf<YMissionDesc>());
+        ASSERT_GE(app->session.levels.Count(), 2);
     }
     bool Setup(const char* text, std::string& error)
     {
         const Parsed p = Parse(text);
         EXPECT_TRUE(p.ok) << p.error;
-        return SetupQuickRace(*app, p.o, error);
+        return SetupQuickRace(app->session, p.o, error);
     }
 
     TempDir data;
@@ -119,13 +119,13 @@ TEST_F(QuickRace, WithoutNumbersTheFirstLapMissionAndItsFirstPair)
 {
     std::string error;
     ASSERT_TRUE(Setup("-race", error)) << error;
-    const YLevelGroup* level = static_cast<const YLevelGroup*>(app->levels.At(app->roster.curLevel));
+    const YLevelGroup* level = static_cast<const YLevelGroup*>(app->session.levels.At(app->session.roster.curLevel));
     EXPECT_STREQ(level->SectionName(), "loop");
-    EXPECT_EQ(app->roster.curVariant, 0);
-    EXPECT_EQ(app->currentMission.IntValue(kMisGameMode), kModeLap);
-    EXPECT_STREQ(app->currentMission.name, app->missions.At(app->roster.curMission)->name);
-    EXPECT_EQ(app->roster.gameType, 0);
-    EXPECT_EQ(app->roster.GetLocalPlayerCount(), 1);
+    EXPECT_EQ(app->session.roster.curVariant, 0);
+    EXPECT_EQ(app->session.currentMission.IntValue(kMisGameMode), kModeLap);
+    EXPECT_STREQ(app->session.currentMission.name, app->session.missions.At(app->session.roster.curMission)->name);
+    EXPECT_EQ(app->session.roster.gameType, 0);
+    EXPECT_EQ(app->session.roster.GetLocalPlayerCount(), 1);
 }
 
 TEST_F(QuickRace, ALevelPicksTheFirstMissionAllowingItAndSplitGivesTwoPlayers)
@@ -133,11 +133,11 @@ TEST_F(QuickRace, ALevelPicksTheFirstMissionAllowingItAndSplitGivesTwoPlayers)
     std::string error;
     // The sorted catalogue: "arena" is level 1.
     ASSERT_TRUE(Setup("-race 1 1 1 -split 1", error)) << error;
-    EXPECT_EQ(app->roster.curLevel, 0);
-    EXPECT_EQ(app->currentMission.IntValue(kMisGameMode), kModeArena);
-    EXPECT_EQ(app->roster.gameType, 1);
-    EXPECT_EQ(app->roster.splitLayout, 1);
-    EXPECT_EQ(app->roster.GetLocalPlayerCount(), 2);
+    EXPECT_EQ(app->session.roster.curLevel, 0);
+    EXPECT_EQ(app->session.currentMission.IntValue(kMisGameMode), kModeArena);
+    EXPECT_EQ(app->session.roster.gameType, 1);
+    EXPECT_EQ(app->session.roster.splitLayout, 1);
+    EXPECT_EQ(app->session.roster.GetLocalPlayerCount(), 2);
 }
 
 TEST_F(QuickRace, ANumberBeyondItsCatalogueOrAPairNoMissionAllowsIsNamed)
@@ -155,8 +155,8 @@ TEST_F(QuickRace, ANumberBeyondItsCatalogueOrAPairNoMissionAllowsIsNamed)
     }
     // The lap mission does not allow the arena.
     int lap = -1;
-    for (int i = 0; i < app->missions.Count() && lap < 0; ++i)
-        if (static_cast<const YMissionDesc*>(app->missions.At(i))->IntValue(kMisGameMode) == kModeLap)
+    for (int i = 0; i < app->session.missions.Count() && lap < 0; ++i)
+        if (static_cast<const YMissionDesc*>(app->session.missions.At(i))->IntValue(kMisGameMode) == kModeLap)
             lap = i;
     ASSERT_GE(lap, 0);
     std::string error;

@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(WriteDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-        ASSERT_GT(app->cars.Count(), 0);
+        app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        ASSERT_GT(app->session.cars.Count(), 0);
         app->level.Init();
         app->level.ScanDirectory(data.File("obj").c_str());
         int32_t* s = app->control.displayRect;
@@ -39,7 +39,7 @@ protected:
         s[1] = 0;
         s[2] = 640;
         s[3] = 480;
-        race = new YRaceState(app);
+        race = new YRaceState(app, app->session);
     }
     void TearDown() override
     {
@@ -72,7 +72,7 @@ TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAVi
     std::vector<YNetPlayerInfo*> players = {&a, &b, &c};
     ASSERT_EQ(race->CreateNetworkRaceCars(players, own), 1);
 
-    ASSERT_EQ(app->raceWorld.cars.size(), 3u);
+    ASSERT_EQ(app->session.raceWorld.cars.size(), 3u);
     const struct {
         const YNetPlayerInfo* record;
         const char* name;
@@ -98,7 +98,7 @@ TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAVi
     EXPECT_EQ(b.car->controlSet, 0) << "input device 0";
     EXPECT_EQ(a.car->controlSet, -1);
     EXPECT_EQ(race->currentView, 0) << "the one view made";
-    EXPECT_EQ(app->raceWorld.views.size(), 1u);
+    EXPECT_EQ(app->session.raceWorld.views.size(), 1u);
 
     // Late joiners: only records without a car get one, network-driven,
     // while somebody already has a car.
@@ -111,7 +111,7 @@ TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAVi
     EXPECT_EQ(d.car->driver.controlMode, 3);
     EXPECT_EQ(d.car->entry.startSlot, -2);
     EXPECT_EQ(d.car->entry.sessionId, 11u);
-    EXPECT_EQ(app->raceWorld.cars.size(), 4u);
+    EXPECT_EQ(app->session.raceWorld.cars.size(), 4u);
 }
 
 TEST_F(RaceStateCars, NoCarsForLateJoinersBeforeAnyoneHasOne)
@@ -120,7 +120,7 @@ TEST_F(RaceStateCars, NoCarsForLateJoinersBeforeAnyoneHasOne)
     std::vector<YNetPlayerInfo*> players = {&a};
     race->CreateNetworkPlayerCars(players);
     EXPECT_EQ(a.car, nullptr);
-    EXPECT_TRUE(app->raceWorld.cars.empty());
+    EXPECT_TRUE(app->session.raceWorld.cars.empty());
 }
 
 TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
@@ -137,10 +137,10 @@ TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
 TEST_F(RaceStateCars, EachVariantPaintsTheCarWithItsMaterialSet)
 {
     int32_t index = 0;
-    while (index < app->cars.Count() && static_cast<YCarDesc*>(app->cars.At(index))->VariantCount() == 0)
+    while (index < app->session.cars.Count() && static_cast<YCarDesc*>(app->session.cars.At(index))->VariantCount() == 0)
         ++index;
-    ASSERT_LT(index, app->cars.Count());
-    auto* desc = static_cast<YCarDesc*>(app->cars.At(index));
+    ASSERT_LT(index, app->session.cars.Count());
+    auto* desc = static_cast<YCarDesc*>(app->session.cars.At(index));
     ASSERT_EQ(desc->VariantCount(), 2);
     for (int32_t v = 0; v < desc->VariantCount(); ++v) {
         const YVariantEntry& variant = *desc->variants[static_cast<size_t>(v)];
