@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "core/YClass.h"
 #include "core/YCommandLine.h"
 #include "app/YEntry.h"

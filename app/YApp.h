@@ -35,10 +35,9 @@
 #include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
+#include "menus/YMenuHost.h"
 #include "net/YNetHost.h"
 #include "platform/PlatWindow.h"
-#include "race/YModeRequest.h"
-#include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "race/YRaceStandIn.h"
 #include "render/YRendEnvironment.h"
@@ -50,6 +49,8 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YPortals.h"
 #include "scene/YSceneHost.h"
+#include "state/YModeRequest.h"
+#include "state/YStateHost.h"
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
 #include "scene/YSceneStandIn.h"
@@ -103,7 +104,8 @@ class YApp : public YAppBase,
              public YFxHost,
              public YWidgetHost,
              public YPhysicsHost,
-             public YRaceHost,
+             public YMenuHost,
+             public YStateHost,
              public YNetHost {
 public:
     static constexpr int kNodesPerPage = 256;
@@ -403,6 +405,7 @@ public:
     YEffectsManager& Effects() override { return effects; }
     YTyreTracks& TyreTracks() override { return tyreTracks; }
     YTerrainMaterials& TerrainMaterials() override { return terrainMaterials; }
+    YStateHost* StateHost() override { return this; }
     YPhysicsHost* PhysicsHost() override { return this; }
     YWidgetHost* WidgetHost() override { return this; }
     YSceneHost* SceneHost() override { return this; }
@@ -410,6 +413,28 @@ public:
     const char* ShotFile() override { return startOptions.shotFile; }
     void HoldActive() override { holdActive = 1; }
     void SetFakeClockStep(uint32_t ms) override { fakeClockStepMs = ms; }
+
+    // What the menus ask besides the race's calls.
+    YRaceSession& Session() override { return session; }
+    YMusicStream& Music() override { return music; }
+    bool ShowWidgetGallery() override { return startOptions.widgets != 0; }
+    void SetMenuState(YMenuState* state) override { menuState = state; }
+    YMenuState* MenuState() override { return menuState; }
+    void SetSoundPause(float seconds) override { soundPause = seconds; }
+    void AllowMusic() override { musicAllowed = 1; }
+    void ReleaseActive() override { holdActive = 0; }
+
+    // What the states and the planes ask besides the calls above
+    // (YAppRace.cpp).
+    YAppState* CurrentState() override { return currentState; }
+    void SetCurrentState(YAppState* state) override { currentState = state; }
+    void EndTopLoop() override { control.done = 1; }
+    YPlane* CreatePlane(int32_t id) override;
+    YPlane* ShowNotice(YPlane* parent, int big, int kind, const char* title, const char* text, uint32_t button0,
+                       uint32_t button1) override;
+    YNetSession& NetSession() override { return session.net; }
+    bool MusicAllowed() override { return musicAllowed != 0; }
+    void UpdateMusicVolume() override { music.UpdateVolume(); }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;

@@ -64,7 +64,7 @@ int YAppControl::RunModes()
         // The quick race (chosen at start-up): no menu pass; the run ends
         // with the race.
         LoadAccelerators(plat::kAccelRace);
-        const int ran = RunQuickRace(app, app->session, app->session.quickRace);
+        const int ran = RunQuickRace(app->session, app->session.quickRace);
         accelerators = 0;
         done = 1;
         return ran;
@@ -92,7 +92,7 @@ int YAppControl::RunModes()
         } else if (mode == 4 || mode == 6 || mode == 7) {
             LoadAccelerators(plat::kAccelRace);
             {
-                YRaceState race(app, app->session);
+                YRaceState race(app->session);
                 race.Run(app->session.net.state);
                 accelerators = 0;
                 app->session.roster.raceSetup = 0;

@@ -143,7 +143,7 @@ double RaceFrames(benchmark::State& state, bool split)
     app.events.Clear();
     double fps = 0.0;
     {
-        YRaceState race(&app, app.session);
+        YRaceState race(app.session);
         race.autopilotAfter = 0.0f;
         race.runMode = YRaceState::kRunLocal;
         if (!race.Enter()) {

@@ -237,7 +237,7 @@ bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::stri
     return true;
 }
 
-int RunQuickRace(YApp* app, YRaceSession& session, const YQuickRaceOptions& o)
+int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o)
 {
     YRaceHost& host = session.host;
     if (o.fakeClockMs) {
@@ -249,7 +249,7 @@ int RunQuickRace(YApp* app, YRaceSession& session, const YQuickRaceOptions& o)
         plat::SRand(o.seed);
         session.net.secondSeed = o.seed;
     }
-    YRaceState race(app, session);
+    YRaceState race(session);
     race.quitAfterSteps = o.quitAfter;
     race.autopilotAfter = o.autopilot;
     race.shotAtEnd = host.ShotFile();

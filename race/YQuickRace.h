@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <string>
 
-class YApp;
 class YRaceSession;
 
 struct YQuickRaceOptions {
@@ -48,6 +47,5 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
 /// message naming the number or the pair no mission allows.
 bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::string& error);
 
-/// Runs the race (the top loop's race pass) on the session, the states'
-/// base built with app; 1 when it ran.
-int RunQuickRace(YApp* app, YRaceSession& session, const YQuickRaceOptions& o);
+/// Runs the race (the top loop's race pass) on the session; 1 when it ran.
+int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o);

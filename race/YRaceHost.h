@@ -28,6 +28,7 @@ class YPhysicsHost;
 class YRend;
 class YSceneHost;
 class YSound;
+class YStateHost;
 class YTerrainMaterials;
 class YTextureManager;
 class YTyreTracks;
@@ -106,7 +107,9 @@ public:
     virtual void FinishLevelLoad() = 0;
     virtual void ClearLevel() = 0;
 
-    /// The hosts the race's entities, widgets and materials are built with.
+    /// The hosts the race's state, entities, widgets and materials are
+    /// built with.
+    virtual YStateHost* StateHost() = 0;
     virtual YPhysicsHost* PhysicsHost() = 0;
     virtual YWidgetHost* WidgetHost() = 0;
     virtual YSceneHost* SceneHost() = 0;

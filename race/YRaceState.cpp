@@ -9,7 +9,7 @@
 #include "core/YUpdateList.h"
 #include "fx/YEffectsManager.h"
 #include "input/YInput.h"
-#include "race/YModeRequest.h"
+#include "state/YModeRequest.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "app/YAppKeys.h"
@@ -33,7 +33,7 @@
 #include "ui2d/YCanvas.h"
 #include "ui2d/YCanvasTypes.h"
 #include "ui2d/YTextLabel.h"
-#include "menus/YPlane.h"
+#include "state/YPlane.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 
@@ -47,7 +47,7 @@ int YRaceLoadObserver::Report(const char* text, float fraction)
     return race ? race->ReportLoadProgress(text, fraction, secondHalf) : 1;
 }
 
-YRaceState::YRaceState(YApp* a, YRaceSession& s) : YAppState(a), host(s.host), session(s)
+YRaceState::YRaceState(YRaceSession& s) : YAppState(s.host.StateHost()), host(s.host), session(s)
 {
     textureProgress.race = this;
     textureProgress.secondHalf = 1;
@@ -72,7 +72,7 @@ YRaceState::~YRaceState()
     session.currentRace = nullptr;
     host.SetSoundFade(1.0f);
     session.net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
-                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
+                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(YAppState::host)));
     DeleteOwned(&messageLine);
     session.net.Reseed();
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "race/YCameraParamSet.h"
 #include "race/YRaceAi.h"
 #include "render/YTextureTypes.h"
@@ -31,7 +31,6 @@ namespace plat {
 class EventScript;
 }
 
-class YApp;
 class YCar;
 class YDefencePlaces;
 class YLevelEntry;
@@ -97,9 +96,9 @@ public:
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
 
-    /// The states' base takes the application; the race itself runs on
-    /// the session and reaches the application through the session's host.
-    YRaceState(YApp* app, YRaceSession& session);
+    /// The race runs on the session and reaches the application through
+    /// the session's host.
+    explicit YRaceState(YRaceSession& session);
     ~YRaceState();
 
     // The application-state interface.

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/YAppState.h"
+#include "app/YPlaneFactory.h"
+#include "state/YAppState.h"
 #include "app/YEntry.h"
 #include "core/YClass.h"
 #include "core/YProfiler.h"

@@ -1,14 +1,14 @@
 // The plane base: Tab focus, the slide, the child list, modal planes and
 // zero-scale planes.
 
-#include "menus/YPlane.h"
+#include "state/YPlane.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "core/YEventQueue.h"
 #include "tests/support/AppFixture.h"
 #include "ui2d/YRichTextBox.h"

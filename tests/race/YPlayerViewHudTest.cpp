@@ -44,7 +44,7 @@ protected:
     {
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
-        race = new YRaceState(app, app->session);
+        race = new YRaceState(app->session);
         std::fill(std::begin(app->session.currentMission.values), std::end(app->session.currentMission.values), 0.0f);
         Mission(rulesmis::kGameMode, 1);
         Mission(2, 3);  // LAP_COUNT

@@ -24,7 +24,7 @@ protected:
     {
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
-        race = new YRaceState(app, app->session);
+        race = new YRaceState(app->session);
         car = new YCar(app);
         car->id = 7;
         car->driver.controlMode = 1;

@@ -39,7 +39,7 @@ protected:
         s[1] = 0;
         s[2] = 640;
         s[3] = 480;
-        race = new YRaceState(app, app->session);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {

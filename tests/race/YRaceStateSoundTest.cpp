@@ -39,7 +39,7 @@ protected:
         plat::SoundDeviceOptions o;
         o.openOutput = false;
         app->sound.SetDeviceOptions(o);
-        race = new YRaceState(app, app->session);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {

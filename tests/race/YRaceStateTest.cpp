@@ -25,7 +25,7 @@ protected:
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
         app->session.raceWorld.Set(1.0f);
-        race = new YRaceState(app, app->session);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {

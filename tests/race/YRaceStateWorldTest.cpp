@@ -21,7 +21,7 @@ protected:
         plat::SetFakeClock(true, 100000);
         app->session.raceWorld.Set(1.0f);
         app->active = 1;
-        race = new YRaceState(app, app->session);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {

@@ -13,7 +13,7 @@
 #include "core/YUpdateList.h"
 #include "input/YBindings.h"
 #include "input/YKeyState.h"
-#include "race/YModeRequest.h"
+#include "state/YModeRequest.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "ui2d/YCanvas.h"
@@ -72,6 +72,7 @@ public:
     void FinishLevelLoad() override {}
     void ClearLevel() override {}
 
+    YStateHost* StateHost() override { return state; }
     YPhysicsHost* PhysicsHost() override { return physics; }
     YWidgetHost* WidgetHost() override { return widgets; }
     YSceneHost* SceneHost() override { return scene; }
@@ -101,6 +102,7 @@ public:
     YEffectsManager* effects = nullptr;
     YTyreTracks* tyreTracks = nullptr;
     YTerrainMaterials* terrain = nullptr;
+    YStateHost* state = nullptr;
     YPhysicsHost* physics = nullptr;
     YWidgetHost* widgets = nullptr;
     YSceneHost* scene = nullptr;
