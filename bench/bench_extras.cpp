@@ -21,7 +21,7 @@
 #include "bench/BenchFrames.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YWeather.h"
 #include "scene/YLevel.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "race/YAiSandbox.h"
+#include "tools/harness/YAiSandbox.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 

@@ -1,4 +1,4 @@
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +24,7 @@
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
-#include "race/YViewerDrive.h"
+#include "tools/harness/YViewerDrive.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"

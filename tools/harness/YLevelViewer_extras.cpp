@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/YApp.h"
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 namespace {
 
