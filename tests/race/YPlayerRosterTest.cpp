@@ -11,12 +11,13 @@
 #include "fx/YGameParams.h"
 #include "race/YMissionDesc.h"
 #include "race/YWeaponWorld.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 #include "vehicles/YCarDesc.h"
 
 namespace {
 
-class RosterMission : public AppFixture {
+class RosterMission : public RootFixture<PlainRaceSession> {
 protected:
     // One mission "m" of the given values in a catalogue of its own.
     void Mission(std::initializer_list<std::pair<const char*, float>> rows)
@@ -25,7 +26,7 @@ protected:
         YConfigHandle h = c.OpenSection2("mission", "m", 1);
         for (const auto& r : rows)
             c.WriteFloatAt(h, r.first, r.second);
-        catalogue.LoadMissions(app->DescMakerOf<YMissionDesc>());
+        catalogue.LoadMissions(app->host.DescMakerOf<YMissionDesc>());
         ASSERT_EQ(catalogue.Count(), 1);
     }
     float Value(int32_t slot) const { return current.Value(slot); }
@@ -173,7 +174,7 @@ TEST_F(RosterMission, TheQuickRaceOpponentsTakeTheMissionsCountAndThePlayersCarI
     for (const char* v : {"a", "b", "c"})
         c.WriteFloatAt(c.OpenChild(var, v, 1), "varId", 0);
     YCatalog cars;
-    cars.LoadCars(app->DescMakerOf<YCarDesc>());
+    cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
     ASSERT_EQ(cars.Count(), 1);
     const struct {
         int32_t gameType, locals, mode, ai, count;

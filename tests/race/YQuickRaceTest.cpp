@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/YApp.h"
 #include "core/YCommandLine.h"
 #include "race/YLevelGroup.h"
-#include "tests/support/AppFixture.h"
+#include "race/YMissionDesc.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
+#include "vehicles/YCarDesc.h"
 
 namespace {
 
@@ -92,17 +94,17 @@ TEST(QuickRaceOptions, ABadNumberIsNamed)
     EXPECT_NE(p.error.find("\"0\""), std::string::npos) << p.error;
 }
 
-class QuickRace : public AppFixture {
+class QuickRace : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
         ASSERT_TRUE(WriteDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->session.levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
-        app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
-        app->session.missions.LoadMissions(app->DescMakerOf<YMissionDesc>());
+        app->session.levels.LoadLevels(app->host.DescMakerOf<YLevelGroup>());
+        app->session.cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
+        app->session.missions.LoadMissions(app->host.DescMakerOf<YMissionDesc>());
         ASSERT_GE(app->session.levels.Count(), 2);
     }
     bool Setup(const char* text, std::string& error)

@@ -4,11 +4,15 @@
 // controls; the level, the input, the effects and the other subsystems are
 // the test's own objects, given through the pointers (a call that needs one
 // the test did not give stops the test). Every other call answers nothing.
+// The catalogue descriptors are made on it as on the application.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "core/YCatalog.h"
+#include "core/YClass.h"
 #include "core/YEventQueue.h"
 #include "core/YUpdateList.h"
 #include "input/YBindings.h"
@@ -18,8 +22,15 @@
 #include "race/YRaceSession.h"
 #include "ui2d/YCanvas.h"
 
-class PlainRaceHost : public YRaceHost {
+class PlainRaceHost : public YRaceHost, public YAppLink {
 public:
+    /// Makes the catalogue descriptors of class Desc on this host.
+    template <class Desc>
+    YCatalog::DescMaker DescMakerOf()
+    {
+        return [this](const char* name) { return std::unique_ptr<YCatalogDesc>(new Desc(this, name)); };
+    }
+
     YConfig* Config() override { return config; }
     YEventQueue* Events() override { return &events; }
     uint32_t& RandomSeed() override { return seed; }
@@ -119,8 +130,10 @@ private:
     }
 };
 
-/// A race session on a plain host, with no level and no physics host.
+/// A race session on a plain host, with no level and no physics host; the
+/// host reads the root object's store.
 struct PlainRaceSession {
+    PlainRaceSession() { host.config = yc ? &yc->config : nullptr; }
     PlainRaceHost host;
     YRaceSession session{host, nullptr, nullptr, nullptr, host.canvas, &host.gameTime, &host.clock};
 };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "state/YAppState.h"
 #include "core/YEventQueue.h"
+#include "state/YAppState.h"
 #include "tests/support/AppFixture.h"
 #include "ui2d/YRichTextBox.h"
 #include "ui2d/YTextButton.h"
