@@ -7,7 +7,7 @@
 // section, its variant's or the variant's detail subsection "low",
 // "normal" or "high"); Create requests the textures and places the sky,
 // Update derives the lighting values the scene and the renderer read.
-// Owned by the application object. Main thread only.
+// Owned by the race session. Main thread only.
 
 #include <cstdint>
 

@@ -59,7 +59,7 @@ public:
     /// The six texts, then the values: table defaults, then read from
     /// ("mission", section name) with clamping. Answers 1.
     int Read(YConfigSection* section) override;
-    /// Read with the store given (the application's in Read).
+    /// Read with the store given (the host's in Read).
     int ReadFrom(YConfig& cfg, YConfigSection* section);
     /// Duplicates the texts and copies the values.
     void CopyFrom(const YMissionDesc& other);

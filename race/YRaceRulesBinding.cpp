@@ -1,4 +1,4 @@
-// YRaceRulesBinding: the race rules on the application's services.
+// YRaceRulesBinding: the race rules on the session and the host's services.
 #include "race/YRaceRulesBinding.h"
 
 #include <cstdio>

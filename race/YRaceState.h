@@ -2,7 +2,7 @@
 // YRaceState: the application state that runs one race, from the level
 // load through the countdown and the race until the player leaves. The top
 // loop builds it on its own stack, calls Run with the network session's
-// state and destroys it afterwards; while it exists the application's
+// state and destroys it afterwards; while it exists the session's
 // currentRace points at it.
 //
 // Time bases: the race world integrates 1/150 s per step and 200 steps are
