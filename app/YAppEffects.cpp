@@ -25,14 +25,14 @@ uint32_t YApp::TimeStampSeed()
 // Without a race world: the level's scale of the earth's gravity.
 float YApp::Gravity()
 {
-    return -9.81f * levelEnv.Value(kEnvGravity);
+    return -9.81f * session.levelEnv.Value(kEnvGravity);
 }
 
 // Particles are lit by the ambient and the sun colour together.
 void YApp::SceneLightColor(float out[3])
 {
     for (int i = 0; i < 3; ++i)
-        out[i] = levelEnv.ambient[i] + levelEnv.sunColor[i];
+        out[i] = session.levelEnv.ambient[i] + session.levelEnv.sunColor[i];
 }
 
 // The level's grid nodes crossed by the segment: the nearest face.

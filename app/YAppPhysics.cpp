@@ -3,7 +3,7 @@
 // terrain friction and the game parameters the bodies read.
 #include "app/YApp.h"
 
-bool YApp::CreateBody(YSceneNode& node, const YBodyParams& params) { return raceWorld.CreateBody(node, params); }
+bool YApp::CreateBody(YSceneNode& node, const YBodyParams& params) { return session.raceWorld.CreateBody(node, params); }
 
 void YApp::BeginContacts(bool isCar) { fx.effects.BeginContacts(isCar ? 1 : 0); }
 
@@ -23,6 +23,6 @@ float YApp::TerrainFriction(int32_t material)
     return fx.terrainMaterials.Material(material).values[kTerrFricDynamic];
 }
 
-float YApp::DamageObjectTerrainAmount() { return gameParams[kGpDamageObjectTerrainAmount]; }
-float YApp::DamageObjectTerrainMin() { return gameParams[kGpDamageObjectTerrainMin]; }
-float YApp::SoundRepeatDelay() { return gameParams[kGpSoundRepeatDelay]; }
+float YApp::DamageObjectTerrainAmount() { return session.gameParams[kGpDamageObjectTerrainAmount]; }
+float YApp::DamageObjectTerrainMin() { return session.gameParams[kGpDamageObjectTerrainMin]; }
+float YApp::SoundRepeatDelay() { return session.gameParams[kGpSoundRepeatDelay]; }

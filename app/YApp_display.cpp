@@ -75,7 +75,7 @@ int YApp::StartDisplay(int menuMode)
         fx.weather.ReadSettings();
         fx.tyreTracks.ReadSettings();
         if (yc)
-            ai.SetupDirectories(yc->config, pathVars);
+            session.ai.SetupDirectories(yc->config, pathVars);
         rend->Settings().antialias = Read(cfg, rendkeys::kAntialias);
         rend->Settings().antialiasQuincunx = Read(cfg, rendkeys::kAntialiasQuincunx);
 

@@ -20,8 +20,8 @@
 
 #include "app/YApp.h"
 #include "app/YEntry.h"
-#include "app/YLevelViewer.h"
 #include "bench/BenchFrames.h"
+#include "tools/harness/YLevelViewer.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YWeather.h"
 #include "scene/YLevel.h"

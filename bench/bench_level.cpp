@@ -22,7 +22,7 @@
 #include "bench/BenchFrames.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 #include "fx/YParticle.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-class YApp;
+class YRaceSession;
 
 /// A frame of the race saved to a file: -shot FILE@STEP.
 struct YRaceShot {
@@ -58,7 +58,7 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
 /// The choice against the catalogues: the roster filled (mission, level,
 /// variant, car, split) and the mission settings applied. False with a
 /// message naming the number or the pair no mission allows.
-bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error);
+bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::string& error);
 
-/// Runs the race (the top loop's race pass); 1 when it ran.
-int RunQuickRace(YApp& app, const YQuickRaceOptions& o);
+/// Runs the race (the top loop's race pass) on the session; 1 when it ran.
+int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o);

@@ -2,7 +2,7 @@
 // YRaceState: the application state that runs one race, from the level
 // load through the countdown and the race until the player leaves. The top
 // loop builds it on its own stack, calls Run with the network session's
-// state and destroys it afterwards; while it exists the application's
+// state and destroys it afterwards; while it exists the session's
 // currentRace points at it.
 //
 // Time bases: the race world integrates 1/150 s per step and 200 steps are
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "race/YCameraParamSet.h"
 #include "race/YQuickRace.h"
 #include "race/YRaceAi.h"
@@ -32,13 +32,14 @@ namespace plat {
 class EventScript;
 }
 
-class YApp;
 class YCar;
 class YDefencePlaces;
 class YLevelEntry;
 class YLevelGroup;
 struct YNetPlayerInfo;
 class YPlayerView;
+class YRaceHost;
+class YRaceSession;
 class YRaceRulesBinding;
 class YTextLabel;
 class YView;
@@ -96,7 +97,9 @@ public:
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
 
-    explicit YRaceState(YApp* app);
+    /// The race runs on the session and reaches the application through
+    /// the session's host.
+    explicit YRaceState(YRaceSession& session);
     ~YRaceState();
 
     // The application-state interface.
@@ -182,6 +185,9 @@ public:
     bool BottomShown() const;
 
     uint32_t raceStartMs = 0;
+    /// The application's services, and the race's objects.
+    YRaceHost& host;
+    YRaceSession& session;
     int32_t stepCounter = 0;
     int32_t goStep = 0;
     int32_t droppedSteps = 0;
@@ -247,8 +253,6 @@ public:
     int32_t lastTrack = -1;
     /// The race rules and their services.
     std::unique_ptr<YRaceRulesBinding> rules;
-    /// The player views' camera sets, loaded at every level start.
-    YCameraParamSets cameraSets;
 
     // Weapons, rescue points, sounds, load progress and the input script
     // (YRaceState_world.cpp).

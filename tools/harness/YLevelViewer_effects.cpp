@@ -1,7 +1,7 @@
 // The level viewer's effect options: a blast, a wheel dragged over the
 // ground, a scraping contact, and the particle level.
 
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 #include <cmath>
 #include <cstdio>

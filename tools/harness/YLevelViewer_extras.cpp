@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/YApp.h"
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ void YLevelViewer::ApplyMeteoOption()
 {
     if (!m_options.meteo)
         return;
-    m_app.levelEnv.values[kEnvMeteoRain] = m_options.meteoRain;
-    m_app.levelEnv.values[kEnvMeteoSnow] = m_options.meteoSnow;
+    m_app.session.levelEnv.values[kEnvMeteoRain] = m_options.meteoRain;
+    m_app.session.levelEnv.values[kEnvMeteoSnow] = m_options.meteoSnow;
 }
 
 // One wheel's strip dragged from (x0, y0) to (x1, y1) at full skid, each

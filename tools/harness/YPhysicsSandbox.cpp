@@ -1,4 +1,4 @@
-#include "race/YPhysicsSandbox.h"
+#include "tools/harness/YPhysicsSandbox.h"
 
 #include <cmath>
 #include <cstdio>

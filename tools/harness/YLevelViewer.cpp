@@ -1,4 +1,4 @@
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +24,7 @@
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
-#include "race/YViewerDrive.h"
+#include "tools/harness/YViewerDrive.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"
@@ -250,7 +250,7 @@ bool YLevelViewer::StartDisplay()
     if (m_options.particles >= 0)
         Write(cfg, rendkeys::kParticleLevel, m_options.particles);
     if (m_options.detail >= 0)
-        m_app.roster.detailLevel = m_options.detail;
+        m_app.session.roster.detailLevel = m_options.detail;
     // The mission's values come with the mission catalogue; until it reads
     // them -mission only names the mission.
     if (!m_app.StartDisplay(0)) {
@@ -283,14 +283,14 @@ bool YLevelViewer::Load()
     // The level's description: the demo levels' variants are named after
     // their levels.
     const char* variant = m_options.variant.empty() ? name : m_options.variant.c_str();
-    m_app.levelEnv.Create(name, variant, m_app.roster.detailLevel);
+    m_app.session.levelEnv.Create(name, variant, m_app.session.roster.detailLevel);
     if (!level.LoadLevel(name)) {
         std::fprintf(stderr, "scrapvolt-levelview: level \"%s\" cannot be loaded%s%s\n", name,
                      level.LastError().empty() ? "" : ": ", level.LastError().c_str());
         return false;
     }
     level.CreateGlobalLight();
-    m_app.levelEnv.Update();
+    m_app.session.levelEnv.Update();
     level.ownId = static_cast<int32_t>(level.NextUniqueId());
     m_view = level.CreateView(nullptr);
     const int32_t* display = m_app.control.displayRect;
@@ -301,7 +301,7 @@ bool YLevelViewer::Load()
     // The light cache is the level variant's beside the level file; the
     // demo's variants are named after their levels.
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
+    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), name, m_app.session.roster.detailLevel))
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.scene.lights.FileName().c_str());
     m_app.scene.lights.Relight();
     ApplyMeteoOption();
@@ -324,17 +324,17 @@ bool YLevelViewer::Load()
     if (m_options.drive) {
         YDriveServices s;
         s.level = &m_app.scene.level;
-        s.world = &m_app.raceWorld;
+        s.world = &m_app.session.raceWorld;
         s.physics = &m_app;
         s.scene = &m_app;
         s.effects = &m_app.fx.effects;
         s.materials = &m_app.fx.terrainMaterials;
-        s.game = &m_app.gameParams;
-        s.items = &m_app.items;
+        s.game = &m_app.session.gameParams;
+        s.items = &m_app.session.items;
         s.seed = &m_app.randomSeed;
         s.gameTime = &m_app.gameTime;
         s.bindings = &m_app.control.bindings;
-        s.mission = &m_app.currentMission;
+        s.mission = &m_app.session.currentMission;
         s.tracks = &m_app.fx.tyreTracks;
         s.input = &m_app.input;
         m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
@@ -363,14 +363,14 @@ bool YLevelViewer::Load()
 bool YLevelViewer::ChooseMission()
 {
     const bool named = !m_options.mission.empty();
-    const int level = m_app.levels.FindByName(m_options.level.c_str());
-    for (int i = 0; i < m_app.missions.Count(); ++i) {
+    const int level = m_app.session.levels.FindByName(m_options.level.c_str());
+    for (int i = 0; i < m_app.session.missions.Count(); ++i) {
         // The mission catalogue holds mission descriptors only.
-        const auto* m = static_cast<const YMissionDesc*>(m_app.missions.At(i));
+        const auto* m = static_cast<const YMissionDesc*>(m_app.session.missions.At(i));
         const bool match = named ? CompareNoCase(m->name, m_options.mission.c_str()) == 0
                                  : level >= 0 && IsLevelInList(*m, level, 0);
         if (match) {
-            m_app.currentMission.CopyFrom(*m);
+            m_app.session.currentMission.CopyFrom(*m);
             return true;
         }
     }
@@ -394,7 +394,7 @@ void YLevelViewer::StartPose(float p[3], float& yaw, float& pitch) const
         pitch = m_options.camera[4];
         return;
     }
-    if (const YItemNode* first = m_app.items.Head(kItemStart)) {
+    if (const YItemNode* first = m_app.session.items.Head(kItemStart)) {
         const float* at = &first->world.m[9];
         const float* ahead = &first->world.m[3];
         const float len = std::sqrt(ahead[0] * ahead[0] + ahead[1] * ahead[1]);
@@ -560,7 +560,7 @@ bool YLevelViewer::Frame(long index)
 
 bool YLevelViewer::StartPhysics()
 {
-    YRaceWorld& world = m_app.raceWorld;
+    YRaceWorld& world = m_app.session.raceWorld;
     world.Set(1.0f);
     world.ResetGrids(m_app.scene.level.Bounds(), YRaceWorld::kDefaultColSize);
     m_steps = 0;
@@ -587,7 +587,7 @@ bool YLevelViewer::StartPhysics()
 void YLevelViewer::StepPhysics()
 {
     // The steps due by the frame's game time, each seeing its own time.
-    YRaceWorld& world = m_app.raceWorld;
+    YRaceWorld& world = m_app.session.raceWorld;
     const float frameTime = m_app.gameTime;
     const int64_t due = static_cast<int64_t>(std::floor(double(frameTime) * world.stepsPerSecond + 1e-6));
     while (m_steps < due) {
@@ -604,7 +604,7 @@ void YLevelViewer::ReleaseLevel()
     m_wheels.clear();
     m_drive.reset();
     m_view = nullptr;
-    m_app.raceWorld.Clear();
+    m_app.session.raceWorld.Clear();
     m_app.ClearLevel();
 }
 
