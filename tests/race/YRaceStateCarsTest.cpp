@@ -32,8 +32,8 @@ protected:
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
         app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
         ASSERT_GT(app->session.cars.Count(), 0);
-        app->level.Init();
-        app->level.ScanDirectory(data.File("obj").c_str());
+        app->scene.level.Init();
+        app->scene.level.ScanDirectory(data.File("obj").c_str());
         int32_t* s = app->control.displayRect;
         s[0] = 0;
         s[1] = 0;
@@ -125,7 +125,7 @@ TEST_F(RaceStateCars, NoCarsForLateJoinersBeforeAnyoneHasOne)
 
 TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
 {
-    app->level.Init();  // no object files: no car model
+    app->scene.level.Init();  // no object files: no car model
     YNetPlayerInfo a = Player(5, 0, "Ann", 0);
     std::vector<YNetPlayerInfo*> players = {&a};
     EXPECT_EQ(race->CreateNetworkRaceCars(players, 5), 0);
