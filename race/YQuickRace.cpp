@@ -1,7 +1,9 @@
 #include "race/YQuickRace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
@@ -163,6 +165,31 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
         RemoveTokens(tokens, count, i, 2);
         break;
     }
+    // "-shot FILE@STEP", any number of them: a value whose text after its
+    // last '@' is not all digits names a plain end-of-run screenshot.
+    for (int i = 0; i < *count;) {
+        const char* at = i + 1 < *count && CompareNoCase(tokens[i], "-shot") == 0 ? std::strrchr(tokens[i + 1], '@')
+                                                                                    : nullptr;
+        if (!at || !at[1] || std::strspn(at + 1, "0123456789") != std::strlen(at + 1)) {
+            ++i;
+            continue;
+        }
+        YRaceShot shot;
+        shot.file.assign(tokens[i + 1], size_t(at - tokens[i + 1]));
+        if (shot.file.empty()) {
+            error = std::string("-shot: no file before \"") + at + "\"";
+            return false;
+        }
+        if (!ParseNumber(at + 1, 1, 1LL << 40, v)) {
+            error = std::string("-shot: bad step \"") + (at + 1) + "\"";
+            return false;
+        }
+        shot.step = v;
+        out.shots.push_back(shot);
+        RemoveTokens(tokens, count, i, 2);
+    }
+    std::stable_sort(out.shots.begin(), out.shots.end(),
+                     [](const YRaceShot& a, const YRaceShot& b) { return a.step < b.step; });
     return true;
 }
 
@@ -253,6 +280,7 @@ int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o)
     race.quitAfterSteps = o.quitAfter;
     race.autopilotAfter = o.autopilot;
     race.shotAtEnd = host.ShotFile();
+    race.shots = o.shots;
     race.rules->resultsFile = o.resultsFile;
     // A run of a set length keeps its window: losing the focus does not
     // stop it.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "core/YClass.h"
@@ -232,9 +233,44 @@ int YRaceState::StepLocal()
     if (paused || plane)
         host.Input().Poll();
     UpdateGauges();
-    if (!rendered)
-        Render();
+    if (!rendered) {
+        if (!TakeDueShots(""))
+            Render();
+    } else if (done && !shotAtEnd.empty()) {
+        TakeDueShots(shotAtEnd);  // the last frame, saved in the pass
+    }
     return 1;
+}
+
+bool YRaceState::TakeDueShots(const std::string& savedFrom)
+{
+    YRend* rend = app->currentRenderer;
+    size_t due = nextShot;
+    while (due < shots.size() && shots[due].step <= totalSteps)
+        ++due;
+    if (due == nextShot || !rend)
+        return false;
+    std::string source = savedFrom;
+    if (source.empty()) {
+        // Saved by Render() with this frame, at the end of the pass: a frame
+        // drawn between two steps would take numbers from the generator
+        // that the race's next step takes.
+        source = shots[nextShot].file;
+        const bool jpeg = source.size() > 4 && CompareNoCase(source.c_str() + source.size() - 4, ".jpg") == 0;
+        rend->PrepareScreenshot(0);
+        rend->RequestScreenshot(source.c_str(), jpeg ? YRend::kShotJpeg : YRend::kShotBmp, 1);
+        ++nextShot;
+        Render();
+    }
+    const bool drawn = savedFrom.empty();
+    for (; nextShot < due; ++nextShot) {
+        std::ifstream in(source, std::ios::binary);
+        std::ofstream out(shots[nextShot].file, std::ios::binary);
+        if (!in || !out || !(out << in.rdbuf()))
+            YLog("race", "screenshot %s not saved: %s cannot be copied", shots[nextShot].file.c_str(),
+                 source.c_str());
+    }
+    return drawn;
 }
 
 void YRaceState::SampleLocalInput() {}

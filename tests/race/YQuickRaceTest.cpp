@@ -10,10 +10,10 @@
 #include "core/YCommandLine.h"
 #include "race/YLevelGroup.h"
 #include "race/YMissionDesc.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/PlainRaceHost.h"
 #include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "vehicles/YCarDesc.h"
 
 namespace {
@@ -77,13 +77,25 @@ TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.o.autopilot, 0.0f);
     EXPECT_TRUE(p.o.race);
+
+    // Step shots, any number, earliest first; a -shot without a step is the
+    // end-of-run screenshot, left for the application.
+    p = Parse("-shot late.bmp@900 -race -shot end.bmp -shot a@b.bmp -SHOT first.jpg@200 -shot twin.bmp@900");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.o.shots.size(), 3u);
+    EXPECT_EQ(p.o.shots[0].file, "first.jpg");
+    EXPECT_EQ(p.o.shots[0].step, 200);
+    EXPECT_EQ(p.o.shots[1].file, "late.bmp");
+    EXPECT_EQ(p.o.shots[1].step, 900);
+    EXPECT_EQ(p.o.shots[2].file, "twin.bmp");
+    EXPECT_EQ(p.rest, "-shot end.bmp -shot a@b.bmp");
 }
 
 TEST(QuickRaceOptions, ABadNumberIsNamed)
 {
     for (const char* text : {"-race 0", "-race -3", "-mission", "-mission x", "-split 4", "-fakeclock 0",
                              "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0", "-autopilot -5",
-                             "-results"}) {
+                             "-results", "-shot a.bmp@0", "-shot @5", "-shot a.bmp@99999999999999999999"}) {
         SCOPED_TRACE(text);
         const Parsed p = Parse(text);
         EXPECT_FALSE(p.ok);
@@ -99,7 +111,7 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
         app->session.levels.LoadLevels(app->host.DescMakerOf<YLevelGroup>());

@@ -15,8 +15,8 @@
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
         app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
