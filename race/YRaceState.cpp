@@ -244,7 +244,7 @@ int YRaceState::StepLocal()
 
 bool YRaceState::TakeDueShots(const std::string& savedFrom)
 {
-    YRend* rend = app->currentRenderer;
+    YRend* rend = host.Renderer();
     size_t due = nextShot;
     while (due < shots.size() && shots[due].step <= totalSteps)
         ++due;
