@@ -265,6 +265,12 @@ SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32
         want, [&]() { return SDL_CreateWindow(title ? title : "", x, y, w, h, sdlFlags); }, asked);
 }
 
+void DestroyGLWindow(SDL_Window* window)
+{
+    if (window)
+        SDL_DestroyWindow(window);
+}
+
 bool GetGLDrawableSize(SDL_Window* window, int* w, int* h)
 {
     if (!window)

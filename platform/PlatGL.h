@@ -101,6 +101,9 @@ enum GLWindowFlags : uint32_t {
 SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32_t flags,
                            const GLPixelFormat& want, GLPixelFormat* asked = nullptr);
 
+/// Destroys a window made by CreateGLWindow (release its surface first).
+void DestroyGLWindow(SDL_Window* window);
+
 /// The window's drawable size in pixels (its client rectangle).
 bool GetGLDrawableSize(SDL_Window* window, int* w, int* h);
 
