@@ -392,6 +392,19 @@ bool MakeGLCurrent(GLDC* dc, GLRC* rc)
     return SDL_GL_MakeCurrent(dc->window, rc->context) == 0;
 }
 
+GLCurrent SaveGLCurrent()
+{
+    GLCurrent c;
+    c.context = SDL_GL_GetCurrentContext();
+    c.window = c.context ? SDL_GL_GetCurrentWindow() : nullptr;
+    return c;
+}
+
+bool RestoreGLCurrent(const GLCurrent& saved)
+{
+    return SDL_GL_MakeCurrent(saved.window, saved.context) == 0;
+}
+
 bool DeleteGLContext(GLRC* rc)
 {
     if (!rc)

@@ -145,6 +145,16 @@ GLRC* CreateGLContext(GLDC* dc);
 /// Makes rc current on dc's window; a null rc releases the current context.
 bool MakeGLCurrent(GLDC* dc, GLRC* rc);
 
+/// The context current on this thread with its window, kept to be put back
+/// after a short-lived context of one's own.
+struct GLCurrent {
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+};
+GLCurrent SaveGLCurrent();
+/// Makes the saved context current again (none when none was).
+bool RestoreGLCurrent(const GLCurrent& saved);
+
 /// Deletes the context (released first when current).
 bool DeleteGLContext(GLRC* rc);
 
