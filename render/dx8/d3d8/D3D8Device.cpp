@@ -142,9 +142,13 @@ HRESULT IDirect3DDevice8::Start(const D3DPRESENT_PARAMETERS& in)
         }
         plat::SetGLSwapInterval(fullScreen && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
     } else if (p.Windowed && (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)) {
-        // Without drawing, a window's client area is taken as 640 x 480.
-        p.BackBufferWidth = 640;
-        p.BackBufferHeight = 480;
+        // Without drawing: the window's client area, 640 x 480 without a window.
+        int w = 640;
+        int h = 480;
+        if (m_window)
+            plat::GetGLDrawableSize(m_window, &w, &h);
+        p.BackBufferWidth = static_cast<UINT>(w);
+        p.BackBufferHeight = static_cast<UINT>(h);
     }
     m_params = p;
     m_bbWidth = p.BackBufferWidth;
