@@ -129,6 +129,19 @@ public:
     /// Slot 92: draws the open batch.
     void DrawIndexed();
 
+    // ---- Material passes and queues (YRendDX_passes.cpp) ----
+    void RenderPassSetup(const YRendView* view, int overlay, int list) override;
+    void RenderSortedBatches(const YRendView* view, int overlay, int pass) override;
+    void DrawArrayA(int overlay) override;
+    void DrawArrayB(int overlay) override;
+    void RenderPassSetupB(int instance, int shared) override;
+    /// The states of one pass of a material for an item: 0 draw, 1 skip the
+    /// item, 2 no such pass. *uv gets the coordinate set the pass draws
+    /// with; *tfactorAlpha the texture factor's alpha of a cross-fade
+    /// (0xFFFFFFFF otherwise).
+    int SetupMaterialPass(const YRendMaterial& material, const YDrawItem& item, int pass, int overlay, int fog,
+                          float opacity, int second, const float** uv, uint32_t* tfactorAlpha);
+
     // ---- Textures (YRendDX_textures.cpp) ----
     int CreateTexture(int handle, void* record, const void* desc, const void* pixels) override;
     int CreateTextureFormat(const uint8_t* pixels, int width, int height, int mipmaps, int kind) override;
@@ -204,6 +217,8 @@ private:
     void Trace(const std::string& text);
     void ApplyStartStates();
     void PixelProjection(float zn, float zf);
+    void DrawItemImmediate(const YDrawItem& item, const float* uv, uint32_t tfactorAlpha);
+    void DrawSortedSprite(int index, int fog);
 
     uint32_t m_streamBuffer[8] = {};  ///< ids of the streams' buffers
     d3d8::IDirect3DVertexBuffer8* m_streams[8] = {};

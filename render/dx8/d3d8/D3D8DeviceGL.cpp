@@ -271,6 +271,9 @@ std::string VertexShaderSource(const ProgramKey& key)
          "  vTex[0] = aTex0; vTex[1] = aTex1; vTex[2] = aTex2;\n"
          // Pixel centres on integer coordinates: half a pixel right and down.
          "  p.xy += vec2(uPixel.x, -uPixel.y) * 0.5 * p.w;\n"
+         // The back buffer is kept top row first, so that GL's fill rule
+         // lands on the edges Direct3D's top-left rule takes.
+         "  p.y = -p.y;\n"
          "  if (uDepthFix > 0.5) p.z = 2.0 * p.z - p.w;\n"
          "  gl_Position = p;\n"
          "}\n";

@@ -167,9 +167,8 @@ void IDirect3DDevice8::ApplyDrawStates()
     const DWORD* rs = m_renderStates;
     const GlEntryPoints& gl = d.gl;
     const auto enable = [&](GLenum cap, bool on) { on ? gl.glEnable(cap) : gl.glDisable(cap); };
-    // D3D's viewport counts Y from the top.
-    gl.glViewport(static_cast<GLint>(m_viewport.X),
-                  static_cast<GLint>(m_bbHeight) - static_cast<GLint>(m_viewport.Y + m_viewport.Height),
+    // The back buffer's rows run top first, as the viewport counts them.
+    gl.glViewport(static_cast<GLint>(m_viewport.X), static_cast<GLint>(m_viewport.Y),
                   static_cast<GLsizei>(m_viewport.Width), static_cast<GLsizei>(m_viewport.Height));
     gl.glDepthRange(m_viewport.MinZ, m_viewport.MaxZ);
     gl.glDisable(GL_SCISSOR_TEST);
@@ -189,14 +188,14 @@ void IDirect3DDevice8::ApplyDrawStates()
     gl.glBlendFunc(GLBlend(src), GLBlend(dst));
     static const GLenum kOps[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
     d.ext.glBlendEquation(rs[D3DRS_BLENDOP] < 6 ? kOps[rs[D3DRS_BLENDOP]] : GL_FUNC_ADD);
-    // D3DCULL_CW culls what the screen shows clockwise: GL's back faces with
-    // counter-clockwise front faces (the back buffer is shown unflipped).
+    // D3DCULL_CW culls what the screen shows clockwise; with the rows top
+    // first GL sees that winding as counter-clockwise.
     if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
         gl.glDisable(GL_CULL_FACE);
     } else {
         gl.glEnable(GL_CULL_FACE);
         gl.glCullFace(GL_BACK);
-        gl.glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_CCW : GL_CW);
+        gl.glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_CW : GL_CCW);
     }
     gl.glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
@@ -437,7 +436,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
         b = std::min<int32_t>(b, static_cast<int32_t>(m_viewport.Y + m_viewport.Height));
         if (l >= r || t >= b)
             return;
-        gl.glScissor(l, static_cast<GLint>(m_bbHeight) - b, r - l, b - t);
+        gl.glScissor(l, t, r - l, b - t);
         gl.glClear(mask);
     };
     if (count == 0)
@@ -471,7 +470,8 @@ HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const void*)
     GetGLDrawableSize(m_window, &ww, &wh);
     d.ext.glBindFramebuffer(GL_READ_FRAMEBUFFER, d.shownFbo);
     d.ext.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    d.ext.glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
+    // The window's rows run bottom first: the image is turned upright.
+    d.ext.glBlitFramebuffer(0, 0, d.width, d.height, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
                             ww == d.width && wh == d.height ? GL_NEAREST : GL_LINEAR);
     SwapGLBuffers(d.dc);
     d.shownValid = true;
@@ -486,16 +486,13 @@ bool IDirect3DDevice8::ReadFrame(int* width, int* height, std::vector<uint8_t>* 
     DeviceGL& d = *m_gl;
     const int w = d.width;
     const int h = d.height;
-    std::vector<uint8_t> up(static_cast<size_t>(w) * h * 4);
+    std::vector<uint8_t> image(static_cast<size_t>(w) * h * 4);
     d.ext.glBindFramebuffer(GL_READ_FRAMEBUFFER, d.shownFbo);
     d.gl.glPixelStorei(0x0D05, 1);  // pack alignment
-    d.gl.glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+    d.gl.glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
     d.ext.glBindFramebuffer(GL_FRAMEBUFFER, d.backFbo);
-    rgba->resize(up.size());
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(rgba->data() + static_cast<size_t>(y) * row, up.data() + static_cast<size_t>(h - 1 - y) * row,
-                    row);
+    // The image's rows run top first already.
+    *rgba = std::move(image);
     // The back buffer has no alpha to show: X8 formats read opaque.
     for (size_t i = 3; i < rgba->size(); i += 4)
         (*rgba)[i] = 255;
