@@ -217,7 +217,7 @@ private:
     void Trace(const std::string& text);
     void ApplyStartStates();
     void PixelProjection(float zn, float zf);
-    void DrawItemImmediate(const YDrawItem& item, const float* uv, uint32_t tfactorAlpha);
+    void DrawItemImmediate(const YDrawItem& item, const float* uv, uint32_t tfactorAlpha, bool keepAlpha);
     void DrawSortedSprite(int index, int fog);
 
     uint32_t m_streamBuffer[8] = {};  ///< ids of the streams' buffers

@@ -402,14 +402,14 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
     return 0;
 }
 
-void YRendDX::DrawItemImmediate(const YDrawItem& item, const float* uv, uint32_t tfactorAlpha)
+void YRendDX::DrawItemImmediate(const YDrawItem& item, const float* uv, uint32_t tfactorAlpha, bool keepAlpha)
 {
     if (!item.indices || !item.groups || !item.positions)
         return;
     const YRangeRecord& range = item.range;
     const uint16_t* indices = item.indices + range.firstIndex;
     const YPrimGroup* groups = item.groups + range.firstGroup;
-    const bool fading = (item.flags & kItemFade) != 0;
+    const bool fading = keepAlpha || (item.flags & kItemFade) != 0;
     float a = static_cast<float>(item.color >> 24) * item.opacity;
     a = a > 0.0f ? (a < 255.0f ? a : 255.0f) : 0.0f;
     uint32_t constant = (item.color & 0x00FFFFFFu) | static_cast<uint32_t>(a) << 24;
@@ -482,7 +482,7 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
                     break;
                 if (r == kSkip)
                     continue;
-                DrawItemImmediate(item, uv, tf);
+                DrawItemImmediate(item, uv, tf, false);
             }
         }
         DisableState(9);
@@ -619,7 +619,9 @@ void YRendDX::RenderSortedBatches(const YRendView*, int overlay, int pass)
                 if (SetupMaterialPass(material, item, p, overlay, fog && !(item.flags & kItemNoFog), item.opacity, 1,
                                       &uv, &tf) != 0)
                     break;
-                DrawItemImmediate(item, uv, tf);
+                // Blended geometry keeps its vertices' alpha (beams and
+                // glows fade along their length).
+                DrawItemImmediate(item, uv, tf, true);
             }
         }
     }
