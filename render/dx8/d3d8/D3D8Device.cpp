@@ -227,6 +227,11 @@ void IDirect3DDevice8::SetDefaultStates()
     m_indices = nullptr;
     m_baseVertex = 0;
 
+    if (m_gl) {
+        m_gl->statesDirty = true;
+        ++m_gl->uniformSerial;
+        m_gl->stagesDirty = 0xFF;
+    }
     StateMirror& mirror = LayerRecorder().Mirror();
     std::copy(rs, rs + kRenderStateCount, mirror.renderStates.begin());
     for (DWORD s = 0; s < kMaxStages; ++s) {
@@ -367,6 +372,8 @@ HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
 {
     if (!matrix)
         return D3DERR_INVALIDCALL;
+    if (m_gl)
+        ++m_gl->uniformSerial;
     StateMirror& mirror = LayerRecorder().Mirror();
     LayerRecorder().Log(Call::SetTransform, {state, FloatBits(matrix->m[0][0]), FloatBits(matrix->m[1][1]),
                                              FloatBits(matrix->m[2][2]), FloatBits(matrix->m[3][2])});
@@ -402,6 +409,10 @@ HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* viewport)
         return D3DERR_INVALIDCALL;
     }
     m_viewport = *viewport;
+    if (m_gl) {
+        m_gl->statesDirty = true;
+        ++m_gl->uniformSerial;
+    }
     LayerRecorder().Mirror().viewport = *viewport;
     LayerRecorder().Log(Call::SetViewport, {viewport->X, viewport->Y, viewport->Width, viewport->Height,
                                             FloatBits(viewport->MinZ), FloatBits(viewport->MaxZ)});
@@ -423,6 +434,10 @@ HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
         rec.Warn("SetRenderState: state " + std::to_string(state) + " out of range");
         rec.Log(Call::SetRenderState, {state, value}, D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
+    }
+    if (m_gl && m_renderStates[state] != value) {
+        m_gl->statesDirty = true;
+        ++m_gl->uniformSerial;
     }
     m_renderStates[state] = value;
     rec.Mirror().renderStates[state] = value;
@@ -455,6 +470,8 @@ HRESULT IDirect3DDevice8::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture
     if (m_textures[stage])
         m_textures[stage]->Release();
     m_textures[stage] = texture;
+    if (m_gl)
+        m_gl->stagesDirty |= 1u << stage;
     rec.Mirror().textures[stage] = texture ? texture->Id() : 0;
     rec.Log(Call::SetTexture, {stage, texture ? texture->Id() : 0u});
     return D3D_OK;
@@ -479,6 +496,8 @@ HRESULT IDirect3DDevice8::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
         rec.Log(Call::SetTextureStageState, {stage, state, value}, D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
     }
+    if (m_gl)
+        m_gl->stagesDirty |= 1u << stage;
     m_stageStates[stage][state] = value;
     rec.Mirror().stageStates[stage][state] = value;
     rec.Log(Call::SetTextureStageState, {stage, state, value});

@@ -355,11 +355,18 @@ uint32_t Compile(DeviceGL& d, GLenum type, const std::string& text)
 
 }  // namespace
 
-const GLProgram* DeviceGL::Program(const ProgramKey& key)
+GLProgram* DeviceGL::Program(const ProgramKey& key)
 {
+    if (lastProgram && std::memcmp(&key, &lastKey, sizeof key) == 0)
+        return lastProgram;
     auto found = programs.find(key);
-    if (found != programs.end())
-        return found->second.program ? &found->second : nullptr;
+    if (found != programs.end()) {
+        if (!found->second.program)
+            return nullptr;
+        lastKey = key;
+        lastProgram = &found->second;
+        return lastProgram;
+    }
     GLProgram& p = programs[key];
     const uint32_t vs = Compile(*this, GL_VERTEX_SHADER, VertexShaderSource(key));
     const uint32_t fs = vs ? Compile(*this, GL_FRAGMENT_SHADER, FragmentShaderSource(key)) : 0;
@@ -397,6 +404,8 @@ const GLProgram* DeviceGL::Program(const ProgramKey& key)
         const std::string name = "uTex" + std::to_string(i);
         ext.glUniform1i(ext.glGetUniformLocation(p.program, name.c_str()), static_cast<GLint>(i));
     }
+    lastKey = key;
+    lastProgram = &p;
     return &p;
 }
 

@@ -37,6 +37,7 @@ struct GLProgram {
     int32_t alphaRef = -1;
     int32_t fogColor = -1;
     int32_t fogParams = -1;
+    uint64_t uniformSerial = 0;  ///< the device's uniform serial last uploaded
 };
 
 struct DeviceGL {
@@ -57,6 +58,13 @@ struct DeviceGL {
     bool shownValid = false;
     std::map<ProgramKey, GLProgram> programs;
     std::string lastError;
+    // What changed since the last draw: the fixed GL states, the uniforms
+    // (counted up on a change), the samplers of the stages (bits).
+    bool statesDirty = true;
+    uint64_t uniformSerial = 1;
+    uint32_t stagesDirty = 0xFF;
+    ProgramKey lastKey;
+    GLProgram* lastProgram = nullptr;
 
     /// Makes the context on window and loads the tables; false with
     /// lastError on failure (nothing is left behind).
@@ -67,7 +75,7 @@ struct DeviceGL {
     bool MakeTargets(int w, int h, D3DFORMAT format, D3DFORMAT depthFormat, int samples);
     void DropTargets();
     /// The program of key, generated and linked on first use (null on failure).
-    const GLProgram* Program(const ProgramKey& key);
+    GLProgram* Program(const ProgramKey& key);
 };
 
 /// The GLSL of a key's program (exposed for tests).

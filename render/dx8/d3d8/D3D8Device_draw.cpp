@@ -229,7 +229,10 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
     const Declaration* decl = CurrentDeclaration(&fvf);
     if (!decl)
         return false;
-    ApplyDrawStates();
+    if (d.statesDirty) {
+        ApplyDrawStates();
+        d.statesDirty = false;
+    }
 
     // Vertex inputs: generic attributes 0 position, 1 normal, 2 diffuse,
     // 3-5 texture coordinates 0-2.
@@ -283,6 +286,7 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
         const DWORD* ts = m_stageStates[s];
         if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE)
             break;
+        key.stages = s + 1;
         uint32_t* k = key.stage[s];
         k[0] = ts[D3DTSS_COLOROP];
         k[1] = ts[D3DTSS_COLORARG1];
@@ -296,6 +300,9 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
         if (tex && tex->GetType() == D3DRTYPE_TEXTURE) {
             k[7] = 1;
             tex->GLTexture(&d);
+            if (!(d.stagesDirty & (1u << s)))
+                continue;
+            d.stagesDirty &= ~(1u << s);
             const GLuint sm = d.samplers[s];
             const DWORD mip = ts[D3DTSS_MIPFILTER];
             const bool linMin = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
@@ -322,7 +329,6 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
         } else {
             d.gl.glBindTexture(GL_TEXTURE_2D, 0);
         }
-        key.stages = s + 1;
     }
     if (m_renderStates[D3DRS_ALPHATESTENABLE] && m_renderStates[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
         key.alphaFunc = m_renderStates[D3DRS_ALPHAFUNC];
@@ -331,12 +337,15 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
         key.fogMode = table != D3DFOG_NONE ? table : m_renderStates[D3DRS_FOGVERTEXMODE];
         key.rangeFog = table == D3DFOG_NONE && m_renderStates[D3DRS_RANGEFOGENABLE] ? 1 : 0;
     }
-    const GLProgram* p = d.Program(key);
+    GLProgram* p = d.Program(key);
     if (!p) {
         LayerRecorder().Warn("draw: " + d.lastError);
         return false;
     }
     d.ext.glUseProgram(p->program);
+    if (p->uniformSerial == d.uniformSerial)
+        return true;
+    p->uniformSerial = d.uniformSerial;
     const D3DMATRIX worldView = Multiply(m_world, m_view);
     const D3DMATRIX mvp = Multiply(worldView, m_projection);
     // Row-vector matrices uploaded as they stand are GL's column-major
@@ -444,6 +453,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
     for (DWORD i = 0; i < count; ++i)
         clearRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
     gl.glDisable(GL_SCISSOR_TEST);
+    m_gl->statesDirty = true;  // masks and scissor changed
     return D3D_OK;
 }
 
