@@ -489,6 +489,8 @@ int YRendDX::BeginFrame()
             return 0;
         m_device->ResourceManagerDiscardBytes(0);
         ReleaseDeviceResources(0);
+        // Every default-pool vertex array goes, or Reset is refused.
+        FreeAllArrays();
         Trace("device->Reset(&dpp)");
         D3DPRESENT_PARAMETERS p = m_present;
         if (Failed(m_device->Reset(&p)))
@@ -556,6 +558,7 @@ int YRendDX::ReleaseDeviceResources(int)
 void YRendDX::StopDevice()
 {
     ReleaseDeviceResources(1);
+    FreeAllArrays();
     ReleaseTextures();
     Trace("Release(device)");
     if (m_device)

@@ -142,6 +142,27 @@ public:
     int SetupMaterialPass(const YRendMaterial& material, const YDrawItem& item, int pass, int overlay, int fog,
                           float opacity, int second, const float** uv, uint32_t* tfactorAlpha);
 
+    // ---- Vertex arrays (YRendDX_arrays.cpp) ----
+    int CreateVertexArray(int unused0, int indexCount, int vertexCount, const void* unused1, const uint16_t* indices,
+                          const float* positions, const float* normals, const float* uv0, const float* uv1,
+                          int singleStream, int32_t* descriptor, int32_t* handle) override;
+    /// Slot 93: the shared and instance records of a mesh; descriptor[0]
+    /// bit 0 asks for the extra coordinates, descriptor[1] gets the
+    /// instance handle; *sharedHandle -1 makes new geometry.
+    int BuildBufferPools(int indexCount, int vertexCount, const uint16_t* indices, const float* positions,
+                         const float* normals, const float* uv0, const float* uv1, int singleStream,
+                         int32_t* descriptor, int32_t* sharedHandle);
+    /// count: vertices to lock (0 the whole buffer), turned into bytes by
+    /// the component's stride.
+    int LockVertexArray(int shared, int instance, int component, int flags, int count, void** outData,
+                        int* outStride) override;
+    int UnlockVertexArray(int shared, int instance, int component, void** data) override;
+    void FreeVertexArray(int32_t* handle) override;
+    void FreeIndexArray(int32_t* handle) override;
+    int IsArrayValid(const int32_t* handle, const int32_t* handle2) override;
+    /// The declaration of an instance record (-1 none), for tests.
+    int ArrayDeclaration(int instance) const;
+
     // ---- Textures (YRendDX_textures.cpp) ----
     int CreateTexture(int handle, void* record, const void* desc, const void* pixels) override;
     int CreateTextureFormat(const uint8_t* pixels, int width, int height, int mipmaps, int kind) override;
@@ -199,6 +220,37 @@ protected:
                                         int height) override;
 
 private:
+    struct SharedArray {
+        d3d8::IDirect3DVertexBuffer8* vb = nullptr;
+        d3d8::IDirect3DIndexBuffer8* ib = nullptr;
+        uint8_t code = 0;
+        uint8_t stride = 0;
+        float clock = 0.0f;
+        int32_t nextFree = -1;
+        bool used = false;
+    };
+    struct InstanceArray {
+        d3d8::IDirect3DVertexBuffer8* vb = nullptr;
+        float clock = 0.0f;
+        uint8_t code = 0;
+        uint8_t stride = 0;
+        uint8_t lockCount = 0;
+        uint8_t decl = 0;
+        uint8_t* data = nullptr;
+        int32_t nextFree = -1;
+        bool used = false;
+    };
+    int TakeShared();
+    int TakeInstance();
+    void FreeAllArrays();
+    std::vector<SharedArray> m_shared;
+    std::vector<InstanceArray> m_instances;
+    int32_t m_freeShared = -1;
+    int32_t m_freeInstance = -1;
+    int32_t m_freeSharedCount = 0;
+    int32_t m_freeInstanceCount = 0;
+    int32_t m_lastInstance = -1;
+
     struct TextureEntry {
         uint32_t flags = 0;
         d3d8::IDirect3DTexture8* texture = nullptr;
