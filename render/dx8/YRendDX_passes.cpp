@@ -289,7 +289,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
                 keepsFade = true;
             } else if (pass == 1) {
                 const float a = std::round(f * 255.0f);
-                *tfactorAlpha = static_cast<uint32_t>(a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a));
+                *tfactorAlpha = static_cast<uint32_t>(!(a > 0.0f) ? 0.0f : (a > 255.0f ? 255.0f : a));  // NaN: 0
                 SetDeviceRenderStateCached(12, (*tfactorAlpha << 24) | 0xFFFFFFu);
                 SetupTextureStage(0, 0, -1, h1);
                 SetTextureStageStateCached(0, 0, D3DTA_TEXTURE);
@@ -703,7 +703,7 @@ void YRendDX::DrawArrayB(int overlay)
         BeginPrimitive(kPrimTriangleList, count);
         for (int k = first; k < first + count; ++k) {
             const float a = std::round(sh->colors[4 * k + 3] * 255.0f);
-            const uint32_t alpha = static_cast<uint32_t>(a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a));
+            const uint32_t alpha = static_cast<uint32_t>(!(a > 0.0f) ? 0.0f : (a > 255.0f ? 255.0f : a));  // NaN: 0
             SetColorPacked(alpha << 24);
             SetUV(sh->uvs[2 * k], sh->uvs[2 * k + 1]);
             EmitVertex(sh->positions[3 * k], sh->positions[3 * k + 1], sh->positions[3 * k + 2]);

@@ -46,7 +46,7 @@ D3DCOLOR PackOpaque(float r, float g, float b)
 {
     const auto c = [](float v) {
         const float s = std::round(v * 255.0f);
-        return static_cast<DWORD>(s < 0.0f ? 0.0f : (s > 255.0f ? 255.0f : s));
+        return static_cast<DWORD>(!(s > 0.0f) ? 0.0f : (s > 255.0f ? 255.0f : s));  // NaN: 0
     };
     return D3DCOLOR_ARGB(255, c(r), c(g), c(b));
 }
@@ -139,7 +139,7 @@ void YRendDX::SetRenderState(int id, int value)
             const float b = env ? env->fogColor[2] : 0.5f;
             SetDeviceRenderStateCached(3, PackOpaque(r, g, b));
             const float m = env ? std::round(env->fogMode) : 0.0f;
-            mode = kFogModes[m < 0.0f ? 0 : (m > 2.0f ? 2 : static_cast<int>(m))];
+            mode = kFogModes[!(m > 0.0f) ? 0 : (m > 2.0f ? 2 : static_cast<int>(m))];  // NaN: linear
             SetDeviceRenderStateCached(7, FloatBits(env ? env->fogDensity : 0.001f));
         }
         SetDeviceRenderStateCached((m_caps.RasterCaps & D3DPRASTERCAPS_FOGTABLE) ? 4 : 5, mode);
@@ -177,7 +177,10 @@ void YRendDX::SetAlphaTest(float ref)
 {
     YRend::SetAlphaTest(ref);
     SetDeviceRenderStateCached(2, D3DCMP_GREATER);
-    SetDeviceRenderStateCached(14, static_cast<uint32_t>(static_cast<int32_t>(ref * 255.0f)));
+    // Truncated toward zero; a reference far outside 0..1 (or NaN) has no
+    // integer form and sends 0.
+    const float v = ref * 255.0f;
+    SetDeviceRenderStateCached(14, v > -1e9f && v < 1e9f ? static_cast<uint32_t>(static_cast<int32_t>(v)) : 0u);
 }
 
 void YRendDX::SetDepthFunc(int func)

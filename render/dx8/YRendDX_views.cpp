@@ -282,7 +282,7 @@ void YRendDX::GammaTable(int gamma, int brightness, int contrast, uint16_t out[2
     for (int i = 0; i < 256; ++i) {
         const float v = (std::pow(static_cast<float>(i) * 0.003921569f, e) * c + o + b) * 65535.0f;
         const float t = std::trunc(v);
-        out[i] = static_cast<uint16_t>(t < 0.0f ? 0.0f : (t > 65535.0f ? 65535.0f : t));
+        out[i] = static_cast<uint16_t>(!(t > 0.0f) ? 0.0f : (t > 65535.0f ? 65535.0f : t));
     }
 }
 
