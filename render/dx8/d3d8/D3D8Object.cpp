@@ -29,10 +29,10 @@ struct MachineGL {
     std::string vendor;
 };
 
-MachineGL& Machine()
+MachineGL& Machine(bool probe = true)
 {
     static MachineGL m;
-    if (m.probed)
+    if (m.probed || !probe)
         return m;
     m.probed = true;
     // A device's context may be current: it is current again afterwards.
@@ -77,6 +77,14 @@ MachineGL& Machine()
     plat::DestroyGLWindow(window);
     plat::RestoreGLCurrent(saved);
     return m;
+}
+
+/// The machine's answers when already probed, else the defaults.
+const MachineGL& MachineIfProbed()
+{
+    static const MachineGL none;
+    const MachineGL& m = Machine(false);
+    return m.probed ? m : none;
 }
 
 D3DFORMAT FormatOfBits(int bits)
@@ -224,7 +232,10 @@ HRESULT IDirect3D8::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIF
         id->VendorId = a.vendorId;
         id->DeviceId = a.deviceId;
     } else {
-        description = Machine().renderer;
+        // Named without asking GL: listing the adapters at start-up makes no
+        // context (the probe runs when the capabilities are first read).
+        const MachineGL& m = MachineIfProbed();
+        description = m.ok ? m.renderer : "OpenGL display adapter";
         driver = "libGL.so.1";
     }
     std::snprintf(id->Description, sizeof id->Description, "%s", description.c_str());
