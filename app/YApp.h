@@ -38,7 +38,7 @@
 #include "race/YRaceStandIn.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
-#include "render/dx8/YRendDXStandIn.h"
+#include "render/dx8/YRendDX.h"
 #include "render/gl/YRendGL.h"
 #include "render/YTextureHost.h"
 #include "render/YTextureManager.h"

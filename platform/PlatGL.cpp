@@ -265,6 +265,12 @@ SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32
         want, [&]() { return SDL_CreateWindow(title ? title : "", x, y, w, h, sdlFlags); }, asked);
 }
 
+void DestroyGLWindow(SDL_Window* window)
+{
+    if (window)
+        SDL_DestroyWindow(window);
+}
+
 bool GetGLDrawableSize(SDL_Window* window, int* w, int* h)
 {
     if (!window)
@@ -384,6 +390,19 @@ bool MakeGLCurrent(GLDC* dc, GLRC* rc)
     if (!dc)
         return false;
     return SDL_GL_MakeCurrent(dc->window, rc->context) == 0;
+}
+
+GLCurrent SaveGLCurrent()
+{
+    GLCurrent c;
+    c.context = SDL_GL_GetCurrentContext();
+    c.window = c.context ? SDL_GL_GetCurrentWindow() : nullptr;
+    return c;
+}
+
+bool RestoreGLCurrent(const GLCurrent& saved)
+{
+    return SDL_GL_MakeCurrent(saved.window, saved.context) == 0;
 }
 
 bool DeleteGLContext(GLRC* rc)

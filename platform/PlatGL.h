@@ -101,6 +101,9 @@ enum GLWindowFlags : uint32_t {
 SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32_t flags,
                            const GLPixelFormat& want, GLPixelFormat* asked = nullptr);
 
+/// Destroys a window made by CreateGLWindow (release its surface first).
+void DestroyGLWindow(SDL_Window* window);
+
 /// The window's drawable size in pixels (its client rectangle).
 bool GetGLDrawableSize(SDL_Window* window, int* w, int* h);
 
@@ -141,6 +144,16 @@ GLRC* CreateGLContext(GLDC* dc);
 
 /// Makes rc current on dc's window; a null rc releases the current context.
 bool MakeGLCurrent(GLDC* dc, GLRC* rc);
+
+/// The context current on this thread with its window, kept to be put back
+/// after a short-lived context of one's own.
+struct GLCurrent {
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+};
+GLCurrent SaveGLCurrent();
+/// Makes the saved context current again (none when none was).
+bool RestoreGLCurrent(const GLCurrent& saved);
 
 /// Deletes the context (released first when current).
 bool DeleteGLContext(GLRC* rc);

@@ -1,0 +1,156 @@
+// The race's frame on the demo loop at 800 x 600 with 8 cars and the
+// display, through the OpenGL back end and then, in the same run with the
+// same settings, through the Direct3D back end on its device layer over
+// OpenGL (Mesa's llvmpipe under Xvfb: run as
+// xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_dx8).
+// Each frame steps the race on a fake clock of 16 ms a frame (the cars on
+// autopilot); timing starts after the countdown. Reports both frame rates
+// and the ratio of the Direct3D one to the OpenGL one (goal at least 0.85).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/YApp.h"
+#include "app/YEntry.h"
+#include "bench/BenchFrames.h"
+#include "core/YClass.h"
+#include "core/YConfig.h"
+#include "platform/PlatTime.h"
+#include "race/YQuickRace.h"
+#include "race/YRaceState.h"
+#include "render/YRend.h"
+#include "tools/mkdata/DemoData.h"
+
+namespace {
+
+YApp* g_app = nullptr;
+double g_fps[2] = {0.0, 0.0};
+
+using benchframes::Seconds;
+
+/// Frames per second of the quick race with one player and seven computer
+/// drivers on the current renderer.
+double RaceFrames(benchmark::State& state)
+{
+    YApp& app = *g_app;
+    YQuickRaceOptions o;
+    o.race = true;
+    o.split = -1;
+    std::string error;
+    if (!SetupQuickRace(app, o, error)) {
+        state.SkipWithError(error.c_str());
+        return 0.0;
+    }
+    YPlayerRoster& r = app.roster;
+    r.opponentCount = 8 - r.GetLocalPlayerCount();
+    for (int32_t k = 0; k < r.opponentCount; ++k) {
+        r.opponents[k].profileId = k;
+        r.opponents[k].car = r.local[0].curCar;
+        r.opponents[k].carVariant = 0;
+    }
+    plat::SetFakeClock(true, 0);
+    app.fakeClockStepMs = 16;
+    app.holdActive = 1;
+    app.events.Clear();
+    double fps = 0.0;
+    {
+        YRaceState race(&app);
+        race.autopilotAfter = 0.0f;
+        race.runMode = YRaceState::kRunLocal;
+        if (!race.Enter()) {
+            state.SkipWithError("the race does not start");
+            return 0.0;
+        }
+        app.modeRequest.Set(0);
+        int inactive = 0;
+        // Warm-up: past the countdown, the cars racing when the timing starts.
+        for (int i = 0; i < 260 && !race.done; ++i) {
+            app.PumpMessages(&inactive);
+            race.Frame();
+        }
+        int64_t frames = 0;
+        const auto f0 = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            app.PumpMessages(&inactive);
+            race.Frame();
+            ++frames;
+        }
+        fps = static_cast<double>(frames) / Seconds(f0, std::chrono::steady_clock::now());
+        state.counters["fps"] = fps;
+        race.Leave();
+    }
+    plat::SetFakeClock(false);
+    app.fakeClockStepMs = 0;
+    return fps;
+}
+
+void BM_OpenGLRaceFrame(benchmark::State& state) { g_fps[0] = RaceFrames(state); }
+
+void BM_Direct3DRaceFrame(benchmark::State& state)
+{
+    g_fps[1] = RaceFrames(state);
+    if (g_fps[0] > 0.0 && g_fps[1] > 0.0) {
+        state.counters["ratio_to_opengl"] = g_fps[1] / g_fps[0];
+        state.counters["goal_ratio"] = 0.85;
+    }
+}
+
+/// Restarts the display on the renderer of type (0 OpenGL, 1 Direct3D).
+bool SwitchRenderer(YApp& app, int type)
+{
+    app.StopDisplay();
+    yc->config.SetInt("display", "type", type);
+    return app.StartDisplay(0) && app.control.LoadGraphicsBanks() && app.rendererType == type;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrapvolt-bench-dx8";
+    if (!WriteDemoData(dir)) {
+        std::fprintf(stderr, "bench_dx8: cannot write the demo data into %s\n", dir.c_str());
+        return 1;
+    }
+    std::string dirDef = "dir=" + dir;
+    char program[] = "bench_dx8";
+    char def[] = "-def";
+    std::vector<char*> args = {program, def, dirDef.data(), nullptr};
+    const int result = AppMain(3, args.data(), [](YApp& app) {
+        yc->config.SetInt("display", "width", 800);
+        yc->config.SetInt("display", "height", 600);
+        yc->config.SetInt("display", "inWindow", 1);
+        g_app = &app;
+        benchmark::ConsoleReporter reporter;
+        if (SwitchRenderer(app, 0)) {
+            benchmark::RegisterBenchmark("BM_OpenGLRaceFrame", BM_OpenGLRaceFrame)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            benchmark::ClearRegisteredBenchmarks();
+        } else {
+            std::fprintf(stderr, "bench_dx8: the OpenGL back end does not start\n");
+        }
+        if (SwitchRenderer(app, 1)) {
+            benchmark::RegisterBenchmark("BM_Direct3DRaceFrame", BM_Direct3DRaceFrame)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+        } else {
+            std::fprintf(stderr, "bench_dx8: the Direct3D back end does not start\n");
+        }
+        if (g_fps[0] > 0.0 && g_fps[1] > 0.0)
+            std::printf("Direct3D / OpenGL frame rate: %.3f (goal at least 0.85)\n", g_fps[1] / g_fps[0]);
+        benchmark::Shutdown();
+        g_app = nullptr;
+        app.StopDisplay();
+        return 1;
+    });
+    return result == kAppRunEnded ? 0 : 1;
+}
