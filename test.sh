@@ -6,8 +6,10 @@ install_packages
 configure_build "$ROOT/build" -DSCRAPVOLT_WERROR=ON
 "$ROOT/scripts/check-layers.sh"
 
-# Fuzz targets need clang's libFuzzer: a build of their own.
+# Fuzz targets need clang's libFuzzer: a build of their own. Every sanitizer
+# report halts the run, and a run that reported fails the test command.
 CC=clang CXX=clang++ configure_build "$ROOT/build-fuzz" -DSCRAPVOLT_FUZZ=ON
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The bounded runs share one time budget, however many targets there are.
 targets=()
 for f in "$ROOT"/build-fuzz/fuzz/fuzz_*; do
@@ -24,8 +26,9 @@ for f in "${targets[@]}"; do
     seeds=()
     [ -d "$ROOT/fuzz/seeds/$name" ] && seeds=("$ROOT/fuzz/seeds/$name")
     "$f" -runs="${SCRAPVOLT_FUZZ_RUNS:-20000}" -max_total_time="${SCRAPVOLT_FUZZ_SECONDS:-$per}" \
-        -max_len=4096 -seed=1 "$corpus" \
-        "${seeds[@]}" >"$ROOT/build-fuzz/$name.log" 2>&1 || {
+        -max_len=4096 -seed=1 -artifact_prefix="$ROOT/build-fuzz/" "$corpus" \
+        "${seeds[@]}" >"$ROOT/build-fuzz/$name.log" 2>&1 &&
+        ! grep -q "runtime error:\|ERROR: [A-Za-z]*Sanitizer" "$ROOT/build-fuzz/$name.log" || {
         tail -n 40 "$ROOT/build-fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
 done
 
@@ -46,7 +49,6 @@ run_ctest() {
 # suppressed, and the GL suites, whose driver is unloaded before the leak
 # check can name it, run without the leak check.
 configure_build "$ROOT/build-asan" -DSCRAPVOLT_SANITIZE=ON -DSCRAPVOLT_WERROR=ON
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 (cd "$ROOT/build-asan" &&
     LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp" run_ctest -LE draws &&
     ASAN_OPTIONS=detect_leaks=0 run_ctest -L draws)
