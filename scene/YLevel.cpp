@@ -508,11 +508,11 @@ int YLevel::LoadLevel(const char* name)
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= 0x7FFFFFFFu)
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= levelfile::kMaxFileBytes)
         bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
-    if (bytes.size() > 0x7FFFFFFFu) {
-        YLog("level", "%s: file larger than 2 GB", path.c_str());
+    if (bytes.size() > levelfile::kMaxFileBytes) {
+        YLog("level", "%s: file larger than %u MB", path.c_str(), unsigned(levelfile::kMaxFileBytes >> 20));
         return 0;
     }
     if (!Progress("Loading level...", 0.0f))
@@ -594,6 +594,8 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
     m_loadRoots.clear();
     m_loadedEntries.clear();
     const uint64_t fileSize = size;
+    if (fileSize > kMaxFileBytes)
+        return Refuse("file too large");
     YByteReader r(data, size);
     Header h;
     h.Read(r);
@@ -607,6 +609,8 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
     b.Read(r);
     if (!r.Ok())
         return Refuse("short level block");
+    if (!Finite(b.ambient, 3) || !Finite(b.lightDirection, 3) || !std::isfinite(b.lightAmount))
+        return Refuse("level light not finite");
     const uint64_t poolOffset = b.poolOffset;
     const uint64_t poolSize = h.poolSize;
     if (poolSize == 0 || poolOffset + poolSize > fileSize)
@@ -674,8 +678,6 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
             pos += hr.triggerBytes;
         }
     }
-    if (fileSize > 0x7FFFFFFFu)
-        return Refuse("file larger than 2 GB");
 
     YNodePool* nodes = Pool();
     if (!nodes)

@@ -134,12 +134,12 @@ YSceneNode* YObjectReader::ReadFile(YObjectFileEntry& entry)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
         bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > 0x7FFFFFFFu)
+        if (bytes.size() > kMaxFileBytes)
             break;
     }
     std::fclose(f);
-    if (bytes.size() > 0x7FFFFFFFu) {
-        Fail("file larger than 2 GB");
+    if (bytes.size() > kMaxFileBytes) {
+        Fail("file larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
         return nullptr;
     }
     return ReadBytes(bytes.data(), bytes.size(), entry);
@@ -150,8 +150,8 @@ YSceneNode* YObjectReader::ReadBytes(const uint8_t* data, size_t size, YObjectFi
     if (m_file.empty())
         m_file = entry.path.empty() ? entry.name : entry.path;
     m_error.clear();
-    if (size > 0x7FFFFFFFu) {
-        Fail("file larger than 2 GB");
+    if (size > kMaxFileBytes) {
+        Fail("file larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
         return nullptr;
     }
     YMemoryStream s(data, size);
@@ -301,6 +301,7 @@ int YObjectReader::ReadObjectVisuals(YMemoryStream& s, uint64_t& running, YObjec
                     skip = true;
                 }
             } else {
+                YLog("object", "%s: unknown chunk type %u; a plain object stands in", m_file.c_str(), type);
                 skip = true;
             }
             if (skip) {
