@@ -201,7 +201,7 @@ void YCarViewWidget::PlaceCamera()
 
 int32_t YCarViewWidget::Draw()
 {
-    if (!view || !owner)
+    if (!visible || !view || !owner)
         return 0;
     YRend* r = owner->currentRenderer;
     YCanvas& canvas = owner->canvas;
