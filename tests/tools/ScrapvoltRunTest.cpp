@@ -4,6 +4,7 @@
 // status.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "platform/PlatProcess.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 
@@ -128,5 +130,31 @@ TEST_F(ScrapvoltRun, TheLoaderStartsAtExitUnlessAutoCloseIsOff)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_EQ(ran, autoClose == 1) << "LoaderAutoClose " << autoClose;
+    }
+}
+
+// A quit signal in the first moments of a start, with the renderer up:
+// the display start's pump turns it into a window close, and the quit that
+// the close posts outlives the menu state's first clear of the queue.
+TEST_F(ScrapvoltRun, AQuitSignalEarlyInTheStartEndsTheGame)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    TempDir demo;
+    ASSERT_TRUE(WriteDemoData(demo.Path()));
+    for (int delayMs : {0, 25, 50, 75, 100, 150, 200, 300}) {
+        TempDir rt;
+        chmod(rt.Path().c_str(), 0700);
+        // The handlers are in place before the single-instance lock.
+        const auto signalAfterTheLock = [&](pid_t pid) {
+            for (int i = 0; i < 1000 && Entries(rt.Path()).empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, SIGTERM);
+        };
+        const ProgramRun r =
+            RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(rt.Path(), "x11"), 30000,
+                       signalAfterTheLock);
+        EXPECT_EQ(r.status, 0) << "signal " << delayMs << " ms after the lock\n" << r.output;
     }
 }
