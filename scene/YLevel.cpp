@@ -1,6 +1,7 @@
 #include "scene/YLevel.h"
 
 #include "core/YLog.h"
+#include "core/YStr.h"
 #include "core/YMatrix34.h"
 #include "platform/PlatFile.h"
 #include "render/YTextureManager.h"
@@ -434,7 +435,7 @@ int YLevel::Refuse(const char* what)
 {
     if (m_error.empty()) {
         m_error = what;
-        YLog("level", "%s: %s", m_levelPath.c_str(), what);
+        YLog("level", "%s: %s", MessagePath(m_levelPath.c_str()).c_str(), what);
     }
     return 0;
 }
@@ -502,7 +503,7 @@ int YLevel::LoadLevel(const char* name)
     const std::string path = found;
     FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        YLog("level", "%s: cannot open the file", path.c_str());
+        YLog("level", "%s: cannot open the file", MessagePath(path.c_str()).c_str());
         return 0;
     }
     std::vector<uint8_t> bytes;
@@ -512,7 +513,8 @@ int YLevel::LoadLevel(const char* name)
         bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     if (bytes.size() > levelfile::kMaxFileBytes) {
-        YLog("level", "%s: file larger than %u MB", path.c_str(), unsigned(levelfile::kMaxFileBytes >> 20));
+        YLog("level", "%s: file larger than %u MB", MessagePath(path.c_str()).c_str(),
+             unsigned(levelfile::kMaxFileBytes >> 20));
         return 0;
     }
     if (!Progress("Loading level...", 0.0f))
@@ -726,7 +728,8 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         const YMatrix34 placement = MatrixOf(o.placement);
         YSceneNode* node = LoadLevelObjectInstance(name, o.meshSetup, placement, true);
         if (!node) {
-            YLog("level", "%s: object \"%s\" cannot be made; a box stands in", m_levelPath.c_str(), name);
+            YLog("level", "%s: object \"%s\" cannot be made; a box stands in", MessagePath(m_levelPath.c_str()).c_str(),
+                 name);
             node = nodes->Alloc(false);
             YMatrix34 m;
             m.SetIdentity();

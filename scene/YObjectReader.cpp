@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/YLog.h"
+#include "core/YStr.h"
 #include "platform/PlatFile.h"
 #include "scene/YMemoryStream.h"
 #include "scene/YNodeAttachment.h"
@@ -115,7 +116,7 @@ int YObjectReader::Fail(const std::string& what)
 {
     if (m_error.empty()) {
         m_error = what;
-        YLog("object", "%s: %s", m_file.c_str(), what.c_str());
+        YLog("object", "%s: %s", MessagePath(m_file.c_str()).c_str(), what.c_str());
     }
     return 0;
 }
@@ -296,12 +297,14 @@ int YObjectReader::ReadObjectVisuals(YMemoryStream& s, uint64_t& running, YObjec
             } else if (IsFileClass(type)) {
                 obj = m_classes ? m_classes->Create(static_cast<int32_t>(type), m_host) : nullptr;
                 if (!obj) {
-                    YLog("object", "%s: class %u is not built yet; a plain object stands in", m_file.c_str(), type);
+                    YLog("object", "%s: class %u is not built yet; a plain object stands in",
+                         MessagePath(m_file.c_str()).c_str(), type);
                     ++m_fallbacks;
                     skip = true;
                 }
             } else {
-                YLog("object", "%s: unknown chunk type %u; a plain object stands in", m_file.c_str(), type);
+                YLog("object", "%s: unknown chunk type %u; a plain object stands in",
+                     MessagePath(m_file.c_str()).c_str(), type);
                 skip = true;
             }
             if (skip) {
@@ -489,7 +492,8 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
         }
         if (p.rec.flags & kTrigger) {
             if (!m_classes || !m_classes->TakesTriggers()) {
-                YLog("object", "%s: no trigger list takes the trigger block of \"%s\"", m_file.c_str(), p.rec.name);
+                YLog("object", "%s: no trigger list takes the trigger block of \"%s\"",
+                     MessagePath(m_file.c_str()).c_str(), p.rec.name);
             } else {
                 // Checked in the first pass.
                 m_classes->ObjectTriggerBlock(n, block.data() + p.triggerAt, p.triggerBytes);
