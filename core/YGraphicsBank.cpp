@@ -150,7 +150,22 @@ bool YGraphicsBank::CheckHeader()
         std::snprintf(what, sizeof what, "version %u, not %u", header.version, YGraphicsBankHeader::kVersion);
         return Refuse(what);
     }
-    return CheckBankCounts(fileName, header, fileSize);
+    if (!CheckBankCounts(fileName, header, fileSize))
+        return false;
+    // Every number a bank gives must fit the 32-bit numbers that name them.
+    const struct {
+        YNumberRange range;
+        const char* what;
+    } ranges[] = {{header.MetaSets(), "MetaSet numbers run past 2147483647"},
+                  {header.Sets(), "Set numbers run past 2147483647"},
+                  {header.Palettes(), "palette numbers run past 2147483647"},
+                  {header.Pixmaps(), "Pixmap numbers run past 2147483647"},
+                  {header.Fonts(), "font numbers run past 2147483647"}};
+    for (const auto& r : ranges) {
+        if (r.range.count > 0 && r.range.first + r.range.count - 1 > INT32_MAX)
+            return Refuse(r.what);
+    }
+    return true;
 }
 
 bool YGraphicsBank::ReadTablesOf(int32_t m)

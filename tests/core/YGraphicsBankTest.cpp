@@ -153,6 +153,9 @@ TEST(YGraphicsBank, RefusesCorruptBanks)
         {"animation range beyond its count", patched(kTinySetTable + 24, 50)},
         {"truncated block", good.substr(0, kTinySize - 1)},
         {"truncated Set table", good.substr(0, kTinySetTable + 20)},
+        {"Set numbers past 2147483647", patched(56, 0x7FFFFFFF)},
+        {"font numbers past 2147483647", patched(68, 0x7FFFFFFF)},
+        {"Pixmap numbers past 2147483647", patched(64, 0x7FFFFFFF)},
     };
     TempDir d;
     for (const Case& c : cases) {
@@ -165,6 +168,9 @@ TEST(YGraphicsBank, RefusesCorruptBanks)
         EXPECT_EQ(bank.file, nullptr) << c.what << ": a failed open leaves its file open";
         if (std::string(c.what) == "version 501") {
             EXPECT_NE(log.find(d.File("bad.bmb") + ": version 501, not 500"), std::string::npos) << log;
+        }
+        if (std::string(c.what).find("past 2147483647") != std::string::npos) {
+            EXPECT_NE(log.find(" numbers run past 2147483647"), std::string::npos) << log;
         }
     }
 }

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -156,5 +158,34 @@ TEST_F(ScrapvoltRun, AQuitSignalEarlyInTheStartEndsTheGame)
             RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(rt.Path(), "x11"), 30000,
                        signalAfterTheLock);
         EXPECT_EQ(r.status, 0) << "signal " << delayMs << " ms after the lock\n" << r.output;
+    }
+}
+
+// A graphics bank whose numbers run past the 32-bit range is refused with
+// a message, and the start fails.
+TEST_F(ScrapvoltRun, AMenuBankWithNumbersPast31BitsFailsTheStartWithAMessage)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    const struct {
+        size_t offset;
+        uint32_t base;
+        const char* message;
+    } cases[] = {{56, 0x7FFFFFF0u, "data/sv_menu.bmb: Set numbers run past 2147483647"},
+                 {68, 0x7FFFFFFFu, "data/sv_menu.bmb: font numbers run past 2147483647"}};
+    for (const auto& c : cases) {
+        TempDir demo;
+        ASSERT_TRUE(WriteDemoData(demo.Path()));
+        const std::string bank = demo.File("data/sv_menu.bmb");
+        FILE* f = std::fopen(bank.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        const uint8_t le[4] = {uint8_t(c.base), uint8_t(c.base >> 8), uint8_t(c.base >> 16), uint8_t(c.base >> 24)};
+        ASSERT_EQ(std::fseek(f, long(c.offset), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(le, 1, 4, f), 4u);
+        std::fclose(f);
+        const ProgramRun r =
+            RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"), 30000);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(demo.Path() + "/" + c.message), std::string::npos) << r.output;
     }
 }
