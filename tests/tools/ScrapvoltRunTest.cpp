@@ -86,11 +86,16 @@ TEST_F(ScrapvoltRun, OptionNamesInAnyCaseValuesInTheirOwn)
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(WriteDemoData(dir));
     std::remove((dir + "/config.yb").c_str());
+    // Folders whose names differ only in case: a value whose case was lost
+    // would name one of them exactly, and the look-up would take it.
+    for (const char* other : {"/MIXEDCASE/DEMO", "/mixedcase/demo"})
+        std::filesystem::create_directories(base.Path() + other);
     const ProgramRun r = Game({"-Def", "dir=" + dir});
     EXPECT_EQ(r.output.find("No .yi"), std::string::npos) << r.output;  // the folder was found
     // The configuration is written back where it was read, nowhere else.
     EXPECT_TRUE(std::filesystem::exists(dir + "/config.yb")) << r.output;
-    EXPECT_EQ(Entries(base.Path()), std::vector<std::string>{"MixedCase"});
+    EXPECT_TRUE(Entries(base.Path() + "/MIXEDCASE/DEMO").empty());
+    EXPECT_TRUE(Entries(base.Path() + "/mixedcase/demo").empty());
 }
 
 TEST_F(ScrapvoltRun, ASecondCopyEndsAndTellsWhyWhenTheFirstHasNoWindow)
@@ -188,4 +193,40 @@ TEST_F(ScrapvoltRun, AMenuBankWithNumbersPast31BitsFailsTheStartWithAMessage)
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find(demo.Path() + "/" + c.message), std::string::npos) << r.output;
     }
+}
+
+// A second copy finds the first copy's window and activates it instead of
+// starting: it ends without a word.
+TEST_F(ScrapvoltRun, ASecondCopyActivatesTheFirstCopysWindowAndEnds)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    TempDir demo;
+    ASSERT_TRUE(WriteDemoData(demo.Path()));
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    bool windowFound = false;
+    ProgramRun second;
+    const ProgramRun first = RunProgram(
+        GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"), 60000,
+        [&](pid_t pid) {
+            // The first copy answers once its window exists.
+            for (int i = 0; i < 300 && !windowFound; ++i) {
+                windowFound = plat::ActivateRunningInstance("Scrapvolt", 500);
+                if (!windowFound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (windowFound)
+                second = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
+                                    DrawingRunEnv(runtime.Path(), "x11"), 30000);
+            kill(pid, SIGTERM);
+        });
+    if (saved.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    ASSERT_TRUE(windowFound) << first.output;
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output.find("Another User is using Application"), std::string::npos) << second.output;
+    EXPECT_EQ(first.status, 0) << first.output;  // the first copy ran on until the signal
 }
