@@ -755,6 +755,7 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         return Refuse("cancelled");
     }
     YObjectReader reader(m_host, *nodes, m_host ? m_host->ObjectClasses() : nullptr);
+    reader.SetFileName(m_levelPath);
     YMemoryStream stream(data, size);
     std::vector<YSceneNode*> helperNodes(helpers.size(), nullptr);
     for (size_t i = 0; i < helpers.size(); ++i) {

@@ -124,6 +124,7 @@ int YObjectReader::Fail(const std::string& what)
 YSceneNode* YObjectReader::ReadFile(YObjectFileEntry& entry)
 {
     m_file = entry.path.empty() ? entry.name : entry.path;
+    m_loggedFallbacks.clear();
     m_error.clear();
     FILE* f = plat::OpenFile(entry.path, "rb");
     if (!f) {
@@ -148,8 +149,10 @@ YSceneNode* YObjectReader::ReadFile(YObjectFileEntry& entry)
 
 YSceneNode* YObjectReader::ReadBytes(const uint8_t* data, size_t size, YObjectFileEntry& entry)
 {
-    if (m_file.empty())
+    if (m_file.empty()) {
         m_file = entry.path.empty() ? entry.name : entry.path;
+        m_loggedFallbacks.clear();
+    }
     m_error.clear();
     if (size > kMaxFileBytes) {
         Fail("file larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
@@ -297,8 +300,9 @@ int YObjectReader::ReadObjectVisuals(YMemoryStream& s, uint64_t& running, YObjec
             } else if (IsFileClass(type)) {
                 obj = m_classes ? m_classes->Create(static_cast<int32_t>(type), m_host) : nullptr;
                 if (!obj) {
-                    YLog("object", "%s: class %u is not built yet; a plain object stands in",
-                         MessagePath(m_file.c_str()).c_str(), type);
+                    if (m_loggedFallbacks.insert(type).second)  // once per class and file
+                        YLog("object", "%s: class %u is not built yet; a plain object stands in",
+                             MessagePath(m_file.c_str()).c_str(), type);
                     ++m_fallbacks;
                     skip = true;
                 }

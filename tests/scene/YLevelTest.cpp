@@ -401,6 +401,19 @@ TEST_F(LevelTest, LevelFilesAreFoundByName)
     EXPECT_NE(level.StaticRoot(), nullptr);
 }
 
+TEST_F(LevelTest, MessagesOfHelperVisualsNameTheLevelFile)
+{
+    WriteDemoLevels(dir.Path());
+    level.Init();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(level.LoadLevel("loop"), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("object: :"), std::string::npos) << log;
+    const std::string line = "/obj/loop.hi: class 27 is not built yet";  // a class this suite lacks
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
 TEST_F(LevelTest, AFileLargerThanAnyLevelIsRefusedWithAMessage)
 {
     WriteDemoLevels(dir.Path());

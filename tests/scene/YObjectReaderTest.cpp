@@ -390,6 +390,18 @@ TEST_F(ReaderTest, AnUnknownChunkTypeIsLoggedAndAPlainObjectStandsIn)
     EXPECT_NE(log.find("object: test: unknown chunk type 36; a plain object stands in"), std::string::npos) << log;
 }
 
+TEST_F(ReaderTest, AClassNotBuiltIsToldOncePerFile)
+{
+    testing::internal::CaptureStderr();
+    YSceneNode* root = Read(File({{{27, {}}}, {{27, {}}}, {{27, {}}}}, {HandNode{}}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(root, nullptr) << log;
+    EXPECT_EQ(reader.FallbackCount(), 3);
+    const std::string line = "object: test: class 27 is not built yet; a plain object stands in";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
 TEST_F(ReaderTest, AFileLargerThanAnyObjectIsRefusedWithAMessage)
 {
     TempDir dir;
