@@ -18,8 +18,8 @@
 #include "scene/mesh/YMeshObject.h"
 #include "tests/scene/SceneTestKit.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoCockpit.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/DemoCockpit.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 
