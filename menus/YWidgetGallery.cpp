@@ -209,9 +209,10 @@ void YWidgetGallery::BuildFirstPage(int32_t* next)
         YTextLabel* l = AddTextLabel(20 + i * 130, 220, 140 + i * 130, 240, "Label", kLabelAligns[i]);
         m_pages[0].push_back(l);
         l->SetColor(i == 1 ? kYellow : kWhite);
-        if (i == 2) {
+        if (i == 2) {  // a dark shadow: the same white would read as a doubled caption
             l->SetFont(kTextFont, kTextFont);
             l->SetShadowOffset(2, 2);
+            l->SetShadowColor(0x000000);
         }
     }
     m_pages[0].push_back(

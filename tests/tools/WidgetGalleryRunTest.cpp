@@ -103,6 +103,14 @@ TEST(WidgetGalleryRun, AScriptClicksButtonsAndTheShotShowsTheScreen)
             yellow += p[0] > 200 && p[1] > 200 && p[2] < 90;
         }
     EXPECT_GT(yellow, 20);
+    // The shadowed label (right-aligned in 280..400, 220..240) has a dark shadow.
+    int dark = 0;
+    for (int y = 220; y < 244; ++y)
+        for (int x = 280; x < 404; ++x) {
+            const std::vector<int> p = img.Rgb(x, y);
+            dark += p[0] + p[1] + p[2] < 40;
+        }
+    EXPECT_GT(dark, 20);
     // "DEMO" in the top right corner.
     EXPECT_GT(bright(700, 10, 800, 30), 20);
 }
