@@ -150,9 +150,11 @@ bool YGraphicsBank::CheckHeader()
         std::snprintf(what, sizeof what, "version %u, not %u", header.version, YGraphicsBankHeader::kVersion);
         return Refuse(what);
     }
-    if (!CheckBankCounts(fileName, header, fileSize))
-        return false;
-    // Every number a bank gives must fit the 32-bit numbers that name them.
+    return CheckBankCounts(fileName, header, fileSize);
+}
+
+bool YGraphicsBank::CheckNumberRanges()
+{
     const struct {
         YNumberRange range;
         const char* what;
