@@ -140,7 +140,7 @@ TEST_F(ScrapvoltRun, TheLoaderStartsAtExitUnlessAutoCloseIsOff)
     }
 }
 
-// A quit signal in the first moments of a start, with the renderer up:
+// A quit signal in the first moments of a start, once the window exists:
 // the display start's pump turns it into a window close, and the quit that
 // the close posts outlives the menu state's first clear of the queue.
 TEST_F(ScrapvoltRun, AQuitSignalEarlyInTheStartEndsTheGame)
@@ -149,21 +149,32 @@ TEST_F(ScrapvoltRun, AQuitSignalEarlyInTheStartEndsTheGame)
         GTEST_SKIP() << "no X display";
     TempDir demo;
     ASSERT_TRUE(WriteDemoData(demo.Path()));
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     for (int delayMs : {0, 50, 100, 200}) {
         TempDir rt;
         chmod(rt.Path().c_str(), 0700);
-        // The handlers are in place before the single-instance lock.
-        const auto signalAfterTheLock = [&](pid_t pid) {
-            for (int i = 0; i < 1000 && Entries(rt.Path()).empty(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        setenv("XDG_RUNTIME_DIR", rt.Path().c_str(), 1);
+        // From the moment the window answers an activation request: the
+        // display start runs on, the menu state is still to come.
+        const auto signalOnceTheWindowExists = [&](pid_t pid) {
+            bool window = false;
+            for (int i = 0; i < 600 && !window; ++i) {
+                window = plat::ActivateRunningInstance("Scrapvolt", 200);
+                if (!window)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             kill(pid, SIGTERM);
         };
         const ProgramRun r =
             RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(rt.Path(), "x11"), 60000,
-                       signalAfterTheLock);  // a run stalled at its start by a loaded X server runs again
-        EXPECT_EQ(r.status, 0) << "signal " << delayMs << " ms after the lock\n" << r.output;
+                       signalOnceTheWindowExists);  // a run stalled at its start by a loaded X server runs again
+        EXPECT_EQ(r.status, 0) << "signal " << delayMs << " ms after the window\n" << r.output;
     }
+    if (saved.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 // A graphics bank whose numbers run past the 32-bit range is refused with
