@@ -44,16 +44,30 @@ void PlainStereoWindowSums(const double (*hist0)[32], const double (*hist1)[32],
 
 }  // namespace
 
+bool YMp3KernelRuns(YMp3Kernel kernel, bool sse2, bool avx2, bool fma)
+{
+    switch (kernel) {
+    case YMp3Kernel::Plain:
+        return true;
+    case YMp3Kernel::Sse2:
+        return sse2;
+    case YMp3Kernel::Avx2:
+        return avx2 && fma;
+    }
+    return false;
+}
+
 bool YMp3KernelAvailable(YMp3Kernel kernel)
 {
     switch (kernel) {
     case YMp3Kernel::Plain:
         return true;
     case YMp3Kernel::Sse2:
-        return YMp3WindowSumsSse2() != nullptr;
+        return YMp3WindowSumsSse2() != nullptr;  // x86-64 always has SSE2
     case YMp3Kernel::Avx2:
 #if defined(__x86_64__)
-        return YMp3WindowSumsAvx2() != nullptr && __builtin_cpu_supports("avx2");
+        return YMp3WindowSumsAvx2() != nullptr &&
+               YMp3KernelRuns(kernel, true, __builtin_cpu_supports("avx2"), __builtin_cpu_supports("fma"));
 #else
         return false;
 #endif

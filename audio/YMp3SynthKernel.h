@@ -40,6 +40,9 @@ using YMp3Put32 = void (*)(const float* y, double* first, double* second);
 
 enum class YMp3Kernel { Plain, Sse2, Avx2 };
 
+/// Whether a processor with these features runs the kernel (when it is
+/// built): the AVX2 kernel fuses its multiply-adds, so it needs FMA too.
+bool YMp3KernelRuns(YMp3Kernel kernel, bool sse2, bool avx2, bool fma);
 /// Whether this processor runs the kernel.
 bool YMp3KernelAvailable(YMp3Kernel kernel);
 /// The fastest kernel this processor runs.

@@ -138,15 +138,44 @@ void BM_ShadowPassOneCaster(benchmark::State& state)
 }
 BENCHMARK(BM_ShadowPassOneCaster)->Unit(benchmark::kMillisecond);
 
+/// A renderer whose immediate mode takes every vertex it announced and
+/// drops it at the end of the primitive: the cost of a back end's vertex
+/// stream without a device.
+class VertexSinkRend : public YRend {
+public:
+    explicit VertexSinkRend(TestHost* host) : YRend(host) {}
+    void BeginPrimitive(int type, int count) override
+    {
+        const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+        if (m_vtx.size() < n)
+            m_vtx.resize(n);
+        const size_t indices = static_cast<size_t>(IndexCountFor(type, count));
+        if (m_idx.size() < indices)
+            m_idx.resize(indices);
+        OpenPrimitive(type, count, m_vtx.data(), m_idx.data());
+    }
+    void EndPrimitive() override
+    {
+        CloseLineLoop();
+        vertices += m_vertexCount;
+        ResetPrimitive();
+    }
+    int64_t vertices = 0;
+
+private:
+    std::vector<YRendVertex> m_vtx;
+    std::vector<uint16_t> m_idx;
+};
+
 /// The glow and flare pass of one view over the ground: 20 flare requests
 /// (every table), each with its two line-of-sight queries through the
-/// ground mesh, and 200 glows.
+/// ground mesh, and 200 glows, their vertices taken by the renderer.
 void BM_FlarePass20Flares200Glows(benchmark::State& state)
 {
     GroundHost host;
     host.settings.lens = 1;
     TestHost rendHost;
-    YRend rend{&rendHost};
+    VertexSinkRend rend{&rendHost};
     host.renderer = &rend;
     YNodeRegistry registry;
     YNodePool pool{&host, &registry};
@@ -193,6 +222,9 @@ void BM_FlarePass20Flares200Glows(benchmark::State& state)
         benchmark::DoNotOptimize(kept);
     }
     state.counters["flares_kept"] = static_cast<double>(kept);
+    state.counters["vertices"] =
+        benchmark::Counter(static_cast<double>(rend.vertices), benchmark::Counter::kAvgIterations);
+    state.counters["refused"] = static_cast<double>(rend.RefusedCount());  // 0: every vertex was drawn
     level.Close();
 }
 BENCHMARK(BM_FlarePass20Flares200Glows)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/YLog.h"
+#include "core/YStr.h"
 #include "platform/PlatFile.h"
 
 bool RangesCollide(const YNumberRange& a, const YNumberRange& b)
@@ -25,7 +26,7 @@ int64_t BankReadLength(uint32_t size, uint32_t offset, int32_t maxBytes)
 void LogBankProblem(const char* fileName, const char* what)
 {
     if (what)
-        YLog("bank", "%s: %s", fileName ? fileName : "(no name)", what);
+        YLog("bank", "%s: %s", fileName ? MessagePath(fileName).c_str() : "(no name)", what);
 }
 
 int64_t BankFileSize(FILE* file)

@@ -122,7 +122,7 @@ int YConfig::LoadBinary(const char* dir)
     int ok = ReadBinaryHeader(f);
     std::fclose(f);
     if (!ok)
-        YLog("config", "%s: not a complete configuration snapshot", path.c_str());
+        YLog("config", "%s: not a complete configuration snapshot", MessagePath(path.c_str()).c_str());
     return ok;
 }
 
@@ -219,12 +219,12 @@ int YConfig::SaveBinary(const char* dir)
     plat::ReplaceFile out;
     FILE* f = out.Open(path, "wb");
     if (!f) {
-        YLog("config", "%s: cannot be written", path.c_str());
+        YLog("config", "%s: cannot be written", MessagePath(path.c_str()).c_str());
         return 0;
     }
     WriteBinaryHeader(f);
     if (!out.Commit()) {
-        YLog("config", "%s: write failed; the old file is kept", path.c_str());
+        YLog("config", "%s: write failed; the old file is kept", MessagePath(path.c_str()).c_str());
         return 0;
     }
     return 1;

@@ -445,14 +445,14 @@ bool YConfig::WriteTextFile(int index, const char* dir)
     plat::ReplaceFile out;
     FILE* f = out.Open(path, "w");
     if (!f) {
-        YLog("config", "%s: cannot be written", path.c_str());
+        YLog("config", "%s: cannot be written", MessagePath(path.c_str()).c_str());
         return false;
     }
     for (const char* line : kHeader)
         std::fputs(line, f);
     WriteSection(f, &m_root, std::string(), index);
     if (!out.Commit()) {
-        YLog("config", "%s: write failed; the old file is kept", path.c_str());
+        YLog("config", "%s: write failed; the old file is kept", MessagePath(path.c_str()).c_str());
         return false;
     }
     return true;

@@ -307,6 +307,17 @@ void YEventQueue::ShiftTimes(int deltaMs)
 void YEventQueue::Clear()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    // A quit is sticky: a state that clears the queue on entry must not
+    // swallow a window close or a quit signal that came just before.
+    const int cap = static_cast<int>(m_ring.size());
+    bool quit = false;
+    YEvent quitEvent;
+    for (int i = m_head; cap > 0 && i != m_tail && !quit; i = (i + 1) % cap) {
+        if (m_ring[i].id == kEventQuit) {
+            quitEvent = m_ring[i];
+            quit = true;
+        }
+    }
     m_head = m_tail = 0;
     m_pendingValid = false;
     for (Timed& t : m_timed)
@@ -315,6 +326,8 @@ void YEventQueue::Clear()
     m_earliest = -1;
     m_freeHead = -1;
     m_highWater = 0;
+    if (quit)
+        PushRing(quitEvent);
 }
 
 // ---------------------------------------------------------------------------

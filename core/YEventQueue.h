@@ -119,7 +119,8 @@ public:
     /// window was inactive, so that delays do not run out while hidden).
     void ShiftTimes(int deltaMs);
     /// Empties the ring, the pending slot and the timed table; capacities
-    /// are kept.
+    /// are kept. A quit (kEventQuit) in the ring stays: one quit event is
+    /// left.
     void Clear();
 
     /// Inspection.

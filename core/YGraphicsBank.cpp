@@ -153,6 +153,23 @@ bool YGraphicsBank::CheckHeader()
     return CheckBankCounts(fileName, header, fileSize);
 }
 
+bool YGraphicsBank::CheckNumberRanges()
+{
+    const struct {
+        YNumberRange range;
+        const char* what;
+    } ranges[] = {{header.MetaSets(), "MetaSet numbers run past 2147483647"},
+                  {header.Sets(), "Set numbers run past 2147483647"},
+                  {header.Palettes(), "palette numbers run past 2147483647"},
+                  {header.Pixmaps(), "Pixmap numbers run past 2147483647"},
+                  {header.Fonts(), "font numbers run past 2147483647"}};
+    for (const auto& r : ranges) {
+        if (r.range.count > 0 && r.range.first + r.range.count - 1 > INT32_MAX)
+            return Refuse(r.what);
+    }
+    return true;
+}
+
 bool YGraphicsBank::ReadTablesOf(int32_t m)
 {
     const YGraphicsBankHeader& h = header;

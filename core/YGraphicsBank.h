@@ -201,6 +201,10 @@ public:
     /// version is refused with a logged line naming the bank), counts that
     /// are not negative and tables that lie inside the file.
     bool ReadHeader();
+    /// Whether every MetaSet, Set, palette, Pixmap and font number of the
+    /// header fits 32 bits, as the program names them; a message when not.
+    /// The bank tool lists such banks; the canvas refuses them.
+    bool CheckNumberRanges();
     /// Selects MetaSet m and reads its tables (the header must be read);
     /// sets the loaded flag on success.
     bool ReadTables(int32_t m);

@@ -3,6 +3,18 @@
 #include <cstring>
 #include <string>
 
+std::string MessagePath(const char* path)
+{
+    std::string out;
+    for (const char* p = path ? path : ""; *p; ++p) {
+        const char c = *p == '\\' ? '/' : *p;
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 char* StrDup(const char* text)
 {
     if (!text)

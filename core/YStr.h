@@ -7,9 +7,14 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <string>
 
 /// A new heap copy of text (the caller owns it), or null for null.
 char* StrDup(const char* text);
+
+/// A path as messages show it: every backslash becomes '/' and runs of
+/// separators become one. Null gives "".
+std::string MessagePath(const char* path);
 
 /// Frees the block held by *field, if any, and clears the field.
 template <typename T>

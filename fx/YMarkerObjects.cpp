@@ -67,6 +67,8 @@ int YVolumeNode::Load(YFileStream& s)
 {
     if (!ReadFloats(s, size, 3) || !ReadFloats(s, &margin, 1))
         return 0;
+    if (!std::isfinite(size[0]) || !std::isfinite(size[1]) || !std::isfinite(size[2]) || !std::isfinite(margin))
+        return 0;  // a NaN margin would shelter everything in view
     for (int a = 0; a < 3; ++a) {
         box.min[a] = 0.0f;
         box.max[a] = size[a];

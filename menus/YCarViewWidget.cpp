@@ -207,7 +207,7 @@ void YCarViewWidget::PlaceCamera()
 
 int32_t YCarViewWidget::Draw()
 {
-    if (!view || !owner)
+    if (!visible || !view || !owner)
         return 0;
     YRend* r = owner->Renderer();
     YCanvas& canvas = owner->Canvas();

@@ -212,18 +212,20 @@ void YWidgetGallery::BuildFirstPage(int32_t* next)
         YTextLabel* l = AddTextLabel(20 + i * 130, 220, 140 + i * 130, 240, "Label", kLabelAligns[i]);
         m_pages[0].push_back(l);
         l->SetColor(i == 1 ? kYellow : kWhite);
-        if (i == 2) {
+        if (i == 2) {  // a dark shadow: the same white would read as a doubled caption
             l->SetFont(kTextFont, kTextFont);
             l->SetShadowOffset(2, 2);
+            l->SetShadowColor(0x000000);
         }
     }
     m_pages[0].push_back(
         AddTextLabel(420, 220, 480, 240, "A long label cut at its rectangle", YTextLabel::kLeft | YTextLabel::kTop));
 
-    // Time labels: plain, signed, without a value.
+    // Time labels: plain, signed, and signed without a value (dashes in
+    // place of the difference).
     for (int i = 0; i < 3; ++i) {
         const YRect r{20 + i * 130, 250, 140 + i * 130, 270};
-        YTimeLabel* t = new YTimeLabel(a, &r, YTextLabel::kLeft, i == 1);
+        YTimeLabel* t = new YTimeLabel(a, &r, YTextLabel::kLeft, i >= 1);
         t->SetFont(kTextFont, 0);
         t->SetColor(kWhite);
         t->SetTime(i == 1 ? -12.34f : 83.5f);
@@ -281,9 +283,9 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
         o->SetOptions(20, 20 + i * 64, 3, kValues, kFlags);
         AddOnPage(1, o, 0);
     }
-    // Check boxes, checked and not.
-    AddOnPage(1, new YCheckBox(a, 500, 20, "Music", command++, 1), 0);
-    AddOnPage(1, new YCheckBox(a, 500, 70, "Sound", command++, 0), 0);
+    // Check boxes, checked and not, below the "DEMO" mark of the top right corner.
+    AddOnPage(1, new YCheckBox(a, 500, 40, "Music", command++, 1), 0);
+    AddOnPage(1, new YCheckBox(a, 500, 86, "Sound", command++, 0), 0);
     // A row selector over three labels.
     static const char* const kRows[3] = {"Loop", "Arena", "Pit"};
     for (int i = 0; i < 3; ++i) {

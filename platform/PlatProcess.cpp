@@ -107,12 +107,44 @@ std::string InstanceLockDirectory()
     return "/tmp";
 }
 
+// Whether path is free or a file of type `type` that the user owns: in a
+// shared folder, another user's file of that name is never used.
+bool UsableInShared(const std::string& path, mode_t type)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return (st.st_mode & S_IFMT) == type && st.st_uid == getuid();
+}
+
+// A folder of the user's own: a directory (not a link) that the user owns
+// and nobody else may write.
+bool OwnFolder(const std::string& dir)
+{
+    struct stat st;
+    return !dir.empty() && lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The lock's and the socket's path without extension. In /tmp the names
+// carry the user id; when another user holds them there, the lock moves to
+// the user's home folder, else to a folder of this process's own.
 std::string InstanceLockName(const std::string& product)
 {
     const std::string dir = InstanceLockDirectory();
-    if (dir == "/tmp")
-        return dir + "/" + product + "-" + std::to_string(getuid());
-    return dir + "/" + product;
+    if (dir != "/tmp")
+        return dir + "/" + product;
+    const std::string shared = dir + "/" + product + "-" + std::to_string(getuid());
+    if (UsableInShared(shared + ".lock", S_IFREG) && UsableInShared(shared + ".sock", S_IFSOCK))
+        return shared;
+    const char* home = std::getenv("HOME");
+    if (home && OwnFolder(home))
+        return std::string(home) + "/." + product;
+    static const std::string own = [] {
+        std::string tmpl = "/tmp/scrapvolt-lock-XXXXXX";
+        return mkdtemp(&tmpl[0]) ? tmpl : std::string();
+    }();
+    return own.empty() ? shared : own + "/" + product;
 }
 
 InstanceLock::InstanceLock(std::string_view product) : m_product(product) {}
@@ -224,7 +256,7 @@ void InstanceLock::Listen()
 bool ActivateRunningInstance(std::string_view product, int timeoutMs)
 {
     sockaddr_un addr;
-    if (!FillAddress(InstanceLockDirectory() + "/" + SafeName(product) + ".sock", &addr))
+    if (!FillAddress(InstanceLockName(SafeName(product)) + ".sock", &addr))
         return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

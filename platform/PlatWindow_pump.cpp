@@ -168,14 +168,12 @@ void TranslateText(const SDL_TextInputEvent& t)
     size_t pos = 0;
     while (pos < text.size()) {
         uint32_t cp = 0;
-        int ch = '?';
-        if (NextUtf8(text, pos, &cp)) {
-            if (cp < 0x20 || cp == 0x7F)
-                continue;  // control characters come from the keys
-            const int b = UnicodeToCp1250(cp);
-            ch = b < 0 ? '?' : b;
-        }
-        QueueInput(target, kWmChar, static_cast<WParam>(ch), data);
+        if (!NextUtf8(text, pos, &cp) || cp < 0x20 || cp == 0x7F)
+            continue;  // malformed, or a control character (those come from the keys)
+        const int b = UnicodeToCp1250(cp);
+        if (b < 0)
+            continue;  // no byte in the fonts' code page: the character is dropped
+        QueueInput(target, kWmChar, static_cast<WParam>(b), data);
     }
 }
 

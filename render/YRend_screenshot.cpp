@@ -186,8 +186,12 @@ void YRend::SaveScreenshot(int flush)
         written = WriteJpeg(m_shotName, frame, w * 4, rect, 32, kJpegQuality);
     if (!written)
         YLog("render", "screenshot %s not written", SystemPath(m_shotName).c_str());
-    else if (m_shotNumber >= 0)
+    else if (m_shotNumber >= 0) {
         Write(*m_host->Config(), rendkeys::kScreenshotNumber, m_shotNumber + 1);
+        // The number outlives the run: its section goes with the files the
+        // save at exit writes.
+        m_host->Config()->BindSectionToFile(rendkeys::kScreenshotNumber.section);
+    }
     m_shotNumber = -1;
     FinishScreenshot();
 }

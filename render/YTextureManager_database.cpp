@@ -21,6 +21,7 @@
 #include "core/YConfig.h"
 #include "core/YJpeg.h"
 #include "core/YLog.h"
+#include "core/YStr.h"
 #include "platform/PlatFile.h"
 
 namespace {
@@ -86,7 +87,8 @@ void YTextureManager::OpenDatabase()
     if (ok)
         return;
     DropDatabase();
-    YLog("textures", "%s: texture database not read; the file is left as it is", path.c_str());
+    YLog("textures", "%s: texture database not read; the file is left as it is",
+         MessagePath(path.c_str()).c_str());
 }
 
 int YTextureManager::ReadDatabaseHeader(FILE* file)
@@ -242,7 +244,7 @@ void YTextureManager::WriteDatabaseTables()
             m_dbHeader = h;
         else
             YLog("textures", "%s: texture database tables could not be written; the file is left as it was",
-                 path.c_str());
+                 MessagePath(path.c_str()).c_str());
     }
     if (m_dbFile)
         std::fclose(m_dbFile);

@@ -17,8 +17,11 @@ public:
     size_t Remaining() const { return m_size - m_pos; }
     void Fail() { m_ok = false; }
 
+    /// Copies n bytes to out; with n 0, out may be null (an empty block).
     bool Bytes(void* out, size_t n)
     {
+        if (n == 0)
+            return m_ok;
         if (!m_ok || n > Remaining()) {
             m_ok = false;
             std::memset(out, 0, n);

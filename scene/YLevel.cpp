@@ -1,6 +1,7 @@
 #include "scene/YLevel.h"
 
 #include "core/YLog.h"
+#include "core/YStr.h"
 #include "core/YMatrix34.h"
 #include "platform/PlatFile.h"
 #include "render/YTextureManager.h"
@@ -436,7 +437,7 @@ int YLevel::Refuse(const char* what)
 {
     if (m_error.empty()) {
         m_error = what;
-        YLog("level", "%s: %s", m_levelPath.c_str(), what);
+        YLog("level", "%s: %s", MessagePath(m_levelPath.c_str()).c_str(), what);
     }
     return 0;
 }
@@ -504,17 +505,18 @@ int YLevel::LoadLevel(const char* name)
     const std::string path = found;
     FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        YLog("level", "%s: cannot open the file", path.c_str());
+        YLog("level", "%s: cannot open the file", MessagePath(path.c_str()).c_str());
         return 0;
     }
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= 0x7FFFFFFFu)
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= levelfile::kMaxFileBytes)
         bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
-    if (bytes.size() > 0x7FFFFFFFu) {
-        YLog("level", "%s: file larger than 2 GB", path.c_str());
+    if (bytes.size() > levelfile::kMaxFileBytes) {
+        YLog("level", "%s: file larger than %u MB", MessagePath(path.c_str()).c_str(),
+             unsigned(levelfile::kMaxFileBytes >> 20));
         return 0;
     }
     if (!Progress("Loading level...", 0.0f))
@@ -596,6 +598,8 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
     m_loadRoots.clear();
     m_loadedEntries.clear();
     const uint64_t fileSize = size;
+    if (fileSize > kMaxFileBytes)
+        return Refuse("file too large");
     YByteReader r(data, size);
     Header h;
     h.Read(r);
@@ -609,6 +613,8 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
     b.Read(r);
     if (!r.Ok())
         return Refuse("short level block");
+    if (!Finite(b.ambient, 3) || !Finite(b.lightDirection, 3) || !std::isfinite(b.lightAmount))
+        return Refuse("level light not finite");
     const uint64_t poolOffset = b.poolOffset;
     const uint64_t poolSize = h.poolSize;
     if (poolSize == 0 || poolOffset + poolSize > fileSize)
@@ -676,8 +682,6 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
             pos += hr.triggerBytes;
         }
     }
-    if (fileSize > 0x7FFFFFFFu)
-        return Refuse("file larger than 2 GB");
 
     YNodePool* nodes = Pool();
     if (!nodes)
@@ -726,7 +730,8 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         const YMatrix34 placement = MatrixOf(o.placement);
         YSceneNode* node = LoadLevelObjectInstance(name, o.meshSetup, placement, true);
         if (!node) {
-            YLog("level", "%s: object \"%s\" cannot be made; a box stands in", m_levelPath.c_str(), name);
+            YLog("level", "%s: object \"%s\" cannot be made; a box stands in", MessagePath(m_levelPath.c_str()).c_str(),
+                 name);
             node = nodes->Alloc(false);
             YMatrix34 m;
             m.SetIdentity();
@@ -752,6 +757,7 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         return Refuse("cancelled");
     }
     YObjectReader reader(m_host, *nodes, Links().classes);
+    reader.SetFileName(m_levelPath);
     YMemoryStream stream(data, size);
     std::vector<YSceneNode*> helperNodes(helpers.size(), nullptr);
     for (size_t i = 0; i < helpers.size(); ++i) {

@@ -31,6 +31,8 @@ constexpr uint32_t kVersionEmpty = 200;
 constexpr uint32_t kVersionPlain = 300;
 constexpr uint32_t kVersionTriggers = 400;
 constexpr size_t kPlacementFloats = 12;
+/// Largest level file the reader takes (the demo levels are a few KB).
+constexpr uint64_t kMaxFileBytes = 64u << 20;
 
 constexpr size_t ObjectRecordBytes(uint32_t version)
 {

@@ -30,6 +30,9 @@ constexpr size_t kObjectHeaderBytes = 20;
 constexpr size_t kChunkHeaderBytes = 8;
 constexpr size_t kNodeFixedBytes = 69;
 constexpr int32_t kMaxEntries = 10000;
+/// Largest object file the reader takes: the demo car is 19 KB and the
+/// largest ground mesh 280 KB.
+constexpr uint64_t kMaxFileBytes = 64u << 20;
 
 // Prefix chunk types and their data sizes.
 constexpr uint32_t kChunkAnimation = 39;

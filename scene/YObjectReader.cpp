@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/YLog.h"
+#include "core/YStr.h"
 #include "platform/PlatFile.h"
 #include "scene/YMemoryStream.h"
 #include "scene/YNodeAttachment.h"
@@ -115,7 +116,7 @@ int YObjectReader::Fail(const std::string& what)
 {
     if (m_error.empty()) {
         m_error = what;
-        YLog("object", "%s: %s", m_file.c_str(), what.c_str());
+        YLog("object", "%s: %s", MessagePath(m_file.c_str()).c_str(), what.c_str());
     }
     return 0;
 }
@@ -123,6 +124,7 @@ int YObjectReader::Fail(const std::string& what)
 YSceneNode* YObjectReader::ReadFile(YObjectFileEntry& entry)
 {
     m_file = entry.path.empty() ? entry.name : entry.path;
+    m_loggedFallbacks.clear();
     m_error.clear();
     FILE* f = plat::OpenFile(entry.path, "rb");
     if (!f) {
@@ -134,12 +136,12 @@ YSceneNode* YObjectReader::ReadFile(YObjectFileEntry& entry)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
         bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > 0x7FFFFFFFu)
+        if (bytes.size() > kMaxFileBytes)
             break;
     }
     std::fclose(f);
-    if (bytes.size() > 0x7FFFFFFFu) {
-        Fail("file larger than 2 GB");
+    if (bytes.size() > kMaxFileBytes) {
+        Fail("file larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
         return nullptr;
     }
     return ReadBytes(bytes.data(), bytes.size(), entry);
@@ -147,11 +149,13 @@ YSceneNode* YObjectReader::ReadFile(YObjectFileEntry& entry)
 
 YSceneNode* YObjectReader::ReadBytes(const uint8_t* data, size_t size, YObjectFileEntry& entry)
 {
-    if (m_file.empty())
+    if (m_file.empty()) {
         m_file = entry.path.empty() ? entry.name : entry.path;
+        m_loggedFallbacks.clear();
+    }
     m_error.clear();
-    if (size > 0x7FFFFFFFu) {
-        Fail("file larger than 2 GB");
+    if (size > kMaxFileBytes) {
+        Fail("file larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
         return nullptr;
     }
     YMemoryStream s(data, size);
@@ -296,11 +300,15 @@ int YObjectReader::ReadObjectVisuals(YMemoryStream& s, uint64_t& running, YObjec
             } else if (IsFileClass(type)) {
                 obj = m_classes ? m_classes->Create(static_cast<int32_t>(type), m_host) : nullptr;
                 if (!obj) {
-                    YLog("object", "%s: class %u is not built yet; a plain object stands in", m_file.c_str(), type);
+                    if (m_loggedFallbacks.insert(type).second)  // once per class and file
+                        YLog("object", "%s: class %u is not built yet; a plain object stands in",
+                             MessagePath(m_file.c_str()).c_str(), type);
                     ++m_fallbacks;
                     skip = true;
                 }
             } else {
+                YLog("object", "%s: unknown chunk type %u; a plain object stands in",
+                     MessagePath(m_file.c_str()).c_str(), type);
                 skip = true;
             }
             if (skip) {
@@ -488,7 +496,8 @@ int YObjectReader::ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry
         }
         if (p.rec.flags & kTrigger) {
             if (!m_classes || !m_classes->TakesTriggers()) {
-                YLog("object", "%s: no trigger list takes the trigger block of \"%s\"", m_file.c_str(), p.rec.name);
+                YLog("object", "%s: no trigger list takes the trigger block of \"%s\"",
+                     MessagePath(m_file.c_str()).c_str(), p.rec.name);
             } else {
                 // Checked in the first pass.
                 m_classes->ObjectTriggerBlock(n, block.data() + p.triggerAt, p.triggerBytes);

@@ -13,6 +13,7 @@
 // plain objects with one logged line.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ public:
     int ReadObjectHierarchy(YMemoryStream& s, YObjectFileEntry& entry, const objfile::ObjectHeader& header,
                             uint64_t base, std::vector<YObject*>& visuals, std::vector<YNodeAttachment*>& lists);
 
+    /// Names the file that messages give for visuals read with
+    /// ReadObjectVisuals (the level file its helpers come from).
+    void SetFileName(const std::string& name)
+    {
+        m_file = name;
+        m_loggedFallbacks.clear();
+    }
     const std::string& Error() const { return m_error; }
     /// Class chunks of the last file that became plain objects for want of
     /// a registered class.
@@ -67,4 +75,5 @@ private:
     std::string m_file;
     std::string m_error;
     int32_t m_fallbacks = 0;
+    std::set<uint32_t> m_loggedFallbacks;  ///< classes told of for m_file
 };

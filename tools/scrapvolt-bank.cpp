@@ -271,6 +271,7 @@ int InspectGraphics(const char* path, int32_t metaSet, const char* outDir)
 
     YCanvas canvas;
     canvas.SetMessageBox([](const char* caption, const char* text) { std::fprintf(stderr, "%s: %s", caption, text); });
+    canvas.AcceptNumbersPast31Bits(true);
     if (!canvas.OpenGraphicsBank(metaSet, path, 0)) {
         std::fprintf(stderr, "%s: MetaSet %d cannot be opened\n", path, metaSet);
         return 1;

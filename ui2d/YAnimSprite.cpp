@@ -197,7 +197,8 @@ void YAnimSprite::Animate(float dt)
     if (n > 0)
         duration = std::max(duration, keys[size_t(n - 1)].time);
     if (time > duration) {
-        --playCount;
+        if (playCount > 0)
+            --playCount;  // a negative count plays for ever
         time -= duration;
         if (playCount == 0 && endEvent >= 0) {
             Post(static_cast<uint32_t>(endEvent), static_cast<uint32_t>(endParam1), static_cast<uint32_t>(endParam2));

@@ -196,6 +196,9 @@ public:
 
     /// Appends an empty graphics-bank record and answers it.
     YGraphicsBank* NewGraphicsBank();
+    /// Banks whose numbers run past 2^31 are refused (the game names every
+    /// number in 32 bits); the bank tool lists them all the same.
+    void AcceptNumbersPast31Bits(bool accept) { m_acceptWideNumbers = accept; }
     /// Opens MetaSet m of the bank fileName and, with preloadPalettes, loads
     /// each of its palettes once. 1 on success. A record that fails stays in
     /// the list, not loaded.
@@ -431,4 +434,5 @@ private:
     ProgressFn m_progressFn = nullptr;
     void* m_progressUser = nullptr;
     YLoadCallback* m_observer = nullptr;
+    bool m_acceptWideNumbers = false;
 };

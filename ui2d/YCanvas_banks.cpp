@@ -27,7 +27,8 @@ int32_t YCanvas::OpenGraphicsBank(int32_t m, const char* fileName, int32_t prelo
         return 0;
     YGraphicsBank* bank = NewGraphicsBank();
     bank->fileName = StrDup(fileName);
-    if (!bank->OpenFile() || !bank->ReadHeader() || !CheckBankOverlap(bank) || !bank->ReadTables(m)) {
+    if (!bank->OpenFile() || !bank->ReadHeader() || (!m_acceptWideNumbers && !bank->CheckNumberRanges()) ||
+        !CheckBankOverlap(bank) || !bank->ReadTables(m)) {
         bank->Close({});  // a refused bank keeps no file open
         bank->loaded = 0;
         return 0;

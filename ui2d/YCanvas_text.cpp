@@ -20,7 +20,17 @@ namespace {
 constexpr int32_t kTextPageRecords = 16;
 constexpr int32_t kMaxTextChars = 65535;
 
-int32_t Ceil(float v) { return int32_t(std::ceil(v)); }
+/// Rounds up, saturating at the int32 range (a NaN measures 0): spacings
+/// and font heights come from configuration texts and banks.
+int32_t Ceil(float v)
+{
+    const float c = std::ceil(v);
+    if (!(c > -2147483648.0f))
+        return std::isnan(c) ? 0 : INT32_MIN;
+    if (!(c < 2147483648.0f))
+        return INT32_MAX;
+    return int32_t(c);
+}
 
 /// The format with the long modifiers of d, i, u, x, X, o and c removed,
 /// so that "%ld" reads a 32-bit value.

@@ -1,6 +1,8 @@
 #include "ui2d/YOptionSelector.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "core/YEventQueue.h"
@@ -30,7 +32,10 @@ bool YOptionSelector::IsKindOf(int32_t typeId) { return typeId == kWidgetOptionS
 void YOptionSelector::SetOptions(int32_t x, int32_t y, int32_t n, const char* const* names, const int32_t* flags)
 {
     if (n > kMaxValues) {
-        YLog("widgets", "option selector \"%s\": %d values, the last %d dropped", caption, n, n - kMaxValues);
+        // The selector by its name; without one, by its caption's first line.
+        std::string who = name && *name ? name : caption ? caption : "";
+        who = who.substr(0, std::min(who.find('\n'), size_t(40)));
+        YLog("widgets", "option selector \"%s\": %d values, the last %d dropped", who.c_str(), n, n - kMaxValues);
         n = kMaxValues;
     }
     if (n < 0 || !names)

@@ -23,6 +23,12 @@ int32_t CeilToInt(float v)
     return static_cast<int32_t>(c);
 }
 
+/// a + b, saturated at the int32 range.
+int32_t AddSat(int32_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
 int32_t ToInt(float v)
 {
     if (!(v > -2147483648.0f))
@@ -253,8 +259,8 @@ void YRichTextBox::LayoutPass(YCanvas& canvas, YRichTextMarkup& m)
     if (!full)
         finish(m.state.align == 3 ? 0.0f : available - x);
     // The record opened after the last finished line stays, empty.
-    textBounds = {layoutRect.left, layoutRect.top, layoutRect.left + CeilToInt(widest),
-                  layoutRect.top + CeilToInt(y)};
+    textBounds = {layoutRect.left, layoutRect.top, AddSat(layoutRect.left, CeilToInt(widest)),
+                  AddSat(layoutRect.top, CeilToInt(y))};
     layoutValid = 1;
 }
 
@@ -350,12 +356,13 @@ void YRichTextBox::DrawPass(YCanvas& canvas, YRichTextMarkup& m)
             canvas.FillRect(ToInt(static_cast<float>(rect.left) + (prevBack ? prevEnd : x)), ToInt(top),
                             ToInt(left + end), ToInt(top + h));
         }
-        if (m.state.underlineOn) {
+        if (m.state.underlineOn && m.state.underlineCount > 0) {
+            // The underline's rows, at most 64, in one filled rectangle.
+            const int32_t y0 = ToInt(top + h + m.state.underlineOffset);
             canvas.SetGlobalAlpha(255);
             canvas.SetColor(m.state.textColor);
-            for (int32_t i = 0; i < m.state.underlineCount && i < 64; ++i)
-                canvas.DrawHLine(ToInt(left + (prevUnder ? prevEnd : x)),
-                                 ToInt(top + h + m.state.underlineOffset + static_cast<float>(i)), ToInt(left + end) + 1);
+            canvas.FillRect(ToInt(left + (prevUnder ? prevEnd : x)), y0, AddSat(ToInt(left + end), 1),
+                            AddSat(y0, std::min<int32_t>(m.state.underlineCount, 64)));
         }
         if (word.length > 0)
             canvas.DrawTextF(word.start, left + x, top, word.length);

@@ -93,6 +93,30 @@ const YMaterialDesc& YMeshObject::MaterialFor(const Group& g, uint32_t set) cons
     return materials[static_cast<size_t>(set) * materialCount + g.material];
 }
 
+int YMeshObject::PrepareDrawGroups()
+{
+    drawGroups.clear();
+    bool outside = false;
+    for (const Group& g : groups)
+        outside = outside || g.material >= materialCount;
+    if (!outside)
+        return 1;
+    // The renderer draws group i with handle (material + set offset); an
+    // out-of-range group gets the index just past the descriptions, and a
+    // tail as long as the largest offset (a u16) holds the default's handle.
+    const uint64_t descs = uint64_t(materialCount) * setCount;
+    if (descs > 0xFFFFu)
+        return Fail("a group outside the materials of a mesh of more than 65535 descriptions");
+    const uint64_t largestOffset = std::min<uint64_t>(setCount ? uint64_t(materialCount) * (setCount - 1) : 0, 0xFFFFu);
+    materialHandles.resize(static_cast<size_t>(descs + largestOffset + 1), 0);
+    drawGroups = groups;
+    for (Group& g : drawGroups) {
+        if (g.material >= materialCount)
+            g.material = static_cast<uint16_t>(descs);
+    }
+    return 1;
+}
+
 const char* YMeshObject::PartName(uint32_t p) const
 {
     if (p >= partOffsets.size())
@@ -226,8 +250,11 @@ int YMeshObject::LoadChunk(YFileStream& s, uint64_t limit)
         materialHandles.assign(static_cast<size_t>(descs), 0);
         YByteReader r(buf.data(), buf.size());
         materials.resize(static_cast<size_t>(descs));
-        for (YMaterialDesc& d : materials)
+        for (YMaterialDesc& d : materials) {
             ReadMaterial(r, d);
+            if (!std::isfinite(d.secondScale))
+                return Fail("second-coordinate scale not finite");
+        }
     }
 
     if ((flags & kCollision) && !ReadCollision(s, left))
@@ -256,7 +283,7 @@ int YMeshObject::LoadChunk(YFileStream& s, uint64_t limit)
                 return Fail("group part beyond the part names");
         }
     }
-    return 1;
+    return PrepareDrawGroups();
 }
 
 bool YMeshObject::CheckIndexStream(const std::vector<uint16_t>& stream)

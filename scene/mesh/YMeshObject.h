@@ -141,6 +141,8 @@ public:
     /// The material of a group in a set, or the default description.
     const YMaterialDesc& MaterialFor(const Group& g, uint32_t set) const;
     static const YMaterialDesc& DefaultMaterial();
+    /// The groups handed to the renderer (see drawGroups).
+    const Group* DrawGroups() const { return drawGroups.empty() ? groups.data() : drawGroups.data(); }
     /// Name of part index p (0-based), or null.
     const char* PartName(uint32_t p) const;
     /// Depth of the face tree (1 for a lone leaf), 0 without one.
@@ -185,7 +187,14 @@ public:
     std::vector<float> uv2;              ///< 2 per vertex
     std::vector<float> normals;          ///< 3 per vertex
     std::vector<YMaterialDesc> materials;  ///< set s, material m at s * materialCount + m
+    /// One per description; when a group's material is out of range, a tail
+    /// of the default description's handle that its drawn index reaches
+    /// whatever the node's set offset.
     std::vector<int32_t> materialHandles;
+    /// The groups as the renderer sees them, made by Load only when a group's
+    /// material is out of range: that group's index then points past every
+    /// description, into the tail of default handles. Empty otherwise.
+    std::vector<Group> drawGroups;
     uint32_t groupCount = 0;
     uint32_t indexCount = 0;
     uint32_t vertexCount = 0;
@@ -205,6 +214,9 @@ public:
 
 private:
     int Fail(const char* what);
+    /// Makes drawGroups and the default handles' tail when a group's
+    /// material is out of range; 0 (failed) when no u16 index can reach it.
+    int PrepareDrawGroups();
     bool CheckIndexStream(const std::vector<uint16_t>& stream);
     bool ReadCollision(YFileStream& s, uint64_t& left);
     bool CheckTree(uint32_t at, int depth, uint32_t& size);

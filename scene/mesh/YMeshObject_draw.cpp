@@ -79,12 +79,12 @@ int YMeshObject::Draw(YView*, YSceneNode* node)
                           ? inst->envCoords.data()
                           : nullptr;
         n.colors = inst->ColorData();
-        rend->QueueMeshGroups(materialHandles.data(), handles, offsets, count, groups.data(), DrawPrimitives(),
+        rend->QueueMeshGroups(materialHandles.data(), handles, offsets, count, DrawGroups(), DrawPrimitives(),
                               indices.data(), positions.data(), uv.empty() ? nullptr : uv.data(),
                               uv2.empty() ? nullptr : uv2.data(), n, cull);
     } else {
         rend->QueueMeshGroupsArrays(inst->arrayHandle, arrayHandle, materialHandles.data(), handles, offsets, count,
-                                    groups.data(), DrawPrimitives(), n, cull);
+                                    DrawGroups(), DrawPrimitives(), n, cull);
     }
     return 1;
 }

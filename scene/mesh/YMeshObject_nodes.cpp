@@ -107,6 +107,12 @@ int YMeshObject::Init(YSceneNode* node)
         if (rend && d < materialHandles.size())
             materialHandles[d] = rend->FindOrAddMaterial(desc);
     }
+    // Out-of-range groups draw with the default description.
+    if (rend && !drawGroups.empty()) {
+        const int32_t fallback = rend->FindOrAddMaterial(DefaultMaterial());
+        std::fill(materialHandles.begin() + static_cast<std::ptrdiff_t>(materials.size()), materialHandles.end(),
+                  fallback);
+    }
     return 1;
 }
 

@@ -275,3 +275,27 @@ TEST(YMp3Synth, SlotRunsEqualSingleSlots)
 }
 
 }  // namespace
+
+// The AVX2 kernel fuses its multiply-adds: a processor with AVX2 and
+// without FMA runs the SSE2 kernel.
+TEST(YMp3Synth, TheAvx2KernelNeedsFmaToo)
+{
+    const struct {
+        bool sse2, avx2, fma;
+        bool runsAvx2, runsSse2;
+    } cases[] = {{true, true, true, true, true},
+                 {true, true, false, false, true},
+                 {true, false, true, false, true},
+                 {false, false, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.avx2) + std::to_string(c.fma));
+        EXPECT_EQ(YMp3KernelRuns(YMp3Kernel::Avx2, c.sse2, c.avx2, c.fma), c.runsAvx2);
+        EXPECT_EQ(YMp3KernelRuns(YMp3Kernel::Sse2, c.sse2, c.avx2, c.fma), c.runsSse2);
+        EXPECT_TRUE(YMp3KernelRuns(YMp3Kernel::Plain, c.sse2, c.avx2, c.fma));
+    }
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("fma")) {
+        EXPECT_FALSE(YMp3KernelAvailable(YMp3Kernel::Avx2));
+    }
+#endif
+}

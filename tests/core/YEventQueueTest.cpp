@@ -351,6 +351,27 @@ TEST(YEventQueue, ClearDropsEverything)
     EXPECT_EQ(Drain(c.q), (Ids{4, 3}));
 }
 
+TEST(YEventQueue, AQuitOutlivesAClear)
+{
+    ClockedQueue c;
+    c.q.Post(1);
+    c.q.Post(kEventQuit, 7, 8);
+    c.q.Post(kEventQuit);
+    c.q.PostDelayed(kEventQuit, 10);  // timed entries go
+    c.q.Post(2);
+    c.q.Clear();
+    c.Set(5000);
+    YEvent ev;
+    ASSERT_EQ(c.q.Get(ev), 1);
+    EXPECT_EQ(ev.id, uint32_t(kEventQuit));
+    EXPECT_EQ(ev.wParam, 7u);
+    EXPECT_EQ(c.q.Get(ev), 0);
+    c.q.Post(kEventQuit);
+    c.q.Clear();
+    c.q.Clear();  // one quit stays, however many clears
+    EXPECT_EQ(Drain(c.q), (Ids{kEventQuit}));
+}
+
 TEST(YEventQueue, DefaultClockIsTheMonotonicClock)
 {
     YEventQueue q;

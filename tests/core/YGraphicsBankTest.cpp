@@ -166,6 +166,35 @@ TEST(YGraphicsBank, RefusesCorruptBanks)
         if (std::string(c.what) == "version 501") {
             EXPECT_NE(log.find(d.File("bad.bmb") + ": version 501, not 500"), std::string::npos) << log;
         }
+
+    }
+}
+
+TEST(YGraphicsBank, NumbersPast31BitsFailTheRangeCheck)
+{
+    const std::string good = TinyGraphicsBank();
+    auto patched = [&](size_t offset, uint32_t v) { return ByteWriter().Text(good).Patch32(offset, v).Str(); };
+    const struct {
+        size_t offset;
+        const char* message;  ///< null: the numbers fit
+    } cases[] = {{56, "Set numbers run past 2147483647"},
+                 {68, "font numbers run past 2147483647"},
+                 {64, "Pixmap numbers run past 2147483647"},
+                 {0, nullptr}};
+    TempDir d;
+    for (const auto& c : cases) {
+        d.Write("edge.bmb", c.message ? patched(c.offset, 0x7FFFFFFF) : good);
+        YGraphicsBank bank;
+        bank.fileName = StrDup(d.File("edge.bmb").c_str());
+        ASSERT_TRUE(bank.OpenFile());
+        ASSERT_TRUE(bank.ReadHeader());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(bank.CheckNumberRanges(), c.message == nullptr) << c.offset;
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.message) {
+            EXPECT_NE(log.find(d.File("edge.bmb") + ": " + c.message), std::string::npos) << log;
+        }
+        bank.Close({});
     }
 }
 

@@ -49,3 +49,18 @@ TEST(YStr, SameConversionsComparesTheArgumentsAFormatReads)
     EXPECT_STREQ(CheckedFormat("%d bitu", "%d bits"), "%d bitu");
     EXPECT_STREQ(CheckedFormat(nullptr, "%d bits"), "%d bits");
 }
+
+TEST(YStr, MessagePathsUseSlashesOnly)
+{
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {{"/tmp/demo\\data\\sv_menu.bmb", "/tmp/demo/data/sv_menu.bmb"},
+                 {"dir\\\\obj\\\\democar.y", "dir/obj/democar.y"},
+                 {"dir//a/\\b", "dir/a/b"},
+                 {"plain.yi", "plain.yi"},
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MessagePath(c.path), c.shown) << c.path;
+    EXPECT_EQ(MessagePath(nullptr), "");
+}

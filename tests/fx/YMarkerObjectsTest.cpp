@@ -1,5 +1,7 @@
 #include "fx/YMarkerObjects.h"
 
+#include <cmath>
+
 #include "fx/YFxClasses.h"
 #include "scene/YByteIO.h"
 #include "tests/scene/SceneTestKit.h"
@@ -171,4 +173,15 @@ TEST_F(MarkerTest, SharedVolumesBecomeOnePerInstance)
     EXPECT_EQ(n->firstChild->visual->refCount, 1);
     EXPECT_TRUE(n->visual->IsA(32));
     EXPECT_FLOAT_EQ(static_cast<YVolumeNode*>(n->visual)->size[0], 1.0f);
+}
+
+TEST_F(MarkerTest, AVolumeWithANonFiniteSizeOrMarginIsRefused)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const float cases[][4] = {{nan, 2, 2, 1}, {2, inf, 2, 1}, {2, 2, -inf, 1}, {2, 2, 2, nan}, {2, 2, 2, inf}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(OneVisual(kClassVolumeNode, VolumeChunk(c[0], c[1], c[2], c[3]))), nullptr)
+            << c[0] << " " << c[1] << " " << c[2] << " " << c[3];
+        EXPECT_EQ(volumes.head, nullptr);
+    }
 }

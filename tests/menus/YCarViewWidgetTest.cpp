@@ -209,3 +209,12 @@ TEST_F(CarView, WithoutAViewNothingIsDrawn)
     YCarViewWidget blind(app, nullptr);
     EXPECT_EQ(blind.Draw(), 0);
 }
+
+TEST_F(CarView, AHiddenPreviewDrawsNothing)
+{
+    EXPECT_EQ(widget->Draw(), 1);
+    widget->Hide();
+    EXPECT_EQ(widget->Draw(), 0);
+    widget->Show();
+    EXPECT_EQ(widget->Draw(), 1);
+}

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +91,36 @@ TEST_F(PlatProcessTest, WithoutARuntimeDirectoryTheLockIsTheUsersOwn)
     EXPECT_EQ(lock.SocketPath(), "/tmp/Scrapvolt-" + uid + ".sock");
     if (!saved.empty())
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+TEST_F(PlatProcessTest, AnotherUsersLockInTmpIsNotUsed)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "making another user's file needs root";
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    TempDir home;
+    setenv("HOME", home.Path().c_str(), 1);
+    const std::string product = "SvLockTest" + std::to_string(getpid());
+    const std::string shared = "/tmp/" + product + "-" + std::to_string(getuid());
+    // Another user made the lock file and holds it.
+    const int foreign = open((shared + ".lock").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(foreign, 0);
+    ASSERT_EQ(fchown(foreign, 65534, 65534), 0);
+    ASSERT_EQ(flock(foreign, LOCK_EX | LOCK_NB), 0);
+    {
+        InstanceLock lock(product);
+        EXPECT_EQ(lock.LockPath(), home.File("." + product + ".lock"));
+        EXPECT_TRUE(lock.Acquire());
+        InstanceLock second(product);  // one copy per user still
+        EXPECT_FALSE(second.Acquire());
+    }
+    close(foreign);
+    unlink((shared + ".lock").c_str());
+    if (savedHome.empty())
+        unsetenv("HOME");
+    else
+        setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(PlatProcessTest, TheActivationRequestReachesTheFirstHoldersWindow)

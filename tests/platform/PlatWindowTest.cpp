@@ -218,13 +218,14 @@ TEST_F(PlatWindowTest, ControlKeysAndTypedTextBecomeCharacterMessages)
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     text.text.windowID = Id();
-    SDL_strlcpy(text.text.text, "a\xC5\xBD\xE2\x82\xAC\xE6\x97\xA5", sizeof(text.text.text));  // a Ž € 日
+    SDL_strlcpy(text.text.text, "a\xC5\xBD\xE2\x82\xAC\xE6\x97\xA5\xC3\xA6" "b", sizeof(text.text.text));  // a Ž € 日 æ b
     ASSERT_EQ(SDL_PushEvent(&text), 1);
     Drain(nullptr);
     std::vector<WParam> chars;
     for (const Rec& r : Only({kWmChar}))
         chars.push_back(r.wParam);
-    const std::vector<WParam> expected = {8, 9, 13, 13, 27, 3, 'a', 0x8E, 0x80, '?'};
+    // Characters the code page lacks are dropped.
+    const std::vector<WParam> expected = {8, 9, 13, 13, 27, 3, 'a', 0x8E, 0x80, 'b'};
     EXPECT_EQ(chars, expected);
     // A key's character comes right after the key.
     ASSERT_GE(g_log.size(), 2u);

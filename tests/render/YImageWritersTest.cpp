@@ -344,4 +344,15 @@ TEST(YScreenshotTest, NumberIsTakenPastExistingFilesAndKeptWhenTheWriteFails)
     EXPECT_EQ(dir.Read("screen0002.jpg"), "kept");
     EXPECT_TRUE(DecodeJpeg(dir.File("screen0003.jpg")).ok);
     EXPECT_EQ(host.config.GetInt("screenShot", "num", -1), 4);
+
+    // The number is kept by the save at exit, in the text files and the
+    // binary snapshot.
+    TempDir saved;
+    ASSERT_EQ(host.config.SaveText(saved.Path().c_str(), 0), 1);
+    ASSERT_EQ(host.config.SaveBinary(saved.Path().c_str()), 1);
+    YConfig text, binary;
+    ASSERT_EQ(text.LoadTextFiles(saved.Path().c_str(), 1), 1);
+    EXPECT_EQ(text.GetInt("screenShot", "num", -1), 4);
+    ASSERT_EQ(binary.LoadBinary(saved.Path().c_str()), 1);
+    EXPECT_EQ(binary.GetInt("screenShot", "num", -1), 4);
 }

@@ -21,10 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -249,6 +252,9 @@ TEST_F(LevelTest, CutAndCorruptedFilesAreRefusedLeavingTheLevelEmpty)
         {"helper visual size below a header", [&](auto& b) { put(b, visual + 4, 4); }},
         {"helper visual size past the end", [&](auto& b) { put(b, visual + 4, 0x10000); }},
         {"placement not finite", [&](auto& b) { put(b, object + 36, 0x7FC00000u); }},
+        {"ambient not finite", [&](auto& b) { put(b, 42, 0x7FC00000u); }},
+        {"light direction infinite", [&](auto& b) { put(b, 54, 0xFF800000u); }},
+        {"light amount not finite", [&](auto& b) { put(b, 62, 0x7FC00000u); }},
         {"second helper's parent later", [&](auto& b) { put(b, visual + visualBytes + 60, 5); }},
         {"terrain object missing", [&](auto& b) { std::memcpy(&b[poolAt], "nothing_here", 12); }},
     };
@@ -395,6 +401,38 @@ TEST_F(LevelTest, LevelFilesAreFoundByName)
     ASSERT_EQ(level.LoadLevel("loop"), 1);
     EXPECT_NE(level.LevelPath().find("loop.hi"), std::string::npos);
     EXPECT_NE(level.StaticRoot(), nullptr);
+}
+
+TEST_F(LevelTest, MessagesOfHelperVisualsNameTheLevelFile)
+{
+    WriteDemoLevels(dir.Path());
+    level.Init();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(level.LoadLevel("loop"), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("object: :"), std::string::npos) << log;
+    const std::string line = "/obj/loop.hi: class 27 is not built yet";  // a class this suite lacks
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
+TEST_F(LevelTest, AFileLargerThanAnyLevelIsRefusedWithAMessage)
+{
+    WriteDemoLevels(dir.Path());
+    level.Init();
+    const std::string path = dir.File("obj/huge.hi");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(levelfile::kMaxFileBytes) + 1), 0);  // sparse: no disk
+    std::fclose(f);
+    level.Init();
+    ASSERT_NE(level.FindLevelFile("huge"), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(level.LoadLevel("huge"), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("huge.hi: file larger than 64 MB"), std::string::npos) << log;
+    ExpectEmpty();
+    std::remove(path.c_str());
 }
 
 TEST_F(LevelTest, InstancesShareOneTemplateAndKeepTheirNames)

@@ -575,3 +575,20 @@ TEST_F(DemoLightTest, TheDemoCachesMatchTheirLevels)
 }
 
 }  // namespace
+
+TEST_F(LightTest, AContributionRecordWithoutABlockIsReadAndAddsNothing)
+{
+    YSceneNode* lamp = AddLight("lamp", kAt, 1.0f, kWhite);
+    YSceneNode* ground = AddGround(7);
+    level.CreateView(nullptr);
+    lightcache::Cache c = GroundCache(7, {Record(lamp)}, {{0}});
+    c.contributions[0].block.clear();  // block size 0: none
+    ASSERT_EQ(Read(c), 1);
+    for (uint32_t v = 0; v < kVertices; ++v)
+        EXPECT_EQ(Red(ground, v), 7) << v;
+    lightcache::Cache empty;  // no records at all
+    const std::vector<uint8_t> bytes = BuildLightCache(empty);
+    lightcache::Cache parsed;
+    std::string error;
+    EXPECT_TRUE(lightcache::Parse(bytes.data(), bytes.size(), parsed, error)) << error;
+}

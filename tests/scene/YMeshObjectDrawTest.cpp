@@ -696,3 +696,32 @@ TEST_F(MeshDrawTest, RefreshedMaterialsGiveInstancesEnvironmentCoordinates)
     EXPECT_NE(mesh->flags & meshfile::kEnvMapped, 0u);
     EXPECT_NE(n->flags & YSceneNode::kMoved, 0u);  // the next update refreshes the vertices
 }
+
+// A group whose material index equals the material count draws with the
+// default description in every set, never with another set's material.
+TEST_F(MeshDrawTest, AGroupPastTheMaterialsDrawsWithTheDefaultDescription)
+{
+    MeshSource src = Strip({0, 1}, 1, 2);
+    src.materials[0].texture = 1;
+    src.materials[1].texture = 2;
+    YMeshObject* mesh = Load(src);
+    YMaterialDesc other = src.materials[0];
+    other.texture = 9;
+    rend.FindOrAddMaterial(other);  // renderer material 0 is another one
+    const int32_t fallback = rend.FindOrAddMaterial(YMeshObject::DefaultMaterial());
+    for (int32_t set : {0, 1}) {
+        SCOPED_TRACE(set);
+        rend.ClearQueues();
+        YSceneNode* n = Show(mesh);
+        n->SetupMeshes(set, nullptr, true);
+        ASSERT_EQ(mesh->Init(n), 1);
+        mesh->GetInstance(n);
+        ASSERT_EQ(mesh->Draw(nullptr, n), 1);
+        ASSERT_EQ(rend.DrawItems().Count(), 2);
+        EXPECT_EQ(rend.Material(rend.DrawItems()[0].material).desc.texture, 1 + set);
+        EXPECT_EQ(rend.DrawItems()[1].material, fallback);
+        EXPECT_EQ(rend.Material(fallback).desc.kind, 3);
+    }
+    EXPECT_EQ(mesh->groups[1].material, 1);  // the mesh's own record is unchanged
+    EXPECT_EQ(mesh->MaterialFor(mesh->groups[1], 1).kind, 3);
+}

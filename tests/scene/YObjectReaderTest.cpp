@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <limits>
+
+#include <unistd.h>
 
 #include "scene/YByteIO.h"
 #include "scene/YNodeAttachment.h"
@@ -14,6 +17,7 @@
 #include "scene/mesh/YMeshFormat.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/scene/SceneTestKit.h"
+#include "tests/support/TempDir.h"
 #include "tools/mkdata/objects/DemoCockpit.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 
@@ -100,6 +104,7 @@ struct HandMesh {
     uint32_t materialCount = 0;
     uint16_t baseVertex = 0;
     uint32_t vertexCount = 3;
+    float secondScale = 30.0f;  ///< of every material
     std::vector<uint16_t> tri = {0, 1, 2};
     std::vector<uint8_t> colors;
     std::vector<uint8_t> collision;  // written as given after the materials
@@ -138,6 +143,7 @@ struct HandMesh {
             YMaterialDesc d;
             std::memset(&d, 0, sizeof d);
             d.Init();
+            d.secondScale = secondScale;
             meshfile::WriteMaterial(w, d);
         }
         w.Bytes(collision.data(), collision.size());
@@ -283,6 +289,18 @@ TEST_F(ReaderTest, GroupBeyondTheMaterialsUsesTheDefault)
     EXPECT_FLOAT_EQ(m->MaterialFor(m->groups[0], 0).secondScale, 30.0f);
 }
 
+TEST_F(ReaderTest, ANonFiniteSecondCoordinateScaleIsRefused)
+{
+    HandMesh h;
+    h.materialCount = 1;
+    ASSERT_NE(Read(MeshFile(h)), nullptr);
+    for (float scale : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        h.secondScale = scale;
+        EXPECT_EQ(Read(MeshFile(h)), nullptr) << scale;
+        EXPECT_EQ(reader.Error(), "mesh: second-coordinate scale not finite");
+    }
+}
+
 TEST_F(ReaderTest, FaceTreeLinksAreChecked)
 {
     const int32_t leaf = static_cast<int32_t>(0x80000000u);
@@ -360,6 +378,44 @@ TEST_F(ReaderTest, ChunkDispatch)
     ASSERT_NE(beam, nullptr);
     EXPECT_EQ(beam->visual->ClassId(), 12);
     EXPECT_EQ(reader.FallbackCount(), 0);
+}
+
+TEST_F(ReaderTest, AnUnknownChunkTypeIsLoggedAndAPlainObjectStandsIn)
+{
+    testing::internal::CaptureStderr();
+    YSceneNode* root = Read(File({{{36, {1, 2, 3}}}}, {HandNode{}}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->visual->ClassId(), 0);
+    EXPECT_NE(log.find("object: test: unknown chunk type 36; a plain object stands in"), std::string::npos) << log;
+}
+
+TEST_F(ReaderTest, AClassNotBuiltIsToldOncePerFile)
+{
+    testing::internal::CaptureStderr();
+    YSceneNode* root = Read(File({{{27, {}}}, {{27, {}}}, {{27, {}}}}, {HandNode{}}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(root, nullptr) << log;
+    EXPECT_EQ(reader.FallbackCount(), 3);
+    const std::string line = "object: test: class 27 is not built yet; a plain object stands in";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
+TEST_F(ReaderTest, AFileLargerThanAnyObjectIsRefusedWithAMessage)
+{
+    TempDir dir;
+    const std::string path = dir.File("huge.y");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(objfile::kMaxFileBytes) + 1), 0);  // sparse: no disk
+    std::fclose(f);
+    for (const char* file : {path.c_str(), "/dev/zero"}) {
+        YObjectFileEntry entry;
+        entry.path = file;
+        EXPECT_EQ(reader.ReadFile(entry), nullptr) << file;
+        EXPECT_EQ(reader.Error(), "file larger than 64 MB") << file;
+    }
 }
 
 TEST_F(ReaderTest, PrefixChunksAreChecked)

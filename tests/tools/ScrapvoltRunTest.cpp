@@ -4,10 +4,13 @@
 // status.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +20,7 @@
 #include "platform/PlatProcess.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -82,11 +86,16 @@ TEST_F(ScrapvoltRun, OptionNamesInAnyCaseValuesInTheirOwn)
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(CopyDemoData(dir));
     std::remove((dir + "/config.yb").c_str());
+    // Folders whose names differ only in case: a value whose case was lost
+    // would name one of them exactly, and the look-up would take it.
+    for (const char* other : {"/MIXEDCASE/DEMO", "/mixedcase/demo"})
+        std::filesystem::create_directories(base.Path() + other);
     const ProgramRun r = Game({"-Def", "dir=" + dir});
     EXPECT_EQ(r.output.find("No .yi"), std::string::npos) << r.output;  // the folder was found
     // The configuration is written back where it was read, nowhere else.
     EXPECT_TRUE(std::filesystem::exists(dir + "/config.yb")) << r.output;
-    EXPECT_EQ(Entries(base.Path()), std::vector<std::string>{"MixedCase"});
+    EXPECT_TRUE(Entries(base.Path() + "/MIXEDCASE/DEMO").empty());
+    EXPECT_TRUE(Entries(base.Path() + "/mixedcase/demo").empty());
 }
 
 TEST_F(ScrapvoltRun, ASecondCopyEndsAndTellsWhyWhenTheFirstHasNoWindow)
@@ -129,4 +138,106 @@ TEST_F(ScrapvoltRun, TheLoaderStartsAtExitUnlessAutoCloseIsOff)
         }
         EXPECT_EQ(ran, autoClose == 1) << "LoaderAutoClose " << autoClose;
     }
+}
+
+// A quit signal in the first moments of a start, once the window exists:
+// the display start's pump turns it into a window close, and the quit that
+// the close posts outlives the menu state's first clear of the queue.
+TEST_F(ScrapvoltRun, AQuitSignalEarlyInTheStartEndsTheGame)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    TempDir demo;
+    ASSERT_TRUE(WriteDemoData(demo.Path()));
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    for (int delayMs : {0, 50, 100, 200}) {
+        TempDir rt;
+        chmod(rt.Path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", rt.Path().c_str(), 1);
+        // From the moment the window answers an activation request: the
+        // display start runs on, the menu state is still to come.
+        const auto signalOnceTheWindowExists = [&](pid_t pid) {
+            bool window = false;
+            for (int i = 0; i < 600 && !window; ++i) {
+                window = plat::ActivateRunningInstance("Scrapvolt", 200);
+                if (!window)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, SIGTERM);
+        };
+        const ProgramRun r =
+            RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(rt.Path(), "x11"), 60000,
+                       signalOnceTheWindowExists);  // a run stalled at its start by a loaded X server runs again
+        EXPECT_EQ(r.status, 0) << "signal " << delayMs << " ms after the window\n" << r.output;
+    }
+    if (saved.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+// A graphics bank whose numbers run past the 32-bit range is refused with
+// a message, and the start fails.
+TEST_F(ScrapvoltRun, AMenuBankWithNumbersPast31BitsFailsTheStartWithAMessage)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    const struct {
+        size_t offset;
+        uint32_t base;
+        const char* message;
+    } cases[] = {{56, 0x7FFFFFF0u, "data/sv_menu.bmb: Set numbers run past 2147483647"},
+                 {68, 0x7FFFFFFFu, "data/sv_menu.bmb: font numbers run past 2147483647"}};
+    for (const auto& c : cases) {
+        TempDir demo;
+        ASSERT_TRUE(WriteDemoData(demo.Path()));
+        const std::string bank = demo.File("data/sv_menu.bmb");
+        FILE* f = std::fopen(bank.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        const uint8_t le[4] = {uint8_t(c.base), uint8_t(c.base >> 8), uint8_t(c.base >> 16), uint8_t(c.base >> 24)};
+        ASSERT_EQ(std::fseek(f, long(c.offset), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(le, 1, 4, f), 4u);
+        std::fclose(f);
+        const ProgramRun r =
+            RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"), 30000);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(demo.Path() + "/" + c.message), std::string::npos) << r.output;
+    }
+}
+
+// A second copy finds the first copy's window and activates it instead of
+// starting: it ends without a word.
+TEST_F(ScrapvoltRun, ASecondCopyActivatesTheFirstCopysWindowAndEnds)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    TempDir demo;
+    ASSERT_TRUE(WriteDemoData(demo.Path()));
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    bool windowFound = false;
+    ProgramRun second;
+    const ProgramRun first = RunProgram(
+        GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"), 60000,
+        [&](pid_t pid) {
+            // The first copy answers once its window exists.
+            for (int i = 0; i < 300 && !windowFound; ++i) {
+                windowFound = plat::ActivateRunningInstance("Scrapvolt", 500);
+                if (!windowFound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (windowFound)
+                second = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
+                                    DrawingRunEnv(runtime.Path(), "x11"), 30000);
+            kill(pid, SIGTERM);
+        });
+    if (saved.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    ASSERT_TRUE(windowFound) << first.output;
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output.find("Another User is using Application"), std::string::npos) << second.output;
+    EXPECT_EQ(first.status, 0) << first.output;  // the first copy ran on until the signal
 }

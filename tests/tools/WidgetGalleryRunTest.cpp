@@ -103,6 +103,14 @@ TEST(WidgetGalleryRun, AScriptClicksButtonsAndTheShotShowsTheScreen)
             yellow += p[0] > 200 && p[1] > 200 && p[2] < 90;
         }
     EXPECT_GT(yellow, 20);
+    // The shadowed label (right-aligned in 280..400, 220..240) has a dark shadow.
+    int dark = 0;
+    for (int y = 220; y < 244; ++y)
+        for (int x = 280; x < 404; ++x) {
+            const std::vector<int> p = img.Rgb(x, y);
+            dark += p[0] + p[1] + p[2] < 40;
+        }
+    EXPECT_GT(dark, 20);
     // "DEMO" in the top right corner.
     EXPECT_GT(bright(700, 10, 800, 30), 20);
 }
@@ -117,7 +125,7 @@ TEST(WidgetGalleryRun, TheSecondPageTogglesACheckBoxAndSlidesTheBars)
     // "Slide" moves the bars; the pointer rests away from them.
     ASSERT_TRUE(WriteText(data.File("events.txt"),
                           "move 735 575\nwait 50\ndown\nwait 50\nup\nwait 100\n"
-                          "move 747 35\nwait 50\ndown\nwait 50\nup\nwait 100\n"
+                          "move 747 55\nwait 50\ndown\nwait 50\nup\nwait 100\n"
                           "move 500 345\nwait 50\ndown\nwait 50\nup\nwait 400\nmove 600 500\nwait 100\n"));
     const std::string shot = data.File("page2.bmp");
     ProgramRun r = Gallery(data, runtime, {"-events", data.File("events.txt"), "-shot", shot});
@@ -128,9 +136,20 @@ TEST(WidgetGalleryRun, TheSecondPageTogglesACheckBoxAndSlidesTheBars)
     Bmp img;
     ASSERT_TRUE(img.Load(shot));
     // The box is unchecked now: grey, not green.
-    const std::vector<int> box = img.Rgb(747, 36);
+    const std::vector<int> box = img.Rgb(747, 56);
     EXPECT_LT(std::abs(box[1] - box[0]), 30) << box[0] << " " << box[1] << " " << box[2];
-    EXPECT_TRUE(Near(img.Rgb(757, 89), 0x404040, 40));  // "Sound", unchecked from the start
+    EXPECT_TRUE(Near(img.Rgb(757, 105), 0x404040, 40));  // "Sound", unchecked from the start
+    // "DEMO" ends above the Music box (from y 45): its letters' rows hold
+    // nothing of the box.
+    int demoBottom = -1;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 700; x < 800; ++x) {
+            const std::vector<int> p = img.Rgb(x, y);
+            if (p[0] > 230 && p[1] > 230 && p[2] > 230)
+                demoBottom = y;
+        }
+    EXPECT_GE(demoBottom, 10);
+    EXPECT_LT(demoBottom, 45);
     // The car preview: the red demo car inside its rectangle.
     int red = 0;
     for (int y = 118; y < 272; ++y)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -233,4 +234,21 @@ TEST(YAnimSprite, StateRoundTripsAndBadBuffersChangeNothing)
     YSpriteGroup same(&f.host);
     same.AddChild(new YTextButton(&f.host), 0);
     EXPECT_TRUE(ReadWidgetState(same, gb.data(), gb.size()));
+}
+
+TEST(YAnimSprite, ANegativePlayCountFromAStateBufferPlaysForEver)
+{
+    WidgetFixture f;
+    for (int32_t passes : {-1, INT32_MIN}) {
+        YAnimSprite s(&f.host);
+        Ramp(s, 0);
+        s.playCount = passes;
+        std::vector<uint8_t> buf(size_t(s.GetStateSize()));
+        ASSERT_TRUE(WriteWidgetState(s, buf.data(), buf.size()));
+        YAnimSprite copy(&f.host);
+        ASSERT_TRUE(ReadWidgetState(copy, buf.data(), buf.size()));
+        for (int i = 0; i < 3; ++i)
+            copy.Update(1.5f);
+        EXPECT_EQ(copy.playCount, passes);
+    }
 }

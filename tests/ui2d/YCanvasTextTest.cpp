@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -172,4 +173,29 @@ TEST(YCanvasText, FormattedTextIsCutAndReadsLongsAs32Bits)
     const std::string longText(3000, 'a');
     ASSERT_EQ(t.canvas.DrawTextFormat(0, 0, "%s", longText.c_str()), 1);
     EXPECT_EQ(t.canvas.PenX(), 1023 * Advance('a'));
+}
+
+TEST(YCanvasText, MeasurementsSaturateAtTheIntegerRange)
+{
+    TextCanvas t;
+    struct Row {
+        float spacing;
+        int32_t height;
+        int32_t width, measuredHeight;
+    };
+    const Row rows[] = {
+        {3e9f, 10, INT32_MAX, 10},
+        {-3e9f, 10, INT32_MIN, 10},
+        {0.0f, INT32_MAX, int32_t(Advance('a') + Advance('b')), INT32_MAX},
+    };
+    for (const Row& r : rows) {
+        t.canvas.FontRecord(CanvasFixture::kFont)->height = r.height;
+        t.canvas.SetFontSpacing(r.spacing, 0);
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(t.canvas.MeasureTextFit("ab", &w, &h, -1), 1);
+        EXPECT_EQ(w, r.width) << r.spacing;
+        EXPECT_EQ(h, r.measuredHeight) << r.spacing;
+        ASSERT_EQ(t.canvas.MeasureChar('a', &w, &h), 1);
+        EXPECT_EQ(h, r.measuredHeight) << r.spacing;
+    }
 }

@@ -192,3 +192,45 @@ TEST_F(YMenuWidgetImage, TheCompassBlipAndAHalfFadedSprite)
         EXPECT_NEAR(b[size_t(c)], a[size_t(c)] / 2, 8) << c;
     EXPECT_GT(Sum(a), 60);
 }
+
+// The demo art as a player reads it: letters with descenders reach below
+// the baseline, the pointer's three frames differ, and a wide option field
+// shows no seam where its pieces meet.
+TEST_F(YMenuWidgetImage, DescendersPointerFramesAndASeamlessOptionField)
+{
+    YOptionSelector wide(&host, "x", 8, 1, 2, 2);
+    static const char* const kNames[2] = {"A", "B"};
+    wide.SetOptions(20, 300, 2, kNames, nullptr);
+    EXPECT_EQ(rend->BeginFrame(), 1);
+    rend->Begin2D(1);
+    f->canvas.SetTarget(&f->target);
+    f->canvas.SelectFont(320);
+    f->canvas.DrawText("aceou", 20, 20, -1);
+    f->canvas.DrawText("gjpqy", 220, 20, -1);
+    for (int k = 0; k < 3; ++k)
+        f->canvas.DrawPixmapAt(3150, 420 + 40 * k, 20, k, 0);
+    wide.Draw();
+    rend->FlushPrimitive();
+    const GLFrame fr = Present();
+    // The lowest bright row of each word.
+    auto lowest = [&](int x0, int x1) {
+        int low = -1;
+        for (int y = 0; y < 80; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Sum(fr.Rgb(x, y)) > 300)
+                    low = y;
+        return low;
+    };
+    const int plain = lowest(20, 200), descending = lowest(220, 400);
+    ASSERT_GT(plain, 20);
+    EXPECT_GE(descending, plain + 2) << plain << " " << descending;
+    // Inside the pointer's body, one place in each frame.
+    const std::vector<int> p0 = fr.Rgb(420 + 6, 20 + 12), p1 = fr.Rgb(460 + 6, 20 + 12), p2 = fr.Rgb(500 + 6, 20 + 12);
+    EXPECT_GT(std::abs(p0[0] - p1[0]) + std::abs(p0[1] - p1[1]) + std::abs(p0[2] - p1[2]), 60);
+    EXPECT_GT(std::abs(p1[0] - p2[0]) + std::abs(p1[1] - p2[1]) + std::abs(p1[2] - p2[2]), 60);
+    EXPECT_GT(std::abs(p0[0] - p2[0]) + std::abs(p0[1] - p2[1]) + std::abs(p0[2] - p2[2]), 60);
+    // Where the field's second piece begins (x = left + 151), half way down.
+    const int mid = 300 + 15, join = 20 + 151;
+    EXPECT_LT(std::abs(Sum(fr.Rgb(join, mid)) - Sum(fr.Rgb(join - 3, mid))), 40)
+        << Sum(fr.Rgb(join, mid)) << " " << Sum(fr.Rgb(join - 3, mid));
+}

@@ -86,6 +86,18 @@ TEST(YOptionSelector, LayoutFlagsAndLimits)
     std::vector<const char*> many(150, "v");
     one.SetOptionsHere(150, many.data(), nullptr);
     EXPECT_EQ(one.count, YOptionSelector::kMaxValues);
+    // The log line names the selector: its name, else its caption's first line.
+    YOptionSelector named(&f.host, "Detail\nHow much of the level is drawn, from the nearest to the farthest", 8,
+                          4001, 0, 0);
+    for (const char* widgetName : {"", "detail"}) {
+        named.SetName(widgetName);
+        testing::internal::CaptureStderr();
+        named.SetOptions(0, 0, 150, many.data(), nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string who = *widgetName ? widgetName : "Detail";
+        EXPECT_NE(log.find("option selector \"" + who + "\": 150 values, the last 50 dropped"), std::string::npos)
+            << log;
+    }
     EXPECT_EQ(one.rect.left, 10);
     // The pointer over an arrow lights it and claims the move.
     const YEvent move = Move();

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/ui2d/WidgetFixture.h"
 
@@ -223,4 +226,68 @@ TEST(YRichTextBox, AnyBytesLayOutAndDrawInNarrowAndWideBoxes)
             EXPECT_EQ(s.canvas.ClipDepth(), 0);
         }
     }
+}
+
+TEST(YRichTextBox, HugeSpacingsAndFontHeightsSaturateTheBounds)
+{
+    // Spacings come from configuration texts and heights from banks: the
+    // bounds saturate and never turn negative.
+    struct Row {
+        const char* text;
+        int32_t height;
+        bool wide, tall;
+    };
+    const Row rows[] = {
+        {"/b(font_spacing,3e9)AB CD", 10, true, false},
+        {"/b(line_spacing,1e30)AB\nCD\nEF", 10, false, true},
+        {"AB CD\nEF", INT32_MAX, false, true},
+    };
+    for (const Row& r : rows) {
+        BoxScreen s;
+        s.canvas.FontRecord(CanvasFixture::kFont)->height = r.height;
+        s.Place(400, 300);
+        s.box.SetText(r.text);
+        YRect b;
+        s.box.GetTextBounds(&b);
+        EXPECT_GE(b.right, b.left) << r.text;
+        EXPECT_GE(b.bottom, b.top) << r.text;
+        if (r.wide) {
+            EXPECT_EQ(b.right, INT32_MAX) << r.text;
+        }
+        if (r.tall) {
+            EXPECT_EQ(b.bottom, INT32_MAX) << r.text;
+        }
+        EXPECT_EQ(s.box.Draw(), 1) << r.text;
+    }
+}
+
+TEST(YRichTextBox, AnUnderlineIsOneFilledRectanglePerWord)
+{
+    BoxScreen s;
+    s.Place(400);
+    s.box.SetText("/b(underline,1,64)AB CD EF/e(underline)");
+    s.box.Layout();
+    s.rend.calls.clear();
+    ASSERT_EQ(s.box.Draw(), 1);
+    const std::vector<CanvasCall> fills = s.rend.Slot(10);
+    ASSERT_EQ(fills.size(), 3u);
+    EXPECT_TRUE(s.rend.Slot(9).empty());  // no lines
+    const float top = float(50) + s.box.lines[0].height + 1.0f;
+    float right = 0.0f;
+    for (const CanvasCall& c : fills) {
+        float lo = 1e9f, hi = -1e9f, l = 1e9f, r = -1e9f;
+        for (size_t i = 0; i < c.points.size(); i += 2) {
+            l = std::min(l, c.points[i]);
+            r = std::max(r, c.points[i]);
+            lo = std::min(lo, c.points[i + 1]);
+            hi = std::max(hi, c.points[i + 1]);
+        }
+        EXPECT_EQ(lo, top);
+        EXPECT_EQ(hi, top + 64.0f);
+        if (right > 0.0f) {
+            EXPECT_EQ(l, right - 1.0f);  // from the last word's end: no gap
+        }
+        right = r;
+    }
+    EXPECT_EQ(right, float(100 + s.Width("AB") + s.space + s.Width("CD") + s.space + s.Width("EF") + 1));
 }

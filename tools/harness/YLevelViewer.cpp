@@ -301,7 +301,7 @@ bool YLevelViewer::Load()
     // The light cache is the level variant's beside the level file; the
     // demo's variants are named after their levels.
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), name, m_app.session.roster.detailLevel))
+    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), variant, m_app.session.roster.detailLevel))
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.scene.lights.FileName().c_str());
     m_app.scene.lights.Relight();
     ApplyMeteoOption();

@@ -79,20 +79,19 @@ PixmapIndexed ToIndexed(const PixmapImage& img)
 /// An uncoded alpha image (format 9 without runs): the opacity bytes as they are.
 std::vector<uint8_t> RawAlphaImage(const PixmapIndexed& img)
 {
-    std::vector<uint8_t> r(20, 0);
     const uint32_t size = uint32_t(23 + img.alpha.size());
+    std::vector<uint8_t> r(size, 0);  // header, opacity bytes, three zero bytes
     PutLe32(r.data(), size);
     PutLe16(r.data() + 4, 9);
     PutLe16(r.data() + 10, uint16_t(img.width));
     PutLe16(r.data() + 12, uint16_t(img.height));
-    r.insert(r.end(), img.alpha.begin(), img.alpha.end());
-    r.insert(r.end(), 3, 0);
+    std::copy(img.alpha.begin(), img.alpha.end(), r.begin() + 20);
     return r;
 }
 
 enum class Style {
     Panel, Button, Bar, Marker, Arrow, Frame, Needle, Pointer, Picture, Shadow, Dial, Tile, Blip,
-    Cluster, RevBar, LevelBar, Glass, MarkAbove, MarkBelow, OpponentArrow
+    Cluster, RevBar, LevelBar, Glass, MarkAbove, MarkBelow, OpponentArrow, Field
 };
 
 struct ArtItem {
@@ -417,12 +416,19 @@ PixmapImage Paint(const ArtItem& a, int frame)
     case Style::Needle:
         PaintNeedle(img, c);
         break;
-    case Style::Pointer:  // the tip at (3, 2)
+    case Style::Pointer: {  // the tip at (3, 2); white, then amber (over), then blue (pressed)
+        const uint32_t fills[3] = {Argb(255, 240, 240, 240), Argb(255, 255, 200, 64), Argb(255, 96, 176, 255)};
         for (int y = 0; y + 2 < a.h; ++y)
             for (int x = 0; x <= y * 2 / 3 && x + 3 < a.w; ++x) {
                 const bool edge = x == 0 || x == y * 2 / 3 || y + 3 == a.h;
-                Blend(img, x + 3, y + 2, edge ? Argb(255, 0, 0, 0) : lit);
+                Blend(img, x + 3, y + 2, edge ? Argb(255, 0, 0, 0) : fills[frame % 3]);
             }
+        break;
+    }
+    case Style::Field:  // a lit top and bottom line and no side edges: it tiles across
+        VerticalGradient(img, lit, dark);
+        FillRect(img, 0, 0, a.w, 2, Argb(255, 230, 230, 230));
+        FillRect(img, 0, a.h - 2, a.w, a.h, Argb(255, 230, 230, 230));
         break;
     case Style::Tile:  // flat, with a lighter top and left edge
         FillRect(img, 0, 0, a.w, a.h, Argb(255, int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)));
@@ -529,7 +535,7 @@ const ArtItem kMenuArt[] = {
     {3127, 406, 206, Style::Panel, 0x283848, "", PE::JpegAlpha, 1},    // message box
     {3128, 263, 60, Style::Panel, 0x304050, "", PE::Rgb565Alpha, 1},   // option plates
     {3129, 263, 60, Style::Panel, 0x808080, "", PE::Bgr24, 1, 3},
-    {3130, 212, 30, Style::Panel, 0x405060, "", PE::Jpeg, 1},          // option field
+    {3130, 212, 30, Style::Field, 0x405060, "", PE::Jpeg, 1},          // option field
     {3131, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},      // option arrows
     {3132, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},
     {3133, 64, 64, Style::Shadow, 0x000000, "", PE::JpegMask, 1},      // corner

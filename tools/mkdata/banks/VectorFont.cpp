@@ -90,19 +90,48 @@ const Sign kSigns[] = {
     {0x00DF, {0x0C, 0x12, 0x12, 0x1C, 0x12, 0x12, 0x1C}},  // sharp s
 };
 
-/// Strokes joining the lit cells of a 5 x 7 form: neighbours across and
-/// down, and diagonals where no corner joins them already; a lone cell is
-/// a dot. Cell (c, r) sits at (c + 0.5, r + 0.5).
-void CellStrokes(const uint8_t* rows, bool dropTopRow, std::vector<Stroke>* out, int* minCol, int* maxCol)
+/// The small letters that reach below the baseline, in a 5 x 9 cell form:
+/// rows 2 to 6 as the other small letters, rows 7 and 8 the descender.
+struct Descender {
+    char letter;
+    uint8_t rows[9];
+};
+
+const Descender kDescenders[] = {
+    {'g', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {'j', {0x02, 0x00, 0x06, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'p', {0x00, 0x00, 0x1E, 0x11, 0x11, 0x11, 0x1E, 0x10, 0x10}},
+    {'q', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x01}},
+    {'y', {0x00, 0x00, 0x11, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+};
+
+/// The cell rows of a letter or sign and their count: the descender form
+/// of g, j, p, q and y, the built-in 5 x 7 font otherwise.
+const uint8_t* LetterRows(int c, int* rowCount)
+{
+    for (const Descender& d : kDescenders)
+        if (d.letter == c) {
+            *rowCount = 9;
+            return d.rows;
+        }
+    *rowCount = 7;
+    return art::GlyphRows(c);
+}
+
+/// Strokes joining the lit cells of a 5-column form of rowCount rows:
+/// neighbours across and down, and diagonals where no corner joins them
+/// already; a lone cell is a dot. Cell (c, r) sits at (c + 0.5, r + 0.5).
+void CellStrokes(const uint8_t* rows, int rowCount, bool dropTopRow, std::vector<Stroke>* out, int* minCol,
+                 int* maxCol)
 {
     auto lit = [&](int c, int r) {
-        if (c < 0 || c > 4 || r < 0 || r > 6 || (dropTopRow && r == 0))
+        if (c < 0 || c > 4 || r < 0 || r >= rowCount || (dropTopRow && r == 0))
             return false;
         return ((rows[r] >> (4 - c)) & 1) != 0;
     };
     *minCol = 5;
     *maxCol = -1;
-    for (int r = 0; r < 7; ++r)
+    for (int r = 0; r < rowCount; ++r)
         for (int c = 0; c < 5; ++c) {
             if (!lit(c, r))
                 continue;
@@ -216,11 +245,12 @@ bool Glyph(uint8_t byte, std::vector<Stroke>* strokes, float* width)
         return true;
     }
     const uint8_t* rows = nullptr;
+    int rowCount = 7;
     Mark mark = kNone;
     char base = 0;
     bool dotless = false;
     if (code < 0x80) {
-        rows = art::GlyphRows(int(code));
+        rows = LetterRows(int(code), &rowCount);
     } else if ((rows = SignRows(code)) == nullptr) {
         for (const Composite& c : kComposites)
             if (c.code == code) {
@@ -231,13 +261,13 @@ bool Glyph(uint8_t byte, std::vector<Stroke>* strokes, float* width)
         if (!base && mark == kNone)
             return false;
         if (base) {
-            rows = art::GlyphRows(base);
+            rows = LetterRows(base, &rowCount);
             dotless = base == 'i' && mark != kStroke;  // the mark takes the dot's place
         }
     }
     int minCol = 0, maxCol = 2;
     if (rows) {
-        CellStrokes(rows, dotless, strokes, &minCol, &maxCol);
+        CellStrokes(rows, rowCount, dotless, strokes, &minCol, &maxCol);
         if (maxCol < minCol)
             minCol = maxCol = 2;
     }

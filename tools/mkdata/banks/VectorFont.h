@@ -3,9 +3,11 @@
 // code page as strokes in a unit grid, drawn anti-aliased at any scale.
 //
 // The grid: columns from 0, rows from -2 (marks above capitals) to 8
-// (marks below the baseline); capitals span rows 0 to 6, small letters 2
-// to 6. Letters and signs are strokes joining the lit cells of the
-// built-in 5 x 7 font (art::GlyphRows) and of a few signs of our own;
+// (marks and descenders below the baseline); capitals span rows 0 to 6,
+// small letters 2 to 6, and g, j, p, q and y reach down to row 8. Letters
+// and signs are strokes joining the lit cells of the built-in 5 x 7 font
+// (art::GlyphRows), of a 5 x 9 form of the letters with descenders and of
+// a few signs of our own;
 // accented letters are a base letter with marks (acute, caron, ring,
 // dot, ogonek, cedilla, breve, circumflex, diaeresis, double acute,
 // stroke) placed over or under it.
