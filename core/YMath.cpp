@@ -119,3 +119,13 @@ float FastInverseSqrt(float x)
     std::memcpy(&y0, &guess, 4);
     return y0 * (1.47f - 0.47f * x * y0 * y0);
 }
+
+float FastSqrt(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    bits = (0xBE800000u - bits) >> 1;
+    float y;
+    std::memcpy(&y, &bits, 4);
+    return (1.47f - 0.47f * y * y * x) * y * x;
+}

@@ -102,3 +102,9 @@ float FastInverseSqrt(float x);
 /// (0 for s = 0).
 inline float FastVectorLength(float s) { return s * FastInverseSqrt(s); }
 inline float FastVectorLength(const float v[3]) { return FastVectorLength(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+/// Approximate sqrt(x) of a non-negative x (at most 0.61% off): y from the
+/// same first guess as FastInverseSqrt, then (1.47 - 0.47·y·y·x)·y·x. It
+/// rounds in another order than FastVectorLength (x · FastInverseSqrt(x)),
+/// so the two differ in the last bits; each caller keeps the one it has.
+float FastSqrt(float x);

@@ -2,6 +2,7 @@
 // particles marked and counted per view, then queued as sprites, and the
 // explosion flashes shown as flares.
 
+#include "core/YVec3.h"
 #include "fx/YEffectsManager.h"
 
 #include <cmath>
@@ -14,11 +15,6 @@
 #include "scene/YViewCull.h"
 
 namespace {
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 }  // namespace
 
@@ -104,11 +100,11 @@ void YEffectsManager::UpdateGibs(float dt)
         g.vel[2] += gravity * dt;
         YFxHit hit;
         if (m_host->MoverQuery(old, g.pos, hit)) {
-            const float v2 = Dot(g.vel, g.vel);
+            const float v2 = yvec3::Dot(g.vel, g.vel);
             if (g.collision == 0.0f && v2 > 5.0f) {
                 const float* n = hit.normal;
-                const float vn = Dot(g.vel, n);
-                const float qn = Dot(g.pos, n);
+                const float vn = yvec3::Dot(g.vel, n);
+                const float qn = yvec3::Dot(g.pos, n);
                 const float w = hit.fraction;
                 for (int a = 0; a < 3; ++a) {
                     const float r = (g.vel[a] - 2.0f * vn * n[a]) / v2;
@@ -122,7 +118,7 @@ void YEffectsManager::UpdateGibs(float dt)
         float delta[3];
         for (int a = 0; a < 3; ++a)
             delta[a] = g.pos[a] - old[a];
-        const float x = std::sqrt(Dot(delta, delta)) * G[kGpGibPerMeter] + g.remainder;
+        const float x = std::sqrt(yvec3::Dot(delta, delta)) * G[kGpGibPerMeter] + g.remainder;
         int n = x < 1e6f ? static_cast<int>(x) : 1000000;
         g.remainder = x - static_cast<float>(n);
         if (n <= 0) {
@@ -139,7 +135,7 @@ void YEffectsManager::UpdateGibs(float dt)
             do {
                 for (float& v : p->vel)
                     v = RandomUnit();
-            } while (Dot(p->vel, p->vel) > 1.0f);
+            } while (yvec3::Dot(p->vel, p->vel) > 1.0f);
             for (int a = 0; a < 3; ++a)
                 p->pos[a] = old[a] + delta[a] * u;
             p->color = 0xFFFF;
@@ -312,7 +308,7 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
         }
         float p[3];
         CameraSpace(cam, f.pos, p);
-        const float d2 = Dot(p, p);
+        const float d2 = yvec3::Dot(p, p);
         if (d2 < 2500.0f && d2 > 0.0f) {
             const float d = std::sqrt(d2);
             const float s = 15.0f / d;

@@ -1,7 +1,6 @@
 #include "fx/YParticle.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "fx/YFxHost.h"
 #include "fx/YTerrainMaterials.h"
@@ -83,16 +82,6 @@ int RoundCount(float x, int byte)
         x = 1e6f;
     const int n = static_cast<int>(x);
     return (x - static_cast<float>(n)) * 256.0f > static_cast<float>(byte) ? n + 1 : n;
-}
-
-float ApproxInvSqrt(float x)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = (0xBE800000u - bits) >> 1;
-    float y;
-    std::memcpy(&y, &bits, sizeof y);
-    return y * (1.47f - 0.47f * x * y * y);
 }
 
 namespace {

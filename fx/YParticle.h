@@ -121,9 +121,6 @@ bool SparkParticle(YParticle& p, float dt, float gravity);
 /// bounce or come to rest, fade after TIME.
 bool StoneParticle(YParticle& p, float dt, YFxHost& host);
 
-/// The engine's approximate 1/sqrt(x): (0xBE800000 - bits) / 2 refined once.
-float ApproxInvSqrt(float x);
-
 /// RGB (0..1) to RGB565 through PackColor3f, and back as the draws read it.
 uint16_t PackColor565(const float rgb[3]);
 void UnpackColor565(uint16_t value, float out[3]);

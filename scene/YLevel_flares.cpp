@@ -2,6 +2,7 @@
 // glows the scene queued this frame, the lens flares of bright lights (and
 // the sun's, requested here), and, in a network race, the names of the
 // other cars over them.
+#include "core/YMath.h"
 #include "scene/YLevel.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void YLevel::AddSunFlare(YView* view)
     if (!(v[2] < 0.0f))
         return;
     const float x = -v[2];
-    const float intensity = x * YRend::InvSqrtBits(x);
+    const float intensity = x * FastInverseSqrt(x);
     view->AddFlare(sun[0] * kSunDistance, sun[1] * kSunDistance, sun[2] * kSunDistance, v[0], v[1], v[2], ownId, 0,
                    intensity, 1.0f, 1.0f, 1.0f, 1.0f, nullptr);
 }

@@ -933,13 +933,13 @@ float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns)
         du[i] = A.u[i] - B.u[i];
         dp[i] = B.pos[i] - A.pos[i];
     }
-    if (Dot(du, dp) <= 0.0f)
+    if (yvec3::Dot(du, dp) <= 0.0f)
         return 0.0f;
-    float s = Dot(du, du) * 3e-6f - 2e-4f;
+    float s = yvec3::Dot(du, du) * 3e-6f - 2e-4f;
     if (guns)
         s *= 2.0f;
     s = std::min(std::max(s, 0.0f), 1.0f);
-    const float a = Dot(A.u, A.r), b = Dot(B.u, B.r);
+    const float a = yvec3::Dot(A.u, A.r), b = yvec3::Dot(B.u, B.r);
     float x = (a > 0.0f ? B.destruction * B.damageScale * a : 0.0f) -
               (b > 0.0f ? A.destruction * A.damageScale * b : 0.0f);
     x *= s;

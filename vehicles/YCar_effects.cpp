@@ -3,6 +3,7 @@
 // damage, turbo time and exhaust fire, the invisibility fade, the end of
 // protection and the decay of the fire emitters.
 
+#include "core/YVec3.h"
 #include "vehicles/YCar.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ void YCar::UpdateEffects()
                 float x[3] = {u[1], -u[0], 0.0f};
                 NormalizeVector(x);
                 float y[3];
-                Cross(x, u, y);
+                yvec3::Cross(x, u, y);
                 NormalizeVector(y);
                 const float rows[12] = {x[0], x[1], x[2], y[0], y[1], y[2], u[0], u[1], u[2],
                                         state.pos[0], state.pos[1], state.pos[2]};

@@ -2,6 +2,7 @@
 
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YGlowEffects.h"
 #include "scene/YSceneNode.h"
@@ -18,12 +19,6 @@ constexpr float kStepTime = 0.005f;       ///< seconds of race clock per step
 constexpr float kStepLength = 1.0f / 150.0f;  ///< seconds a step integrates
 
 float Length2(const float v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
-
-float Length(const float v[3])
-{
-    const float s = Length2(v);
-    return s > 0.0f ? FastVectorLength(s) : 0.0f;
-}
 
 void Advance(YBodyState& b)
 {
@@ -148,7 +143,7 @@ void YRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
         return;
     const float* g = weapons->GameValues();
     KeepPrevious(*this);
-    const float s = Length(body.vel);
+    const float s = yvec3::FastLength(body.vel);
     if (s > 1e-3f && s < g[kGpRocketMaxSpeed]) {
         const float k = g[kGpRocketAcceleration] / s * kStepTime;
         for (float& v : body.vel)
@@ -197,7 +192,7 @@ void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode
         return;
     const float* g = weapons->GameValues();
     KeepPrevious(*this);
-    const float s = Length(body.vel);
+    const float s = yvec3::FastLength(body.vel);
     const float maxSpeed = g[kGpAutoRocketMaxSpeed];
     const float s2 = s < maxSpeed ? s + g[kGpAutoRocketAcceleration] * kStepTime : s;
     if (target && target->IsKindOf(YCar::kTypeId) && static_cast<YCar*>(target)->rescue.outOfPlay)
@@ -211,7 +206,7 @@ void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode
         const float h2 = D[0] * D[0] + D[1] * D[1];
         const float h = h2 > 0.0f ? FastVectorLength(h2) : 0.0f;
         D[2] += g[kGpAutoRocketUp] * std::max(h - g[kGpAutoRocketUpDist], 0.0f);
-        const float L = Length(D);
+        const float L = yvec3::FastLength(D);
         const float u[3] = {L > 0 ? D[0] / L : 0, L > 0 ? D[1] / L : 0, L > 0 ? D[2] / L : 0};
         const float vh[3] = {body.vel[0] / s, body.vel[1] / s, body.vel[2] / s};
         turnWeight = std::min(turnWeight + g[kGpAutoRocketInertiaInc] * 0.1f, g[kGpAutoRocketInertia]);
@@ -220,7 +215,7 @@ void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode
             turnWeight *= std::clamp((s2 - base) / (maxSpeed - base), 0.0f, 1.0f);
         float n[3] = {vh[0] + (u[0] - vh[0]) * turnWeight, vh[1] + (u[1] - vh[1]) * turnWeight,
                       vh[2] + (u[2] - vh[2]) * turnWeight};
-        const float nl = Length(n);
+        const float nl = yvec3::FastLength(n);
         if (nl > 0.0f)
             for (int i = 0; i < 3; ++i)
                 body.vel[i] = n[i] / nl * s2;
@@ -292,13 +287,13 @@ void YBomb::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
             weapons->SpawnExplosion(kWeaponBomb, body.vel, q.normal, I, q.material & 0x1F, 1.0f);
             Explode(I, O);
         } else {
-            const float v = Length(body.vel);
+            const float v = yvec3::FastLength(body.vel);
             float uh[3] = {};
             if (v > 0.0f)
                 for (int i = 0; i < 3; ++i)
                     uh[i] = -body.vel[i] / v;
             float n[3] = {q.normal[0], q.normal[1], q.normal[2]};
-            const float nl = Length(n);
+            const float nl = yvec3::FastLength(n);
             if (nl > 0.0f)
                 for (float& c : n)
                     c /= nl;

@@ -1,5 +1,6 @@
 // The collision queries of a mesh: the face search over its face tree, the
 // segment query, the mover and ray crossings.
+#include "core/YVec3.h"
 #include "scene/mesh/YMeshObject.h"
 
 #include <cstring>
@@ -23,19 +24,10 @@ constexpr uint8_t kMaterialMask = 31;
 /// 64 levels, and every push checks the room all the same.
 constexpr int kStackEntries = 200;
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 void Sub(const float a[3], const float b[3], float out[3])
 {
     for (int k = 0; k < 3; ++k)
         out[k] = a[k] - b[k];
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 /// One 28-byte tree record, read field by field.
@@ -102,9 +94,9 @@ void EdgeTerms(const float* v[3], const YSegment& q, float w[3])
         const float* vp = v[(j + 2) % 3];
         float e[3], c[3], r[3];
         Sub(vp, vj, e);
-        Cross(e, q.dir, c);
+        yvec3::Cross(e, q.dir, c);
         Sub(vj, q.start, r);
-        w[j] = Dot(r, c);
+        w[j] = yvec3::Dot(r, c);
     }
 }
 
@@ -134,9 +126,9 @@ void SharedEdgeTerms(const float* v[3], const YSegment& q, float w[3])
             std::swap(a, b);
         float e[3], c[3], r[3];
         Sub(b, a, e);
-        Cross(e, q.dir, c);
+        yvec3::Cross(e, q.dir, c);
         Sub(a, q.start, r);
-        w[j] = turned ? -Dot(r, c) : Dot(r, c);
+        w[j] = turned ? -yvec3::Dot(r, c) : yvec3::Dot(r, c);
     }
 }
 
@@ -264,12 +256,12 @@ int YMeshObject::SegmentHitsFaces(const YSegment& q) const
             const float* v[3];
             for (int j = 0; j < 3; ++j)
                 v[j] = &positions[3 * size_t(faceVertices[3 * size_t(f) + j])];
-            if (!(Dot(q.dir, n) > 0.0f))
+            if (!(yvec3::Dot(q.dir, n) > 0.0f))
                 return true;
             float s[3], e[3];
             Sub(q.start, v[0], s);
             Sub(q.end, v[0], e);
-            if (!(Dot(s, n) * Dot(e, n) < 0.0f))
+            if (!(yvec3::Dot(s, n) * yvec3::Dot(e, n) < 0.0f))
                 return true;
             float w[3];
             EdgeTerms(v, q, w);
@@ -308,18 +300,18 @@ bool YMeshObject::CrossFace(uint32_t f, const YSegment& s, YMoverQuery& q, YScen
     if (f >= faceCount || (faceFlags[f] & kNoCollision))
         return false;
     const float* n = &faceNormals[3 * size_t(f)];
-    if (!(Dot(s.dir, n) < 0.0f))
+    if (!(yvec3::Dot(s.dir, n) < 0.0f))
         return false;
     const float* v[3];
     for (int j = 0; j < 3; ++j)
         v[j] = &positions[3 * size_t(faceVertices[3 * size_t(f) + j])];
     float d[3];
     Sub(s.end, v[0], d);
-    const float dE = Dot(d, n);
+    const float dE = yvec3::Dot(d, n);
     if (!(dE < 0.0f))
         return false;
     Sub(s.start, v[0], d);
-    const float dS = Dot(d, n);
+    const float dS = yvec3::Dot(d, n);
     if (!(dS > 0.0f))
         return false;
     if (!((dS - dE) * q.bestNum > dS * q.bestDen))
@@ -338,7 +330,7 @@ bool YMeshObject::CrossFace(uint32_t f, const YSegment& s, YMoverQuery& q, YScen
         q.normal[k] = n[0] * R[k] + n[1] * R[3 + k] + n[2] * R[6 + k];
     float corner[3];
     node->world.TransformPoint(v[0], corner);
-    q.planeDistance = Dot(q.normal, corner);
+    q.planeDistance = yvec3::Dot(q.normal, corner);
     q.hit = 1;
     q.hitNode = node;
     return true;
