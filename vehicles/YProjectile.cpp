@@ -109,6 +109,14 @@ void YProjectile::ShowNodes(bool on)
             n->ShowSubtree(on);
 }
 
+void YProjectile::LoadModel(const char* objectName, bool withRibbon, bool withGlow, bool withSmoke)
+{
+    modelNode = weapons ? weapons->LoadObjectInstance(objectName) : nullptr;
+    if (modelNode)
+        CreateVisuals(withRibbon, withGlow, withSmoke);
+    ShowNodes(false);
+}
+
 void YProjectile::SetState(int32_t s)
 {
     if (s == flightState)

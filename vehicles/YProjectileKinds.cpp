@@ -26,12 +26,19 @@ void Advance(YBodyState& b)
         b.pos[i] += b.vel[i] * kStepTime;
 }
 
-void KeepPrevious(YProjectile& p)
+/// The kinds' start of a step: the projectile's own update, then, while it
+/// still flies, the pose it leaves kept as the previous one. False when it
+/// no longer flies.
+bool StartFlightStep(YProjectile& p, int32_t step, int32_t first, int32_t last, int32_t mode)
 {
+    p.YProjectile::Update(step, first, last, mode);
+    if (p.flightState != YProjectile::kFlying)
+        return false;
     for (int i = 0; i < 9; ++i)
         p.previous.rot[i] = p.body.rot[i];
     for (int i = 0; i < 3; ++i)
         p.previous.pos[i] = p.body.pos[i];
+    return true;
 }
 
 /// rot = rot x Rz(angle), Rz with rows (c, -s, 0), (s, c, 0), (0, 0, 1).
@@ -103,10 +110,8 @@ void YMissile::SetStreak(float length, float width)
 
 void YMissile::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
-    KeepPrevious(*this);
     body.vel[2] -= 0.04f;  // 8 units per second squared at 200 steps per second
     Advance(body);
     CollideSegment(previous.pos, body.pos);
@@ -130,19 +135,14 @@ void YMissile::UpdateVisual()
 
 YRocket::YRocket(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
-    modelNode = weapons ? weapons->LoadObjectInstance("sv_rocket") : nullptr;
-    if (modelNode)
-        CreateVisuals(true, true, false);
-    ShowNodes(false);
+    LoadModel("sv_rocket", true, true, false);
 }
 
 void YRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
     const float* g = weapons->GameValues();
-    KeepPrevious(*this);
     const float s = yvec3::FastLength(body.vel);
     if (s > 1e-3f && s < g[kGpRocketMaxSpeed]) {
         const float k = g[kGpRocketAcceleration] / s * kStepTime;
@@ -167,10 +167,7 @@ void YRocket::UpdateVisual()
 
 YAutoRocket::YAutoRocket(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
-    modelNode = weapons ? weapons->LoadObjectInstance("sv_rocket") : nullptr;
-    if (modelNode)
-        CreateVisuals(true, true, true);
-    ShowNodes(false);
+    LoadModel("sv_rocket", true, true, true);
 }
 
 void YAutoRocket::TargetPoint(const YEntity& t, float out[3])
@@ -187,11 +184,9 @@ void YAutoRocket::TargetPoint(const YEntity& t, float out[3])
 
 void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
     const float* g = weapons->GameValues();
-    KeepPrevious(*this);
     const float s = yvec3::FastLength(body.vel);
     const float maxSpeed = g[kGpAutoRocketMaxSpeed];
     const float s2 = s < maxSpeed ? s + g[kGpAutoRocketAcceleration] * kStepTime : s;
@@ -253,19 +248,14 @@ void YAutoRocket::UpdateVisual()
 
 YBomb::YBomb(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
-    modelNode = weapons ? weapons->LoadObjectInstance("sv_bomb") : nullptr;
-    if (modelNode)
-        CreateVisuals(true, false, false);
-    ShowNodes(false);
+    LoadModel("sv_bomb", true, false, false);
 }
 
 void YBomb::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
     const float* g = weapons->GameValues();
-    KeepPrevious(*this);
     body.vel[2] += weapons->Gravity() * kStepLength;
     Advance(body);
 
