@@ -48,36 +48,6 @@ bool YCellGrid::RangeOf(const float c[3], const float h[3], int32_t lo[3], int32
     return CellOf(a, lo) && CellOf(b, hi);
 }
 
-YCellGrid::Entry* YCellGrid::NewEntry()
-{
-    if (m_freeEntries) {
-        Entry* e = m_freeEntries;
-        m_freeEntries = e->next;
-        --m_freeEntryCount;
-        return e;
-    }
-    const int32_t i = m_entryCount++;
-    if (i >= static_cast<int32_t>(m_entryPages.size()) * kPageSize)
-        m_entryPages.emplace_back(new Entry[kPageSize]);
-    return &m_entryPages[static_cast<size_t>(i / kPageSize)][i % kPageSize];
-}
-
-YCellGrid::Record* YCellGrid::NewRecord()
-{
-    Record* r;
-    if (m_freeRecords) {
-        r = m_freeRecords;
-        m_freeRecords = r->nextFree;
-        --m_freeRecordCount;
-    } else {
-        const int32_t i = m_recordCount++;
-        if (i >= static_cast<int32_t>(m_recordPages.size()) * kPageSize)
-            m_recordPages.emplace_back(new Record[kPageSize]);
-        r = &m_recordPages[static_cast<size_t>(i / kPageSize)][i % kPageSize];
-    }
-    return r;
-}
-
 void YCellGrid::Insert(YSceneNode* node)
 {
     int32_t lo[3], hi[3];
@@ -107,7 +77,7 @@ bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3
             return false;
         }
     }
-    Record* r = NewRecord();
+    Record* r = m_records.New();
     r->thing = thing;
     r->visitedNext = nullptr;
     r->nextFree = nullptr;
@@ -115,7 +85,7 @@ bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3
     for (int32_t z = lo[2]; z <= hi[2]; ++z)
         for (int32_t y = lo[1]; y <= hi[1]; ++y)
             for (int32_t x = lo[0]; x <= hi[0]; ++x) {
-                Entry* e = NewEntry();
+                Entry* e = m_entries.New();
                 Entry*& head = m_buckets[Bucket(x, y, z)];
                 e->record = r;
                 e->next = head;
@@ -144,9 +114,7 @@ int YCellGrid::RemoveRange(void* thing, const int32_t lo[3], const int32_t hi[3]
                         *link = e->next;
                         found = e->record;
                         e->record = nullptr;
-                        e->next = m_freeEntries;
-                        m_freeEntries = e;
-                        ++m_freeEntryCount;
+                        m_entries.Free(e);
                         break;
                     }
                 }
@@ -154,9 +122,7 @@ int YCellGrid::RemoveRange(void* thing, const int32_t lo[3], const int32_t hi[3]
     if (!found)
         return 0;
     found->thing = nullptr;
-    found->nextFree = m_freeRecords;
-    m_freeRecords = found;
-    ++m_freeRecordCount;
+    m_records.Free(found);
     return 1;
 }
 
@@ -185,8 +151,6 @@ void YCellGrid::Reset()
 {
     for (Entry*& b : m_buckets)
         b = nullptr;
-    m_entryCount = m_recordCount = 0;
-    m_freeEntries = nullptr;
-    m_freeRecords = nullptr;
-    m_freeEntryCount = m_freeRecordCount = 0;
+    m_entries.Reset();
+    m_records.Reset();
 }

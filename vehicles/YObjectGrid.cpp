@@ -80,45 +80,29 @@ int32_t YObjectGrid::Bucket(int32_t x, int32_t y, int32_t z) const
 
 YObjectGrid::Link* YObjectGrid::NewLink()
 {
-    if (Link* l = m_freeLinks) {
-        m_freeLinks = l->next;
-        --m_freeLinkCount;
-        l->next = nullptr;
-        return l;
-    }
-    if (m_linkCount == static_cast<int32_t>(m_linkPages.size()) * kPageSize)
-        m_linkPages.emplace_back(new Link[kPageSize]);
-    return &m_linkPages.back()[m_linkCount++ % kPageSize];
+    Link* l = m_links.New();
+    l->next = nullptr;
+    return l;
 }
 
 YObjectGrid::Record* YObjectGrid::NewRecord()
 {
-    if (Record* r = m_freeRecords) {
-        m_freeRecords = r->visitedNext;
-        --m_freeRecordCount;
-        *r = Record{};
-        return r;
-    }
-    if (m_recordCount == static_cast<int32_t>(m_recordPages.size()) * kPageSize)
-        m_recordPages.emplace_back(new Record[kPageSize]);
-    return &m_recordPages.back()[m_recordCount++ % kPageSize];
+    Record* r = m_records.New();
+    *r = Record{};
+    return r;
 }
 
 void YObjectGrid::FreeLink(Link* l)
 {
     l->record = nullptr;
-    l->next = m_freeLinks;
-    m_freeLinks = l;
-    ++m_freeLinkCount;
+    m_links.Free(l);
 }
 
 void YObjectGrid::FreeRecord(Record* r)
 {
     r->entity = nullptr;
     r->visited = 0;
-    r->visitedNext = m_freeRecords;
-    m_freeRecords = r;
-    ++m_freeRecordCount;
+    m_records.Free(r);
 }
 
 bool YObjectGrid::Insert(YEntity* entity, const int32_t lo[3], const int32_t hi[3])
