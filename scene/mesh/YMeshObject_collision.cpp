@@ -134,71 +134,54 @@ void SharedEdgeTerms(const float* v[3], const YSegment& q, float w[3])
 
 }  // namespace
 
-int SegmentOverlapsBox(const float min[3], const float max[3], const YSegment& q)
+namespace {
+
+enum class SlabResult { kInside, kMiss, kMeets };
+
+/// The slab test from one end of the segment: from the start along the
+/// direction, or (backward) from the end against it. kInside when that end
+/// lies in the box; kMiss when the ray's entry into the box lies behind
+/// the end, past the segment's length or outside the box; else kMeets.
+SlabResult SlabFrom(const float min[3], const float max[3], const YSegment& q, bool backward)
 {
-    // From the start along the direction.
-    {
-        float t[3] = {-1.0f, -1.0f, -1.0f};
-        bool inside = true;
-        for (int a = 0; a < 3; ++a) {
-            if (q.start[a] < min[a]) {
-                inside = false;
-                if (q.dir[a] != 0.0f)
-                    t[a] = (min[a] - q.start[a]) * q.invDir[a];
-            } else if (q.start[a] > max[a]) {
-                inside = false;
-                if (q.dir[a] != 0.0f)
-                    t[a] = (max[a] - q.start[a]) * q.invDir[a];
-            }
-        }
-        if (inside)
-            return 1;
-        int k = 0;
-        if (t[1] > t[0])
-            k = 1;
-        if (t[2] > t[k])
-            k = 2;
-        if (t[k] < 0.0f || t[k] > q.length)
-            return 0;
-        for (int a = 0; a < 3; ++a) {
-            if (a == k)
-                continue;
-            const float p = q.start[a] + t[k] * q.dir[a];
-            if (!(p >= min[a] && p <= max[a]))
-                return 0;
-        }
-    }
-    // From the end against the direction.
+    const float* from = backward ? q.end : q.start;
     float t[3] = {-1.0f, -1.0f, -1.0f};
     bool inside = true;
     for (int a = 0; a < 3; ++a) {
-        if (q.end[a] < min[a]) {
-            inside = false;
-            if (q.dir[a] != 0.0f)
-                t[a] = (q.end[a] - min[a]) * q.invDir[a];
-        } else if (q.end[a] > max[a]) {
-            inside = false;
-            if (q.dir[a] != 0.0f)
-                t[a] = (q.end[a] - max[a]) * q.invDir[a];
-        }
+        const float* face = from[a] < min[a] ? min : from[a] > max[a] ? max : nullptr;
+        if (!face)
+            continue;
+        inside = false;
+        if (q.dir[a] != 0.0f)
+            t[a] = (backward ? from[a] - face[a] : face[a] - from[a]) * q.invDir[a];
     }
     if (inside)
-        return 1;
+        return SlabResult::kInside;
     int k = 0;
     if (t[1] > t[0])
         k = 1;
     if (t[2] > t[k])
         k = 2;
     if (t[k] < 0.0f || t[k] > q.length)
-        return 0;
+        return SlabResult::kMiss;
     for (int a = 0; a < 3; ++a) {
         if (a == k)
             continue;
-        const float p = q.end[a] - t[k] * q.dir[a];
+        const float p = backward ? from[a] - t[k] * q.dir[a] : from[a] + t[k] * q.dir[a];
         if (!(p >= min[a] && p <= max[a]))
-            return 0;
+            return SlabResult::kMiss;
     }
-    return 1;
+    return SlabResult::kMeets;
+}
+
+}  // namespace
+
+int SegmentOverlapsBox(const float min[3], const float max[3], const YSegment& q)
+{
+    const SlabResult fromStart = SlabFrom(min, max, q, false);
+    if (fromStart != SlabResult::kMeets)
+        return fromStart == SlabResult::kInside ? 1 : 0;
+    return SlabFrom(min, max, q, true) == SlabResult::kMiss ? 0 : 1;
 }
 
 void YMeshObject::CollectFaces(const float min[3], const float max[3], bool includeAll, YFaceList& list) const
