@@ -288,10 +288,7 @@ void YEffectsManager::EmitSmoke(int dustFlag, YBlastSlot* slot, int material, fl
         p->size = size * shape.size;
         const float f = Byte01();
         float c[4];
-        for (int k = 0; k < 4; ++k)
-            c[k] = f * P[kPartColorAR + k] + (1.0f - f) * P[kPartColorBR + k];
-        for (int k = 0; k < 3; ++k)
-            c[k] *= light[k];
+        BlendParticleColor(P, f, light, c);
         for (int k = 0; k < 4; ++k)
             running[k] = 0.6f * running[k] + 0.4f * c[k];
         p->color = PackColor565(running);
@@ -341,10 +338,7 @@ void YEffectsManager::EmitStones(YBlastSlot* slot, int material, float amount)
         p->size = P[kPartSize];
         const float f = Byte01();
         float c[4];
-        for (int k = 0; k < 4; ++k)
-            c[k] = f * P[kPartColorAR + k] + (1.0f - f) * P[kPartColorBR + k];
-        for (int k = 0; k < 3; ++k)
-            c[k] *= light[k];
+        BlendParticleColor(P, f, light, c);
         p->color = PackColor565(c);
         p->opacity = c[3];
         p->time = 0.0f;

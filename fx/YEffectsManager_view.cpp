@@ -16,6 +16,25 @@
 
 namespace {
 
+/// The shape a blast particle of the shared kinds is drawn in.
+YParticleSprite SpriteOfKind(int kind)
+{
+    switch (kind) {
+    case kPartSmoke:
+        return kSpriteSmoke;
+    case kPartStone:
+        return kSpriteStone;
+    case kPartSpark:
+        return kSpriteSpark;
+    case kPartFire:
+        return kSpriteFire;
+    case kPartBubble:
+        return kSpriteBubble;
+    default:
+        return kSpriteNone;
+    }
+}
+
 }  // namespace
 
 bool YEffectsManager::AdvanceBlastParticle(YParticle& p, float dt)
@@ -226,6 +245,7 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
         const YGameParams& G = *m_params;
         const float partTime = G[kGpGibPartTime];
         const float growth = (G[kGpGibPartSizeScale] - 1.0f) / partTime;
+        const YSmokeDraw smoke{keepThreshold, alphaFactor, false};
         for (YBlastSlot* s = m_active; s; s = s->next) {
             if (!s->first)
                 continue;
@@ -240,41 +260,6 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
                 UnpackColor565(p->color, color);
                 color[3] = p->opacity;
                 switch (p->Kind()) {
-                case kPartSmoke:
-                    if (p->variation <= keepThreshold) {
-                        color[3] *= alphaFactor;
-                        if (p != s->first) {
-                            float d2 = 0.0f;
-                            for (int a = 0; a < 3; ++a)
-                                d2 += (pc[a] - q[a]) * (pc[a] - q[a]);
-                            if (d2 > 0.2f * p->size * p->size) {
-                                float mid[3];
-                                for (int a = 0; a < 3; ++a)
-                                    mid[a] = (pc[a] + q[a]) * 0.5f;
-                                rend.QueueSprite(material, color, 2, p->size, mid, mid, 0.0f, 1.0f, 0.0f);
-                            }
-                        }
-                        rend.QueueSprite(material, color, 2, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-                    }
-                    break;
-                case kPartStone:
-                    rend.QueueSprite(material, color, 3, p->size, pc, pc, p->phase, p->spin, 0.0f);
-                    break;
-                case kPartSpark: {
-                    float v[3], from[3];
-                    CameraVelocity(cam, p->vel, v);
-                    for (int a = 0; a < 3; ++a)
-                        from[a] = pc[a] - 0.02f * v[a];
-                    rend.QueueSprite(material, color, 4, p->size, from, pc, 0.0f, 1.0f, 0.0f);
-                    rend.QueueSprite(material, color, 5, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-                    break;
-                }
-                case kPartFire:
-                    rend.QueueSprite(material, color, 5, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-                    break;
-                case kPartBubble:
-                    rend.QueueSprite(material, color, 6, p->size, pc, pc, p->phase, p->spin, 0.0f);
-                    break;
                 case kPartFireball:
                     if (p->variation <= keepThreshold) {
                         color[0] = static_cast<float>(p->color) * 3.14159265f / 128.0f;
@@ -286,6 +271,8 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
                                      p->spin, p->fade);
                     break;
                 default:
+                    QueueParticleSprites(rend, cam, *p, SpriteOfKind(p->Kind()), material, pc, color,
+                                         p != s->first ? q : nullptr, smoke);
                     break;
                 }
                 std::memcpy(q, pc, sizeof q);

@@ -84,6 +84,14 @@ int RoundCount(float x, int byte)
     return (x - static_cast<float>(n)) * 256.0f > static_cast<float>(byte) ? n + 1 : n;
 }
 
+void BlendParticleColor(const YParticleParams& P, float f, const float light[3], float out[4])
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = f * P[kPartColorAR + k] + (1.0f - f) * P[kPartColorBR + k];
+    for (int k = 0; k < 3; ++k)
+        out[k] *= light[k];
+}
+
 namespace {
 
 // Drift steps 2 to 5, shared by drift and fade.
