@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class YSceneNode;
 
@@ -92,6 +93,23 @@ struct YEffectWave {
     void Init();
 };
 static_assert(sizeof(YEffectWave) == 25 * 4, "the waveform block is 25 words");
+
+/// v limited to 0..1 (a NaN comes back as it is).
+inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+/// A float's bit pattern, and the float of a bit pattern.
+inline uint32_t FloatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+inline float FloatFromBits(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
 
 /// Approximate 1/sqrt(x): a bit-pattern first guess refined once with the
 /// factors 1.47 and 0.47. Exact when x is a power of 4; a huge finite value

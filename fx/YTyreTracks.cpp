@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/YConfigKey.h"
+#include "core/YMath.h"
 #include "core/YVec3.h"
 #include "fx/YTerrainMaterials.h"
 #include "render/YRend.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr YIntKey kTracksActive{"tracks", "active", 1, 0, 1, "skid marks behind the wheels"};
 constexpr float kFadeRange2 = 5625.0f;  // 75 units squared
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
 
 void CopyPair(float* dst, const float src[2][3])
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/YMath.h"
 #include "core/YVec3.h"
 #include "render/YRend.h"
 #include "render/YRendEnvironment.h"
@@ -22,11 +23,6 @@ uint32_t ColorByte(float v)
         return 0;
     const long b = std::lrint(v * 255.0f);
     return b >= 255 ? 255u : static_cast<uint32_t>(b);
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 }  // namespace

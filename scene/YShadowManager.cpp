@@ -7,6 +7,7 @@
 
 #include "core/YConfigKey.h"
 #include "core/YLog.h"
+#include "core/YMath.h"
 #include "core/YMatrix34.h"
 #include "core/YVec3.h"
 #include "scene/YNodeAttachment.h"
@@ -29,11 +30,6 @@ void Rotate(const float v[3], const float* m, float out[3])
     out[0] = x;
     out[1] = y;
     out[2] = z;
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 float ApplyPlane(const float p[4], const float x[3])

@@ -1,5 +1,6 @@
 #include "vehicles/YNarrowPhase.h"
 
+#include "core/YMath.h"
 #include "vehicles/YPhysicsMath.h"
 
 #include <cmath>
@@ -47,15 +48,8 @@ float LoadF32(const uint8_t* p)
     return f;
 }
 
-uint32_t Bits(float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-
 /// |t| > r on the bit patterns (sign of t cleared): true separates.
-bool Beyond(float t, float r) { return (Bits(t) & 0x7FFFFFFFu) > Bits(r); }
+bool Beyond(float t, float r) { return (FloatBits(t) & 0x7FFFFFFFu) > FloatBits(r); }
 
 /// One tree record, decoded.
 struct Box {

@@ -28,11 +28,6 @@ uint8_t ClampByte(long v)
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
 /// The node's world rotation rows, each scaled to unit length.
 void UnitRotation(const YSceneNode& node, float r[9])
 {
