@@ -151,8 +151,15 @@ TEST_F(ObjectGridTest, MovesRefileOnlyAcrossCells)
     // Removal takes it out of the range it was filed under.
     EXPECT_TRUE(grid.RemoveObject(e));
     EXPECT_EQ(grid.LinkCount(), 0);
+    EXPECT_EQ(grid.FreeLinkCount(), links);
+    EXPECT_EQ(grid.FreeRecordCount(), 1);
     EXPECT_FALSE(Has(Query(48, 48, 0, 30), e));
     EXPECT_FALSE(grid.RemoveObject(e));
+    // Filing it again takes the freed links and record back.
+    ASSERT_TRUE(grid.InsertObject(e));
+    EXPECT_EQ(grid.LinkCount(), links);
+    EXPECT_EQ(grid.FreeLinkCount(), 0);
+    EXPECT_EQ(grid.FreeRecordCount(), 0);
 }
 
 TEST_F(ObjectGridTest, HugeOrNonFiniteRangesAreNotFiled)
