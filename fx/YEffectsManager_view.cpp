@@ -2,12 +2,12 @@
 // particles marked and counted per view, then queued as sprites, and the
 // explosion flashes shown as flares.
 
-#include "core/YVec3.h"
 #include "fx/YEffectsManager.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "core/YVec3.h"
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
 #include "render/YRend.h"

@@ -2,12 +2,12 @@
 // glows the scene queued this frame, the lens flares of bright lights (and
 // the sun's, requested here), and, in a network race, the names of the
 // other cars over them.
-#include "core/YMath.h"
 #include "scene/YLevel.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/YMath.h"
 #include "render/YRend.h"
 #include "render/YRendHost.h"
 #include "scene/YNameTags.h"

@@ -3,13 +3,13 @@
 // damage, turbo time and exhaust fire, the invisibility fade, the end of
 // protection and the decay of the fire emitters.
 
-#include "core/YVec3.h"
 #include "vehicles/YCar.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YElectricBeam.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"

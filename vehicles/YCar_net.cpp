@@ -3,13 +3,13 @@
 // serves the writer, the checker that runs over a received state before
 // anything is changed, and the reader.
 
-#include "core/YMath.h"
 #include "vehicles/YCar.h"
 
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 
+#include "core/YMath.h"
 #include "scene/YSceneNode.h"
 
 namespace {

@@ -4,7 +4,6 @@
 // material and the body dust, and the emitters and effect nodes that hang
 // on the car. It changes no physical state.
 
-#include "core/YVec3.h"
 #include "vehicles/YCar.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"
 #include "fx/YTerrainMaterials.h"

@@ -4,13 +4,13 @@
 // back-into-play slots, the model's visibility and the respawn of a
 // wrecked car.
 
-#include "core/YVec3.h"
 #include "vehicles/YCar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"
 #include "scene/YSceneNode.h"

@@ -3,10 +3,10 @@
 // and drop, the bomb's lob, the spread cone, recoil, the electric beam and
 // the shots in flight).
 
-#include "core/YVec3.h"
 #include "vehicles/YCar.h"
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
 #include "scene/YSceneNode.h"

@@ -1,6 +1,5 @@
 // The collision queries of a mesh: the face search over its face tree, the
 // segment query, the mover and ray crossings.
-#include "core/YVec3.h"
 #include "scene/mesh/YMeshObject.h"
 
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "scene/YFaceList.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
