@@ -442,14 +442,7 @@ int32_t YCar::AttachModel(YSceneNode* n)
             std::memcpy(&gm.m[9], launchPoints[side], 3 * sizeof(float));
             if (YParticleSystem* fire = NewEmitter(3, 1, 0.1f, game[kGpFireEmitSize], game[kGpFireVar],
                                                    game[kGpFireEmitSpeed])) {
-                YParticleParams& q = static_cast<YParticleEmitter*>(fire)->ownSet.params;
-                q[kPartIntensity] = game[kGpFireIntens];
-                q[kPartOpac] = game[kGpFireOpac];
-                q[kPartOpacChange] = game[kGpFireOpacChange];
-                q[kPartSize] = game[kGpFireSize];
-                q[kPartSizeChange] = game[kGpFireSizeChange];
-                q[kPartInertia] = game[kGpFireInertia];
-                q[kPartMass] = game[kGpFireMass];
+                SetFlameParams(static_cast<YParticleEmitter*>(fire)->ownSet.params, game.value, false);
                 model.gunFire[side] = fire;
                 model.gunFireNodes[side] = NewEffectNode(*n, fire, 0.0f, &gm);
             }
@@ -481,14 +474,7 @@ int32_t YCar::AttachModel(YSceneNode* n)
                                            game[kGpPipeFireEmitSpeed]);
         if (!fire)
             continue;
-        YParticleParams& q = static_cast<YParticleEmitter*>(fire)->ownSet.params;
-        q[kPartIntensity] = game[kGpPipeFireIntens];
-        q[kPartOpac] = game[kGpPipeFireOpac];
-        q[kPartOpacChange] = game[kGpPipeFireOpacChange];
-        q[kPartSize] = game[kGpPipeFireSize];
-        q[kPartSizeChange] = game[kGpPipeFireSizeChange];
-        q[kPartInertia] = game[kGpPipeFireInertia];
-        q[kPartMass] = game[kGpPipeFireMass];
+        SetFlameParams(static_cast<YParticleEmitter*>(fire)->ownSet.params, game.value, true);
         model.exhausts[i] = fire;
         model.exhaustNodes[i] = NewEffectNode(*n, fire, 0.0f, &pm);
     }
@@ -601,6 +587,25 @@ int32_t YCar::AttachModel(YSceneNode* n)
     // 22.
     n->InitVisuals();
     return 1;
+}
+
+void YCar::SetFlameParams(YParticleParams& q, const float* game, bool exhaust)
+{
+    struct Ids {
+        int32_t intensity, opacity, opacityChange, size, sizeChange, inertia, mass;
+    };
+    static constexpr Ids kGun{kGpFireIntens,      kGpFireOpac,  kGpFireOpacChange, kGpFireSize,
+                              kGpFireSizeChange, kGpFireInertia, kGpFireMass};
+    static constexpr Ids kExhaust{kGpPipeFireIntens,      kGpPipeFireOpac,    kGpPipeFireOpacChange, kGpPipeFireSize,
+                                  kGpPipeFireSizeChange, kGpPipeFireInertia, kGpPipeFireMass};
+    const Ids& ids = exhaust ? kExhaust : kGun;
+    q[kPartIntensity] = game[ids.intensity];
+    q[kPartOpac] = game[ids.opacity];
+    q[kPartOpacChange] = game[ids.opacityChange];
+    q[kPartSize] = game[ids.size];
+    q[kPartSizeChange] = game[ids.sizeChange];
+    q[kPartInertia] = game[ids.inertia];
+    q[kPartMass] = game[ids.mass];
 }
 
 YParticleSystem* YCar::NewEmitter(int32_t kind, int32_t disc, float size, float spread, float speed, float emitSpeed)

@@ -362,14 +362,7 @@ void YCar::SetGunFlames()
             auto& e = *static_cast<YParticleEmitter*>(fire);
             e.shape.spreadX = e.shape.spreadY = g[kGpFireEmitSize];
             e.shape.speed = g[kGpFireVar];
-            YParticleParams& q = e.ownSet.params;
-            q[kPartIntensity] = g[kGpFireIntens];
-            q[kPartOpac] = g[kGpFireOpac];
-            q[kPartOpacChange] = g[kGpFireOpacChange];
-            q[kPartSize] = g[kGpFireSize];
-            q[kPartSizeChange] = g[kGpFireSizeChange];
-            q[kPartInertia] = g[kGpFireInertia];
-            q[kPartMass] = g[kGpFireMass];
+            SetFlameParams(e.ownSet.params, g, false);
             // The car's velocity carried into the emitter node's frame.
             const float* m = model.gunFireNodes[side] ? model.gunFireNodes[side]->invWorld.m : nullptr;
             for (int c = 0; c < 3; ++c)
