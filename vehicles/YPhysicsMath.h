@@ -1,8 +1,9 @@
 #pragma once
-// Small numeric helpers of the physics: the approximate reciprocal square
-// root shared by the physics, weapons and defences, and the column
-// orthonormalisation of a body's rotation. A 3x3 matrix is nine floats row
-// by row. No state.
+// Small numeric helpers of the physics: directions through a rotation, 3x3
+// products, quaternions and the column orthonormalisation of a body's
+// rotation. The vector arithmetic and the fast square roots they use are
+// core's (core/YVec3.h, core/YMath.h), included here for the physics files.
+// A 3x3 matrix is nine floats row by row. No state.
 
 #include <cstdint>
 
