@@ -129,3 +129,16 @@ float FastSqrt(float x)
     std::memcpy(&y, &bits, 4);
     return (1.47f - 0.47f * y * y * x) * y * x;
 }
+
+bool CellRangeWithin(const int32_t lo[3], const int32_t hi[3], int64_t limit)
+{
+    int64_t cells = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (hi[a] < lo[a])
+            return false;
+        cells *= int64_t(hi[a]) - lo[a] + 1;
+        if (cells > limit)
+            return false;
+    }
+    return true;
+}

@@ -47,6 +47,12 @@ struct YSegment {
 /// a.left < b.right, a.top < b.bottom, a.right > b.left, a.bottom > b.top.
 bool RectsOverlap(const int32_t a[4], const int32_t b[4]);
 
+/// The cells of the inclusive grid range lo..hi per axis: true when no axis
+/// is empty and there are at most limit of them. Counted axis by axis and
+/// stopped once past the limit, so ranges of 2^31 cells a side cannot
+/// overflow the count.
+bool CellRangeWithin(const int32_t lo[3], const int32_t hi[3], int64_t limit);
+
 /// Copies n bytes to where the cursor points and advances it by n.
 void ByteCursorWrite(uint8_t*& cursor, const void* source, size_t n);
 /// Copies n bytes from where the cursor points and advances it by n.

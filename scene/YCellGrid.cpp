@@ -67,15 +67,10 @@ void YCellGrid::Insert(YSceneNode* node)
 
 bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3])
 {
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return false;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-        if (cells > kMaxRangeCells) {
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells)) {
+        if (hi[0] >= lo[0] && hi[1] >= lo[1] && hi[2] >= lo[2])
             YLog("grid", "a range of more than %lld cells is not entered", static_cast<long long>(kMaxRangeCells));
-            return false;
-        }
+        return false;
     }
     Record* r = m_records.New();
     r->thing = thing;
@@ -96,14 +91,8 @@ bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3
 
 int YCellGrid::RemoveRange(void* thing, const int32_t lo[3], const int32_t hi[3])
 {
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return 0;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-        if (cells > kMaxRangeCells)
-            return 0;
-    }
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells))
+        return 0;
     Record* found = nullptr;
     for (int32_t z = lo[2]; z <= hi[2]; ++z)
         for (int32_t y = lo[1]; y <= hi[1]; ++y)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/YMath.h"
 #include "core/YPagePool.h"
 
 class YSceneNode;
@@ -87,13 +88,7 @@ void YCellGrid::ForEachInBox(const float min[3], const float max[3], F f)
     int32_t lo[3], hi[3];
     if (!CellOf(min, lo) || !CellOf(max, hi))
         return;
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-    }
-    if (cells > kMaxRangeCells)
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells))
         return;
     if (++m_queryMark == 0)
         m_queryMark = 1;
