@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
@@ -10,8 +11,6 @@
 #include "vehicles/YWeaponHost.h"
 
 namespace {
-
-float Length(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // The first target's node position, its velocity when it is a car and
 // whether it is a static defence; false without one.
@@ -65,11 +64,11 @@ float BombLead(const float* g, const YCar& car, const AimedTarget& t, const floa
     for (int k = 0; k < 3; ++k)
         V[k] = -g[kGpBombSpeedFromCar] * car.state.vel[k] + t.vel[k];
     const float d0[3] = {t.pos[0] - from[0], t.pos[1] - from[1], t.pos[2] - from[2]};
-    float time = Length(d0) * inverse;
+    float time = yvec3::Length(d0) * inverse;
     for (int round = 0; round < 4; ++round) {
         for (int k = 0; k < 3; ++k)
             e[k] = t.pos[k] + V[k] * time * 1.33f - from[k];
-        time = Length(e) * inverse;
+        time = yvec3::Length(e) * inverse;
     }
     return time;
 }
@@ -130,7 +129,7 @@ bool AiHasClearShot(YCar& car)
         return false;
     const float* X = car.state.pos;
     const float D[3] = {t.pos[0] - X[0], t.pos[1] - X[1], t.pos[2] - X[2]};
-    const float d = Length(D) + 0.01f;
+    const float d = yvec3::Length(D) + 0.01f;
     const float shortBy = (d - 12.0f) / d;
     const float ahead[3] = {X[0] + D[0] * shortBy, X[1] + D[1] * shortBy, X[2] + D[2] * shortBy};
     const int32_t weapon = car.currentWeapon;

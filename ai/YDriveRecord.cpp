@@ -7,6 +7,7 @@
 #include "ai/YAiMath.h"
 #include "ai/YRouteFormat.h"
 #include "core/YLog.h"
+#include "core/YVec3.h"
 #include "platform/PlatFile.h"
 
 namespace drivefile {
@@ -239,8 +240,9 @@ std::vector<std::array<float, 4>> GhostRibbon(const YDriveRecord& r, int32_t ste
         const float* b = j == 0 ? r.samples[1].pos : p;
         const float dir[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float c[3] = {p[0] - camera[0], p[1] - camera[1], p[2] - camera[2]};
-        float side[3] = {c[1] * dir[2] - c[2] * dir[1], c[2] * dir[0] - c[0] * dir[2], c[0] * dir[1] - c[1] * dir[0]};
-        const float l = AiSqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2]);
+        float side[3];
+        yvec3::Cross(c, dir, side);
+        const float l = AiSqrt(yvec3::Dot(side, side));
         for (float& x : side)
             x = l > 0.0f ? x / l * 0.25f : 0.0f;
         const float u = float(j - i) / float(end - first) + 0.5f;

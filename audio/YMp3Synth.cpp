@@ -1,6 +1,7 @@
 #include "audio/YMp3Synth.h"
 
 #include "audio/YMp3Vector.h"
+#include "core/YMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +14,6 @@ namespace {
 
 constexpr long double kPiL = 3.141592653589793238462643383279502884L;
 constexpr double kPi = 3.14159265358979323846;
-
-float FloatFromBits(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 // The window and the factors of the fast matrixing, built once.
 struct SynthTables {

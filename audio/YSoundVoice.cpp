@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "audio/YSound.h"
-#include "audio/YSound.h"
 #include "audio/YSoundHost.h"
-#include "core/YEventQueue.h"
-#include "core/YWaveBank.h"
 #include "core/YBankFormat.h"
+#include "core/YEventQueue.h"
+#include "core/YMath.h"
+#include "core/YWaveBank.h"
 #include "platform/PlatSound.h"
 
 namespace {
@@ -43,18 +43,6 @@ float VolumePow(float v, float pow)
     if (!(v > 0.0f))
         return 0.0f;
     return std::pow(v, pow);
-}
-
-/// An approximate 1 / sqrt(q): an initial guess from the float's bits and
-/// one refining step.
-float ApproxInvSqrt(float q)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &q, sizeof bits);
-    const uint32_t guessBits = (0xBE800000u - bits) >> 1;
-    float y0;
-    std::memcpy(&y0, &guessBits, sizeof y0);
-    return y0 * (1.47f - 0.47f * q * y0 * y0);
 }
 
 }  // namespace
@@ -496,7 +484,7 @@ void YSoundVoice::UpdateParamsOne()
         L[j] = m_position[0] * m[j] + m_position[1] * m[3 + j] + m_position[2] * m[6 + j] + m[9 + j];
 
     const float q = L[0] * L[0] + L[1] * L[1] + L[2] * L[2];
-    const float y = ApproxInvSqrt(q);
+    const float y = FastInverseSqrt(q);
     const float lateral = L[0] * y;
     const float d = q * y;
 

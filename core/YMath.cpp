@@ -119,3 +119,26 @@ float FastInverseSqrt(float x)
     std::memcpy(&y0, &guess, 4);
     return y0 * (1.47f - 0.47f * x * y0 * y0);
 }
+
+float FastSqrt(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    bits = (0xBE800000u - bits) >> 1;
+    float y;
+    std::memcpy(&y, &bits, 4);
+    return (1.47f - 0.47f * y * y * x) * y * x;
+}
+
+bool CellRangeWithin(const int32_t lo[3], const int32_t hi[3], int64_t limit)
+{
+    int64_t cells = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (hi[a] < lo[a])
+            return false;
+        cells *= int64_t(hi[a]) - lo[a] + 1;
+        if (cells > limit)
+            return false;
+    }
+    return true;
+}

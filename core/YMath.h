@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class YSceneNode;
 
@@ -45,6 +46,12 @@ struct YSegment {
 /// Rectangles of four i32 (left, top, right, bottom): true when
 /// a.left < b.right, a.top < b.bottom, a.right > b.left, a.bottom > b.top.
 bool RectsOverlap(const int32_t a[4], const int32_t b[4]);
+
+/// The cells of the inclusive grid range lo..hi per axis: true when no axis
+/// is empty and there are at most limit of them. Counted axis by axis and
+/// stopped once past the limit, so ranges of 2^31 cells a side cannot
+/// overflow the count.
+bool CellRangeWithin(const int32_t lo[3], const int32_t hi[3], int64_t limit);
 
 /// Copies n bytes to where the cursor points and advances it by n.
 void ByteCursorWrite(uint8_t*& cursor, const void* source, size_t n);
@@ -93,6 +100,23 @@ struct YEffectWave {
 };
 static_assert(sizeof(YEffectWave) == 25 * 4, "the waveform block is 25 words");
 
+/// v limited to 0..1 (a NaN comes back as it is).
+inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+/// A float's bit pattern, and the float of a bit pattern.
+inline uint32_t FloatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+inline float FloatFromBits(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
 /// Approximate 1/sqrt(x): a bit-pattern first guess refined once with the
 /// factors 1.47 and 0.47. Exact when x is a power of 4; a huge finite value
 /// for x = 0.
@@ -102,3 +126,9 @@ float FastInverseSqrt(float x);
 /// (0 for s = 0).
 inline float FastVectorLength(float s) { return s * FastInverseSqrt(s); }
 inline float FastVectorLength(const float v[3]) { return FastVectorLength(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+/// Approximate sqrt(x) of a non-negative x (at most 0.61% off): y from the
+/// same first guess as FastInverseSqrt, then (1.47 - 0.47·y·y·x)·y·x. It
+/// rounds in another order than FastVectorLength (x · FastInverseSqrt(x)),
+/// so the two differ in the last bits; each caller keeps the one it has.
+float FastSqrt(float x);

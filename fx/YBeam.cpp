@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/YFileStream.h"
+#include "core/YVec3.h"
 #include "fx/YFxGeometry.h"
 #include "fx/YGlowEffects.h"
 #include "fx/YStripEffect.h"
@@ -136,9 +137,9 @@ int YBeam::Draw(YView* view, YSceneNode* node)
         float toCamera[3], S[3];
         for (int i = 0; i < 3; ++i)
             toCamera[i] = O[i] - view->position[i];
-        fxgeo::Cross(toCamera, Z, S);
-        fxgeo::FastNormalize(S);
-        const float p = fxgeo::Dot(X, S), q = fxgeo::Dot(Y, S);
+        yvec3::Cross(toCamera, Z, S);
+        yvec3::FastNormalize(S);
+        const float p = yvec3::Dot(X, S), q = yvec3::Dot(Y, S);
         const float nearWidth = p * p * nearX + q * q * nearY;
         const float farWidth = p * p * farX + q * q * farY;
         for (int i = 0; i < 3; ++i) {

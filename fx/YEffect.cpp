@@ -1,8 +1,8 @@
 #include "fx/YEffect.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "core/YMath.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
@@ -11,17 +11,6 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
-
-// Fast distance: s = d², one refined reciprocal square root.
-float FastDistance(float s)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &s, 4);
-    bits = (0xBE800000u - bits) >> 1;
-    float y;
-    std::memcpy(&y, &bits, 4);
-    return (1.47f - 0.47f * y * y * s) * y * s;
-}
 
 }  // namespace
 
@@ -84,7 +73,7 @@ YColorAttachment* YEffect::Animate(const float cameraPosition[3], YSceneNode* no
 {
     const float* p = node->WorldPosition();
     const float dx = p[0] - cameraPosition[0], dy = p[1] - cameraPosition[1], dz = p[2] - cameraPosition[2];
-    const float d = FastDistance(dx * dx + dy * dy + dz * dz);
+    const float d = FastSqrt(dx * dx + dy * dy + dz * dz);
     const float clock = owner ? owner->AppClock() : 0.0f;
     YColorAttachment* a = GetColorAttachment(node);
     a->color.level = FlickerLevel(flicker, clock, d) * flicker.gain;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/YVec3.h"
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
 #include "render/YRend.h"
@@ -11,26 +12,6 @@
 #include "scene/YSceneHost.h"
 
 namespace {
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-void Normalize(float v[3])
-{
-    const float l = std::sqrt(Dot(v, v));
-    if (l > 0.0f)
-        for (int a = 0; a < 3; ++a)
-            v[a] /= l;
-}
 
 float Byte01()
 {
@@ -233,11 +214,11 @@ void YEffectsManager::SetBlastFrame(const float z[3], const float origin[3])
     // The helper axis must not be parallel to z.
     const float helper[3] = {std::fabs(z[0]) > 0.9f ? 0.0f : 1.0f, std::fabs(z[0]) > 0.9f ? 1.0f : 0.0f, 0.0f};
     float a[3], b[3];
-    Cross(zz, helper, a);
-    Cross(zz, a, b);
-    Normalize(a);
-    Normalize(b);
-    Normalize(zz);
+    yvec3::Cross(zz, helper, a);
+    yvec3::Cross(zz, a, b);
+    yvec3::Normalize(a);
+    yvec3::Normalize(b);
+    yvec3::Normalize(zz);
     for (int k = 0; k < 3; ++k) {
         blastFrame[0][k] = a[k];
         blastFrame[1][k] = b[k];
@@ -249,12 +230,12 @@ void YEffectsManager::SetBlastFrame(const float z[3], const float origin[3])
 void YEffectsManager::SetBlastFrameFromImpact(const float direction[3], const float normal[3], const float origin[3])
 {
     float d[3] = {direction[0], direction[1], direction[2]};
-    Normalize(d);
-    const float dn = Dot(d, normal);
+    yvec3::Normalize(d);
+    const float dn = yvec3::Dot(d, normal);
     float z[3];
     for (int a = 0; a < 3; ++a)
         z[a] = (d[a] - 2.0f * dn * normal[a] + normal[a]) * 0.5f;
-    if (Dot(z, z) == 0.0f)
+    if (yvec3::Dot(z, z) == 0.0f)
         std::memcpy(z, normal, sizeof z);
     SetBlastFrame(z, origin);
 }
@@ -307,10 +288,7 @@ void YEffectsManager::EmitSmoke(int dustFlag, YBlastSlot* slot, int material, fl
         p->size = size * shape.size;
         const float f = Byte01();
         float c[4];
-        for (int k = 0; k < 4; ++k)
-            c[k] = f * P[kPartColorAR + k] + (1.0f - f) * P[kPartColorBR + k];
-        for (int k = 0; k < 3; ++k)
-            c[k] *= light[k];
+        BlendParticleColor(P, f, light, c);
         for (int k = 0; k < 4; ++k)
             running[k] = 0.6f * running[k] + 0.4f * c[k];
         p->color = PackColor565(running);
@@ -360,10 +338,7 @@ void YEffectsManager::EmitStones(YBlastSlot* slot, int material, float amount)
         p->size = P[kPartSize];
         const float f = Byte01();
         float c[4];
-        for (int k = 0; k < 4; ++k)
-            c[k] = f * P[kPartColorAR + k] + (1.0f - f) * P[kPartColorBR + k];
-        for (int k = 0; k < 3; ++k)
-            c[k] *= light[k];
+        BlendParticleColor(P, f, light, c);
         p->color = PackColor565(c);
         p->opacity = c[3];
         p->time = 0.0f;
@@ -535,7 +510,7 @@ void YEffectsManager::SpawnExplosion(int kind, float direction[3], const float n
     if (m_host->FirstViewCamera(camera)) {
         for (int a = 0; a < 3; ++a)
             toCamera[a] = camera[a] - position[a];
-        dist = std::sqrt(Dot(toCamera, toCamera));
+        dist = std::sqrt(yvec3::Dot(toCamera, toCamera));
     }
     if (dist > 0.0f) {
         for (int a = 0; a < 3; ++a)
@@ -558,7 +533,7 @@ void YEffectsManager::SpawnExplosion(int kind, float direction[3], const float n
         m_host->CarPosition(c, car);
         for (int a = 0; a < 3; ++a)
             rel[a] = car[a] - position[a];
-        const float d2 = Dot(rel, rel);
+        const float d2 = yvec3::Dot(rel, rel);
         if (!(d2 < reach * reach))
             continue;
         const float d = std::sqrt(d2);
@@ -608,14 +583,14 @@ void YEffectsManager::EmitContactEffects(const float impulse[3], int dustFlag)
         const YEffectsContact& c = m_contacts[i];
         const YTerrainMaterial& m = m_materials->Material(c.material < 0 ? 0 : c.material);
         SetBlastFrameFromImpact(c.velocity, c.normal, c.point);
-        const float vn = Dot(c.velocity, c.normal);
+        const float vn = yvec3::Dot(c.velocity, c.normal);
         float tangent[3];
         for (int a = 0; a < 3; ++a)
             tangent[a] = c.velocity[a] - vn * c.normal[a];
-        float slide = std::sqrt(Dot(tangent, tangent)) - 0.3f;
+        float slide = std::sqrt(yvec3::Dot(tangent, tangent)) - 0.3f;
         if (slide < 0.0f)
             slide = 0.0f;
-        const float press = std::fabs(Dot(impulse, c.normal)) * 0.0001f;
+        const float press = std::fabs(yvec3::Dot(impulse, c.normal)) * 0.0001f;
         YBlastSlot* slot = AllocBlast(c.point);
         const int em = c.material < 0 ? kMetal : c.material;
         if (slide > 0.0f) {

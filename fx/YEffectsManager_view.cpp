@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/YVec3.h"
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
 #include "render/YRend.h"
@@ -15,9 +16,23 @@
 
 namespace {
 
-float Dot(const float a[3], const float b[3])
+/// The shape a blast particle of the shared kinds is drawn in.
+YParticleSprite SpriteOfKind(int kind)
 {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    switch (kind) {
+    case kPartSmoke:
+        return kSpriteSmoke;
+    case kPartStone:
+        return kSpriteStone;
+    case kPartSpark:
+        return kSpriteSpark;
+    case kPartFire:
+        return kSpriteFire;
+    case kPartBubble:
+        return kSpriteBubble;
+    default:
+        return kSpriteNone;
+    }
 }
 
 }  // namespace
@@ -104,11 +119,11 @@ void YEffectsManager::UpdateGibs(float dt)
         g.vel[2] += gravity * dt;
         YFxHit hit;
         if (m_host->MoverQuery(old, g.pos, hit)) {
-            const float v2 = Dot(g.vel, g.vel);
+            const float v2 = yvec3::Dot(g.vel, g.vel);
             if (g.collision == 0.0f && v2 > 5.0f) {
                 const float* n = hit.normal;
-                const float vn = Dot(g.vel, n);
-                const float qn = Dot(g.pos, n);
+                const float vn = yvec3::Dot(g.vel, n);
+                const float qn = yvec3::Dot(g.pos, n);
                 const float w = hit.fraction;
                 for (int a = 0; a < 3; ++a) {
                     const float r = (g.vel[a] - 2.0f * vn * n[a]) / v2;
@@ -122,7 +137,7 @@ void YEffectsManager::UpdateGibs(float dt)
         float delta[3];
         for (int a = 0; a < 3; ++a)
             delta[a] = g.pos[a] - old[a];
-        const float x = std::sqrt(Dot(delta, delta)) * G[kGpGibPerMeter] + g.remainder;
+        const float x = std::sqrt(yvec3::Dot(delta, delta)) * G[kGpGibPerMeter] + g.remainder;
         int n = x < 1e6f ? static_cast<int>(x) : 1000000;
         g.remainder = x - static_cast<float>(n);
         if (n <= 0) {
@@ -139,7 +154,7 @@ void YEffectsManager::UpdateGibs(float dt)
             do {
                 for (float& v : p->vel)
                     v = RandomUnit();
-            } while (Dot(p->vel, p->vel) > 1.0f);
+            } while (yvec3::Dot(p->vel, p->vel) > 1.0f);
             for (int a = 0; a < 3; ++a)
                 p->pos[a] = old[a] + delta[a] * u;
             p->color = 0xFFFF;
@@ -230,6 +245,7 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
         const YGameParams& G = *m_params;
         const float partTime = G[kGpGibPartTime];
         const float growth = (G[kGpGibPartSizeScale] - 1.0f) / partTime;
+        const YSmokeDraw smoke{keepThreshold, alphaFactor, false};
         for (YBlastSlot* s = m_active; s; s = s->next) {
             if (!s->first)
                 continue;
@@ -244,41 +260,6 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
                 UnpackColor565(p->color, color);
                 color[3] = p->opacity;
                 switch (p->Kind()) {
-                case kPartSmoke:
-                    if (p->variation <= keepThreshold) {
-                        color[3] *= alphaFactor;
-                        if (p != s->first) {
-                            float d2 = 0.0f;
-                            for (int a = 0; a < 3; ++a)
-                                d2 += (pc[a] - q[a]) * (pc[a] - q[a]);
-                            if (d2 > 0.2f * p->size * p->size) {
-                                float mid[3];
-                                for (int a = 0; a < 3; ++a)
-                                    mid[a] = (pc[a] + q[a]) * 0.5f;
-                                rend.QueueSprite(material, color, 2, p->size, mid, mid, 0.0f, 1.0f, 0.0f);
-                            }
-                        }
-                        rend.QueueSprite(material, color, 2, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-                    }
-                    break;
-                case kPartStone:
-                    rend.QueueSprite(material, color, 3, p->size, pc, pc, p->phase, p->spin, 0.0f);
-                    break;
-                case kPartSpark: {
-                    float v[3], from[3];
-                    CameraVelocity(cam, p->vel, v);
-                    for (int a = 0; a < 3; ++a)
-                        from[a] = pc[a] - 0.02f * v[a];
-                    rend.QueueSprite(material, color, 4, p->size, from, pc, 0.0f, 1.0f, 0.0f);
-                    rend.QueueSprite(material, color, 5, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-                    break;
-                }
-                case kPartFire:
-                    rend.QueueSprite(material, color, 5, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-                    break;
-                case kPartBubble:
-                    rend.QueueSprite(material, color, 6, p->size, pc, pc, p->phase, p->spin, 0.0f);
-                    break;
                 case kPartFireball:
                     if (p->variation <= keepThreshold) {
                         color[0] = static_cast<float>(p->color) * 3.14159265f / 128.0f;
@@ -290,6 +271,8 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
                                      p->spin, p->fade);
                     break;
                 default:
+                    QueueParticleSprites(rend, cam, *p, SpriteOfKind(p->Kind()), material, pc, color,
+                                         p != s->first ? q : nullptr, smoke);
                     break;
                 }
                 std::memcpy(q, pc, sizeof q);
@@ -312,7 +295,7 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
         }
         float p[3];
         CameraSpace(cam, f.pos, p);
-        const float d2 = Dot(p, p);
+        const float d2 = yvec3::Dot(p, p);
         if (d2 < 2500.0f && d2 > 0.0f) {
             const float d = std::sqrt(d2);
             const float s = 15.0f / d;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/YFileStream.h"
+#include "core/YVec3.h"
 #include "fx/YFxGeometry.h"
 #include "fx/YStripEffect.h"
 #include "platform/PlatRand.h"
@@ -225,8 +226,8 @@ int YElectricBeam::Draw(YView* view, YSceneNode* node)
             toCamera[c] = at[c] - view->position[c];
             along[c] = at[c] - from[c];
         }
-        fxgeo::Cross(toCamera, along, out);
-        fxgeo::FastNormalize(out);
+        yvec3::Cross(toCamera, along, out);
+        yvec3::FastNormalize(out);
     };
     for (size_t k = 1; k < count; ++k)
         sideOf(points[k].drawn, points[k - 1].drawn, points[k].side);
@@ -245,7 +246,7 @@ int YElectricBeam::Draw(YView* view, YSceneNode* node)
                 dir[c] = points[k].side[c] + points[k + 1].side[c];
         }
         halfWidth = (k == 0 || k == count - 1) ? a.width * 0.25f : a.width * 0.5f;
-        fxgeo::FastNormalize(dir);
+        yvec3::FastNormalize(dir);
         float* v = &positions[6 * k];
         for (int c = 0; c < 3; ++c) {
             v[c] = points[k].drawn[c] - dir[c] * halfWidth;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/YVec3.h"
 #include "fx/YFxGeometry.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
@@ -44,7 +45,7 @@ int YFlashEffect::Draw(YView* view, YSceneNode* node)
     const float f = 1.0f - a;
     float v[3];
     fxgeo::NodeViewPosition(*view, *node, v);
-    const float d = std::sqrt(fxgeo::Dot(v, v));
+    const float d = std::sqrt(yvec3::Dot(v, v));
     const float s = 15.0f / d;
     // 4.
     const float* w = node->WorldPosition();

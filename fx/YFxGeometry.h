@@ -1,11 +1,11 @@
 #pragma once
-// Small helpers of the strip, beam and glow effects: vector arithmetic with
-// the fast reciprocal square root, a node's place in view space, texture
-// requests and renderer materials, and the node's texture attachment.
+// Small helpers of the strip, beam and glow effects: a node's place in view
+// space, texture requests and renderer materials, and the node's texture
+// attachment. Their vector arithmetic is core/YVec3.h's.
 
+#include <cstddef>
 #include <cstdint>
 
-#include "core/YMath.h"
 #include "core/YMatrix34.h"
 
 class YSceneHost;
@@ -15,29 +15,6 @@ class YView;
 struct YMaterialDesc;
 
 namespace fxgeo {
-
-inline float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-/// v scaled by the fast reciprocal square root of its squared length; a
-/// zero vector stays zero.
-inline void FastNormalize(float v[3])
-{
-    const float s = Dot(v, v);
-    if (!(s > 0.0f))
-        return;
-    const float k = FastInverseSqrt(s);
-    v[0] *= k;
-    v[1] *= k;
-    v[2] *= k;
-}
 
 /// The node's world matrix followed by the view's camera inverse.
 void NodeViewMatrix(const YView& view, const YSceneNode& node, YMatrix34& out);

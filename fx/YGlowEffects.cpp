@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/YFileStream.h"
+#include "core/YVec3.h"
 #include "fx/YFxGeometry.h"
 #include "fx/YStripEffect.h"
 #include "render/YRend.h"
@@ -102,7 +103,7 @@ int YFlareLight::Draw(YView* view, YSceneNode* node)
         return 0;
     float v[3];
     fxgeo::NodeViewPosition(*view, *node, v);
-    const float d = std::sqrt(fxgeo::Dot(v, v));
+    const float d = std::sqrt(yvec3::Dot(v, v));
     // 1.
     if (d > 150.0f) {
         if (flags & kFlagGlow)
@@ -273,11 +274,11 @@ int YDirectionalGlow::Draw(YView* view, YSceneNode* node)
     const float p[3] = {m.m[9], m.m[10], m.m[11]};
     float pn[3] = {p[0], p[1], p[2]};
     float z[3] = {m.m[6], m.m[7], m.m[8]};
-    fxgeo::FastNormalize(pn);
-    fxgeo::FastNormalize(z);
+    yvec3::FastNormalize(pn);
+    yvec3::FastNormalize(z);
     // 2., 3.
     bool visible = false;
-    const float factor = AngleFactor(-fxgeo::Dot(z, pn), visible);
+    const float factor = AngleFactor(-yvec3::Dot(z, pn), visible);
     if (!visible)
         return 0;
     // 4.

@@ -1,7 +1,6 @@
 #include "fx/YParticle.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "fx/YFxHost.h"
 #include "fx/YTerrainMaterials.h"
@@ -85,14 +84,12 @@ int RoundCount(float x, int byte)
     return (x - static_cast<float>(n)) * 256.0f > static_cast<float>(byte) ? n + 1 : n;
 }
 
-float ApproxInvSqrt(float x)
+void BlendParticleColor(const YParticleParams& P, float f, const float light[3], float out[4])
 {
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = (0xBE800000u - bits) >> 1;
-    float y;
-    std::memcpy(&y, &bits, sizeof y);
-    return y * (1.47f - 0.47f * x * y * y);
+    for (int k = 0; k < 4; ++k)
+        out[k] = f * P[kPartColorAR + k] + (1.0f - f) * P[kPartColorBR + k];
+    for (int k = 0; k < 3; ++k)
+        out[k] *= light[k];
 }
 
 namespace {

@@ -13,7 +13,9 @@
 #include <vector>
 
 class YFxHost;
+class YRend;
 class YView;
+struct YParticleParams;
 struct YParticleSet;
 
 /// Kinds of particle systems (YEmitShape::kind).
@@ -121,9 +123,9 @@ bool SparkParticle(YParticle& p, float dt, float gravity);
 /// bounce or come to rest, fade after TIME.
 bool StoneParticle(YParticle& p, float dt, YFxHost& host);
 
-/// The engine's approximate 1/sqrt(x): (0xBE800000 - bits) / 2 refined once.
-float ApproxInvSqrt(float x);
-
+/// A new particle's colour: f·A + (1 - f)·B of the parameters' two RGBA
+/// colours, its RGB then times the light.
+void BlendParticleColor(const YParticleParams& P, float f, const float light[3], float out[4]);
 /// RGB (0..1) to RGB565 through PackColor3f, and back as the draws read it.
 uint16_t PackColor565(const float rgb[3]);
 void UnpackColor565(uint16_t value, float out[3]);
@@ -133,3 +135,30 @@ float CameraDepth(const YView& view, const float p[3]);
 void CameraSpace(const float* m4, const float p[3], float out[3]);
 /// A vector through the 4x4's rotation with its columns scaled to unit length.
 void CameraVelocity(const float* m4, const float v[3], float out[3]);
+
+/// The sprite shapes of the particles that particle systems and blasts
+/// share; each value is the renderer's sprite kind of its main sprite.
+enum YParticleSprite : int32_t {
+    kSpriteNone = 0,    ///< nothing is drawn
+    kSpriteSmoke = 2,   ///< a puff, and one more between two puffs far apart
+    kSpriteStone = 3,   ///< turned by the particle's phase and spin
+    kSpriteSpark = 4,   ///< a streak back along the velocity, then a dot (kind 5)
+    kSpriteFire = 5,
+    kSpriteBubble = 6,  ///< turned by the particle's phase and spin
+};
+
+/// How puffs of smoke are drawn.
+struct YSmokeDraw {
+    int keepThreshold = 255;   ///< a puff whose variation is above it is skipped
+    float alphaFactor = 1.0f;  ///< the puffs' alpha is multiplied by it
+    /// The puff between two puffs farther apart than 0.45 of the size: false,
+    /// half way; true, 0.25 + variation / 255 × 0.5 of the way back.
+    bool spreadByVariation = false;
+};
+
+/// Queues the sprites of one visible particle in the given shape: pc is its
+/// camera-space position, color its colour with alpha (the smoke's alpha
+/// factor is applied to it), previous the camera-space position of the
+/// particle before it in its list, or nullptr for the list's first.
+void QueueParticleSprites(YRend& rend, const float* cam, const YParticle& p, YParticleSprite shape, int material,
+                          const float pc[3], float color[4], const float* previous, const YSmokeDraw& smoke);

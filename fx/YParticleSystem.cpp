@@ -17,6 +17,26 @@
 
 namespace {
 
+/// The shape the particles of a system of this kind are drawn in.
+YParticleSprite SpriteOfKind(int32_t kind)
+{
+    switch (kind) {
+    case kEmitSmoke:
+    case kEmitDust:
+        return kSpriteSmoke;
+    case kEmitStones:
+        return kSpriteStone;
+    case kEmitSparks:
+        return kSpriteSpark;
+    case kEmitFire:
+        return kSpriteFire;
+    case kEmitBubbles:
+        return kSpriteBubble;
+    default:
+        return kSpriteNone;
+    }
+}
+
 bool ReadU32(YFileStream& s, uint32_t& v)
 {
     uint8_t b[4];
@@ -415,10 +435,7 @@ void YParticleSystem::Emit(float t)
         } else {
             const float f = static_cast<float>(SeedByte(seed)) / 255.0f;
             float c[4];
-            for (int k = 0; k < 4; ++k)
-                c[k] = f * P[kPartColorAR + k] + (1.0f - f) * P[kPartColorBR + k];
-            for (int k = 0; k < 3; ++k)
-                c[k] *= light[k];
+            BlendParticleColor(P, f, light, c);
             for (int k = 0; k < 4; ++k)
                 meanColor[k] = 0.6f * meanColor[k] + 0.4f * c[k];
             p->color = PackColor565(meanColor);
@@ -486,7 +503,8 @@ void YParticleSystem::DrawParticles(YRend& rend, int keepThreshold, float alphaF
         return;
     const float* cam = rend.CurrentTransform();
     const int material = set->materialIndex;
-    const int kind = shape.kind;
+    const YParticleSprite sprite = SpriteOfKind(shape.kind);
+    const YSmokeDraw smoke{keepThreshold, alphaFactor, true};
     // q: the previous visible particle in camera space (the origin before one).
     float q[3] = {0.0f, 0.0f, 0.0f};
     for (const YParticle* p = m_first; p; p = p->next) {
@@ -497,47 +515,7 @@ void YParticleSystem::DrawParticles(YRend& rend, int keepThreshold, float alphaF
         float color[4];
         UnpackColor565(p->color, color);
         color[3] = distanceFade * p->opacity;
-        switch (kind) {
-        case kEmitSmoke:
-        case kEmitDust:
-            if (p->variation <= keepThreshold) {
-                color[3] *= alphaFactor;
-                if (p != m_first) {
-                    float d2 = 0.0f;
-                    for (int a = 0; a < 3; ++a)
-                        d2 += (pc[a] - q[a]) * (pc[a] - q[a]);
-                    if (d2 > 0.2f * p->size * p->size) {
-                        const float k = 0.25f + static_cast<float>(p->variation) / 255.0f * 0.5f;
-                        float mid[3];
-                        for (int a = 0; a < 3; ++a)
-                            mid[a] = pc[a] + (q[a] - pc[a]) * k;
-                        rend.QueueSprite(material, color, 2, p->size, mid, mid, 0.0f, 1.0f, 0.0f);
-                    }
-                }
-                rend.QueueSprite(material, color, 2, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-            }
-            break;
-        case kEmitStones:
-            rend.QueueSprite(material, color, 3, p->size, pc, pc, p->phase, p->spin, 0.0f);
-            break;
-        case kEmitSparks: {
-            float v[3], from[3];
-            CameraVelocity(cam, p->vel, v);
-            for (int a = 0; a < 3; ++a)
-                from[a] = pc[a] - 0.02f * v[a];
-            rend.QueueSprite(material, color, 4, p->size, from, pc, 0.0f, 1.0f, 0.0f);
-            rend.QueueSprite(material, color, 5, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-            break;
-        }
-        case kEmitFire:
-            rend.QueueSprite(material, color, 5, p->size, pc, pc, 0.0f, 1.0f, 0.0f);
-            break;
-        case kEmitBubbles:
-            rend.QueueSprite(material, color, 6, p->size, pc, pc, p->phase, p->spin, 0.0f);
-            break;
-        default:
-            break;
-        }
+        QueueParticleSprites(rend, cam, *p, sprite, material, pc, color, p != m_first ? q : nullptr, smoke);
         std::memcpy(q, pc, sizeof q);
     }
 }
@@ -552,4 +530,55 @@ void CameraVelocity(const float* m4, const float v[3], float out[3])
     }
     for (int i = 0; i < 3; ++i)
         out[i] = m4[4 * i] * inv[0] * v[0] + m4[4 * i + 1] * inv[1] * v[1] + m4[4 * i + 2] * inv[2] * v[2];
+}
+
+void QueueParticleSprites(YRend& rend, const float* cam, const YParticle& p, YParticleSprite shape, int material,
+                          const float pc[3], float color[4], const float* previous, const YSmokeDraw& smoke)
+{
+    switch (shape) {
+    case kSpriteSmoke:
+        if (p.variation > smoke.keepThreshold)
+            break;
+        color[3] *= smoke.alphaFactor;
+        if (previous) {
+            const float* q = previous;
+            float d2 = 0.0f;
+            for (int a = 0; a < 3; ++a)
+                d2 += (pc[a] - q[a]) * (pc[a] - q[a]);
+            if (d2 > 0.2f * p.size * p.size) {
+                float mid[3];
+                if (smoke.spreadByVariation) {
+                    const float k = 0.25f + static_cast<float>(p.variation) / 255.0f * 0.5f;
+                    for (int a = 0; a < 3; ++a)
+                        mid[a] = pc[a] + (q[a] - pc[a]) * k;
+                } else {
+                    for (int a = 0; a < 3; ++a)
+                        mid[a] = (pc[a] + q[a]) * 0.5f;
+                }
+                rend.QueueSprite(material, color, 2, p.size, mid, mid, 0.0f, 1.0f, 0.0f);
+            }
+        }
+        rend.QueueSprite(material, color, 2, p.size, pc, pc, 0.0f, 1.0f, 0.0f);
+        break;
+    case kSpriteStone:
+        rend.QueueSprite(material, color, 3, p.size, pc, pc, p.phase, p.spin, 0.0f);
+        break;
+    case kSpriteSpark: {
+        float v[3], from[3];
+        CameraVelocity(cam, p.vel, v);
+        for (int a = 0; a < 3; ++a)
+            from[a] = pc[a] - 0.02f * v[a];
+        rend.QueueSprite(material, color, 4, p.size, from, pc, 0.0f, 1.0f, 0.0f);
+        rend.QueueSprite(material, color, 5, p.size, pc, pc, 0.0f, 1.0f, 0.0f);
+        break;
+    }
+    case kSpriteFire:
+        rend.QueueSprite(material, color, 5, p.size, pc, pc, 0.0f, 1.0f, 0.0f);
+        break;
+    case kSpriteBubble:
+        rend.QueueSprite(material, color, 6, p.size, pc, pc, p.phase, p.spin, 0.0f);
+        break;
+    case kSpriteNone:
+        break;
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/YFileStream.h"
+#include "core/YVec3.h"
 #include "fx/YFxGeometry.h"
 #include "render/YRend.h"
 #include "render/YRendTypes.h"
@@ -233,8 +234,8 @@ int YRibbonTrail::Draw(YView* view, YSceneNode* n)
             dir[a] = i == 0 ? q.pos[a] - p.pos[a] : p.pos[a] - q.pos[a];
             toCamera[a] = p.pos[a] - view->position[a];
         }
-        fxgeo::Cross(toCamera, dir, side);
-        fxgeo::FastNormalize(side);
+        yvec3::Cross(toCamera, dir, side);
+        yvec3::FastNormalize(side);
         const float along = (total - acc) * inv;
         const float u = along * along;
         const float width = u * params.headWidth + (1.0f - u) * params.tailWidth;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/YConfigKey.h"
+#include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YTerrainMaterials.h"
 #include "render/YRend.h"
 #include "render/YTextureManager.h"
@@ -15,11 +17,6 @@ namespace {
 
 constexpr YIntKey kTracksActive{"tracks", "active", 1, 0, 1, "skid marks behind the wheels"};
 constexpr float kFadeRange2 = 5625.0f;  // 75 units squared
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
 
 void CopyPair(float* dst, const float src[2][3])
 {
@@ -221,14 +218,10 @@ void YTyreTracks::AddPoint(Strip& s, const YTrackGround& ground, const float poi
         const float* a = &s.positions[size_t(i - 2) * 3];
         const float m0[3] = {(a[0] + a[3]) * 0.5f, (a[1] + a[4]) * 0.5f, (a[2] + a[5]) * 0.5f};
         const float e[3] = {p[0] - m0[0], p[1] - m0[1], p[2] - m0[2]};
-        float sh[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
-        const float l2 = sh[0] * sh[0] + sh[1] * sh[1] + sh[2] * sh[2];
-        if (l2 > 0.0f) {
-            const float inv = 1.0f / std::sqrt(l2);
-            for (float& x : sh)
-                x *= inv;
-        }
-        const float w = 0.5f - (sh[0] * side[0] + sh[1] * side[1] + sh[2] * side[2]) * 0.5f;
+        float sh[3];
+        yvec3::Cross(e, n, sh);
+        yvec3::NormalizeByReciprocal(sh);
+        const float w = 0.5f - yvec3::Dot(sh, side) * 0.5f;
         const float sum = s.leftOffset + s.rightOffset;
         const float left = s.leftOffset - sum * w, right = s.rightOffset - sum * w;
         for (int k = 0; k < 3; ++k) {

@@ -416,8 +416,6 @@ public:
     static void Multiply4x4(float* d, const float* a, const float* b);
     /// A YMatrix34 as the renderer's 4x4 (translation in 3, 7, 11).
     static void ToMatrix4(const YMatrix34& m, float* out16);
-    /// 1 / sqrt(x) by the bits with one refinement (constants 1.47, 0.47).
-    static float InvSqrtBits(float x);
 
     // Cached setters: the virtual setter runs only when the value differs.
     void SetRenderStateCached(int id, int value);

@@ -14,6 +14,22 @@ uint32_t WithAlpha(uint32_t rgb, uint32_t alpha)
     return (rgb & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24);
 }
 
+/// A textured square of half size h about (cx, cy) at depth z, corners from
+/// (+h, +h) round to (+h, -h), texture corners (0, 0) to (0, 1).
+void EmitTexturedSquare(YRend& rend, float cx, float cy, float z, float h)
+{
+    rend.BeginPrimitive(kPrimQuads, 4);
+    rend.SetUV(0.0f, 0.0f);
+    rend.EmitVertex(cx + h, cy + h, z);
+    rend.SetUV(1.0f, 0.0f);
+    rend.EmitVertex(cx - h, cy + h, z);
+    rend.SetUV(1.0f, 1.0f);
+    rend.EmitVertex(cx - h, cy - h, z);
+    rend.SetUV(0.0f, 1.0f);
+    rend.EmitVertex(cx + h, cy - h, z);
+    rend.EndPrimitive();
+}
+
 }  // namespace
 
 int YRend::CreateCanvasTexture(uint8_t* pixels, int width, int height, int mipmaps, int format)
@@ -188,17 +204,7 @@ void YRend::DrawPassQuadA(const float* rgb, float alpha, const float* centre, fl
     if (m_stagesInUse != 1)
         SetTextureStage(1);
     SetColor4(rgb[0], rgb[1], rgb[2], alpha);
-    const float cx = centre[0], cy = centre[1], z = centre[2];
-    BeginPrimitive(kPrimQuads, 4);
-    SetUV(0.0f, 0.0f);
-    EmitVertex(cx + half, cy + half, z);
-    SetUV(1.0f, 0.0f);
-    EmitVertex(cx - half, cy + half, z);
-    SetUV(1.0f, 1.0f);
-    EmitVertex(cx - half, cy - half, z);
-    SetUV(0.0f, 1.0f);
-    EmitVertex(cx + half, cy - half, z);
-    EndPrimitive();
+    EmitTexturedSquare(*this, centre[0], centre[1], centre[2], half);
 }
 
 void YRend::DrawPassQuadB(const YGlowRecord* glow, int)
@@ -214,17 +220,7 @@ void YRend::DrawPassQuadB(const YGlowRecord* glow, int)
     // Pushed away from the eye along the point's ray until its depth is
     // z + h; the square keeps its size h.
     const float t = (glow->z + h) / glow->z;
-    const float px = t * glow->x, py = t * glow->y, z = t * glow->z;
-    BeginPrimitive(kPrimQuads, 4);
-    SetUV(0.0f, 0.0f);
-    EmitVertex(px + h, py + h, z);
-    SetUV(1.0f, 0.0f);
-    EmitVertex(px - h, py + h, z);
-    SetUV(1.0f, 1.0f);
-    EmitVertex(px - h, py - h, z);
-    SetUV(0.0f, 1.0f);
-    EmitVertex(px + h, py - h, z);
-    EndPrimitive();
+    EmitTexturedSquare(*this, t * glow->x, t * glow->y, t * glow->z, h);
 }
 
 void YRend::DrawFade(const float* rgba, float alphaScale)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/YMath.h"
+#include "core/YVec3.h"
 #include "render/YRend.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
@@ -21,20 +23,6 @@ uint32_t ColorByte(float v)
         return 0;
     const long b = std::lrint(v * 255.0f);
     return b >= 255 ? 255u : static_cast<uint32_t>(b);
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
-/// v scaled to unit length with the bit-level inverse square root.
-void NormalizeBits(float v[3])
-{
-    const float s = YRend::InvSqrtBits(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    v[0] *= s;
-    v[1] *= s;
-    v[2] *= s;
 }
 
 }  // namespace
@@ -63,16 +51,6 @@ int YRend::SetColorPacked(uint32_t color)
 }
 
 // ---- Matrices ------------------------------------------------------------------
-
-float YRend::InvSqrtBits(float x)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = (0xBE800000u - bits) / 2u;
-    float y0;
-    std::memcpy(&y0, &bits, sizeof y0);
-    return y0 * (1.47f - 0.47f * x * y0 * y0);
-}
 
 void YRend::Multiply4x4(float* d, const float* a, const float* b)
 {
@@ -125,10 +103,11 @@ void YRend::SetModelMatrix(const YMatrix34& m, uint32_t flags)
         const float t[3] = {e[3], e[7], e[11]};
         if (flags & kKeepZAxis) {
             float n[3] = {e[2], e[6], e[10]};
-            NormalizeBits(n);
+            yvec3::FastNormalizeUnchecked(n);
             float y[3] = {0.0f, n[2], -n[1]};  // n x (1, 0, 0)
-            NormalizeBits(y);
-            const float x[3] = {y[1] * n[2] - y[2] * n[1], y[2] * n[0] - y[0] * n[2], y[0] * n[1] - y[1] * n[0]};
+            yvec3::FastNormalizeUnchecked(y);
+            float x[3];
+            yvec3::Cross(y, n, x);
             for (int r = 0; r < 3; ++r) {
                 e[r * 4 + 0] = x[r];
                 e[r * 4 + 1] = y[r];

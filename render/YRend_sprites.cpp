@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/YMath.h"
 #include "render/YRend.h"
 #include "render/YRendHost.h"
 
@@ -110,7 +111,7 @@ void YRend::DrawSpriteQuad(YSpriteRecord& sp, int mode)
         float dx = px - sp.q[0], dy = py - sp.q[1];
         if (mode == 4) {
             // A beam of width 2 s reaching s beyond both ends.
-            const float inv = InvSqrtBits(dx * dx + dy * dy);
+            const float inv = FastInverseSqrt(dx * dx + dy * dy);
             dx *= inv;
             dy *= inv;
             SetColor4(1.0f, 1.0f, 1.0f, 1.0f);

@@ -48,36 +48,6 @@ bool YCellGrid::RangeOf(const float c[3], const float h[3], int32_t lo[3], int32
     return CellOf(a, lo) && CellOf(b, hi);
 }
 
-YCellGrid::Entry* YCellGrid::NewEntry()
-{
-    if (m_freeEntries) {
-        Entry* e = m_freeEntries;
-        m_freeEntries = e->next;
-        --m_freeEntryCount;
-        return e;
-    }
-    const int32_t i = m_entryCount++;
-    if (i >= static_cast<int32_t>(m_entryPages.size()) * kPageSize)
-        m_entryPages.emplace_back(new Entry[kPageSize]);
-    return &m_entryPages[static_cast<size_t>(i / kPageSize)][i % kPageSize];
-}
-
-YCellGrid::Record* YCellGrid::NewRecord()
-{
-    Record* r;
-    if (m_freeRecords) {
-        r = m_freeRecords;
-        m_freeRecords = r->nextFree;
-        --m_freeRecordCount;
-    } else {
-        const int32_t i = m_recordCount++;
-        if (i >= static_cast<int32_t>(m_recordPages.size()) * kPageSize)
-            m_recordPages.emplace_back(new Record[kPageSize]);
-        r = &m_recordPages[static_cast<size_t>(i / kPageSize)][i % kPageSize];
-    }
-    return r;
-}
-
 void YCellGrid::Insert(YSceneNode* node)
 {
     int32_t lo[3], hi[3];
@@ -97,17 +67,12 @@ void YCellGrid::Insert(YSceneNode* node)
 
 bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3])
 {
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return false;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-        if (cells > kMaxRangeCells) {
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells)) {
+        if (hi[0] >= lo[0] && hi[1] >= lo[1] && hi[2] >= lo[2])
             YLog("grid", "a range of more than %lld cells is not entered", static_cast<long long>(kMaxRangeCells));
-            return false;
-        }
+        return false;
     }
-    Record* r = NewRecord();
+    Record* r = m_records.New();
     r->thing = thing;
     r->visitedNext = nullptr;
     r->nextFree = nullptr;
@@ -115,7 +80,7 @@ bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3
     for (int32_t z = lo[2]; z <= hi[2]; ++z)
         for (int32_t y = lo[1]; y <= hi[1]; ++y)
             for (int32_t x = lo[0]; x <= hi[0]; ++x) {
-                Entry* e = NewEntry();
+                Entry* e = m_entries.New();
                 Entry*& head = m_buckets[Bucket(x, y, z)];
                 e->record = r;
                 e->next = head;
@@ -126,14 +91,8 @@ bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3
 
 int YCellGrid::RemoveRange(void* thing, const int32_t lo[3], const int32_t hi[3])
 {
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return 0;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-        if (cells > kMaxRangeCells)
-            return 0;
-    }
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells))
+        return 0;
     Record* found = nullptr;
     for (int32_t z = lo[2]; z <= hi[2]; ++z)
         for (int32_t y = lo[1]; y <= hi[1]; ++y)
@@ -144,9 +103,7 @@ int YCellGrid::RemoveRange(void* thing, const int32_t lo[3], const int32_t hi[3]
                         *link = e->next;
                         found = e->record;
                         e->record = nullptr;
-                        e->next = m_freeEntries;
-                        m_freeEntries = e;
-                        ++m_freeEntryCount;
+                        m_entries.Free(e);
                         break;
                     }
                 }
@@ -154,9 +111,7 @@ int YCellGrid::RemoveRange(void* thing, const int32_t lo[3], const int32_t hi[3]
     if (!found)
         return 0;
     found->thing = nullptr;
-    found->nextFree = m_freeRecords;
-    m_freeRecords = found;
-    ++m_freeRecordCount;
+    m_records.Free(found);
     return 1;
 }
 
@@ -185,8 +140,6 @@ void YCellGrid::Reset()
 {
     for (Entry*& b : m_buckets)
         b = nullptr;
-    m_entryCount = m_recordCount = 0;
-    m_freeEntries = nullptr;
-    m_freeRecords = nullptr;
-    m_freeEntryCount = m_freeRecordCount = 0;
+    m_entries.Reset();
+    m_records.Reset();
 }

@@ -12,8 +12,9 @@
 // (it is logged). Main thread only.
 
 #include <cstdint>
-#include <memory>
-#include <vector>
+
+#include "core/YMath.h"
+#include "core/YPagePool.h"
 
 class YSceneNode;
 
@@ -63,28 +64,20 @@ public:
     template <typename F>
     void ForEachInBox(const float min[3], const float max[3], F f);
 
-    int32_t FreeEntryCount() const { return m_freeEntryCount; }
-    int32_t FreeRecordCount() const { return m_freeRecordCount; }
-    int32_t EntryCount() const { return m_entryCount; }
-    int32_t RecordCount() const { return m_recordCount; }
+    int32_t FreeEntryCount() const { return m_entries.FreeCount(); }
+    int32_t FreeRecordCount() const { return m_records.FreeCount(); }
+    int32_t EntryCount() const { return m_entries.Count(); }
+    int32_t RecordCount() const { return m_records.Count(); }
     const Entry* BucketHead(int32_t b) const { return m_buckets[static_cast<size_t>(b)]; }
 
 private:
     bool RangeOf(const float c[3], const float h[3], int32_t lo[3], int32_t hi[3]) const;
-    Entry* NewEntry();
-    Record* NewRecord();
 
     float m_invCell[3] = {1, 1, 1};
     float m_origin[3] = {0, 0, 0};
     int32_t m_counts[3] = {1, 1, 1};
-    std::vector<std::unique_ptr<Entry[]>> m_entryPages;
-    int32_t m_entryCount = 0;
-    Entry* m_freeEntries = nullptr;
-    int32_t m_freeEntryCount = 0;
-    std::vector<std::unique_ptr<Record[]>> m_recordPages;
-    int32_t m_recordCount = 0;
-    Record* m_freeRecords = nullptr;
-    int32_t m_freeRecordCount = 0;
+    YPagePool<Entry, &Entry::next, kPageSize> m_entries;
+    YPagePool<Record, &Record::nextFree, kPageSize> m_records;
     int32_t m_queryMark = 0;
     Entry* m_buckets[kBuckets];
 };
@@ -95,13 +88,7 @@ void YCellGrid::ForEachInBox(const float min[3], const float max[3], F f)
     int32_t lo[3], hi[3];
     if (!CellOf(min, lo) || !CellOf(max, hi))
         return;
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-    }
-    if (cells > kMaxRangeCells)
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells))
         return;
     if (++m_queryMark == 0)
         m_queryMark = 1;

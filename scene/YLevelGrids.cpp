@@ -109,7 +109,7 @@ void YLevelGrids::HitTestGridNodes(YRayBundleQuery& q, bool skipCars)
         q.half[a] = 0.5f * (hi[a] - lo[a]);
     }
     const float len2 = q.half[0] * q.half[0] + q.half[1] * q.half[1] + q.half[2] * q.half[2];
-    q.radius = len2 > 0.0f ? len2 * YRend::InvSqrtBits(len2) : 0.0f;
+    q.radius = len2 > 0.0f ? len2 * FastInverseSqrt(len2) : 0.0f;
     const YSceneNode* own = q.rays[0].carNode;
     m_nodeGrid.ForEachInBox(lo, hi, [&](void* thing) {
         auto* node = static_cast<YSceneNode*>(thing);

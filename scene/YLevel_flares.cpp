@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/YMath.h"
 #include "render/YRend.h"
 #include "render/YRendHost.h"
 #include "scene/YNameTags.h"
@@ -88,7 +89,7 @@ void YLevel::AddSunFlare(YView* view)
     if (!(v[2] < 0.0f))
         return;
     const float x = -v[2];
-    const float intensity = x * YRend::InvSqrtBits(x);
+    const float intensity = x * FastInverseSqrt(x);
     view->AddFlare(sun[0] * kSunDistance, sun[1] * kSunDistance, sun[2] * kSunDistance, v[0], v[1], v[2], ownId, 0,
                    intensity, 1.0f, 1.0f, 1.0f, 1.0f, nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "core/YFileStream.h"
 #include "core/YLog.h"
+#include "core/YMath.h"
 #include "core/YMatrix34.h"
 #include "render/YRend.h"
 #include "render/YRendTypes.h"
@@ -19,20 +20,6 @@
 namespace {
 
 constexpr size_t kReachPage = 16;
-
-uint32_t FloatBits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float BitsFloat(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 uint8_t ClampByte(float v)
 {
@@ -89,7 +76,7 @@ void YLightParams::FromWords(const uint32_t in[kWords])
                   &intensity, &extra[0], &extra[1],    &extra[2]};
     flags = in[0];
     for (int i = 0; i < kWords - 1; ++i)
-        *f[i] = BitsFloat(in[i + 1]);
+        *f[i] = FloatFromBits(in[i + 1]);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "core/YFileStream.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "scene/YByteIO.h"
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneNode.h"
@@ -13,38 +14,10 @@
 
 namespace {
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 void Sub(const float a[3], const float b[3], float out[3])
 {
     for (int k = 0; k < 3; ++k)
         out[k] = a[k] - b[k];
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-/// Exact unit length; a zero vector stays as it is.
-void NormaliseExact(float v[3])
-{
-    const float len = std::sqrt(Dot(v, v));
-    if (len > 0.0f)
-        for (int k = 0; k < 3; ++k)
-            v[k] /= len;
-}
-
-void NormaliseApprox(float v[3])
-{
-    const float s = ApproxInverseLength(Dot(v, v));
-    for (int k = 0; k < 3; ++k)
-        v[k] *= s;
 }
 
 void SetPlane(YClipVolume::Plane& p, const float n[3], float d)
@@ -59,9 +32,9 @@ void EdgePlane(YClipVolume::Plane& p, const float eye[3], const float at[3], con
 {
     float w[3], n[3];
     Sub(eye, at, w);
-    Cross(w, along, n);
-    NormaliseApprox(n);
-    SetPlane(p, n, Dot(n, eye));
+    yvec3::Cross(w, along, n);
+    yvec3::FastNormalizeUnchecked(n);
+    SetPlane(p, n, yvec3::Dot(n, eye));
 }
 
 /// Reads n floats, little-endian.
@@ -85,16 +58,6 @@ void EyeOf(const YView& view, float eye[3])
 }
 
 }  // namespace
-
-float ApproxInverseLength(float x)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    const uint32_t guess = (0xBE800000u - bits) >> 1;
-    float y0;
-    std::memcpy(&y0, &guess, 4);
-    return y0 * (1.47f - 0.47f * x * y0 * y0);
-}
 
 // ---------------------------------------------------------------------------
 // The list
@@ -260,9 +223,9 @@ void YQuadPortal::Register(const YMatrix34& m)
     float a[3], b[3];
     Sub(worldCorners[1], worldCorners[0], a);
     Sub(worldCorners[2], worldCorners[1], b);
-    Cross(a, b, normal);
-    NormaliseExact(normal);
-    distance = Dot(normal, worldCorners[0]);
+    yvec3::Cross(a, b, normal);
+    yvec3::Normalize(normal);
+    distance = yvec3::Dot(normal, worldCorners[0]);
 }
 
 int YQuadPortal::UpdateForView(const YView& view)
@@ -275,7 +238,7 @@ int YQuadPortal::UpdateForView(const YView& view)
 int YQuadPortal::UpdateForEye(const float eye[3])
 {
     volume.active = 1;
-    const bool behind = Dot(normal, eye) < distance;
+    const bool behind = yvec3::Dot(normal, eye) < distance;
     if (behind) {
         SetPlane(volume.planes[0], normal, distance);
     } else {
@@ -296,7 +259,7 @@ int YQuadPortal::UpdateForEye(const float eye[3])
     const float* n2 = volume.planes[2].n;
     const float* n3 = volume.planes[3].n;
     const float* n4 = volume.planes[4].n;
-    volume.sizeKey = std::max(2.0f - Dot(n1, n3), 2.0f - Dot(n2, n4));
+    volume.sizeKey = std::max(2.0f - yvec3::Dot(n1, n3), 2.0f - yvec3::Dot(n2, n4));
     volume.planeCount = 5;
     for (int i = 0; i < 4; ++i)
         std::memcpy(volume.outline[i], worldCorners[i], sizeof worldCorners[i]);
@@ -371,9 +334,9 @@ void YCompoundPortal::Register(const YMatrix34& m)
         float a[3], b[3], n[3];
         Sub(q1, q0, a);
         Sub(q0, q3, b);
-        Cross(a, b, n);
-        NormaliseExact(n);
-        distances[f] = Dot(n, q0);
+        yvec3::Cross(a, b, n);
+        yvec3::Normalize(n);
+        distances[f] = yvec3::Dot(n, q0);
         if (f % 2 == 0)
             std::memcpy(normals[f / 2], n, sizeof n);
     }
@@ -397,7 +360,7 @@ int YCompoundPortal::UpdateForEye(const float eye[3])
     int seen[3];
     int seenCount = 0;
     for (int k = 0; k < 3; ++k) {
-        const float s = Dot(normals[k], eye);
+        const float s = yvec3::Dot(normals[k], eye);
         int face = -1;
         if (s < distances[2 * k])
             face = 2 * k;
@@ -500,7 +463,7 @@ int YCompoundPortal::UpdateForEye(const float eye[3])
     const int h = points / 2;
     float v[3];
     for (int i = 0; i < h; ++i)
-        v[i] = 2.0f - Dot(volume.planes[firstEdge + i].n, volume.planes[firstEdge + i + h].n);
+        v[i] = 2.0f - yvec3::Dot(volume.planes[firstEdge + i].n, volume.planes[firstEdge + i + h].n);
     if (h == 3) {
         float lo = std::min(v[0], v[1]), hi = std::max(v[0], v[1]);
         if (v[2] < lo) {

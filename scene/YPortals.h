@@ -53,9 +53,6 @@ private:
     std::vector<const YClipVolume*> m_occluders;
 };
 
-/// 1/|v| for x = |v|^2 by the bit-pattern estimate and one refinement step.
-float ApproxInverseLength(float x);
-
 /// Class 15: a flat quad; its chunk holds a word, four world corners,
 /// four local corners (in order around the quad), the plane's normal and
 /// distance.

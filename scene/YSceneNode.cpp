@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/YMath.h"
 #include "core/YStr.h"
 #include "scene/YCellGrid.h"
 #include "scene/YNodeAttachment.h"
@@ -478,12 +479,7 @@ void YSceneNode::UpdateDistanceSwitch(const float cameraPosition[3], float inver
     const float* p = WorldPosition();
     const float dx = p[0] - cameraPosition[0], dy = p[1] - cameraPosition[1], dz = p[2] - cameraPosition[2];
     const float d2 = dx * dx + dy * dy + dz * dz;
-    uint32_t bits;
-    std::memcpy(&bits, &d2, 4);
-    bits = (0xBE800000u - bits) >> 1;
-    float y;
-    std::memcpy(&y, &bits, 4);
-    const float dist = (1.47f - 0.47f * y * y * d2) * y * d2 - radius;
+    const float dist = FastSqrt(d2) - radius;
     for (int32_t i = sw->Count() - 2; i >= 0; --i) {
         YSwitchEntry& e = sw->Entry(i);
         float t = (dist - (e.node ? e.node->radius : 0.0f)) * inverseZoom;

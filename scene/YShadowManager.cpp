@@ -7,7 +7,9 @@
 
 #include "core/YConfigKey.h"
 #include "core/YLog.h"
+#include "core/YMath.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodeOwner.h"
 #include "scene/YSceneHost.h"
@@ -20,32 +22,6 @@ namespace {
 
 constexpr YIntKey kShadowActive{"shadow", "active", 1, 0, 1, "soft shadows under cars and objects"};
 
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-void Normalize(float v[3])
-{
-    const float l2 = Dot(v, v);
-    if (l2 > 0.0f) {
-        const float s = 1.0f / std::sqrt(l2);
-        v[0] *= s;
-        v[1] *= s;
-        v[2] *= s;
-    }
-}
-
 /// Row vector v times the rotation of m.
 void Rotate(const float v[3], const float* m, float out[3])
 {
@@ -55,11 +31,6 @@ void Rotate(const float v[3], const float* m, float out[3])
     out[0] = x;
     out[1] = y;
     out[2] = z;
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 float ApplyPlane(const float p[4], const float x[3])
@@ -104,7 +75,7 @@ void YShadowManager::BuildSphereTables()
         float best = -2.0f;
         for (size_t i = 0; i < pts.size(); ++i)
             for (size_t j = i + 1; j < pts.size(); ++j)
-                best = std::max(best, Dot(pts[i].data(), pts[j].data()));
+                best = std::max(best, yvec3::Dot(pts[i].data(), pts[j].data()));
         m_spacing[k] = best;
 
         // Symmetry maps: the first earlier point that passes a test decides.
@@ -118,13 +89,13 @@ void YShadowManager::BuildSphereTables()
                 bool found = false;
                 for (size_t j = 0; j < i && !found; ++j) {
                     const float* q = pts[j].data();
-                    if (Dot(p, q) < -0.9995f) {
+                    if (yvec3::Dot(p, q) < -0.9995f) {
                         map[i] = {map[j].image, 1};
                         found = true;
-                    } else if (which == 1 && Dot(m, q) < -0.9995f) {
+                    } else if (which == 1 && yvec3::Dot(m, q) < -0.9995f) {
                         map[i] = {map[j].image, 0};
                         found = true;
-                    } else if (which == 1 && Dot(m, q) > 0.9995f) {
+                    } else if (which == 1 && yvec3::Dot(m, q) > 0.9995f) {
                         map[i] = {map[j].image, 1};
                         found = true;
                     }
@@ -271,24 +242,24 @@ const YRendShadows* YShadowManager::Shadows()
 void YShadowManager::BuildBasis(const float dir[3], float u[3], float v[3])
 {
     const float up[3] = {0.0f, 1.0f, 0.0f};
-    Cross(dir, up, v);
-    if (Dot(v, v) < 0.04f) {
+    yvec3::Cross(dir, up, v);
+    if (yvec3::Dot(v, v) < 0.04f) {
         const float x[3] = {1.0f, 0.0f, 0.0f};
-        Cross(x, dir, v);
+        yvec3::Cross(x, dir, v);
     }
-    Cross(dir, v, u);
-    Normalize(u);
-    Normalize(v);
+    yvec3::Cross(dir, v, u);
+    yvec3::NormalizeByReciprocal(u);
+    yvec3::NormalizeByReciprocal(v);
 }
 
 void YShadowManager::TexturePlane(const float origin[3], const float a[3], const float b[3], float out[4])
 {
     const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const float l2 = Dot(e, e);
+    const float l2 = yvec3::Dot(e, e);
     for (int k = 0; k < 3; ++k)
         out[k] = l2 > 0.0f ? e[k] / l2 : 0.0f;
     const float x[3] = {origin[0] + a[0], origin[1] + a[1], origin[2] + a[2]};
-    out[3] = -Dot(out, x);
+    out[3] = -yvec3::Dot(out, x);
 }
 
 void YShadowManager::Render(YView* view)
@@ -312,7 +283,7 @@ void YShadowManager::Render(YView* view)
         m_host->ShadowParams(&s, &v);
     s = Clamp01(s);
     float D[3] = {s * L[0], s * L[1], s * (L[2] - 1.0f) + 1.0f};
-    Normalize(D);
+    yvec3::NormalizeByReciprocal(D);
     float m = 0.0f;
     if (const float* amb = m_host ? m_host->AmbientColorRef() : nullptr)
         m = (amb[0] + amb[1] + amb[2]) * 0.33333334f;
@@ -404,7 +375,7 @@ bool YShadowManager::RenderCaster(YView* view, YShadowCasterAttachment& att, con
         while (e >= 0 && e < n && takenCount < 2 && guard++ <= n) {
             const int32_t next = att.links[size_t(e)].next;
             const int32_t d = att.links[size_t(e)].direction;
-            const float dot = (d >= 0 && d < n) ? Dot(dir, points[size_t(d)].data()) : -1e30f;
+            const float dot = (d >= 0 && d < n) ? yvec3::Dot(dir, points[size_t(d)].data()) : -1e30f;
             if (dot >= bestDot) {
                 bestDot = dot;
                 best = d;
@@ -489,7 +460,7 @@ bool YShadowManager::RenderCaster(YView* view, YShadowCasterAttachment& att, con
             float corner[3];
             for (int j = 0; j < 3; ++j)
                 corner[j] = pair[0] * Uk[j] + pair[1] * Vk[j];
-            const float su = Dot(corner, U), tv = Dot(corner, V);
+            const float su = yvec3::Dot(corner, U), tv = yvec3::Dot(corner, V);
             smin = std::min(smin, su);
             smax = std::max(smax, su);
             tmin = std::min(tmin, tv);
@@ -497,7 +468,7 @@ bool YShadowManager::RenderCaster(YView* view, YShadowCasterAttachment& att, con
         }
         const auto worldOf = [&](const float* axis, float scale, float out[3]) {
             const float x[3] = {axis[0] * scale, axis[1] * scale, axis[2] * scale};
-            const float pu = Dot(x, U), pv = Dot(x, V);
+            const float pu = yvec3::Dot(x, U), pv = yvec3::Dot(x, V);
             const float flat[3] = {pu * U[0] + pv * V[0], pu * U[1] + pv * V[1], pu * U[2] + pv * V[2]};
             Rotate(flat, R.m, out);
         };

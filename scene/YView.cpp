@@ -1,5 +1,6 @@
 #include "scene/YView.h"
 
+#include "core/YVec3.h"
 #include "render/YRend.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneHost.h"
@@ -11,27 +12,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-/// Scales v to unit length; a zero vector stays as it is.
-void Normalize(float v[3])
-{
-    const float len = std::sqrt(Dot(v, v));
-    if (len > 0.0f)
-        for (int k = 0; k < 3; ++k)
-            v[k] /= len;
-}
 
 /// out = a·b of the 3x3 rotations, row-major; translation of out unchanged.
 void MultiplyRotation3(YMatrix34& out, const YMatrix34& a, const YMatrix34& b)
@@ -219,8 +199,8 @@ void YView::MoveCamera(float a, float b)
         case 3: {
             float h[3] = {r0[0], r0[1], 0.0f};
             float n[3] = {r2[0], r2[1], r2[2]};
-            Normalize(h);
-            Normalize(n);
+            yvec3::Normalize(h);
+            yvec3::Normalize(n);
             for (int k = 0; k < 3; ++k)
                 t[k] += 2.0f * a * h[k] + 2.0f * b * n[k];
             break;
@@ -335,16 +315,16 @@ void YView::Update(float nearOffset, float farDistance, const YMatrix34* matrix)
         clip[kNear].normal[k] = fwd[k];
         clip[kFar].normal[k] = -fwd[k];
     }
-    Cross(q[1], q[2], clip[kLeft].normal);
-    Cross(q[3], q[4], clip[kRight].normal);
-    Cross(q[2], q[3], clip[kTop].normal);
-    Cross(q[4], q[1], clip[kBottom].normal);
+    yvec3::Cross(q[1], q[2], clip[kLeft].normal);
+    yvec3::Cross(q[3], q[4], clip[kRight].normal);
+    yvec3::Cross(q[2], q[3], clip[kTop].normal);
+    yvec3::Cross(q[4], q[1], clip[kBottom].normal);
     for (int i : {kLeft, kRight, kTop, kBottom})
-        Normalize(clip[i].normal);
+        yvec3::Normalize(clip[i].normal);
     for (YClipPlane& p : clip) {
         for (int k = 0; k < 3; ++k)
             p.absNormal[k] = std::fabs(p.normal[k]);
-        p.d = Dot(p.normal, pos);
+        p.d = yvec3::Dot(p.normal, pos);
     }
     clip[kNear].d += nearOffset;
     clip[kFar].d = -(far + clip[kNear].d);
@@ -365,7 +345,7 @@ int YView::TestSphere(const float centre[3], float radius) const
 {
     int result = 0;
     for (int i = 1; i < kPlaneCount; ++i) {
-        const float s = Dot(clip[i].normal, centre);
+        const float s = yvec3::Dot(clip[i].normal, centre);
         if (s < clip[i].d - radius)
             return 2;
         if (s <= clip[i].d + radius)
@@ -388,7 +368,7 @@ void YView::Setup(int flag)
         for (int i = 0; i < n && i < 8; ++i) {
             float p[3];
             viewMatrix.TransformPoint(cars[i], p);
-            float d = std::sqrt(Dot(p, p)) - 4.0f;
+            float d = std::sqrt(yvec3::Dot(p, p)) - 4.0f;
             d = d < 0.2f ? 0.2f : d > 2.0f ? 2.0f : d;  // a NaN distance keeps 2.0
             if (d < nearPlane)
                 nearPlane = d;
@@ -421,15 +401,15 @@ void YView::PlaceOverlayNode()
     float d[3] = {0.0f, 0.0f, 0.0f};
     if (playerView)
         playerView->TargetDirection(d);
-    Normalize(d);
+    yvec3::Normalize(d);
     if (d[0] == 0.0f || d[1] == 0.0f) {
         d[0] = 1.0f;
         d[1] = d[2] = 0.0f;
     }
     float side[3] = {d[1], -d[0], 0.0f}, up[3];
-    Cross(side, d, up);
-    Normalize(side);
-    Normalize(up);
+    yvec3::Cross(side, d, up);
+    yvec3::Normalize(side);
+    yvec3::Normalize(up);
     YMatrix34 frame{};
     SetRows(frame, -side[0], -side[1], -side[2], d[0], d[1], d[2], -up[0], -up[1], -up[2]);
 

@@ -55,7 +55,7 @@ void Print(YCarSandbox& s, bool csv)
     for (size_t i = 0; i < s.cars.size(); ++i) {
         YCar& c = *s.cars[i];
         const float* p = c.state.pos;
-        const float speed = std::sqrt(Dot(c.state.vel, c.state.vel));
+        const float speed = std::sqrt(yvec3::Dot(c.state.vel, c.state.vel));
         const float* load = c.chassis.load;
         if (csv) {
             std::printf("%.2f,%zu,%.4f,%.4f,%.4f,%.4f,%d,%.1f,%.3f", s.GameTime(), i, p[0], p[1], p[2], speed,
@@ -96,7 +96,7 @@ int DriveByComputer(const std::string& data, const std::string& level, const std
             const YCar& c = *race.cars[i].car;
             std::printf("%6.2f s  car %zu at (%9.3f, %9.3f, %8.3f)  speed %7.3f  checkpoints %d\n",
                         race.sandbox.GameTime(), i, c.state.pos[0], c.state.pos[1], c.state.pos[2],
-                        std::sqrt(Dot(c.state.vel, c.state.vel)), race.cars[i].taken);
+                        std::sqrt(yvec3::Dot(c.state.vel, c.state.vel)), race.cars[i].taken);
         }
     }
     return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YVec3.h"
 #include "tools/harness/YPhysicsSandbox.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YRigidBody.h"
@@ -29,8 +30,6 @@ int Usage()
     return 1;
 }
 
-float Length(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
 void Print(const YPhysicsSandbox& s, bool csv)
 {
     for (const YRigidBody* b : s.Bodies()) {
@@ -39,10 +38,10 @@ void Print(const YPhysicsSandbox& s, bool csv)
         const bool asleep = (b->flags & YEntity::kDormant) != 0;
         if (csv)
             std::printf("%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%d\n", s.GameTime(), name, p[0], p[1], p[2],
-                        Length(b->state.vel), Length(b->derived.omega), asleep ? 1 : 0);
+                        yvec3::Length(b->state.vel), yvec3::Length(b->derived.omega), asleep ? 1 : 0);
         else
             std::printf("%6.2f s  %-16s at (%9.3f, %9.3f, %9.3f)  speed %8.3f  spin %8.3f  %s\n", s.GameTime(),
-                        name, p[0], p[1], p[2], Length(b->state.vel), Length(b->derived.omega),
+                        name, p[0], p[1], p[2], yvec3::Length(b->state.vel), yvec3::Length(b->derived.omega),
                         asleep ? "asleep" : "awake");
     }
 }

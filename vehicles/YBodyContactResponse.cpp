@@ -18,10 +18,10 @@ constexpr float kSparkStrength = 0.5f;
 float Turning(const YRigidBody& b, const float r[3], const float n[3])
 {
     float rn[3], wrn[3], t[3];
-    Cross(r, n, rn);
+    yvec3::Cross(r, n, rn);
     Mul3x3Vec(b.derived.worldInvInertia, rn, wrn);
-    Cross(wrn, r, t);
-    return Dot(n, t);
+    yvec3::Cross(wrn, r, t);
+    return yvec3::Dot(n, t);
 }
 
 void Add(float a[3], const float b[3], float s = 1.0f)
@@ -33,10 +33,10 @@ void Add(float a[3], const float b[3], float s = 1.0f)
 /// Smallest signed distance of t's vertices from the plane of face f.
 float Lowest(const YTriangle& t, const YTriangle& f)
 {
-    const float d = -Dot(f.n, f.v[0]);
-    float low = Dot(f.n, t.v[0]) + d;
+    const float d = -yvec3::Dot(f.n, f.v[0]);
+    float low = yvec3::Dot(f.n, t.v[0]) + d;
     for (int i = 1; i < 3; ++i)
-        low = std::fmin(low, Dot(f.n, t.v[i]) + d);
+        low = std::fmin(low, yvec3::Dot(f.n, t.v[i]) + d);
     return low;
 }
 
@@ -94,27 +94,27 @@ void YBodyContactResponse::Immovable(const YContactPair& pair, const YMatrix34& 
         float P[3], r[3], vP[3];
         frame.TransformPoint(pair.points.points[i], P);
         PointVelocity(m, P, r, vP);
-        const float vn = Dot(vP, N);
+        const float vn = yvec3::Dot(vP, N);
         if (!(vn < 0.0f))
             continue;
         const float k = m.massProps.invMass + Turning(m, r, N);
         const float j = -(1.0f + m.params.elasticity) * vn / k;
         float J[3] = {j * N[0], j * N[1], j * N[2]};
         const float vt[3] = {vP[0] - vn * N[0], vP[1] - vn * N[1], vP[2] - vn * N[2]};
-        const float s = FastVectorLength(Dot(vt, vt));
+        const float s = FastVectorLength(yvec3::Dot(vt, vt));
         if (s > 1e-7f) {
             const float f = m_host.TerrainFriction(material) * m.params.friction * j;
             Add(J, vt, -f / s);
         }
         float rJ[3];
-        Cross(r, J, rJ);
+        yvec3::Cross(r, J, rJ);
         Add(m_mover.linearSum, J);
         Add(m_mover.angularSum, rJ);
         m.Wake(1);
         float rQ[3] = {P[0] - q.state.pos[0], P[1] - q.state.pos[1], P[2] - q.state.pos[2]};
         const float minusJ[3] = {-J[0], -J[1], -J[2]};
         float rQJ[3];
-        Cross(rQ, minusJ, rQJ);
+        yvec3::Cross(rQ, minusJ, rQJ);
         Add(m_partner.linearSum, J, -1.0f);
         Add(m_partner.angularSum, rQJ);
         q.Wake(1);
@@ -149,50 +149,39 @@ void YBodyContactResponse::TwoBodies(const YContactPair& pair, const YMatrix34& 
         PointVelocity(q, P, rQ, vQ);
         const float vrel[3] = {vM[0] - vQ[0], vM[1] - vQ[1], vM[2] - vQ[2]};
 
-        // Candidate 0: along the partner's normal, impulse on the mover.
-        float vn = Dot(vrel, nQ);
-        if (vn < 0.0f) {
-            if (cnt[0] == 0)
-                m_host.AddContact(vrel, nQ, P, kSparkMaterial, kSparkStrength);
-            const float k = invMasses + Turning(m, rM, nQ) + Turning(q, rQ, nQ);
+        // Candidate c for the relative velocity v along the normal n: the
+        // impulse J with friction against v's tangential part; candidate 0
+        // adds J, candidate 1 adds -J, and the partner gets the opposite.
+        auto candidate = [&](int c, const float v[3], const float n[3]) {
+            const float vn = yvec3::Dot(v, n);
+            if (!(vn < 0.0f))
+                return;
+            if (cnt[c] == 0)
+                m_host.AddContact(v, n, P, kSparkMaterial, kSparkStrength);
+            const float k = invMasses + Turning(m, rM, n) + Turning(q, rQ, n);
             const float j = -e * vn / k;
-            float J[3] = {j * nQ[0], j * nQ[1], j * nQ[2]};
-            const float vt[3] = {vrel[0] - vn * nQ[0], vrel[1] - vn * nQ[1], vrel[2] - vn * nQ[2]};
-            const float s = FastVectorLength(Dot(vt, vt));
+            float J[3] = {j * n[0], j * n[1], j * n[2]};
+            const float vt[3] = {v[0] - vn * n[0], v[1] - vn * n[1], v[2] - vn * n[2]};
+            const float s = FastVectorLength(yvec3::Dot(vt, vt));
             if (s > 1e-7f)
                 Add(J, vt, -j * mu / s);
-            float a[3], b[3];
             const float minusJ[3] = {-J[0], -J[1], -J[2]};
-            Cross(rM, J, a);
-            Cross(rQ, minusJ, b);
-            Add(sum[0], J);
-            Add(angM[0], a);
-            Add(angQ[0], b);
-            ++cnt[0];
-        }
+            const float* mine = c == 0 ? J : minusJ;
+            const float* theirs = c == 0 ? minusJ : J;
+            float a[3], b[3];
+            yvec3::Cross(rM, mine, a);
+            yvec3::Cross(rQ, theirs, b);
+            Add(sum[c], mine);
+            Add(angM[c], a);
+            Add(angQ[c], b);
+            ++cnt[c];
+        };
+        // Candidate 0: along the partner's normal, impulse on the mover.
+        candidate(0, vrel, nQ);
         // Candidate 1: along the mover's normal with the relative velocity
         // reversed, impulse on the partner.
         const float u[3] = {-vrel[0], -vrel[1], -vrel[2]};
-        vn = Dot(u, nM);
-        if (vn < 0.0f) {
-            if (cnt[1] == 0)
-                m_host.AddContact(u, nM, P, kSparkMaterial, kSparkStrength);
-            const float k = invMasses + Turning(m, rM, nM) + Turning(q, rQ, nM);
-            const float j = -e * vn / k;
-            float J[3] = {j * nM[0], j * nM[1], j * nM[2]};
-            const float ut[3] = {u[0] - vn * nM[0], u[1] - vn * nM[1], u[2] - vn * nM[2]};
-            const float t = FastVectorLength(Dot(ut, ut));
-            if (t > 1e-7f)
-                Add(J, ut, -j * mu / t);
-            const float minusJ[3] = {-J[0], -J[1], -J[2]};
-            float a[3], b[3];
-            Cross(rM, minusJ, a);
-            Cross(rQ, J, b);
-            Add(sum[1], minusJ);
-            Add(angM[1], a);
-            Add(angQ[1], b);
-            ++cnt[1];
-        }
+        candidate(1, u, nM);
     }
 
     if (!pair.moverDrives) {

@@ -38,6 +38,7 @@ struct YDriveContext;
 class YEffect;
 class YEntity;
 class YGameParams;
+struct YParticleParams;
 class YParticleSystem;
 class YProjectile;
 class YSceneNode;
@@ -567,6 +568,10 @@ public:
 private:
     void Ram(YCar& other, const YCarRules& rules);
     void PlaceAt(const float target[3], const float rot[9]);
+    /// The seven particle parameters of a flame emitter (intensity, opacity
+    /// and its change, size and its change, inertia, mass) from the game
+    /// values: the gun flames' group, or the exhausts'.
+    static void SetFlameParams(YParticleParams& q, const float* game, bool exhaust);
     /// A particle emitter of the host's, shaped; null without one.
     YParticleSystem* NewEmitter(int32_t kind, int32_t disc, float size, float spread, float speed, float emitSpeed);
     /// A pool node (the model's) carrying the effect, taken into the level

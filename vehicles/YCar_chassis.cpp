@@ -154,11 +154,11 @@ void YCar::WheelOutputs()
         }
         const float share = L != 0.0f ? chassis.load[k] / L : 0.0f;
         w.loadFactor = 0.25f + (share - 0.25f) * influence;
-        const float vs = std::sqrt(Dot(chassis.vs[k], chassis.vs[k]));
+        const float vs = std::sqrt(yvec3::Dot(chassis.vs[k], chassis.vs[k]));
         w.skid = Clamp((0.1f * vs - 0.5f) * share * 4.0f, 0.0f, 1.0f);
         if (!rescue.modelVisible)
             continue;
-        const float wt = std::sqrt(Dot(chassis.vt[k], chassis.vt[k]));
+        const float wt = std::sqrt(yvec3::Dot(chassis.vt[k], chassis.vt[k]));
         auto lerp = [](float a, float b, float s) { return a + (b - a) * s; };
         if (sys[0]) {
             const float def = mv[kTerrSmokeDef], sc = mv[kTerrSmokeSpeedScale];
@@ -234,7 +234,7 @@ void YCar::Stabilize()
         const float W = -massProps.mass * (app ? app->Physics().gravity : -9.81f);
         const float H[3] = {U[0], U[1], 0.0f};
         float axis[3];
-        Cross(U, H, axis);
+        yvec3::Cross(U, H, axis);
         for (int i = 0; i < 3; ++i)
             torque[i] -= k * W * axis[i];
     } else if (stabilizer.node) {
@@ -277,7 +277,7 @@ void YCar::Stabilize()
             c /= static_cast<float>(front);
         steeringFlag = std::fabs(s) > 0.25f ? 1 : 0;
         const float k = s * p[carp::kMagicGroundRotation] * 0.3f;
-        const float sq = Dot(avg, avg);
+        const float sq = yvec3::Dot(avg, avg);
         float len = 0.0f;
         if (sq > 0.0f) {
             const float y0 = FastInverseSqrt(sq);

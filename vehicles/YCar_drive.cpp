@@ -442,14 +442,7 @@ int32_t YCar::AttachModel(YSceneNode* n)
             std::memcpy(&gm.m[9], launchPoints[side], 3 * sizeof(float));
             if (YParticleSystem* fire = NewEmitter(3, 1, 0.1f, game[kGpFireEmitSize], game[kGpFireVar],
                                                    game[kGpFireEmitSpeed])) {
-                YParticleParams& q = static_cast<YParticleEmitter*>(fire)->ownSet.params;
-                q[kPartIntensity] = game[kGpFireIntens];
-                q[kPartOpac] = game[kGpFireOpac];
-                q[kPartOpacChange] = game[kGpFireOpacChange];
-                q[kPartSize] = game[kGpFireSize];
-                q[kPartSizeChange] = game[kGpFireSizeChange];
-                q[kPartInertia] = game[kGpFireInertia];
-                q[kPartMass] = game[kGpFireMass];
+                SetFlameParams(static_cast<YParticleEmitter*>(fire)->ownSet.params, game.value, false);
                 model.gunFire[side] = fire;
                 model.gunFireNodes[side] = NewEffectNode(*n, fire, 0.0f, &gm);
             }
@@ -481,14 +474,7 @@ int32_t YCar::AttachModel(YSceneNode* n)
                                            game[kGpPipeFireEmitSpeed]);
         if (!fire)
             continue;
-        YParticleParams& q = static_cast<YParticleEmitter*>(fire)->ownSet.params;
-        q[kPartIntensity] = game[kGpPipeFireIntens];
-        q[kPartOpac] = game[kGpPipeFireOpac];
-        q[kPartOpacChange] = game[kGpPipeFireOpacChange];
-        q[kPartSize] = game[kGpPipeFireSize];
-        q[kPartSizeChange] = game[kGpPipeFireSizeChange];
-        q[kPartInertia] = game[kGpPipeFireInertia];
-        q[kPartMass] = game[kGpPipeFireMass];
+        SetFlameParams(static_cast<YParticleEmitter*>(fire)->ownSet.params, game.value, true);
         model.exhausts[i] = fire;
         model.exhaustNodes[i] = NewEffectNode(*n, fire, 0.0f, &pm);
     }
@@ -601,6 +587,25 @@ int32_t YCar::AttachModel(YSceneNode* n)
     // 22.
     n->InitVisuals();
     return 1;
+}
+
+void YCar::SetFlameParams(YParticleParams& q, const float* game, bool exhaust)
+{
+    struct Ids {
+        int32_t intensity, opacity, opacityChange, size, sizeChange, inertia, mass;
+    };
+    static constexpr Ids kGun{kGpFireIntens,      kGpFireOpac,  kGpFireOpacChange, kGpFireSize,
+                              kGpFireSizeChange, kGpFireInertia, kGpFireMass};
+    static constexpr Ids kExhaust{kGpPipeFireIntens,      kGpPipeFireOpac,    kGpPipeFireOpacChange, kGpPipeFireSize,
+                                  kGpPipeFireSizeChange, kGpPipeFireInertia, kGpPipeFireMass};
+    const Ids& ids = exhaust ? kExhaust : kGun;
+    q[kPartIntensity] = game[ids.intensity];
+    q[kPartOpac] = game[ids.opacity];
+    q[kPartOpacChange] = game[ids.opacityChange];
+    q[kPartSize] = game[ids.size];
+    q[kPartSizeChange] = game[ids.sizeChange];
+    q[kPartInertia] = game[ids.inertia];
+    q[kPartMass] = game[ids.mass];
 }
 
 YParticleSystem* YCar::NewEmitter(int32_t kind, int32_t disc, float size, float spread, float speed, float emitSpeed)
@@ -933,13 +938,13 @@ float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns)
         du[i] = A.u[i] - B.u[i];
         dp[i] = B.pos[i] - A.pos[i];
     }
-    if (Dot(du, dp) <= 0.0f)
+    if (yvec3::Dot(du, dp) <= 0.0f)
         return 0.0f;
-    float s = Dot(du, du) * 3e-6f - 2e-4f;
+    float s = yvec3::Dot(du, du) * 3e-6f - 2e-4f;
     if (guns)
         s *= 2.0f;
     s = std::min(std::max(s, 0.0f), 1.0f);
-    const float a = Dot(A.u, A.r), b = Dot(B.u, B.r);
+    const float a = yvec3::Dot(A.u, A.r), b = yvec3::Dot(B.u, B.r);
     float x = (a > 0.0f ? B.destruction * B.damageScale * a : 0.0f) -
               (b > 0.0f ? A.destruction * A.damageScale * b : 0.0f);
     x *= s;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YElectricBeam.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"
@@ -93,7 +94,7 @@ void YCar::UpdateEffects()
                 float x[3] = {u[1], -u[0], 0.0f};
                 NormalizeVector(x);
                 float y[3];
-                Cross(x, u, y);
+                yvec3::Cross(x, u, y);
                 NormalizeVector(y);
                 const float rows[12] = {x[0], x[1], x[2], y[0], y[1], y[2], u[0], u[1], u[2],
                                         state.pos[0], state.pos[1], state.pos[2]};

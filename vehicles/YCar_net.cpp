@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/YMath.h"
 #include "scene/YSceneNode.h"
 
 namespace {
@@ -17,20 +18,6 @@ constexpr size_t kBodyBytes = 88;
 constexpr int32_t kMaxGear = 7;     ///< gears are -7..7 (reverse ones negative where used)
 constexpr int32_t kMaxWeapon = 6;   ///< weapons 0..6
 
-uint32_t Bits(float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-
-float Float(uint32_t v)
-{
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-
 class Writer {
 public:
     explicit Writer(uint8_t*& c) : m_c(c) {}
@@ -38,7 +25,7 @@ public:
     void U32(const uint32_t& v) { netstate::PutU32(m_c, v); }
     void I32(const int32_t& v) { U32(static_cast<uint32_t>(v)); }
     void Index(const int32_t& v, int32_t) { I32(v); }
-    void F32(const float& v) { U32(Bits(v)); }
+    void F32(const float& v) { U32(FloatBits(v)); }
     void LowByte(const int32_t& v) { U8(static_cast<uint8_t>(v & 0xFF)); }
     void Zeros(size_t n)
     {
@@ -91,7 +78,7 @@ public:
     void U32(uint32_t& v) { v = netstate::GetU32(m_c); }
     void I32(int32_t& v) { v = static_cast<int32_t>(netstate::GetU32(m_c)); }
     void Index(int32_t& v, int32_t) { I32(v); }
-    void F32(float& v) { v = Float(netstate::GetU32(m_c)); }
+    void F32(float& v) { v = FloatFromBits(netstate::GetU32(m_c)); }
     void LowByte(int32_t& v) { v = *m_c++; }
     void Zeros(size_t n) { m_c += n; }
     void Controls(YCarControls& c)

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"
 #include "fx/YTerrainMaterials.h"
@@ -27,17 +28,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180.0f;
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-/// v scaled by the fast inverse square root of its squared length.
-void FastNormalize(float v[3])
-{
-    const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (s <= 0.0f)
-        return;
-    const float k = FastInverseSqrt(s);
-    for (int i = 0; i < 3; ++i)
-        v[i] *= k;
-}
 
 YMatrix34 Euler(float a, float b, float c)
 {
@@ -121,9 +111,9 @@ void YCar::UpdateNodeTransform()
     // 2. Body tilt and shake.
     if (model.bodyNode) {
         const float* A = follower.acceleration;
-        const float tLR = Clamp(Dot(&M.m[0], A) * p[carp::kTilt], -p[carp::kTiltMax] * kDegToRad,
+        const float tLR = Clamp(yvec3::Dot(&M.m[0], A) * p[carp::kTilt], -p[carp::kTiltMax] * kDegToRad,
                                 p[carp::kTiltMax] * kDegToRad);
-        const float tFB = Clamp(Dot(&M.m[3], A) * p[carp::kTiltFb], -p[carp::kTiltFbMax] * kDegToRad,
+        const float tFB = Clamp(yvec3::Dot(&M.m[3], A) * p[carp::kTiltFb], -p[carp::kTiltFbMax] * kDegToRad,
                                 p[carp::kTiltFbMax] * kDegToRad);
         tiltAngles[0] += (tLR - tiltAngles[0]) * p[carp::kTiltI];
         tiltAngles[1] += (tFB - tiltAngles[1]) * p[carp::kTiltFbI];
@@ -134,9 +124,9 @@ void YCar::UpdateNodeTransform()
             T.m[i] += d[i] * f * bodyShake[1];
             T.m[3 + i] += d[i] * f * bodyShake[2];
         }
-        FastNormalize(&T.m[0]);
-        FastNormalize(&T.m[3]);
-        Cross(&T.m[0], &T.m[3], &T.m[6]);
+        yvec3::FastNormalize(&T.m[0]);
+        yvec3::FastNormalize(&T.m[3]);
+        yvec3::Cross(&T.m[0], &T.m[3], &T.m[6]);
         YMatrix34 body;
         YMatrix34::Multiply(body, T, model.bodyMatrix);
         for (int i = 0; i < 3; ++i)
@@ -250,7 +240,7 @@ void YCar::UpdateNodeTransform()
         const float amount =
             100.0f * std::min(ss > 0.0f ? gauges.speed / ss : 1.0f, 1.0f) * mv[kTerrDustAmount] * (1.0f - since);
         const float* v = state.vel;
-        const float speed = std::sqrt(Dot(v, v));
+        const float speed = std::sqrt(yvec3::Dot(v, v));
         float vd[3] = {};
         if (speed > 0.0f) {
             const float s = std::min(speed * mv[kTerrDustSpeedFromCar], mv[kTerrDustSpeedFromCarMax]) / speed;

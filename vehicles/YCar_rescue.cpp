@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleSystem.h"
 #include "scene/YSceneNode.h"
@@ -170,7 +171,7 @@ bool YCar::RescueOnRoute(bool respawn)
             float d[3];
             for (int k = 0; k < 3; ++k)
                 d[k] = c->state.pos[k] - q[k];
-            sum += std::sqrt(Dot(d, d));
+            sum += std::sqrt(yvec3::Dot(d, d));
         }
         return sum;
     };
@@ -208,7 +209,7 @@ bool YCar::RescueOnRoute(bool respawn)
                 raised(pt, q);
                 for (int k = 0; k < 3; ++k)
                     d[k] = q[k] - state.pos[k];
-                const float s = Dot(d, d);
+                const float s = yvec3::Dot(d, d);
                 if (s < best) {
                     best = s;
                     chosen = &pt;
@@ -233,7 +234,7 @@ bool YCar::RescueOnRoute(bool respawn)
     // Half a turn about the vertical when it points against the car.
     const float pointForward[3] = {rot[1], rot[4], rot[7]};
     const float carForward[3] = {state.rot[1], state.rot[4], state.rot[7]};
-    if (Dot(pointForward, carForward) < 0.0f)
+    if (yvec3::Dot(pointForward, carForward) < 0.0f)
         for (int i = 0; i < 6; ++i)
             rot[i] = -rot[i];  // every axis's x and y: a half turn about the world's z
 

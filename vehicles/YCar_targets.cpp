@@ -52,7 +52,7 @@ float YCar::TargetScore(const float p[3], float maxDist) const
     const float forward[3] = {state.rot[1], state.rot[4], state.rot[7]};
     // The fast length is a little short or long; a cosine above 1 would
     // make a target near the axis score below 0 and drop out.
-    const float c = std::min(Dot(d, forward) / dist, 1.0f);
+    const float c = std::min(yvec3::Dot(d, forward) / dist, 1.0f);
     const float angle = kAngleIds[k] >= 0 ? game[kAngleIds[k]] : 180.0f;
     if (c >= std::cos(angle * kPi / 180.0f))
         return dist * (1.0f - c);

@@ -44,7 +44,7 @@ void YCar::WheelMarkFrame(int32_t k, float point[3], float side[3]) const
     const float carX[3] = {state.rot[0], state.rot[3], state.rot[6]};
     float wheelX[3];
     Mul3x3Vec(state.rot, m, wheelX);
-    const float s = Dot(carX, wheelX) < 0.0f ? -1.0f : 1.0f;
+    const float s = yvec3::Dot(carX, wheelX) < 0.0f ? -1.0f : 1.0f;
     for (int i = 0; i < 3; ++i)
         side[i] = (carX[i] + s * wheelX[i]) * 0.5f;
 }

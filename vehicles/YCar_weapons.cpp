@@ -6,6 +6,7 @@
 #include "vehicles/YCar.h"
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
 #include "scene/YSceneNode.h"
@@ -33,27 +34,6 @@ constexpr int32_t kPrev[kWeaponCount] = {6, 0, 0, 2, 3, 3, 5};
 constexpr int32_t kPreference[5] = {2, 3, 0, 5, 6};
 constexpr float kDegToRad = kWeaponPi / 180.0f;
 
-float Length(const float v[3])
-{
-    const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    return s > 0.0f ? FastVectorLength(s) : 0.0f;
-}
-
-void Normalise(float v[3])
-{
-    const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (s > 0.0f) {
-        const float k = FastInverseSqrt(s);
-        v[0] *= k, v[1] *= k, v[2] *= k;
-    }
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x, out[1] = y, out[2] = z;
-}
-
 /// Column c of a row-major 3x3.
 void Column(const float R[9], int c, float out[3])
 {
@@ -64,10 +44,10 @@ void Column(const float R[9], int c, float out[3])
 void AimFrame(const float a[3], const float up[3], float M[9])
 {
     float w[3], v[3];
-    Cross(a, up, w);
-    Normalise(w);
-    Cross(a, w, v);
-    Normalise(v);
+    yvec3::Cross(a, up, w);
+    yvec3::FastNormalize(w);
+    yvec3::Cross(a, w, v);
+    yvec3::FastNormalize(v);
     for (int r = 0; r < 3; ++r) {
         M[3 * r] = v[r];
         M[3 * r + 1] = a[r];
@@ -273,11 +253,11 @@ YProjectile* YCar::LaunchFromPoint(int32_t weapon, const float mount[3])
             for (int i = 0; i < 3; ++i)
                 V[i] += static_cast<YCar*>(target)->state.vel[i];
         const float T0[3] = {T[0] - P[0], T[1] - P[1], T[2] - P[2]};
-        t = Length(T0) / speed;
+        t = yvec3::FastLength(T0) / speed;
         for (int n = 0; n < 4; ++n) {
             for (int i = 0; i < 3; ++i)
                 D[i] = T[i] + V[i] * t * 1.33f - P[i];
-            t = Length(D) / speed;
+            t = yvec3::FastLength(D) / speed;
         }
     };
 
@@ -285,7 +265,7 @@ YProjectile* YCar::LaunchFromPoint(int32_t weapon, const float mount[3])
         const float speed = g[weaponids::kSpeed[weapon]];
         float D[3], t;
         lead(speed, g[weaponids::kSpeedFromCar[weapon]], D, t);
-        const float len = Length(D);
+        const float len = yvec3::FastLength(D);
         const float q = weapon == kWeaponGun ? 8.0f : 2.0f;
         D[2] += 0.5f * q * t * t;
         const float a[3] = {D[0] / len, D[1] / len, D[2] / len};
@@ -295,7 +275,7 @@ YProjectile* YCar::LaunchFromPoint(int32_t weapon, const float mount[3])
     } else if (weapon == kWeaponBomb && target) {
         float D[3], t;
         lead(g[kGpBombSpeed], g[kGpBombSpeedFromCar], D, t);
-        const float dist = Length(D);
+        const float dist = yvec3::FastLength(D);
         float hgt = 0.5f * (-h.Gravity()) * t * t;
         if (target->IsKindOf(11))
             hgt -= 3.0f;
@@ -303,7 +283,7 @@ YProjectile* YCar::LaunchFromPoint(int32_t weapon, const float mount[3])
         const float hi = std::tan((g[kGpBombAngle] + g[kGpBombAngle2]) * kDegToRad) * dist;
         hgt = std::clamp(hgt, lo, hi);
         float a[3] = {D[0], D[1], D[2] + hgt};
-        Normalise(a);
+        yvec3::FastNormalize(a);
         AimFrame(a, up, M);
         const float b = HeadingShare(forward, a, g[kGpBombTargetAngle]);
         spread = (p[kBombVarMax] + (p[kBombVar] - p[kBombVarMax]) * b) * m.scaleVar[3];
@@ -353,7 +333,7 @@ void YCar::LaunchWeapon(int32_t weapon, YProjectile* out[2])
             float r[3], t[3];
             for (int i = 0; i < 3; ++i)
                 r[i] = R[3 * i] * q[0] + R[3 * i + 1] * q[1] + R[3 * i + 2] * q[2];
-            Cross(r, F, t);
+            yvec3::Cross(r, F, t);
             for (int i = 0; i < 3; ++i) {
                 force[i] += F[i];
                 torque[i] += 50.0f * t[i];
@@ -382,14 +362,7 @@ void YCar::SetGunFlames()
             auto& e = *static_cast<YParticleEmitter*>(fire);
             e.shape.spreadX = e.shape.spreadY = g[kGpFireEmitSize];
             e.shape.speed = g[kGpFireVar];
-            YParticleParams& q = e.ownSet.params;
-            q[kPartIntensity] = g[kGpFireIntens];
-            q[kPartOpac] = g[kGpFireOpac];
-            q[kPartOpacChange] = g[kGpFireOpacChange];
-            q[kPartSize] = g[kGpFireSize];
-            q[kPartSizeChange] = g[kGpFireSizeChange];
-            q[kPartInertia] = g[kGpFireInertia];
-            q[kPartMass] = g[kGpFireMass];
+            SetFlameParams(e.ownSet.params, g, false);
             // The car's velocity carried into the emitter node's frame.
             const float* m = model.gunFireNodes[side] ? model.gunFireNodes[side]->invWorld.m : nullptr;
             for (int c = 0; c < 3; ++c)

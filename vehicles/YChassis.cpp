@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "fx/YTerrainMaterials.h"
 #include "vehicles/YCarParamIds.h"
 #include "vehicles/YDriveTrain.h"
@@ -55,15 +56,6 @@ void CoupleEngine(YDriveTrain& d, const float* p, float Fl, float Cap, float sig
 
 void SteeringFrame(float angle, YMatrix34& out) { out.FromEuler(0.0f, 0.0f, angle); }
 
-void NormalizeVector(float v[3])
-{
-    const float len = std::sqrt(Dot(v, v));
-    if (len == 0.0f)
-        return;
-    for (int i = 0; i < 3; ++i)
-        v[i] /= len;
-}
-
 void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState wheels[4], YDriveTrain& drive,
                      const float* p, const YTerrainMaterials& materials, const YChassisContext& ctx,
                      YChassisResult* out)
@@ -114,7 +106,7 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
         float P[3];
         wheel::SuspensionPoint(mounts[k], axles[wheel::AxleOf(k)], wheels[k].travel, wheel::IsLeft(k), P);
         Mul3x3Vec(R, P, res.r[k]);
-        inv[k] = 1.0f / (std::sqrt(Dot(res.r[k], res.r[k])) + 0.0001f);
+        inv[k] = 1.0f / (std::sqrt(yvec3::Dot(res.r[k], res.r[k])) + 0.0001f);
         S += inv[k];
     }
 
@@ -140,24 +132,24 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
         const YAxleSuspension& ax = axles[wheel::AxleOf(k)];
         const float* n = wheels[k].contact.normal;
         float wr[3], vp[3];
-        Cross(omega, res.r[k], wr);
+        yvec3::Cross(omega, res.r[k], wr);
         for (int i = 0; i < 3; ++i)
             vp[i] = v[i] + wr[i];
-        const float vn = Dot(vp, n);
+        const float vn = yvec3::Dot(vp, n);
         for (int i = 0; i < 3; ++i)
             res.vt[k][i] = vp[i] - vn * n[i];
         float lambda = 0.0f;
         if (vn <= 0.0f) {
             float rn[3], Irn[3], x[3];
-            Cross(res.r[k], n, rn);
+            yvec3::Cross(res.r[k], n, rn);
             Mul3x3Vec(body.derived.worldInvInertia, rn, Irn);
-            Cross(Irn, res.r[k], x);
-            const float K = invMass + Dot(n, x);
+            yvec3::Cross(Irn, res.r[k], x);
+            const float K = invMass + yvec3::Dot(n, x);
             if (K > 0.0f && S > 0.0f)
                 lambda = -(1.0f + ax.col) * vn / (K * dt) * (inv[k] / S) * colScale;
         }
         const float Fs = wheel::SpringDamper(ax, wheels[k].travel, wheels[k].previousTravel, W, speedUp, dt);
-        const float c = std::min(Dot(U, n), 1.0f);
+        const float c = std::min(yvec3::Dot(U, n), 1.0f);
         res.load[k] = wheel::NormalLoad(Fs, lambda, c, wheels[k].contactState, vn);
         res.totalLoad += res.load[k];
     }
@@ -177,17 +169,17 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
         const YTerrainMaterial& mat = materials.Material(w.contact.Material());
 
         float Fn[3], Fe[3];
-        const float Ftn = Dot(Ftot, n);
+        const float Ftn = yvec3::Dot(Ftot, n);
         for (int i = 0; i < 3; ++i) {
             Fn[i] = N * n[i];
             Fe[i] = N * invL * (Ftot[i] - Ftn * n[i]);
         }
         float h[3], Fd[3], Ld[3];
         Mul3x3Vec(R, &steer[axle].m[0], h);
-        Cross(n, h, Fd);
+        yvec3::Cross(n, h, Fd);
         NormalizeVector(Fd);
-        Cross(Fd, n, Ld);
-        const float vLong = Dot(Fd, vt), vLat = Dot(Ld, vt);
+        yvec3::Cross(Fd, n, Ld);
+        const float vLong = yvec3::Dot(Fd, vt), vLat = yvec3::Dot(Ld, vt);
         w.longSlip = vLong;
         w.latSlip = vLat;
 
@@ -197,7 +189,7 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
             sigma = b * vLong;
             w.spinRate = (1.0f - b) * vLong / kTwoPi;
             Cap = 4.0f * W * b;
-            X = Dot(Fe, Fd);
+            X = yvec3::Dot(Fe, Fd);
         } else {
             const float Cap0 = res.share[k] * drive.wheelTorque / kTwoPi;
             sigma = vLong - kTwoPi * drive.wheelSpeed * (1.0f - b);
@@ -207,12 +199,12 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
             X = sigma * Cap > 0.0f ? Cap : -Cap;
         }
         float Vs[3], Fq[3];
-        const float FeLat = Dot(Fe, Ld);
+        const float FeLat = yvec3::Dot(Fe, Ld);
         for (int i = 0; i < 3; ++i) {
             Vs[i] = sigma * Fd[i] + vLat * Ld[i];
             Fq[i] = X * Fd[i] + FeLat * Ld[i];
         }
-        const float vs = std::sqrt(Dot(Vs, Vs));
+        const float vs = std::sqrt(yvec3::Dot(Vs, Vs));
         for (int i = 0; i < 3; ++i)
             res.vs[k][i] = Vs[i];
         res.slip[k] = sigma;
@@ -229,7 +221,7 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
             Fsmax *= 1.0f + (p[carp::kTurboFricStatic] - 1.0f) * upZ;
 
         float Fst[3], Fdy[3] = {};
-        const float fq = std::sqrt(Dot(Fq, Fq));
+        const float fq = std::sqrt(yvec3::Dot(Fq, Fq));
         const float stScale = fq <= Fsmax ? -1.0f : -Fsmax / fq;
         for (int i = 0; i < 3; ++i)
             Fst[i] = Fq[i] * stScale;
@@ -253,8 +245,8 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
             1.0f + (p[carp::kFricSpeedInfluenceLevel] - 1.0f) * (infl > 0.0f ? Clamp(vs / infl, 0.0f, 1.0f) : 1.0f);
         for (int i = 0; i < 3; ++i)
             Ff[i] = (Fdy[i] + blend * (Fst[i] - Fdy[i])) * speedFactor;
-        float Fl = Dot(Ff, Fd);
-        const float Ft = Dot(Ff, Ld);
+        float Fl = yvec3::Dot(Ff, Fd);
+        const float Ft = yvec3::Dot(Ff, Ld);
 
         CoupleEngine(drive, p, Fl, Cap, sigma, b);
         const float capAbs = std::fabs(Cap);
@@ -268,7 +260,7 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
             float Vt[3];
             for (int i = 0; i < 3; ++i)
                 Vt[i] = vLong * Fd[i] + vLat * Ld[i];
-            const float vtl = std::sqrt(Dot(Vt, Vt));
+            const float vtl = std::sqrt(yvec3::Dot(Vt, Vt));
             if (vtl > 0.1f)
                 Axpy(T, 0.25f * m * g * rolling * Clamp((vtl - 0.1f) / 30.0f, 0.0f, 1.0f) / vtl, Vt);
         }
@@ -281,7 +273,7 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
 
         Axpy(F, 1.0f, Fw);
         float rF[3];
-        Cross(res.r[k], Fw, rF);
+        yvec3::Cross(res.r[k], Fw, rF);
         Axpy(tau, 1.0f, rF);
     }
 

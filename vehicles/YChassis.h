@@ -52,10 +52,6 @@ struct YChassisResult {
 /// The visual pose turns the wheel models with the same frame.
 void SteeringFrame(float angle, YMatrix34& out);
 
-/// The vector divided by its length; a vector of length exactly 0 is left
-/// as it is.
-void NormalizeVector(float v[3]);
-
 /// One step of the chassis. p is the car's 494-value parameter block.
 void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState wheels[4], YDriveTrain& drive,
                      const float* p, const YTerrainMaterials& materials, const YChassisContext& ctx,

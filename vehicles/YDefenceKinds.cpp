@@ -3,6 +3,7 @@
 #include "core/YLog.h"
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "fx/YElectricBeam.h"
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr float kWhite[4] = {1, 1, 1, 1};
-
-float ApproxLength(const float v[3])
-{
-    const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    return s > 0.0f ? FastVectorLength(s) : 0.0f;
-}
 
 void Copy3(const float* a, float* b) { b[0] = a[0], b[1] = a[1], b[2] = a[2]; }
 
@@ -165,15 +160,15 @@ bool YGunTurret::Attach(YSceneNode* root)
 void YGunTurret::Lead(const float P[3], const float p[3], const float v[3], float u, float z, float D[3], float& L)
 {
     float d[3] = {p[0] - P[0], p[1] - P[1], p[2] - P[2]};
-    float t = ApproxLength(d) * u;
+    float t = yvec3::FastLength(d) * u;
     for (int i = 0; i < 3; ++i) {
         for (int k = 0; k < 3; ++k)
             d[k] = p[k] + 1.33f * v[k] * t - P[k];
-        t = ApproxLength(d) * u;
+        t = yvec3::FastLength(d) * u;
     }
     for (int k = 0; k < 3; ++k)
         D[k] = p[k] + 1.33f * v[k] * t - P[k];
-    L = ApproxLength(D);
+    L = yvec3::FastLength(D);
     t = L * u;
     D[2] += 0.5f * 8.0f * t * t + z;
 }
@@ -402,13 +397,13 @@ void YRocketTurret::Update(int32_t step, int32_t, int32_t, int32_t)
                 const float* p = car->state.pos;
                 const float* v = car->state.vel;
                 float D[3] = {p[0] - P[0], p[1] - P[1], p[2] - P[2]};
-                float t = FlightTime(ApproxLength(D), w, h);
+                float t = FlightTime(yvec3::FastLength(D), w, h);
                 for (int k = 0; k < 3; ++k)
                     D[k] = p[k] + 1.33f * v[k] * t - P[k];
-                t = FlightTime(ApproxLength(D), w, h);
+                t = FlightTime(yvec3::FastLength(D), w, h);
                 for (int k = 0; k < 3; ++k)
                     D[k] = p[k] + 1.33f * v[k] * t - P[k];
-                L = ApproxLength(D);
+                L = yvec3::FastLength(D);
                 t = FlightTime(L, w, h);
                 D[2] += 0.5f * 2.0f * t * t + g[kGpLauncherRocketZ];
                 aim.SetTarget(D, node->world.m);
@@ -644,7 +639,7 @@ void YEnergyStation::Update(int32_t step, int32_t, int32_t, int32_t)
 float YEnergyStation::BeamFrame(const float m[3], const float p[3], YMatrix34& frame)
 {
     float u[3] = {p[0] - m[0], p[1] - m[1], p[2] - m[2]};
-    const float L = ApproxLength(u);
+    const float L = yvec3::FastLength(u);
     if (L < 1e-3f) {
         u[0] = u[1] = 0.0f;
         u[2] = 1.0f;
@@ -663,13 +658,9 @@ float YEnergyStation::BeamFrame(const float m[3], const float p[3], YMatrix34& f
         x[0] *= k;
         x[1] *= k;
     }
-    float y[3] = {x[1] * u[2] - x[2] * u[1], x[2] * u[0] - x[0] * u[2], x[0] * u[1] - x[1] * u[0]};
-    const float yl = y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
-    if (yl > 0.0f) {
-        const float k = FastInverseSqrt(yl);
-        for (float& c : y)
-            c *= k;
-    }
+    float y[3];
+    yvec3::Cross(x, u, y);
+    yvec3::FastNormalize(y);
     const float rows[12] = {x[0], x[1], x[2], y[0], y[1], y[2], u[0], u[1], u[2], m[0], m[1], m[2]};
     std::memcpy(frame.m, rows, sizeof rows);
     return L;

@@ -44,18 +44,18 @@ void YLevelContactResponse::OnPair(const YContactPair& pair)
         float P[3], r[3], vP[3];
         frame.TransformPoint(pair.points.points[i], P);
         PointVelocity(b, P, r, vP);
-        const float vn = Dot(vP, N);
+        const float vn = yvec3::Dot(vP, N);
         if (!(vn < 0.0f))
             continue;
         float rn[3], wrn[3], t[3];
-        Cross(r, N, rn);
+        yvec3::Cross(r, N, rn);
         Mul3x3Vec(b.derived.worldInvInertia, rn, wrn);
-        Cross(wrn, r, t);
-        const float k = invMass + Dot(N, t);
+        yvec3::Cross(wrn, r, t);
+        const float k = invMass + yvec3::Dot(N, t);
         const float j = -(1.0f + e) * vn / k;
         float J[3] = {j * N[0], j * N[1], j * N[2]};
         const float vt[3] = {vP[0] - vn * N[0], vP[1] - vn * N[1], vP[2] - vn * N[2]};
-        const float s = FastVectorLength(Dot(vt, vt));
+        const float s = FastVectorLength(yvec3::Dot(vt, vt));
         if (s > 1e-7f) {
             float f = m_host.TerrainFriction(material) * b.params.friction * j;
             if (f > cap)
@@ -64,7 +64,7 @@ void YLevelContactResponse::OnPair(const YContactPair& pair)
                 J[c] -= (f / s) * vt[c];
         }
         float rJ[3];
-        Cross(r, J, rJ);
+        yvec3::Cross(r, J, rJ);
         for (int c = 0; c < 3; ++c) {
             rec.linearSum[c] += J[c];
             rec.angularSum[c] += rJ[c];
@@ -100,7 +100,7 @@ void YLevelContactResponse::OfferPushOut(YRigidBody& body, const YTriangle& move
         const float* V = level.v[edge[1]];
         const float uv[3] = {V[0] - U[0], V[1] - U[1], V[2] - U[2]};
         float ne[3];
-        Cross(uv, nL, ne);
+        yvec3::Cross(uv, nL, ne);
         const float (*in)[3] = poly[cur];
         float (*out)[3] = poly[cur ^ 1];
         int n = 0;
@@ -129,19 +129,19 @@ void YLevelContactResponse::OfferPushOut(YRigidBody& body, const YTriangle& move
             return;
     }
 
-    const float dL = -Dot(nL, level.v[0]);
+    const float dL = -yvec3::Dot(nL, level.v[0]);
     YContactRecord& rec = body.contact;
     for (int i = 0; i < count; ++i) {
         const float* X = poly[cur][i];
-        const float d = Dot(nL, X) + dL;
+        const float d = yvec3::Dot(nL, X) + dL;
         if (!(d <= 0.0f))
             continue;
         float P[3], r[3], vP[3];
         frame.TransformPoint(X, P);
         PointVelocity(body, P, r, vP);
-        if (!(Dot(N, r) < 0.0f))
+        if (!(yvec3::Dot(N, r) < 0.0f))
             continue;
-        const float score = d * Dot(N, vP);
+        const float score = d * yvec3::Dot(N, vP);
         if (score > rec.pushDepth) {
             rec.pushDepth = score;
             for (int c = 0; c < 3; ++c)

@@ -1,5 +1,6 @@
 #include "vehicles/YNarrowPhase.h"
 
+#include "core/YMath.h"
 #include "vehicles/YPhysicsMath.h"
 
 #include <cmath>
@@ -47,15 +48,8 @@ float LoadF32(const uint8_t* p)
     return f;
 }
 
-uint32_t Bits(float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-
 /// |t| > r on the bit patterns (sign of t cleared): true separates.
-bool Beyond(float t, float r) { return (Bits(t) & 0x7FFFFFFFu) > Bits(r); }
+bool Beyond(float t, float r) { return (FloatBits(t) & 0x7FFFFFFFu) > FloatBits(r); }
 
 /// One tree record, decoded.
 struct Box {
@@ -272,7 +266,7 @@ void Traversal::PartnerTriangleDrives(uint32_t a, const Box& leaf)
     if (!FaceUsable(m_partner.mesh, face))
         return;
     const YTriangle d = FaceIn(m_partner.mesh, face, &m_pm);
-    if (!(-Dot(d.n, d.v[0]) > 0.0f))
+    if (!(-yvec3::Dot(d.n, d.v[0]) > 0.0f))
         return;  // the mover's origin is not strictly in front of the face
     Descend(d, false, face, a);
 }
@@ -283,7 +277,7 @@ void Traversal::MoverTriangleDrives(const Box& leaf, uint32_t b)
     if (!FaceUsable(m_mover.mesh, face))
         return;
     const YTriangle d = FaceIn(m_mover.mesh, face, &m_mp);
-    if (m_treeForm && !(-Dot(d.n, d.v[0]) > 0.0f))
+    if (m_treeForm && !(-yvec3::Dot(d.n, d.v[0]) > 0.0f))
         return;  // the partner's origin is not strictly in front of the face
     Descend(d, true, face, b);
 }
@@ -302,7 +296,7 @@ bool Traversal::TriangleMissesBox(const YTriangle& d, const Box& box)
     float rel[3];
     for (int k = 0; k < 3; ++k)
         rel[k] = d.v[0][k] - box.c[k];
-    const float s = -Dot(d.n, rel);
+    const float s = -yvec3::Dot(d.n, rel);
     float vmin[3], vmax[3];
     for (int k = 0; k < 3; ++k) {
         if (d.n[k] > 0.0f) {
@@ -313,7 +307,7 @@ bool Traversal::TriangleMissesBox(const YTriangle& d, const Box& box)
             vmax[k] = -box.h[k];
         }
     }
-    return Dot(d.n, vmin) + s > 0.0f || Dot(d.n, vmax) + s <= 0.0f;
+    return yvec3::Dot(d.n, vmin) + s > 0.0f || yvec3::Dot(d.n, vmax) + s <= 0.0f;
 }
 
 void Traversal::Descend(const YTriangle& d, bool moverDrives, uint32_t drivingFace, uint32_t start)
@@ -339,11 +333,11 @@ void Traversal::Descend(const YTriangle& d, bool moverDrives, uint32_t drivingFa
                 if (!FaceUsable(tree.mesh, face))
                     break;
                 const YTriangle r = FaceIn(tree.mesh, face, nullptr);
-                if (!(Dot(d.n, r.n) <= 0.0f))
+                if (!(yvec3::Dot(d.n, r.n) <= 0.0f))
                     break;  // the faces look the same way
                 if (moverDrives && !m_treeForm) {
                     const float rel[3] = {d.v[0][0] - r.v[0][0], d.v[0][1] - r.v[0][1], d.v[0][2] - r.v[0][2]};
-                    if (!(Dot(rel, r.n) > 0.0f))
+                    if (!(yvec3::Dot(rel, r.n) > 0.0f))
                         break;  // the mover's first vertex is not in front of the level face
                 }
                 YContactPair pair;

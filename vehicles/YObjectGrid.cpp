@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/YLog.h"
+#include "core/YMath.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YEntity.h"
 
@@ -80,61 +81,40 @@ int32_t YObjectGrid::Bucket(int32_t x, int32_t y, int32_t z) const
 
 YObjectGrid::Link* YObjectGrid::NewLink()
 {
-    if (Link* l = m_freeLinks) {
-        m_freeLinks = l->next;
-        --m_freeLinkCount;
-        l->next = nullptr;
-        return l;
-    }
-    if (m_linkCount == static_cast<int32_t>(m_linkPages.size()) * kPageSize)
-        m_linkPages.emplace_back(new Link[kPageSize]);
-    return &m_linkPages.back()[m_linkCount++ % kPageSize];
+    Link* l = m_links.New();
+    l->next = nullptr;
+    return l;
 }
 
 YObjectGrid::Record* YObjectGrid::NewRecord()
 {
-    if (Record* r = m_freeRecords) {
-        m_freeRecords = r->visitedNext;
-        --m_freeRecordCount;
-        *r = Record{};
-        return r;
-    }
-    if (m_recordCount == static_cast<int32_t>(m_recordPages.size()) * kPageSize)
-        m_recordPages.emplace_back(new Record[kPageSize]);
-    return &m_recordPages.back()[m_recordCount++ % kPageSize];
+    Record* r = m_records.New();
+    *r = Record{};
+    return r;
 }
 
 void YObjectGrid::FreeLink(Link* l)
 {
     l->record = nullptr;
-    l->next = m_freeLinks;
-    m_freeLinks = l;
-    ++m_freeLinkCount;
+    m_links.Free(l);
 }
 
 void YObjectGrid::FreeRecord(Record* r)
 {
     r->entity = nullptr;
     r->visited = 0;
-    r->visitedNext = m_freeRecords;
-    m_freeRecords = r;
-    ++m_freeRecordCount;
+    m_records.Free(r);
 }
 
 bool YObjectGrid::Insert(YEntity* entity, const int32_t lo[3], const int32_t hi[3])
 {
     if (!entity || m_filed.count(entity))
         return false;
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return false;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-        if (cells > kMaxRangeCells) {
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells)) {
+        if (hi[0] >= lo[0] && hi[1] >= lo[1] && hi[2] >= lo[2])
             YLog("physics", "object grid: an entity covering more than %lld cells is not filed",
                  static_cast<long long>(kMaxRangeCells));
-            return false;
-        }
+        return false;
     }
     Record* r = NewRecord();
     r->entity = entity;
@@ -158,14 +138,8 @@ bool YObjectGrid::Insert(YEntity* entity, const int32_t lo[3], const int32_t hi[
 bool YObjectGrid::Remove(YEntity* entity, const int32_t lo[3], const int32_t hi[3])
 {
     Record* found = nullptr;
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
-        if (hi[a] < lo[a])
-            return false;
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-        if (cells > kMaxRangeCells)
-            return false;
-    }
+    if (!CellRangeWithin(lo, hi, kMaxRangeCells))
+        return false;
     for (int32_t z = lo[2]; z <= hi[2]; ++z)
         for (int32_t y = lo[1]; y <= hi[1]; ++y)
             for (int32_t x = lo[0]; x <= hi[0]; ++x) {
@@ -225,13 +199,10 @@ void YObjectGrid::MoveObject(YEntity* entity, const float p[3])
         return;
     Record* rec = it->second;
     bool same = true;
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) {
+    for (int a = 0; a < 3; ++a)
         same = same && rec->lo[a] == lo[a] && rec->hi[a] == hi[a];
-        cells *= int64_t(hi[a]) - lo[a] + 1;
-    }
-    if (same || cells > kMaxRangeCells)
-        return;  // a range too large keeps the old filing
+    if (same || !CellRangeWithin(lo, hi, kMaxRangeCells))
+        return;  // a range too large (or empty) keeps the old filing
     // The record stays; its links move from the filed range to the new one.
     for (int32_t z = rec->lo[2]; z <= rec->hi[2]; ++z)
         for (int32_t y = rec->lo[1]; y <= rec->hi[1]; ++y)
@@ -268,10 +239,7 @@ void YObjectGrid::BeginQuery(const float p[3], float radius)
     m_queryActive = 0;
     if (!RangeOf(p, h, m_min, m_max))
         return;
-    int64_t cells = 1;
-    for (int a = 0; a < 3; ++a)
-        cells *= std::max<int64_t>(0, int64_t(m_max[a]) - m_min[a] + 1);
-    if (cells == 0 || cells > kMaxRangeCells)
+    if (!CellRangeWithin(m_min, m_max, kMaxRangeCells))
         return;
     for (int a = 0; a < 3; ++a)
         m_cursor[a] = m_min[a];

@@ -24,7 +24,8 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <vector>
+
+#include "core/YPagePool.h"
 
 class YEntity;
 
@@ -95,9 +96,9 @@ public:
     bool QueryActive() const { return m_queryActive != 0; }
     const int32_t* Counts() const { return m_counts; }
     int32_t FiledCount() const { return static_cast<int32_t>(m_filed.size()); }
-    int32_t LinkCount() const { return m_linkCount - m_freeLinkCount; }
-    int32_t FreeLinkCount() const { return m_freeLinkCount; }
-    int32_t FreeRecordCount() const { return m_freeRecordCount; }
+    int32_t LinkCount() const { return m_links.Count() - m_links.FreeCount(); }
+    int32_t FreeLinkCount() const { return m_links.FreeCount(); }
+    int32_t FreeRecordCount() const { return m_records.FreeCount(); }
 
 private:
     Link* NewLink();
@@ -114,14 +115,8 @@ private:
     int32_t m_max[3] = {};
     Link* m_current = nullptr;
     Record* m_visited = nullptr;
-    std::vector<std::unique_ptr<Link[]>> m_linkPages;
-    int32_t m_linkCount = 0;
-    Link* m_freeLinks = nullptr;
-    int32_t m_freeLinkCount = 0;
-    std::vector<std::unique_ptr<Record[]>> m_recordPages;
-    int32_t m_recordCount = 0;
-    Record* m_freeRecords = nullptr;
-    int32_t m_freeRecordCount = 0;
+    YPagePool<Link, &Link::next, kPageSize> m_links;
+    YPagePool<Record, &Record::visitedNext, kPageSize> m_records;
     std::unordered_map<const YEntity*, Record*> m_filed;
     std::unique_ptr<Link*[]> m_buckets;
 };

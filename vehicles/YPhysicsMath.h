@@ -1,13 +1,15 @@
 #pragma once
-// Small numeric helpers of the physics: the approximate reciprocal square
-// root shared by the physics, weapons and defences, and the column
-// orthonormalisation of a body's rotation. A 3x3 matrix is nine floats row
-// by row. No state.
+// Small numeric helpers of the physics: directions through a rotation, 3x3
+// products, quaternions and the column orthonormalisation of a body's
+// rotation. The vector arithmetic and the fast square roots they use are
+// core's (core/YVec3.h, core/YMath.h), included here for the physics files.
+// A 3x3 matrix is nine floats row by row. No state.
 
 #include <cstdint>
 
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 
 /// Orthonormalises a rotation by its columns: the first column is
 /// normalised, the third becomes normalise(first x second) and the second
@@ -19,15 +21,6 @@ inline void RotateDirection(const YMatrix34& m, const float v[3], float out[3])
 {
     for (int k = 0; k < 3; ++k)
         out[k] = v[0] * m.m[k] + v[1] * m.m[3 + k] + v[2] * m.m[6 + k];
-}
-
-/// Three-float vectors.
-inline float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 /// out = a * b for row-major 3x3 matrices (out may alias neither).

@@ -4,6 +4,7 @@
 #include "audio/YSoundVoice.h"
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YGlowEffects.h"
 #include "fx/YParticleEmitter.h"
@@ -57,33 +58,6 @@ uint32_t NextSeed(uint32_t& seed)
     return seed;
 }
 
-float Length(const float v[3])
-{
-    const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    return s > 0.0f ? FastVectorLength(s) : 0.0f;
-}
-
-void Normalise(float v[3])
-{
-    const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (s <= 0.0f)
-        return;
-    const float k = FastInverseSqrt(s);
-    v[0] *= k;
-    v[1] *= k;
-    v[2] *= k;
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
 bool IsRacing(const YCar& car) { return car.race.state == 2 || car.race.state == 5; }
 
 /// The push of a hit on a body: force F, torque (h - position) x 2F, woken.
@@ -94,7 +68,7 @@ void Push(YRigidBody& b, const float F[3], const float h[3], float now)
     const float r[3] = {h[0] - b.state.pos[0], h[1] - b.state.pos[1], h[2] - b.state.pos[2]};
     const float F2[3] = {2 * F[0], 2 * F[1], 2 * F[2]};
     float t[3];
-    Cross(r, F2, t);
+    yvec3::Cross(r, F2, t);
     for (int i = 0; i < 3; ++i) {
         b.force[i] += F[i];
         b.torque[i] += t[i];
@@ -133,6 +107,14 @@ void YProjectile::ShowNodes(bool on)
     for (YSceneNode* n : {modelNode, ribbonNode, smokeNode, glowNode})
         if (n)
             n->ShowSubtree(on);
+}
+
+void YProjectile::LoadModel(const char* objectName, bool withRibbon, bool withGlow, bool withSmoke)
+{
+    modelNode = weapons ? weapons->LoadObjectInstance(objectName) : nullptr;
+    if (modelNode)
+        CreateVisuals(withRibbon, withGlow, withSmoke);
+    ShowNodes(false);
 }
 
 void YProjectile::SetState(int32_t s)
@@ -202,15 +184,15 @@ bool YProjectile::RotationFromVelocity(const float v[3], float rot[9])
     const float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (!(s > 0.0f))
         return false;
-    Normalise(d);
+    yvec3::FastNormalize(d);
     const float h = d[0] * d[0] + d[1] * d[1];
     if (h < 1e-8f)  // within 1e-4 of vertical: no heading
         return false;
     // x = d x (0, 0, 1), normalised in its horizontal part; y = x x d.
     float x[3] = {d[1], -d[0], 0.0f};
-    Normalise(x);
+    yvec3::FastNormalize(x);
     float y[3];
-    Cross(x, d, y);
+    yvec3::Cross(x, d, y);
     for (int r = 0; r < 3; ++r) {
         rot[3 * r + 0] = x[r];
         rot[3 * r + 1] = y[r];
@@ -304,11 +286,11 @@ YProjectile* YProjectile::Launch(YWeaponHost& host, int32_t weapon, const float 
         c2[r] = R[3 * r + 2];
     }
     float s[3], u[3];
-    Cross(c2, d, s);
-    Cross(d, s, u);
-    Normalise(d);
-    Normalise(s);
-    Normalise(u);
+    yvec3::Cross(c2, d, s);
+    yvec3::Cross(d, s, u);
+    yvec3::FastNormalize(d);
+    yvec3::FastNormalize(s);
+    yvec3::FastNormalize(u);
     for (int r = 0; r < 3; ++r) {
         p->body.rot[3 * r + 0] = u[r];
         p->body.rot[3 * r + 1] = s[r];
@@ -399,7 +381,7 @@ void YProjectile::Explode(const float H[3], YGameEntity* E)
     const float d = ByWeapon(weaponids::kDamage) * m.scaleDamage[w];
     const float a = ByWeapon(weaponids::kForce) * m.scaleForce[w];
     float u[3] = {body.pos[0] - previous.pos[0], body.pos[1] - previous.pos[1], body.pos[2] - previous.pos[2]};
-    Normalise(u);
+    yvec3::FastNormalize(u);
 
     auto isOwner = [this](const YEntity& o) { return id != 0 && o.id == id; };
     if (E && !(E->IsKindOf(YCar::kTypeId) && !IsRacing(static_cast<YCar&>(*E))) && !isOwner(*E)) {
@@ -422,7 +404,7 @@ void YProjectile::Explode(const float H[3], YGameEntity* E)
                 continue;
             YRigidBody& b = static_cast<YRigidBody&>(*o);
             const float D[3] = {b.state.pos[0] - H[0], b.state.pos[1] - H[1], b.state.pos[2] - H[2]};
-            const float dist = Length(D);
+            const float dist = yvec3::FastLength(D);
             if (!(dist < r1))
                 continue;
             const float f = SplashShare(dist, r0, r1);
@@ -443,7 +425,7 @@ void YProjectile::Explode(const float H[3], YGameEntity* E)
                 continue;
             const float* P = &o->node->world.m[9];
             const float D[3] = {P[0] - H[0], P[1] - H[1], P[2] - H[2]};
-            const float dist = Length(D);
+            const float dist = yvec3::FastLength(D);
             if (dist < r1)
                 weapons->DamageObject(id, static_cast<YGameEntity&>(*o), SplashShare(dist, r0, r1) * d);
         }

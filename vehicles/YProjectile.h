@@ -109,6 +109,9 @@ public:
 
 protected:
     void ShowNodes(bool on);
+    /// A kind's model: an instance of the named object and, when it loads,
+    /// the visuals CreateVisuals makes; every node starts hidden.
+    void LoadModel(const char* objectName, bool withRibbon, bool withGlow, bool withSmoke);
     /// Weapon's game value from a by-weapon id table.
     float ByWeapon(const int32_t (&ids)[6]) const;
 };

@@ -2,6 +2,7 @@
 
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "fx/YGlowEffects.h"
 #include "scene/YSceneNode.h"
@@ -19,24 +20,25 @@ constexpr float kStepLength = 1.0f / 150.0f;  ///< seconds a step integrates
 
 float Length2(const float v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 
-float Length(const float v[3])
-{
-    const float s = Length2(v);
-    return s > 0.0f ? FastVectorLength(s) : 0.0f;
-}
-
 void Advance(YBodyState& b)
 {
     for (int i = 0; i < 3; ++i)
         b.pos[i] += b.vel[i] * kStepTime;
 }
 
-void KeepPrevious(YProjectile& p)
+/// The kinds' start of a step: the projectile's own update, then, while it
+/// still flies, the pose it leaves kept as the previous one. False when it
+/// no longer flies.
+bool StartFlightStep(YProjectile& p, int32_t step, int32_t first, int32_t last, int32_t mode)
 {
+    p.YProjectile::Update(step, first, last, mode);
+    if (p.flightState != YProjectile::kFlying)
+        return false;
     for (int i = 0; i < 9; ++i)
         p.previous.rot[i] = p.body.rot[i];
     for (int i = 0; i < 3; ++i)
         p.previous.pos[i] = p.body.pos[i];
+    return true;
 }
 
 /// rot = rot x Rz(angle), Rz with rows (c, -s, 0), (s, c, 0), (0, 0, 1).
@@ -108,10 +110,8 @@ void YMissile::SetStreak(float length, float width)
 
 void YMissile::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
-    KeepPrevious(*this);
     body.vel[2] -= 0.04f;  // 8 units per second squared at 200 steps per second
     Advance(body);
     CollideSegment(previous.pos, body.pos);
@@ -135,20 +135,15 @@ void YMissile::UpdateVisual()
 
 YRocket::YRocket(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
-    modelNode = weapons ? weapons->LoadObjectInstance("sv_rocket") : nullptr;
-    if (modelNode)
-        CreateVisuals(true, true, false);
-    ShowNodes(false);
+    LoadModel("sv_rocket", true, true, false);
 }
 
 void YRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
     const float* g = weapons->GameValues();
-    KeepPrevious(*this);
-    const float s = Length(body.vel);
+    const float s = yvec3::FastLength(body.vel);
     if (s > 1e-3f && s < g[kGpRocketMaxSpeed]) {
         const float k = g[kGpRocketAcceleration] / s * kStepTime;
         for (float& v : body.vel)
@@ -172,10 +167,7 @@ void YRocket::UpdateVisual()
 
 YAutoRocket::YAutoRocket(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
-    modelNode = weapons ? weapons->LoadObjectInstance("sv_rocket") : nullptr;
-    if (modelNode)
-        CreateVisuals(true, true, true);
-    ShowNodes(false);
+    LoadModel("sv_rocket", true, true, true);
 }
 
 void YAutoRocket::TargetPoint(const YEntity& t, float out[3])
@@ -192,12 +184,10 @@ void YAutoRocket::TargetPoint(const YEntity& t, float out[3])
 
 void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
     const float* g = weapons->GameValues();
-    KeepPrevious(*this);
-    const float s = Length(body.vel);
+    const float s = yvec3::FastLength(body.vel);
     const float maxSpeed = g[kGpAutoRocketMaxSpeed];
     const float s2 = s < maxSpeed ? s + g[kGpAutoRocketAcceleration] * kStepTime : s;
     if (target && target->IsKindOf(YCar::kTypeId) && static_cast<YCar*>(target)->rescue.outOfPlay)
@@ -211,7 +201,7 @@ void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode
         const float h2 = D[0] * D[0] + D[1] * D[1];
         const float h = h2 > 0.0f ? FastVectorLength(h2) : 0.0f;
         D[2] += g[kGpAutoRocketUp] * std::max(h - g[kGpAutoRocketUpDist], 0.0f);
-        const float L = Length(D);
+        const float L = yvec3::FastLength(D);
         const float u[3] = {L > 0 ? D[0] / L : 0, L > 0 ? D[1] / L : 0, L > 0 ? D[2] / L : 0};
         const float vh[3] = {body.vel[0] / s, body.vel[1] / s, body.vel[2] / s};
         turnWeight = std::min(turnWeight + g[kGpAutoRocketInertiaInc] * 0.1f, g[kGpAutoRocketInertia]);
@@ -220,7 +210,7 @@ void YAutoRocket::Update(int32_t step, int32_t first, int32_t last, int32_t mode
             turnWeight *= std::clamp((s2 - base) / (maxSpeed - base), 0.0f, 1.0f);
         float n[3] = {vh[0] + (u[0] - vh[0]) * turnWeight, vh[1] + (u[1] - vh[1]) * turnWeight,
                       vh[2] + (u[2] - vh[2]) * turnWeight};
-        const float nl = Length(n);
+        const float nl = yvec3::FastLength(n);
         if (nl > 0.0f)
             for (int i = 0; i < 3; ++i)
                 body.vel[i] = n[i] / nl * s2;
@@ -258,19 +248,14 @@ void YAutoRocket::UpdateVisual()
 
 YBomb::YBomb(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(app, weapons)
 {
-    modelNode = weapons ? weapons->LoadObjectInstance("sv_bomb") : nullptr;
-    if (modelNode)
-        CreateVisuals(true, false, false);
-    ShowNodes(false);
+    LoadModel("sv_bomb", true, false, false);
 }
 
 void YBomb::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
 {
-    YProjectile::Update(step, first, last, mode);
-    if (flightState != kFlying)
+    if (!StartFlightStep(*this, step, first, last, mode))
         return;
     const float* g = weapons->GameValues();
-    KeepPrevious(*this);
     body.vel[2] += weapons->Gravity() * kStepLength;
     Advance(body);
 
@@ -292,13 +277,13 @@ void YBomb::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
             weapons->SpawnExplosion(kWeaponBomb, body.vel, q.normal, I, q.material & 0x1F, 1.0f);
             Explode(I, O);
         } else {
-            const float v = Length(body.vel);
+            const float v = yvec3::FastLength(body.vel);
             float uh[3] = {};
             if (v > 0.0f)
                 for (int i = 0; i < 3; ++i)
                     uh[i] = -body.vel[i] / v;
             float n[3] = {q.normal[0], q.normal[1], q.normal[2]};
-            const float nl = Length(n);
+            const float nl = yvec3::FastLength(n);
             if (nl > 0.0f)
                 for (float& c : n)
                     c /= nl;

@@ -530,7 +530,7 @@ void PointVelocity(const YRigidBody& b, const float P[3], float r[3], float vP[3
     for (int k = 0; k < 3; ++k)
         r[k] = P[k] - b.state.pos[k];
     float wr[3];
-    Cross(b.derived.omega, r, wr);
+    yvec3::Cross(b.derived.omega, r, wr);
     for (int k = 0; k < 3; ++k)
         vP[k] = b.state.vel[k] + wr[k];
 }

@@ -132,7 +132,7 @@ bool YTrianglePair::IsDegenerate(const YTriangle& t)
         e2[k] = t.v[2][k] - t.v[0][k];
     }
     float area[3];
-    Cross(e1, e2, area);
+    yvec3::Cross(e1, e2, area);
     return area[0] == 0.0f && area[1] == 0.0f && area[2] == 0.0f;
 }
 
@@ -143,19 +143,19 @@ YTrianglePair::Result YTrianglePair::Intersect(const YTriangle& d, const YTriang
         return none;
 
     // Distances of the reached vertices from the driving plane, and back.
-    const float dD = -Dot(d.n, d.v[0]);
-    const float rd[3] = {Dot(d.n, r.v[0]) + dD, Dot(d.n, r.v[1]) + dD, Dot(d.n, r.v[2]) + dD};
+    const float dD = -yvec3::Dot(d.n, d.v[0]);
+    const float rd[3] = {yvec3::Dot(d.n, r.v[0]) + dD, yvec3::Dot(d.n, r.v[1]) + dD, yvec3::Dot(d.n, r.v[2]) + dD};
     if (rd[0] * rd[1] > 0.0f && rd[0] * rd[2] > 0.0f)
         return none;
-    const float dR = -Dot(r.n, r.v[0]);
-    const float qd[3] = {Dot(r.n, d.v[0]) + dR, Dot(r.n, d.v[1]) + dR, Dot(r.n, d.v[2]) + dR};
+    const float dR = -yvec3::Dot(r.n, r.v[0]);
+    const float qd[3] = {yvec3::Dot(r.n, d.v[0]) + dR, yvec3::Dot(r.n, d.v[1]) + dR, yvec3::Dot(r.n, d.v[2]) + dR};
     if (qd[0] * qd[1] > 0.0f && qd[0] * qd[2] > 0.0f)
         return none;
 
     // Project onto the largest axis of the common line; ties keep the
     // earlier axis.
     float line[3];
-    Cross(d.n, r.n, line);
+    yvec3::Cross(d.n, r.n, line);
     int axis = 0;
     float largest = std::fabs(line[0]);
     if (std::fabs(line[1]) > largest) {

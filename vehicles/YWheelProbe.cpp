@@ -121,7 +121,7 @@ void YWheelProbe::ProbeWheels(const float R[9], const float pos[3], YSceneNode* 
                 const float excess = target - upMove;
                 if (excess >= 0.0f) {
                     w.contactState = YWheelState::kPushedToStop;
-                    if (excess * excess > Dot(bump, bump))
+                    if (excess * excess > yvec3::Dot(bump, bump))
                         for (int i = 0; i < 3; ++i)
                             bump[i] = excess * contact.normal[i];
                     w.travel = upMove;

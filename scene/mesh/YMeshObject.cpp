@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/YFileStream.h"
+#include "core/YVec3.h"
 #include "render/YRendTypes.h"
 #include "scene/YByteIO.h"
 #include "scene/YSceneHost.h"
@@ -36,23 +37,6 @@ bool ParseFloats(const std::vector<uint8_t>& b, std::vector<float>& out)
             return false;
     }
     return true;
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-void NormalizeIfNotZero(float v[3])
-{
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (l != 0.0f) {
-        v[0] /= l;
-        v[1] /= l;
-        v[2] /= l;
-    }
 }
 
 }  // namespace
@@ -455,7 +439,7 @@ void YMeshObject::PrepareSecondUV()
         float light[3] = {0, 0, 1};
         if (owner)
             owner->LightDirection(light);
-        NormalizeIfNotZero(light);
+        NormalizeVector(light);
         const float microScale = settings ? settings->autoMicroScale : 0.5f;
         for (const Group& g : groups) {
             if (g.material >= materialCount)
@@ -482,9 +466,9 @@ void YMeshObject::PrepareSecondUV()
                 else
                     axis[2] = 1;
                 float u[3], w[3];
-                Cross(light, n, u);
-                Cross(axis, u, w);
-                NormalizeIfNotZero(w);
+                yvec3::Cross(light, n, u);
+                yvec3::Cross(axis, u, w);
+                NormalizeVector(w);
                 for (uint32_t i = 0; i < count; ++i) {
                     const uint16_t v = indices[first + i];
                     const float* p = &positions[size_t(v) * 3];

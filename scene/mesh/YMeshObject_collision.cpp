@@ -8,6 +8,7 @@
 
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
+#include "core/YVec3.h"
 #include "scene/YFaceList.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneLinks.h"
@@ -24,19 +25,10 @@ constexpr uint8_t kMaterialMask = 31;
 /// 64 levels, and every push checks the room all the same.
 constexpr int kStackEntries = 200;
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 void Sub(const float a[3], const float b[3], float out[3])
 {
     for (int k = 0; k < 3; ++k)
         out[k] = a[k] - b[k];
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 /// One 28-byte tree record, read field by field.
@@ -103,9 +95,9 @@ void EdgeTerms(const float* v[3], const YSegment& q, float w[3])
         const float* vp = v[(j + 2) % 3];
         float e[3], c[3], r[3];
         Sub(vp, vj, e);
-        Cross(e, q.dir, c);
+        yvec3::Cross(e, q.dir, c);
         Sub(vj, q.start, r);
-        w[j] = Dot(r, c);
+        w[j] = yvec3::Dot(r, c);
     }
 }
 
@@ -135,79 +127,62 @@ void SharedEdgeTerms(const float* v[3], const YSegment& q, float w[3])
             std::swap(a, b);
         float e[3], c[3], r[3];
         Sub(b, a, e);
-        Cross(e, q.dir, c);
+        yvec3::Cross(e, q.dir, c);
         Sub(a, q.start, r);
-        w[j] = turned ? -Dot(r, c) : Dot(r, c);
+        w[j] = turned ? -yvec3::Dot(r, c) : yvec3::Dot(r, c);
     }
 }
 
 }  // namespace
 
-int SegmentOverlapsBox(const float min[3], const float max[3], const YSegment& q)
+namespace {
+
+enum class SlabResult { kInside, kMiss, kMeets };
+
+/// The slab test from one end of the segment: from the start along the
+/// direction, or (backward) from the end against it. kInside when that end
+/// lies in the box; kMiss when the ray's entry into the box lies behind
+/// the end, past the segment's length or outside the box; else kMeets.
+SlabResult SlabFrom(const float min[3], const float max[3], const YSegment& q, bool backward)
 {
-    // From the start along the direction.
-    {
-        float t[3] = {-1.0f, -1.0f, -1.0f};
-        bool inside = true;
-        for (int a = 0; a < 3; ++a) {
-            if (q.start[a] < min[a]) {
-                inside = false;
-                if (q.dir[a] != 0.0f)
-                    t[a] = (min[a] - q.start[a]) * q.invDir[a];
-            } else if (q.start[a] > max[a]) {
-                inside = false;
-                if (q.dir[a] != 0.0f)
-                    t[a] = (max[a] - q.start[a]) * q.invDir[a];
-            }
-        }
-        if (inside)
-            return 1;
-        int k = 0;
-        if (t[1] > t[0])
-            k = 1;
-        if (t[2] > t[k])
-            k = 2;
-        if (t[k] < 0.0f || t[k] > q.length)
-            return 0;
-        for (int a = 0; a < 3; ++a) {
-            if (a == k)
-                continue;
-            const float p = q.start[a] + t[k] * q.dir[a];
-            if (!(p >= min[a] && p <= max[a]))
-                return 0;
-        }
-    }
-    // From the end against the direction.
+    const float* from = backward ? q.end : q.start;
     float t[3] = {-1.0f, -1.0f, -1.0f};
     bool inside = true;
     for (int a = 0; a < 3; ++a) {
-        if (q.end[a] < min[a]) {
-            inside = false;
-            if (q.dir[a] != 0.0f)
-                t[a] = (q.end[a] - min[a]) * q.invDir[a];
-        } else if (q.end[a] > max[a]) {
-            inside = false;
-            if (q.dir[a] != 0.0f)
-                t[a] = (q.end[a] - max[a]) * q.invDir[a];
-        }
+        const float* face = from[a] < min[a] ? min : from[a] > max[a] ? max : nullptr;
+        if (!face)
+            continue;
+        inside = false;
+        if (q.dir[a] != 0.0f)
+            t[a] = (backward ? from[a] - face[a] : face[a] - from[a]) * q.invDir[a];
     }
     if (inside)
-        return 1;
+        return SlabResult::kInside;
     int k = 0;
     if (t[1] > t[0])
         k = 1;
     if (t[2] > t[k])
         k = 2;
     if (t[k] < 0.0f || t[k] > q.length)
-        return 0;
+        return SlabResult::kMiss;
     for (int a = 0; a < 3; ++a) {
         if (a == k)
             continue;
-        const float p = q.end[a] - t[k] * q.dir[a];
+        const float p = backward ? from[a] - t[k] * q.dir[a] : from[a] + t[k] * q.dir[a];
         if (!(p >= min[a] && p <= max[a]))
-            return 0;
+            return SlabResult::kMiss;
     }
-    return 1;
+    return SlabResult::kMeets;
+}
+
+}  // namespace
+
+int SegmentOverlapsBox(const float min[3], const float max[3], const YSegment& q)
+{
+    const SlabResult fromStart = SlabFrom(min, max, q, false);
+    if (fromStart != SlabResult::kMeets)
+        return fromStart == SlabResult::kInside ? 1 : 0;
+    return SlabFrom(min, max, q, true) == SlabResult::kMiss ? 0 : 1;
 }
 
 void YMeshObject::CollectFaces(const float min[3], const float max[3], bool includeAll, YFaceList& list) const
@@ -265,12 +240,12 @@ int YMeshObject::SegmentHitsFaces(const YSegment& q) const
             const float* v[3];
             for (int j = 0; j < 3; ++j)
                 v[j] = &positions[3 * size_t(faceVertices[3 * size_t(f) + j])];
-            if (!(Dot(q.dir, n) > 0.0f))
+            if (!(yvec3::Dot(q.dir, n) > 0.0f))
                 return true;
             float s[3], e[3];
             Sub(q.start, v[0], s);
             Sub(q.end, v[0], e);
-            if (!(Dot(s, n) * Dot(e, n) < 0.0f))
+            if (!(yvec3::Dot(s, n) * yvec3::Dot(e, n) < 0.0f))
                 return true;
             float w[3];
             EdgeTerms(v, q, w);
@@ -309,18 +284,18 @@ bool YMeshObject::CrossFace(uint32_t f, const YSegment& s, YMoverQuery& q, YScen
     if (f >= faceCount || (faceFlags[f] & kNoCollision))
         return false;
     const float* n = &faceNormals[3 * size_t(f)];
-    if (!(Dot(s.dir, n) < 0.0f))
+    if (!(yvec3::Dot(s.dir, n) < 0.0f))
         return false;
     const float* v[3];
     for (int j = 0; j < 3; ++j)
         v[j] = &positions[3 * size_t(faceVertices[3 * size_t(f) + j])];
     float d[3];
     Sub(s.end, v[0], d);
-    const float dE = Dot(d, n);
+    const float dE = yvec3::Dot(d, n);
     if (!(dE < 0.0f))
         return false;
     Sub(s.start, v[0], d);
-    const float dS = Dot(d, n);
+    const float dS = yvec3::Dot(d, n);
     if (!(dS > 0.0f))
         return false;
     if (!((dS - dE) * q.bestNum > dS * q.bestDen))
@@ -339,7 +314,7 @@ bool YMeshObject::CrossFace(uint32_t f, const YSegment& s, YMoverQuery& q, YScen
         q.normal[k] = n[0] * R[k] + n[1] * R[3 + k] + n[2] * R[6 + k];
     float corner[3];
     node->world.TransformPoint(v[0], corner);
-    q.planeDistance = Dot(q.normal, corner);
+    q.planeDistance = yvec3::Dot(q.normal, corner);
     q.hit = 1;
     q.hitNode = node;
     return true;

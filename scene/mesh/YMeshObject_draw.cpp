@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/YMath.h"
 #include "render/YRend.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodeOwner.h"
@@ -25,11 +26,6 @@ constexpr uint32_t kEntityNoVisualSync = 0x40;
 uint8_t ClampByte(long v)
 {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 /// The node's world rotation rows, each scaled to unit length.
@@ -258,7 +254,7 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
                 float e[3] = {c[0] - p[0], c[1] - p[1], c[2] - p[2]};
                 const float len2 = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
                 if (len2 > 0.0f) {
-                    const float k = YRend::InvSqrtBits(len2);
+                    const float k = FastInverseSqrt(len2);
                     e[0] *= k;
                     e[1] *= k;
                     e[2] *= k;
@@ -274,7 +270,7 @@ void YMeshObject::UpdateVertices(YView* view, YSceneNode* node)
                     out[0] = out[1] = z > 0.0f ? 0.5f : 0.0f;
                     continue;
                 }
-                const float rho = rho2 * YRend::InvSqrtBits(rho2);
+                const float rho = rho2 * FastInverseSqrt(rho2);
                 const float theta = std::atan2(rho, z);
                 const float k = theta * 15.0f / (16.0f * 3.14159265358979f) / rho;
                 out[0] = 0.5f + y * k;

@@ -346,6 +346,36 @@ TEST(YEffectsManager, SpritesQueuedPerKind)
         std::sort(modes.begin(), modes.end());
         EXPECT_EQ(modes, c.modes) << c.kind;
     }
+    // Two puffs farther apart than their size get a third half way between.
+    FxFixture f;
+    YBlastSlot* s = f.effects.TakeSlot();
+    YParticle* puffs[2] = {f.effects.Pool().Take(), f.effects.Pool().Take()};
+    for (int i = 0; i < 2; ++i) {
+        YParticle* p = puffs[i];
+        p->set = &f.effects.sets[0];
+        p->flags = static_cast<uint8_t>(kPartSmoke | kPartVisible);
+        p->pos[0] = 2.0f * static_cast<float>(i);
+        p->pos[1] = 10.0f;
+        p->size = 0.5f;
+        p->opacity = 1.0f;
+        p->variation = 200;  // the blasts' puffs go half way whatever their variation
+    }
+    s->first = puffs[0];
+    puffs[0]->next = puffs[1];
+    puffs[1]->next = nullptr;
+    f.effects.visibleCount = 2;
+    f.rend.ClearQueues();
+    f.effects.DrawView(f.rend, f.view, 255, 1.0f);
+    float a[3], b[3];
+    CameraSpace(f.rend.CurrentTransform(), puffs[0]->pos, a);
+    CameraSpace(f.rend.CurrentTransform(), puffs[1]->pos, b);
+    std::vector<float> xs;
+    for (int k = 0; k < f.rend.SpriteKeyCount(); ++k)
+        for (int i = f.rend.SpriteKey(k).first; i >= 0; i = f.rend.Sprites()[i].next)
+            xs.push_back(f.rend.Sprites()[i].p[0]);
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_FLOAT_EQ(xs[1], (a[0] + b[0]) * 0.5f);
 }
 
 TEST(YEffectsManager, ViewMarksOnlyWhatTheViewSees)

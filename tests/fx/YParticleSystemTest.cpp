@@ -271,6 +271,37 @@ TEST(YParticleSystem, SpritesQueuedPerKind)
         std::sort(modes.begin(), modes.end());
         EXPECT_EQ(modes, c.modes) << c.kind;
     }
+    // Two puffs farther apart than their size get a third between them,
+    // 0.25 + variation / 255 x 0.5 of the way back from the second.
+    SystemFixture g(kEmitSmoke, 1e6f);
+    g.Step(0.01f);
+    YParticle* first = g.sys.FirstParticle();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    YParticle* second = first->next;
+    g.effects.Pool().GiveList(second->next);
+    second->next = nullptr;
+    for (YParticle* p : {first, second}) {
+        p->pos[0] = p == first ? 0.0f : 2.0f;
+        p->pos[1] = 10.0f;
+        p->pos[2] = 0.0f;
+        p->variation = p == first ? 0 : 51;  // a fifth: 0.35 of the way
+    }
+    g.sys.TestVisible(g.view);
+    ASSERT_EQ(g.sys.visibleCount, 2);
+    g.rend.ClearQueues();
+    g.sys.DrawParticles(g.rend, 255, 1.0f);
+    float a[3], b[3];
+    CameraSpace(g.rend.CurrentTransform(), first->pos, a);
+    CameraSpace(g.rend.CurrentTransform(), second->pos, b);
+    std::vector<float> xs;
+    for (int k = 0; k < g.rend.SpriteKeyCount(); ++k)
+        for (int i = g.rend.SpriteKey(k).first; i >= 0; i = g.rend.Sprites()[i].next)
+            xs.push_back(g.rend.Sprites()[i].p[0]);
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 3u);
+    const float k = 0.25f + 51.0f / 255.0f * 0.5f;
+    EXPECT_FLOAT_EQ(xs[1], b[0] + (a[0] - b[0]) * k);
 }
 
 TEST(YParticleSystem, KeepThresholdThinsSmokeAndRaisesItsAlpha)

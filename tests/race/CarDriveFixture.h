@@ -140,7 +140,7 @@ struct Drive {
             n += w.contact.contact ? 1 : 0;
         return n;
     }
-    float Speed() const { return std::sqrt(Dot(car->state.vel, car->state.vel)); }
+    float Speed() const { return std::sqrt(yvec3::Dot(car->state.vel, car->state.vel)); }
     /// Velocity along the car's forward axis.
     float ForwardSpeed() const
     {

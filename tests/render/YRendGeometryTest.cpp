@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/YMath.h"
 #include "tests/render/RecordingRend.h"
 
 namespace {
@@ -42,9 +43,9 @@ TEST(YRendColorTest, FloatsPackRoundedAndCapped)
 
 TEST(YRendMatrixTest, InverseSquareRootByBits)
 {
-    EXPECT_EQ(YRend::InvSqrtBits(4.0f), 0.5f);
-    EXPECT_EQ(YRend::InvSqrtBits(1.0f), 1.0f);
-    EXPECT_NEAR(YRend::InvSqrtBits(2.0f), 1.0f / std::sqrt(2.0f), 0.01f);
+    EXPECT_EQ(FastInverseSqrt(4.0f), 0.5f);
+    EXPECT_EQ(FastInverseSqrt(1.0f), 1.0f);
+    EXPECT_NEAR(FastInverseSqrt(2.0f), 1.0f / std::sqrt(2.0f), 0.01f);
 }
 
 TEST(YRendMatrixTest, Matrix34BecomesColumnsOfTheRenderersMatrix)

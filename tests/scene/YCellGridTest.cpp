@@ -105,6 +105,14 @@ TEST_F(GridTest, TooLargeARangeIsNotEntered)
     const int32_t lo[3] = {0, 0, 0}, hi[3] = {1000, 1000, 0};
     EXPECT_FALSE(grid.InsertRange(&thing, lo, hi));
     EXPECT_EQ(Entries(), 0);
+    // Nor is a query over a box clamped to 2^30 cells a side walked: its
+    // cell count must not overflow into a small one.
+    const int32_t near[3] = {0, 0, 0};
+    ASSERT_TRUE(grid.InsertRange(&thing, near, near));
+    const float min[3] = {-1e30f, -1e30f, -1e30f}, max[3] = {1e30f, 1e30f, 1e30f};
+    int met = 0;
+    grid.ForEachInBox(min, max, [&](void*) { ++met; });
+    EXPECT_EQ(met, 0);
 }
 
 TEST_F(GridTest, SharedBucketsUnlinkOnlyTheFirstEntry)

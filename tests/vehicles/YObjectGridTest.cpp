@@ -151,8 +151,15 @@ TEST_F(ObjectGridTest, MovesRefileOnlyAcrossCells)
     // Removal takes it out of the range it was filed under.
     EXPECT_TRUE(grid.RemoveObject(e));
     EXPECT_EQ(grid.LinkCount(), 0);
+    EXPECT_EQ(grid.FreeLinkCount(), links);
+    EXPECT_EQ(grid.FreeRecordCount(), 1);
     EXPECT_FALSE(Has(Query(48, 48, 0, 30), e));
     EXPECT_FALSE(grid.RemoveObject(e));
+    // Filing it again takes the freed links and record back.
+    ASSERT_TRUE(grid.InsertObject(e));
+    EXPECT_EQ(grid.LinkCount(), links);
+    EXPECT_EQ(grid.FreeLinkCount(), 0);
+    EXPECT_EQ(grid.FreeRecordCount(), 0);
 }
 
 TEST_F(ObjectGridTest, HugeOrNonFiniteRangesAreNotFiled)
@@ -163,4 +170,15 @@ TEST_F(ObjectGridTest, HugeOrNonFiniteRangesAreNotFiled)
     bad->node->world.m[9] = std::nanf("");
     EXPECT_FALSE(grid.InsertObject(bad));
     EXPECT_EQ(grid.FiledCount(), 0);
+    // Ranges clamped to 2^30 cells a side: their count must not overflow
+    // into a small one that a query or a move would then walk.
+    const float o[3] = {0, 0, 0};
+    grid.BeginQuery(o, 1e30f);
+    EXPECT_FALSE(grid.QueryActive());
+    YEntity* e = At(8, 8, 0, 1);
+    ASSERT_TRUE(grid.InsertObject(e));
+    const int32_t links = grid.LinkCount();
+    e->node->radius = 1e30f;
+    grid.MoveObject(e, o);
+    EXPECT_EQ(grid.LinkCount(), links);  // the old filing stays
 }

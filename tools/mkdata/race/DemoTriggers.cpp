@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/YConfig.h"
+#include "core/YVec3.h"
 #include "platform/PlatFile.h"
 #include "race/YItemRecord.h"
 #include "race/YLevelEnvParams.h"
@@ -84,27 +85,29 @@ struct Mesh {
         m.uv.insert(m.uv.end(), {u, v});
         return static_cast<uint16_t>(m.positions.size() / 3 - 1);
     }
+    // The unit normal of the counter-clockwise corners a, b, c; zero for
+    // corners on one line.
+    static void FaceNormal(const float a[3], const float b[3], const float c[3], float n[3])
+    {
+        const float e0[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float e1[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        yvec3::Cross(e0, e1, n);
+        const float l = yvec3::Length(n);
+        for (int k = 0; k < 3; ++k)
+            n[k] = l > 0 ? n[k] / l : 0;
+    }
     void Quad(const float a[3], const float b[3], const float c[3], const float d[3])
     {
-        // The normal of the counter-clockwise quad.
-        const float e0[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const float e1[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-        float n[3] = {e0[1] * e1[2] - e0[2] * e1[1], e0[2] * e1[0] - e0[0] * e1[2], e0[0] * e1[1] - e0[1] * e1[0]};
-        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (float& c2 : n)
-            c2 = l > 0 ? c2 / l : 0;
+        float n[3];
+        FaceNormal(a, b, d, n);
         const uint16_t i0 = Vertex(a, n, 0, 0), i1 = Vertex(b, n, 1, 0), i2 = Vertex(c, n, 1, 1), i3 = Vertex(d, n, 0, 1);
         auto& idx = m.groups[0].prims[0].indices;
         idx.insert(idx.end(), {i0, i1, i2, i0, i2, i3});
     }
     void Tri(const float a[3], const float b[3], const float c[3])
     {
-        const float e0[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const float e1[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        float n[3] = {e0[1] * e1[2] - e0[2] * e1[1], e0[2] * e1[0] - e0[0] * e1[2], e0[0] * e1[1] - e0[1] * e1[0]};
-        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (float& c2 : n)
-            c2 = l > 0 ? c2 / l : 0;
+        float n[3];
+        FaceNormal(a, b, c, n);
         const uint16_t i0 = Vertex(a, n, 0, 0), i1 = Vertex(b, n, 1, 0), i2 = Vertex(c, n, 1, 1);
         auto& idx = m.groups[0].prims[0].indices;
         idx.insert(idx.end(), {i0, i1, i2});
