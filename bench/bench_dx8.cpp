@@ -41,11 +41,11 @@ double RaceFrames(benchmark::State& state)
     o.race = true;
     o.split = -1;
     std::string error;
-    if (!SetupQuickRace(app, o, error)) {
+    if (!SetupQuickRace(app.session, o, error)) {
         state.SkipWithError(error.c_str());
         return 0.0;
     }
-    YPlayerRoster& r = app.roster;
+    YPlayerRoster& r = app.session.roster;
     r.opponentCount = 8 - r.GetLocalPlayerCount();
     for (int32_t k = 0; k < r.opponentCount; ++k) {
         r.opponents[k].profileId = k;
@@ -58,7 +58,7 @@ double RaceFrames(benchmark::State& state)
     app.events.Clear();
     double fps = 0.0;
     {
-        YRaceState race(&app);
+        YRaceState race(app.session);
         race.autopilotAfter = 0.0f;
         race.runMode = YRaceState::kRunLocal;
         if (!race.Enter()) {
