@@ -1,6 +1,6 @@
 #pragma once
 // Route graph file ("route_<level>_<variant>[l].ro1"): the records shared by
-// the reader (ai/YRoute) and the writer (tools/mkdata/RouteWriter).
+// the reader (ai/YRoute) and the writer (tools/mkdata/routes/RouteWriter).
 //
 // Little-endian, packed, in this order:
 //   header (20 bytes): version, segmentCount, linkCount, blobSize, a fifth

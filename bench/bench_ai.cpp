@@ -14,7 +14,7 @@
 #include "race/YAiSandbox.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
-#include "tools/mkdata/RouteWriter.h"
+#include "tools/mkdata/routes/RouteWriter.h"
 #include "vehicles/YCar.h"
 
 namespace {

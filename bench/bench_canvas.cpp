@@ -15,7 +15,7 @@
 #include "render/gl/YRendGL.h"
 #include "tests/gl/GLRendHost.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YCanvas.h"
 
 namespace {

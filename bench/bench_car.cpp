@@ -11,9 +11,10 @@
 #include "platform/PlatFile.h"
 #include "race/YCarSandbox.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoItems.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoItems.h"
+#include "tools/mkdata/race/DemoLevels.h"
 #include "vehicles/YCar.h"
 
 namespace {

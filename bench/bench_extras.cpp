@@ -18,10 +18,10 @@
 #include <vector>
 #include <cstring>
 
-#include "bench/BenchFrames.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "app/YLevelViewer.h"
+#include "bench/BenchFrames.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YWeather.h"
 #include "scene/YLevel.h"
@@ -34,14 +34,14 @@
 #include "scene/YSceneQueries.h"
 #include "scene/YShadowManager.h"
 #include "scene/YView.h"
-#include "scene/mesh/YMeshObject.h"
 #include "scene/mesh/YMeshFormat.h"
+#include "scene/mesh/YMeshObject.h"
 #include "tests/render/RecordingRend.h"
 #include "tests/render/TestHost.h"
-#include "tools/mkdata/DemoData.h"
-#include "tools/mkdata/DemoSceneExtras.h"
-#include "tools/mkdata/ObjectWriter.h"
 #include "tests/vehicles/CollisionShapes.h"
+#include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/objects/DemoSceneExtras.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

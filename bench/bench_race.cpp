@@ -13,9 +13,10 @@
 #include "race/YRaceWorld.h"
 #include "race/YWeaponWorld.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoItems.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoItems.h"
+#include "tools/mkdata/race/DemoLevels.h"
 #include "vehicles/YCar.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "scene/YObjectReader.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "scene/YNodePool.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
-#include "tools/mkdata/DemoTriggers.h"
+#include "tools/mkdata/race/DemoTriggers.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     level.CreateView(nullptr);
 
     auto* light = new YLight(&host);
-    // The demo lamp's light (tools/mkdata/DemoLights), which the seeds name.
+    // The demo lamp's light (tools/mkdata/objects/DemoLights), which the seeds name.
     light->params.start = 6.0f;
     light->params.range = 28.0f;
     light->params.color[0] = 1.0f;

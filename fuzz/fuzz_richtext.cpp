@@ -8,7 +8,7 @@
 #include "tests/support/RecordingCanvasRend.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui2d/WidgetFixture.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YRichTextBox.h"
 

@@ -10,7 +10,6 @@
 
 #include "core/YConfig.h"
 #include "core/YParamDesc.h"
-#include "race/YLevelEnv.h"
 #include "race/YLevelEnvParams.h"
 
 /// The detail subsections of a level variant, low to high.
@@ -71,7 +70,7 @@ inline void SunMatrix(const float frame[3][3], float angDeg, float lngDeg, float
 
 }  // namespace levelenvlight
 
-/// The light from the environment's values (kValueCount of them), the base
+/// The light from the environment's values (kLevelEnvValueCount of them), the base
 /// ambient colour, the sun angles' reference direction and base amount from
 /// the level file, and the sun colour. Without a global light node the
 /// directions stay straight up and the light's matrix is not made.
@@ -119,15 +118,15 @@ inline void DeriveLevelEnvLight(const float* values, const float baseAmbient[3],
 /// The environment's values of a level's variant at detail 0..2 from the
 /// configuration (the table's defaults where a row is missing).
 inline void LoadLevelEnvValues(YConfig& cfg, const char* level, const char* variant, int detail,
-                               float values[YLevelEnv::kValueCount])
+                               float values[kLevelEnvValueCount])
 {
-    YParamDesc::SetDefaults(values, YLevelEnv::kValueCount, kLevelEnvParams, kLevelEnvParamRows);
+    YParamDesc::SetDefaults(values, kLevelEnvValueCount, kLevelEnvParams, kLevelEnvParamRows);
     YConfigHandle l = cfg.OpenSection2("level", level, 1);
     YConfigHandle v = cfg.OpenChild(l, variant ? variant : "", 1);
     const int d = detail < 0 ? 0 : (detail > 2 ? 2 : detail);
     YConfigHandle det = cfg.OpenChild(v, kLevelEnvDetailNames[d], 1);
     YConfigSection* const handles[3] = {l, v, det};
-    YParamDesc::LoadSelected(cfg, handles, values, YLevelEnv::kValueCount, kLevelEnvParams, kLevelEnvParamRows);
+    YParamDesc::LoadSelected(cfg, handles, values, kLevelEnvValueCount, kLevelEnvParams, kLevelEnvParamRows);
 }
 
 /// The sun colour the application's global light takes from the

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/YApp.h"
-#include "app/YAppKeys.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"

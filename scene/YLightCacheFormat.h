@@ -3,7 +3,7 @@
 // the level's mesh nodes and, for every light that reaches a node, one
 // run-length coded contribution level (0..255) per vertex. The game reads
 // it and never writes it; the demo-data builder writes it
-// (tools/mkdata/LightCacheWriter.h) from the same records.
+// (tools/mkdata/objects/LightCacheWriter.h) from the same records.
 //
 // Layout (little-endian, no padding):
 //   header, 28 bytes: u32 word0, u32 word1 (neither read), u32 flags (bit 1

@@ -24,14 +24,14 @@
 
 #include <unistd.h>
 
+#include "app/YApp.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
-#include "app/YApp.h"
 #include "core/YBankFormat.h"
 #include "core/YClass.h"
 #include "core/YStr.h"
 #include "platform/PlatTime.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ai/YAiManager.h"
 #include "core/YConfig.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/RouteWriter.h"
+#include "tools/mkdata/routes/RouteWriter.h"
 #include "vehicles/YCar.h"
 
 namespace airoute {

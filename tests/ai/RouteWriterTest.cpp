@@ -1,6 +1,6 @@
 // The route writer's closed line, read back through the reader.
 
-#include "tools/mkdata/RouteWriter.h"
+#include "tools/mkdata/routes/RouteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "ai/YRoute.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

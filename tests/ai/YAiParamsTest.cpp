@@ -13,7 +13,7 @@
 #include "core/YConfig.h"
 #include "core/YPathVars.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoAi.h"
+#include "tools/mkdata/routes/DemoAi.h"
 
 namespace {
 

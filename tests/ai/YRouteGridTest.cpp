@@ -8,7 +8,7 @@
 #include <set>
 
 #include "ai/YRoute.h"
-#include "tools/mkdata/RouteWriter.h"
+#include "tools/mkdata/routes/RouteWriter.h"
 
 namespace {
 

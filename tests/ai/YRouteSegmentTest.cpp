@@ -6,7 +6,7 @@
 
 #include "ai/YAiMath.h"
 #include "ai/YRoute.h"
-#include "tools/mkdata/RouteWriter.h"
+#include "tools/mkdata/routes/RouteWriter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "../support/TempDir.h"
-#include "tools/mkdata/RouteWriter.h"
+#include "tools/mkdata/routes/RouteWriter.h"
 
 namespace {
 

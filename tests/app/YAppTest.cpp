@@ -24,7 +24,7 @@
 #include "tests/support/BankFixtures.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/audio/Mp3TestKit.h"
 #include "tests/audio/SoundTestKit.h"
 #include "tests/support/MemAudioSource.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 
 namespace musickit {
 

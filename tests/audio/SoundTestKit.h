@@ -23,8 +23,8 @@
 #include "platform/PlatSound.h"
 #include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YCanvas.h"
-#include "tools/mkdata/BankWriter.h"
 
 // Samples of the test bank (set 10 = ids 200..203, set 11 = id 204).
 constexpr int32_t kSetMain = 10;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YCanvas.h"
 
 namespace {

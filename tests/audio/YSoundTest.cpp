@@ -5,7 +5,7 @@
 #include "audio/YSoundVoice.h"
 #include "tests/audio/SoundTestKit.h"
 #include "tests/support/BankFixtures.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 
 namespace {
 

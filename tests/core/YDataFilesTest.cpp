@@ -8,7 +8,7 @@
 
 #include "core/YPathVars.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 
 namespace {
 

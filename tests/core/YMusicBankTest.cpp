@@ -9,7 +9,7 @@
 #include "tests/support/BankFixtures.h"
 #include "tests/support/BankInTempDir.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/YPixmap.h"
 
 #include "core/YJpeg.h"
-#include "tools/mkdata/PixmapEncode.h"
+#include "tools/mkdata/banks/PixmapEncode.h"
 
 #include <gtest/gtest.h>
 

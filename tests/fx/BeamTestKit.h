@@ -8,7 +8,7 @@
 #include "scene/YView.h"
 #include "tests/render/RecordingRend.h"
 #include "tests/scene/SceneTestKit.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 class BeamTest : public SceneTest {
 protected:

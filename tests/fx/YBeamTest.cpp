@@ -7,7 +7,7 @@
 #include "fx/YLight.h"
 #include "scene/YNodeAttachment.h"
 #include "tests/fx/BeamTestKit.h"
-#include "tools/mkdata/DemoBeams.h"
+#include "tools/mkdata/objects/DemoBeams.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tests/fx/BeamTestKit.h"
-#include "tools/mkdata/DemoBeams.h"
+#include "tools/mkdata/objects/DemoBeams.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "scene/YLightManager.h"
 #include "scene/YNodeAttachment.h"
 #include "tests/scene/SceneTestKit.h"
-#include "tools/mkdata/DemoLights.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/DemoLights.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 #include <gtest/gtest.h>
 

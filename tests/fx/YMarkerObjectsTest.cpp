@@ -3,7 +3,7 @@
 #include "fx/YFxClasses.h"
 #include "scene/YByteIO.h"
 #include "tests/scene/SceneTestKit.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "scene/YObjectReader.h"
 #include "scene/YSceneNode.h"
 #include "tests/fx/FxFixture.h"
-#include "tools/mkdata/DemoEffects.h"
+#include "tools/mkdata/objects/DemoEffects.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "scene/YNodeAttachment.h"
 #include "tests/fx/BeamTestKit.h"
-#include "tools/mkdata/DemoBeams.h"
+#include "tools/mkdata/objects/DemoBeams.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "fx/YStripEffect.h"
 
 #include "tests/fx/BeamTestKit.h"
-#include "tools/mkdata/DemoBeams.h"
+#include "tools/mkdata/objects/DemoBeams.h"
 
 namespace {
 

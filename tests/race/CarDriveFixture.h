@@ -13,8 +13,8 @@
 #include "race/YCarSandbox.h"
 #include "scene/YObject.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YPhysicsMath.h"
 

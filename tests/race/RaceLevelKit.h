@@ -22,9 +22,9 @@
 #include "scene/YPlainSceneHost.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
-#include "tools/mkdata/DemoItems.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoItems.h"
 
 /// The application's side of a level load, as YApp does it.
 class RaceLevelHost : public YPlainSceneHost {

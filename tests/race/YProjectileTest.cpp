@@ -11,7 +11,7 @@
 #include "fx/YRibbonTrail.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
-#include "tools/mkdata/DemoWeapons.h"
+#include "tools/mkdata/race/DemoWeapons.h"
 
 namespace {
 

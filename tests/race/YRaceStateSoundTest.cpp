@@ -18,8 +18,8 @@
 #include "race/YPlayerView.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
 #include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "vehicles/YCar.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "scene/YSceneNode.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
-#include "tools/mkdata/DemoCarExtras.h"
+#include "tools/mkdata/banks/BankWriter.h"
+#include "tools/mkdata/objects/DemoCarExtras.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
 

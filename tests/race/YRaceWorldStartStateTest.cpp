@@ -12,7 +12,7 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/CarDriveFixture.h"
-#include "tools/mkdata/DemoTriggers.h"
+#include "tools/mkdata/race/DemoTriggers.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {

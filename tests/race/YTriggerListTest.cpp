@@ -17,8 +17,9 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/RaceLevelKit.h"
-#include "tools/mkdata/DemoTriggers.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoLevels.h"
+#include "tools/mkdata/race/DemoTriggers.h"
 
 #include <gtest/gtest.h>
 

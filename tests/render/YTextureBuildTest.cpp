@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "tests/render/TextureTestSupport.h"
-#include "tools/mkdata/TextureWriter.h"
+#include "tools/mkdata/race/DemoTextures.h"
+#include "tools/mkdata/textures/TextureWriter.h"
 
 namespace {
 

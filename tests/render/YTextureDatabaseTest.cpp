@@ -8,7 +8,7 @@
 
 #include "tests/render/FileSizeLimit.h"
 #include "tests/render/TextureTestSupport.h"
-#include "tools/mkdata/PixmapEncode.h"
+#include "tools/mkdata/banks/PixmapEncode.h"
 
 namespace {
 

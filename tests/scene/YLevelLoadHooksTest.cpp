@@ -10,8 +10,9 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoLevels.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,10 @@
 #include "scene/YSceneNode.h"
 #include "tests/scene/FrameTestKit.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoSceneExtras.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/DemoSceneExtras.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoLevels.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "scene/mesh/YMeshObject.h"
 #include "tests/scene/FrameTestKit.h"
 #include "tests/scene/SceneTestKit.h"
-#include "tools/mkdata/LightCacheWriter.h"
+#include "tools/mkdata/objects/LightCacheWriter.h"
 
 #include <cstring>
 

@@ -6,16 +6,17 @@
 #include "platform/PlatFile.h"
 #include "scene/YLevel.h"
 #include "scene/YLevelFormat.h"
+#include "scene/YNodeAttachment.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
-#include "scene/YNodeAttachment.h"
 #include "scene/YObject.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoEffects.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/DemoEffects.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoLevels.h"
 
 #include <gtest/gtest.h>
 

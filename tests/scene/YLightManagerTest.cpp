@@ -16,10 +16,12 @@
 #include "scene/mesh/YMeshObject.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoConfig.h"
-#include "tools/mkdata/DemoLights.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/LightCacheWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/DemoLights.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/LightCacheWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoLevels.h"
+#include "tools/mkdata/race/DemoLightCaches.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "scene/mesh/YMeshObject.h"
 #include "tests/render/TestHost.h"
 #include "tests/scene/SceneTestKit.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "scene/YView.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/gl/GLRendDisplay.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "scene/YMemoryStream.h"
 #include "scene/mesh/YMeshFormat.h"
 #include "tests/scene/SceneTestKit.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

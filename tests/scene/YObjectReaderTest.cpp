@@ -14,8 +14,8 @@
 #include "scene/mesh/YMeshFormat.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/scene/SceneTestKit.h"
-#include "tools/mkdata/DemoCockpit.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/DemoCockpit.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

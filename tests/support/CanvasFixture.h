@@ -9,8 +9,8 @@
 
 #include "tests/support/RecordingCanvasRend.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
-#include "tools/mkdata/PixmapEncode.h"
+#include "tools/mkdata/banks/BankWriter.h"
+#include "tools/mkdata/banks/PixmapEncode.h"
 #include "ui2d/YCanvas.h"
 
 /// One solid frame of a test Set.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/tools/LevelViewFixture.h"
-#include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/objects/DemoLights.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/ViewerPose.h"
 #include "tools/mkdata/DemoData.h"
-#include "tools/mkdata/DemoSceneExtras.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/DemoSceneExtras.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

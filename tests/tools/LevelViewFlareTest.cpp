@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "tests/tools/LevelViewFixture.h"
-#include "tools/mkdata/DemoLights.h"
+#include "tools/mkdata/objects/DemoLights.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "tests/tools/LevelViewFixture.h"
-#include "tools/mkdata/DemoLights.h"
-#include "tools/mkdata/LightCacheWriter.h"
+#include "tools/mkdata/objects/DemoLights.h"
+#include "tools/mkdata/objects/LightCacheWriter.h"
+#include "tools/mkdata/race/DemoLightCaches.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/ViewerPose.h"
 #include "tools/mkdata/DemoData.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

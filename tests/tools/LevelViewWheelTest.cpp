@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/tools/LevelViewFixture.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
+#include "tools/mkdata/race/DemoLevels.h"
 
 namespace {
 

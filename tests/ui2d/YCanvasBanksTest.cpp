@@ -11,7 +11,7 @@
 
 #include "tests/support/BankFixtures.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YLoadCallback.h"
 
 namespace {

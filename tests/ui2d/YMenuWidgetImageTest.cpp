@@ -9,7 +9,7 @@
 
 #include "tests/ui2d/CanvasImageFixture.h"
 #include "tests/ui2d/WidgetFixture.h"
-#include "tools/mkdata/BankWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCheckBox.h"
 #include "ui2d/YCompassSource.h"

@@ -9,9 +9,9 @@
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoCarExtras.h"
-#include "tools/mkdata/DemoCars.h"
 #include "tools/mkdata/DemoConfig.h"
+#include "tools/mkdata/objects/DemoCarExtras.h"
+#include "tools/mkdata/objects/DemoCars.h"
 
 namespace {
 

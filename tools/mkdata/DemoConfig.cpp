@@ -2,15 +2,16 @@
 
 #include "app/YAppKeys.h"
 #include "core/YConfig.h"
-#include "tools/mkdata/DemoItems.h"
 #include "platform/PlatFile.h"
-#include "tools/mkdata/DemoAi.h"
-#include "tools/mkdata/DemoCarExtras.h"
-#include "tools/mkdata/DemoCameras.h"
-#include "tools/mkdata/DemoCars.h"
-#include "tools/mkdata/DemoEffects.h"
-#include "tools/mkdata/DemoRace.h"
-#include "tools/mkdata/DemoTriggers.h"
+#include "tools/mkdata/banks/DemoCameras.h"
+#include "tools/mkdata/objects/DemoCarExtras.h"
+#include "tools/mkdata/objects/DemoCars.h"
+#include "tools/mkdata/objects/DemoEffects.h"
+#include "tools/mkdata/race/DemoItems.h"
+#include "tools/mkdata/race/DemoRace.h"
+#include "tools/mkdata/race/DemoTriggers.h"
+#include "tools/mkdata/race/DemoWeapons.h"
+#include "tools/mkdata/routes/DemoAi.h"
 
 #include <cstdio>
 #include <functional>
@@ -92,6 +93,7 @@ bool WriteDemoConfig(const std::string& dir)
     ok = WriteFile(dir, "game.yi", [](YConfig& c) {
         FillDemoGameRows(c);
         FillGameSection(c);
+        FillWeaponGameRows(c);
     }) && ok;
     ok = WriteFile(dir, "ai.yi", FillDemoAiConfig) && ok;
     ok = WriteFile(dir, "cam.yi", FillDemoCameras) && ok;

@@ -3,17 +3,16 @@
 #include <cstdio>
 
 #include "platform/PlatFile.h"
-#include "tools/mkdata/BankWriter.h"
-#include "tools/mkdata/DemoAi.h"
-#include "tools/mkdata/DemoCockpit.h"
-#include "tools/mkdata/DemoItems.h"
 #include "tools/mkdata/DemoConfig.h"
-#include "tools/mkdata/DemoLights.h"
-#include "tools/mkdata/DemoWeapons.h"
-#include "tools/mkdata/LevelWriter.h"
-#include "tools/mkdata/ObjectWriter.h"
-#include "tools/mkdata/RouteWriter.h"
-#include "tools/mkdata/TextureWriter.h"
+#include "tools/mkdata/banks/BankWriter.h"
+#include "tools/mkdata/objects/DemoCockpit.h"
+#include "tools/mkdata/race/DemoItems.h"
+#include "tools/mkdata/race/DemoLevels.h"
+#include "tools/mkdata/race/DemoLightCaches.h"
+#include "tools/mkdata/race/DemoTextures.h"
+#include "tools/mkdata/race/DemoWeapons.h"
+#include "tools/mkdata/routes/DemoAi.h"
+#include "tools/mkdata/routes/RouteWriter.h"
 
 bool WriteDemoData(const std::string& dir)
 {

@@ -1,0 +1,23 @@
+// The crates stacked by the loop's start line: loose bodies that sleep
+// until a car knocks them over.
+#include "tools/mkdata/objects/LevelWriter.h"
+
+#include "tools/mkdata/objects/ObjectWriter.h"
+
+#include <string>
+
+void AddStartCrates(LevelFileWriter& w)
+{
+    // On the infield side of the start line, 11 m from the centre line.
+    float p[2], t[2];
+    DemoLoopAt(0.0f, p, t);
+    const float x = p[0] - 11.0f * t[1], y = p[1] + 11.0f * t[0];
+    const float ground = DemoGroundHeight(x, y);
+    for (int i = 0; i < 3; ++i) {
+        LevelObject o;
+        o.name = "crate " + std::to_string(i + 1);
+        // 1.2 m crates, each a little turned on the one below.
+        LevelPlacement(o.placement, 0.15f * static_cast<float>(i), x, y, ground + 0.6f + 1.2f * static_cast<float>(i));
+        w.objects.push_back(o);
+    }
+}

@@ -1,0 +1,66 @@
+#include "tools/mkdata/race/DemoRace.h"
+
+#include <cstring>
+
+#include "core/YConfig.h"
+#include "fx/YGameParams.h"
+#include "race/YMissionParams.h"
+
+namespace {
+
+struct Row {
+    const char* key;
+    float value;
+};
+
+void WriteEveryMissionKey(YConfig& c, const char* mission, const std::initializer_list<Row>& rows)
+{
+    YConfigHandle h = c.OpenSection2("mission", mission, 1);
+    for (int i = 0; i < kMissionParamRows; ++i) {
+        const YParamDesc& d = kMissionParams[i];
+        if (d.kind == kParamHeader)
+            continue;
+        float v = d.def;
+        for (const Row& r : rows)
+            if (std::strcmp(r.key, d.key) == 0)
+                v = r.value;
+        c.WriteFloatAt(h, d.key, v);
+    }
+}
+
+}  // namespace
+
+void FillDemoGameRows(YConfig& c)
+{
+    // Every row at its table value (of two rows of one key, the later).
+    YGameParams values;
+    for (const YParamDesc& row : YGameParams::kRows) {
+        if (row.kind == kParamHeader)
+            continue;
+        c.SetFloat(YGameParams::kSection, row.key, values[row.id]);
+    }
+}
+
+void FillDemoRaceMissions(YConfig& c)
+{
+    WriteEveryMissionKey(c, "race1",
+                         {{"GAME_MODE", 1}, {"LAP_COUNT", 2}, {"LAP_TIME", 0}, {"NUM_AI_PLAYERS", 2},
+                          {"LAUNCHERS_MODE", 0}, {"ENERGY_STATION", 0}, {"NUM_DAMAGE_SPHERES", 0},
+                          {"CAR_WITH_GUNS", 1}});
+    WriteEveryMissionKey(c, "arena1", {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}});
+    c.SetInt("mission", "schoolMission", 1);
+}
+
+void FillDemoRaceLevels(YConfig& c)
+{
+    YConfigHandle v = c.OpenSection3("level", "loop", "loop", 1);
+    const Row rows[] = {
+        {"SOUND_AMBIENT_A_TYPE", 13},        {"SOUND_AMBIENT_A_VOLUME_MIN", 0.2f},
+        {"SOUND_AMBIENT_A_VOLUME_MAX", 0.5f}, {"SOUND_AMBIENT_A_TIME_0", 3},
+        {"SOUND_AMBIENT_A_TIME_1", 7},       {"SOUND_AMBIENT_B_TYPE", 2},
+        {"SOUND_AMBIENT_B_VOLUME_MIN", 0.05f}, {"SOUND_AMBIENT_B_VOLUME_MAX", 0.15f},
+    };
+    for (const Row& r : rows)
+        c.WriteFloatAt(v, r.key, r.value);
+    c.WriteFloatAt(c.OpenSection2("level", "loop", 1), "GRAVITY", 1.0f);
+}
