@@ -30,8 +30,20 @@ declare -A ALLOWED=(
     [race]="state net ai vehicles fx scene ui2d input audio render $ENGINE"
     [menus]="race state net ai vehicles fx scene ui2d input audio render $ENGINE"
     [app]="menus race state net ai vehicles fx scene ui2d input audio render render/gl render/dx8 $ENGINE"
-    [tools/mkdata]="ai vehicles fx scene ui2d audio render $ENGINE"
+    [tools/mkdata/banks]="$ENGINE"
+    [tools/mkdata/textures]="tools/mkdata/banks render $ENGINE"
+    [tools/mkdata/objects]="tools/mkdata/textures tools/mkdata/banks vehicles fx scene input audio render $ENGINE"
+    [tools/mkdata/routes]="tools/mkdata/objects tools/mkdata/banks ai vehicles fx scene render $ENGINE"
+    [tools/mkdata/race]="tools/mkdata/objects tools/mkdata/textures tools/mkdata/banks race state net ai vehicles fx
+                         scene ui2d input audio render $ENGINE"
+    [tools/mkdata]="tools/mkdata/race tools/mkdata/routes tools/mkdata/objects tools/mkdata/textures
+                    tools/mkdata/banks app menus race state net ai vehicles fx scene ui2d input audio render $ENGINE"
 )
+# One space between the names, however the rows are wrapped.
+for row in "${!ALLOWED[@]}"; do
+    names=(${ALLOWED[$row]})
+    ALLOWED[$row]="${names[*]}"
+done
 # Folders that are not libraries: they may include anything, and nothing
 # in a library may include them.
 NOT_LIBRARIES=" tests bench fuzz tools scripts "
