@@ -6,7 +6,7 @@ check="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/platform" "$tree/core" "$tree/audio" "$tree/app" "$tree/scene/mesh" "$tree/race" "$tree/menus" \
-         "$tree/tools/mkdata" "$tree/tests/core"
+         "$tree/tools/mkdata/banks" "$tree/tests/core"
 printf '#include "platform/PlatFile.h"\n#include <vector>\n#include <SDL2/SDL.h>\n' >"$tree/core/Good.h"
 printf '#include "core/Good.h"\n' >"$tree/audio/Fine.cpp"
 printf '#include "scene/X.h"\n#include <core/Good.h>\n' >"$tree/scene/mesh/Deep.cpp"
@@ -27,7 +27,7 @@ printf '#include "vehicles/YCar.h"\n' >"$tree/scene/mesh/Up.cpp"
 printf '#include <app/YApp.h>\n' >"$tree/core/Angle.cpp"
 printf '#include "menus/YPlane.h"\n' >"$tree/race/Up.cpp"
 printf '#include "app/YApp.h"\n' >"$tree/menus/Up.cpp"
-printf '#include "race/YItemRecord.h"\n' >"$tree/tools/mkdata/Up.cpp"
+printf '#include "race/YItemRecord.h"\n' >"$tree/tools/mkdata/banks/Up.cpp"
 printf '#include "tests/support/TempDir.h"\n' >"$tree/audio/Test.cpp"
 mkdir -p "$tree/newlib" && printf 'int x;\n' >"$tree/newlib/X.cpp"
 printf 'sv_library(sv_core core sv_platform\n           sv_audio)\n' >"$tree/core/CMakeLists.txt"
@@ -42,7 +42,7 @@ for want in "core/Bad.cpp:2: core may not include app/YApp.h" \
             "core/Angle.cpp:1: core may not include app/YApp.h" \
             "race/Up.cpp:1: race may not include menus/YPlane.h" \
             "menus/Up.cpp:1: menus may not include app/YApp.h" \
-            "tools/mkdata/Up.cpp:1: tools/mkdata may not include race/YItemRecord.h" \
+            "tools/mkdata/banks/Up.cpp:1: tools/mkdata/banks may not include race/YItemRecord.h" \
             "audio/Test.cpp:1: audio may not include tests/support/TempDir.h" \
             "newlib: no row in the layer table" \
             "core/CMakeLists.txt:1: core may not link sv_audio" \
