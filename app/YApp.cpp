@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "core/YClass.h"
 #include "core/YCommandLine.h"
 #include "app/YEntry.h"
@@ -50,41 +50,22 @@ YApp::YApp()
     : YAppBase(),
       control(this),
       dirScanner(&pathVars),
-      weather(this, this),
       rendGL(this),
       rendDX(this),
-      shadows(this),
       textures(this),
-      tyreTracks(this, &terrainMaterials),
-      level(this),
-      raceWorld(this, &level),
-      roster(this),
-      lights(this, &level),
-      net(this),
       input(this),
       sound(this),
       music(this),
-      collisionSounds(&sound),
-      ai(),
-      effects(this, this, &terrainMaterials, &gameParams),
-      levelEnv(this),
-      gameParams(this),
-      currentMission(this, "")
+      collisionSounds(&sound)
 {
     randomSeed = static_cast<uint32_t>(std::time(nullptr));
     renderers[0] = &rendGL;
     renderers[1] = &rendDX;
     music.SetSound(&sound);
-    nodePool.SetHost(this);
-    RegisterFxClasses(objectClasses, &volumes);
-    RegisterPortalClasses(objectClasses, &portals);
-    RegisterParticleClasses(objectClasses, &effects);
-    level.SetEffects(&effectsPass);
-    raceWorld.items = &items;
-    items.effects = &effects;
-    raceWorld.triggers.SetSources(&randomSeed, &items, &gameTime);
-    RegisterRaceClasses(objectClasses, &items, &raceWorld.triggers);
-    raceWorld.triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
+    session.items.effects = &fx.effects;
+    session.raceWorld.triggers.SetSources(&randomSeed, &session.items, &gameTime);
+    RegisterRaceClasses(scene.objectClasses, &session.items, &session.raceWorld.triggers);
+    session.raceWorld.triggers.SetMessageSink([this](const char* text) { ShowBox(text, "", plat::kMbOk); });
     for (int i = 0; i < 4; ++i)
         colors[i] = {appkeys::kMenuColors[i].b, appkeys::kMenuColors[i].g, appkeys::kMenuColors[i].r};
 
@@ -96,21 +77,20 @@ YApp::YApp()
 YApp::~YApp()
 {
     // The race's entities go before the level whose views and nodes they hold.
-    raceWorld.Clear();
+    session.raceWorld.Clear();
     textures.Clear();
-    level.Close();
-    shadows.FreeBuffers();
+    scene.Close();
     if (screenSaverWasActive)
         plat::SetScreenSaverEnabled(true);
     canvas.CloseBanks();
-    missions.ClearMissions();
-    cars.ClearCars();
-    levels.ClearLevels();
+    session.missions.ClearMissions();
+    session.cars.ClearCars();
+    session.levels.ClearLevels();
     for (int i = 0; i < kGameTexts; ++i) {
         FreeOwnedString(&gameNames[i]);
         FreeOwnedString(&gameDescs[i]);
     }
-    effects.ReleasePools();
+    fx.effects.ReleasePools();
     control.Close();
 }
 
@@ -192,8 +172,8 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
 
     textures.ReadSettings();
     ReadColors();
-    gameParams.Load(cfg);
-    ai.LoadParams(cfg);
+    session.gameParams.Load(cfg);
+    session.ai.LoadParams(cfg);
     LoadCameraParamSets(4);
 
     // "-defs" from the configured command line and the arguments.
@@ -213,12 +193,13 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         startOptions = StartOptions{};
         startOptions.widgets = TakeOption(opts, &n, "-widgets");
         TakeOptionValue(opts, &n, "-events", startOptions.eventsFile, sizeof startOptions.eventsFile);
-        TakeOptionValue(opts, &n, "-shot", startOptions.shotFile, sizeof startOptions.shotFile);
         std::string quickError;
-        if (!ParseQuickRaceOptions(opts, &n, quickRace, quickError)) {
+        if (!ParseQuickRaceOptions(opts, &n, session.quickRace, quickError)) {
             startStatus = 2;
             return Fail(quickError.c_str(), "Scrapvolt");
         }
+        // After the race's "-shot FILE@STEP" list has been taken out.
+        TakeOptionValue(opts, &n, "-shot", startOptions.shotFile, sizeof startOptions.shotFile);
         if (!TakeOption(opts, &n, "-defs"))
             cfg.SetRecordDefaults(1);
         else
@@ -232,27 +213,27 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     aiCarWord = 0;
 
     textures.ScanTextureFolder();
-    level.Init();
-    shadows.BuildSphereTables();
+    scene.level.Init();
+    scene.shadows.BuildSphereTables();
     UpdateClock();
 
-    levels.LoadLevels(DescMakerOf<YLevelGroup>());
-    if (!levels.Count())
+    session.levels.LoadLevels(DescMakerOf<YLevelGroup>());
+    if (!session.levels.Count())
         return Fail("To small amount of levels", "Exit");
-    cars.LoadCars(DescMakerOf<YCarDesc>());
-    if (!cars.Count())
+    session.cars.LoadCars(DescMakerOf<YCarDesc>());
+    if (!session.cars.Count())
         return Fail("Too small amount of cars", "Exit");
-    missions.LoadMissions(DescMakerOf<YMissionDesc>());
-    if (!missions.Count())
+    session.missions.LoadMissions(DescMakerOf<YMissionDesc>());
+    if (!session.missions.Count())
         return Fail("Too small amount of missions", "Exit");
 
-    roster.SetDirectory(pathVars.Expand("$(dir)\\"));
-    roster.Load();
-    roster.UpdateMissionProgress();
+    session.roster.SetDirectory(pathVars.Expand("$(dir)\\"));
+    session.roster.Load();
+    session.roster.UpdateMissionProgress();
 
-    if (quickRace.race) {
+    if (session.quickRace.race) {
         std::string quickError;
-        if (!SetupQuickRace(*this, quickRace, quickError)) {
+        if (!SetupQuickRace(session, session.quickRace, quickError)) {
             startStatus = 2;
             return Fail(quickError.c_str(), "Scrapvolt");
         }
@@ -317,9 +298,9 @@ void YApp::ReadColors()
 void YApp::UpdateClock()
 {
     clock = static_cast<float>(plat::TimeMs()) * 0.001f;
-    if (currentRace && raceWorld.stepsPerSecond > 0) {
-        double steps = static_cast<double>(currentRace->stepCounter);
-        gameTime = static_cast<float>(static_cast<int64_t>(steps * 1000.0 / raceWorld.stepsPerSecond)) * 0.001f;
+    if (session.currentRace && session.raceWorld.stepsPerSecond > 0) {
+        double steps = static_cast<double>(session.currentRace->stepCounter);
+        gameTime = static_cast<float>(static_cast<int64_t>(steps * 1000.0 / session.raceWorld.stepsPerSecond)) * 0.001f;
     } else {
         gameTime = 0;
     }
@@ -385,20 +366,20 @@ void YApp::StopSound()
 
 void YApp::PrepareLevelLoad()
 {
-    levelEnv.Reset();
+    session.levelEnv.Reset();
     PrepareLevelEffects();
     textures.ReadSettings();
     textures.OpenBatch();
-    level.ResetGrids();
-    level.LoadLensFlares();
-    shadows.Reset();
+    scene.level.ResetGrids();
+    scene.level.LoadLensFlares();
+    scene.shadows.Reset();
     soundPause = 0.0f;
 }
 
 void YApp::FinishLevelLoad()
 {
-    shadows.LoadTextures();
-    level.ResetRegisteredObjects();
+    scene.shadows.LoadTextures();
+    scene.level.ResetRegisteredObjects();
     textures.CloseBatch();
     FinishLevelEffects();
 }
@@ -406,9 +387,9 @@ void YApp::FinishLevelLoad()
 void YApp::ClearLevel()
 {
     // The level's bodies go with the level's nodes.
-    raceWorld.Clear();
-    level.Clear();
-    shadows.ClearCasters();
+    session.raceWorld.Clear();
+    scene.level.Clear();
+    scene.shadows.ClearCasters();
     textures.ReleaseAll();
 }
 
@@ -416,35 +397,21 @@ void YApp::ApplyGraphicsSettings(int flag)
 {
     if (currentRenderer)
         currentRenderer->ReadSettings(flag);
-    shadows.ReadSettings();
-    weather.ReadSettings();
-    tyreTracks.ReadSettings();
+    scene.shadows.ReadSettings();
+    fx.weather.ReadSettings();
+    fx.tyreTracks.ReadSettings();
     if (yc)
-        ai.SetupDirectories(yc->config, pathVars);
-}
-
-int YApp::GetLapCount()
-{
-    YMissionDesc& m = currentMission;
-    if (m.Value(kMisElimination) != 0) {
-        int limit = roster.gameType == 1 ? 2 : 3;
-        int ai = std::min(limit, static_cast<int>(m.Value(kMisNumAiPlayers)));
-        int n = roster.GetLocalPlayerCount() + ai - 1;
-        if (n > 1)
-            return n;
-    }
-    const float laps = m.Value(kMisLapCount);
-    return laps > 0 ? static_cast<int>(laps) : 3;
+        session.ai.SetupDirectories(yc->config, pathVars);
 }
 
 void YApp::PumpNetwork()
 {
-    if (!currentRace || net.playState == 0)
+    if (!session.currentRace || session.net.playState == 0)
         return;
-    if (net.state == 0)
-        currentRace->PumpNetwork();
-    else if (net.state >= 1 && net.state <= 3)
-        currentRace->SendInputIfDue();
+    if (session.net.state == 0)
+        session.currentRace->PumpNetwork();
+    else if (session.net.state >= 1 && session.net.state <= 3)
+        session.currentRace->SendInputIfDue();
 }
 
 // ---------------------------------------------------------------------------
@@ -452,13 +419,13 @@ void YApp::PumpNetwork()
 
 YSceneNode* YApp::AllocNode(int flag)
 {
-    return nodePool.Alloc(flag != 0);
+    return scene.nodePool.Alloc(flag != 0);
 }
 
 void YApp::FreeNode(YSceneNode** node)
 {
     if (node)
-        nodePool.Free(*node);
+        scene.nodePool.Free(*node);
 }
 
 // ---------------------------------------------------------------------------

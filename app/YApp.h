@@ -22,27 +22,19 @@
 #include "core/YPathVars.h"
 #include "core/YSysInfo.h"
 #include "core/YUpdateList.h"
-#include "ai/YAiManager.h"
 #include "audio/YCollisionSounds.h"
 #include "audio/YMusicStream.h"
 #include "audio/YSound.h"
 #include "audio/YSoundHost.h"
-#include "fx/YEffectsManager.h"
-#include "fx/YEffectsPass.h"
+#include "fx/YEffectsWorld.h"
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
-#include "fx/YTerrainMaterials.h"
-#include "fx/YTyreTracks.h"
-#include "fx/YWeather.h"
-#include "fx/YMarkerObjects.h"
 #include "input/YInput.h"
 #include "input/YInputHost.h"
-#include "net/YNetStandIn.h"
+#include "menus/YMenuHost.h"
+#include "net/YNetHost.h"
 #include "platform/PlatWindow.h"
-#include "race/YModeRequest.h"
-#include "race/YQuickRace.h"
-#include "race/YRaceNameTags.h"
-#include "race/YItemLists.h"
+#include "race/YRaceSession.h"
 #include "race/YRaceStandIn.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
@@ -50,13 +42,11 @@
 #include "render/gl/YRendGL.h"
 #include "render/YTextureHost.h"
 #include "render/YTextureManager.h"
-#include "scene/YObjectClassRegistry.h"
-#include "scene/YPortals.h"
 #include "scene/YSceneHost.h"
-#include "scene/YLevel.h"
-#include "scene/YLightManager.h"
+#include "state/YModeRequest.h"
+#include "state/YStateHost.h"
 #include "scene/YSceneStandIn.h"
-#include "scene/YFaceList.h"
+#include "scene/YSceneWorld.h"
 #include "vehicles/YLevelCollision.h"
 #include "vehicles/YPhysicsHost.h"
 #include "ui2d/YCanvas.h"
@@ -105,10 +95,13 @@ class YApp : public YAppBase,
              public YSceneHost,
              public YFxHost,
              public YWidgetHost,
-             public YPhysicsHost {
+             public YPhysicsHost,
+             public YMenuHost,
+             public YStateHost,
+             public YNetHost {
 public:
     static constexpr int kNodesPerPage = 256;
-    static constexpr int kUpdateCategories = 12;  ///< -1 none, 0 idle, 1 active, 2..11 background
+    static constexpr int kUpdateCategories = YRaceHost::kUpdateCategories;
     static constexpr int kGameTexts = 6;
     static constexpr int kColorCount = 9;  ///< appkeys::kMenuColors
 
@@ -119,16 +112,15 @@ public:
     /// start-up failed (a message box has told why).
     int InitAndRun(void* instance, void* previous, const char* argumentText, int showCommand);
     void PumpNetwork() override;
-    void UpdateClock();
+    void UpdateClock() override;
     void OnUserInput() override;
-    void UpdateMusicFade();
-    void ApplySoundSettings(int noSound);
-    void StopSound();
-    void PrepareLevelLoad();
-    void FinishLevelLoad();
-    void ClearLevel();
+    void UpdateMusicFade() override;
+    void ApplySoundSettings(int noSound) override;
+    void StopSound() override;
+    void PrepareLevelLoad() override;
+    void FinishLevelLoad() override;
+    void ClearLevel() override;
     void ApplyGraphicsSettings(int flag);
-    int GetLapCount();
 
     YSceneNode* AllocNode(int flag);
     void FreeNode(YSceneNode** node);
@@ -140,11 +132,11 @@ public:
     plat::LResult WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam wp, plat::LParam lp);
     /// 0 when the quit message arrived, else 1; inactiveMs receives the
     /// time spent waiting while the window was inactive.
-    int PumpMessages(int* inactiveMs);
+    int PumpMessages(int* inactiveMs) override;
 
     // Display start and stop (the renderer's window).
-    int StartDisplay(int menuMode);
-    int StopDisplay();
+    int StartDisplay(int menuMode) override;
+    int StopDisplay() override;
     /// A renderer that found no adapter at start-up (or is missing).
     bool RendererFailed(int type) const;
 
@@ -154,8 +146,11 @@ public:
     uint32_t& RandomSeed() override { return randomSeed; }
     float AppClock() override { return clock; }
     float ViewDistance() override { return viewDistance; }
-    bool IsRaceRunning() override { return currentRace != nullptr; }
-    bool IsTwoMonitorSplit() override { return roster.splitScreen == 1 && roster.splitLayout == 3; }
+    bool IsRaceRunning() override { return session.currentRace != nullptr; }
+    bool IsTwoMonitorSplit() override
+    {
+        return session.roster.splitScreen == 1 && session.roster.splitLayout == 3;
+    }
     bool IsDirect3DRenderer(const YRend* rend) override { return rend && rend == renderers[1]; }
     void* WindowCreateParam() override { return this; }
     void SetMainWindow(plat::WindowHandle w) override { window = w; }
@@ -170,7 +165,7 @@ public:
     // What the texture manager asks (YAppTextures.cpp); the scene host asks
     // for the renderer too.
     YRend* Renderer() override { return currentRenderer; }
-    int DetailLevel() override { return roster.detailLevel; }
+    int DetailLevel() override { return session.roster.detailLevel; }
     float MaxTextSize() override;
     bool HasCurrentScreen() override;
     std::string ExpandPath(const char* path) override { return pathVars.Expand(path); }
@@ -192,16 +187,12 @@ public:
     YTextureManager* Textures() override { return &textures; }
     bool LightBeamsEnabled() override;
     void LightDirection(float out[3]) override;
-    YCellGrid* NodeGrid() override { return &level.Grids().NodeGrid(); }
-    YRecordList* NodeList(bool hidden) override { return hidden ? &level.HiddenList() : &level.VisibleList(); }
-    void ReserveVertexScratch(uint32_t n) override { level.ReserveVertexScratch(n); }
+    void ReserveVertexScratch(uint32_t n) override { scene.level.ReserveVertexScratch(n); }
     void ShowMessage(const char* text, const char* caption) override;
-    const YObjectClassRegistry* ObjectClasses() override { return &objectClasses; }
-    void RemoveFromRaceWorld(YNodeOwner* owner) override { raceWorld.RemoveOwner(owner); }
+    void RemoveFromRaceWorld(YNodeOwner* owner) override { session.raceWorld.RemoveOwner(owner); }
     int PlayerCarOrigins(float (*out)[3], int max) override;
     int SplitScreenLayout() override;
     float ArrowAngle() override;
-    YNodePool* ScenePool() override { return &nodePool; }
     std::string ObjectDirectory() override;
     float NodeCellSize() override;
     void SetLevelLight(const float ambient[3], const float direction[3], float amount) override;
@@ -215,21 +206,19 @@ public:
     float DrawDistance() override { return viewDistance; }
     float InverseFadeDistance() override { return inverseFadeDistance; }
     // (YAppLights.cpp)
-    YLightManager* LightManager() override { return &lights; }
     void SetSunLight(const float colour[3], float intensity) override;
 
     bool CreateBody(YSceneNode& node, const YBodyParams& params) override;
-    YFaceList* FaceList() override { return faceList.get(); }
 
     // What the bodies ask (YAppPhysics.cpp).
-    const YPhysicsConstants& Physics() override { return raceWorld; }
-    void DetachBodyNode(YRigidBody& body) override { raceWorld.DetachBodyNode(body); }
+    const YPhysicsConstants& Physics() override { return session.raceWorld; }
+    void DetachBodyNode(YRigidBody& body) override { session.raceWorld.DetachBodyNode(body); }
     void MoveObject(YRigidBody& body, const float from[3], const float to[3]) override
     {
-        raceWorld.MoveObject(body, from, to);
+        session.raceWorld.MoveObject(body, from, to);
     }
-    YRigidBody*& ContactedHead() override { return raceWorld.ContactedHead(); }
-    YObjectGrid* BodyGrid() override { return raceWorld.BodyGrid(); }
+    YRigidBody*& ContactedHead() override { return session.raceWorld.ContactedHead(); }
+    YObjectGrid* BodyGrid() override { return session.raceWorld.BodyGrid(); }
     float GameTime() override { return gameTime; }
     YCollisionSink* CollisionSink() override { return &levelCollision; }
     void BeginContacts(bool isCar) override;
@@ -286,7 +275,7 @@ public:
 
     /// Shows a message box owned by the window (or none); answers the
     /// button. Through messageBoxHook when one is set.
-    int ShowBox(const char* text, const char* caption, uint32_t type);
+    int ShowBox(const char* text, const char* caption, uint32_t type) override;
     std::function<int(const char* text, const char* caption, uint32_t type)> messageBoxHook;
     /// Runs instead of the top loop when set: 1 when it ran, 0 as a failed
     /// start.
@@ -299,57 +288,35 @@ public:
     YModeRequest modeRequest;
     uint32_t renderRecord[4] = {0, 0, 0, 0};
     YDirScanner dirScanner;
-    YWeather weather;
-    YNodeRegistry nodeRegistry;
-    YObjectClassRegistry objectClasses;  ///< the classes object files may name
-    YVolumeList volumes;                 ///< the volume markers the object files bring
-    YPortalList portals;                 ///< the quad and compound portals the object files bring
     YRendGL rendGL;
     YRendDX rendDX;
-    YShadowManager shadows;
     YTextureManager textures;
-    YTyreTracks tyreTracks;
-    YLevel level;
-    /// The pick-up items by kind (YAppRace.cpp); before the node pool,
-    /// whose nodes hold items. The race world holds the level's triggers.
-    YItemLists items{&level, &gameTime, &clock};
-    YRaceWorld raceWorld;
-    /// The race's name tags, handed to the level while a race state exists.
-    YRaceNameTags raceNameTags{canvas, raceWorld};
-    YPlayerRoster roster;
-    YLightManager lights;
-    YNetSession net;
+    /// The scene's own objects: level, node pool and registry, object
+    /// classes, portals, shadows, lights, face list.
+    YSceneWorld scene{*this};
+    YUpdateList updateLists[kUpdateCategories];
+    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 11
+    /// The effects' own objects: volumes, weather, terrain materials, tyre
+    /// tracks, effects manager, effects pass; over the scene world.
+    YEffectsWorld fx{*this, *this, scene, &session.gameParams, updateLists, updateCounts};
+    /// The race's own objects; after the scene world, whose level's views
+    /// and nodes its entities hold.
+    YRaceSession session{*this, this, this, &scene.level, canvas, &gameTime, &clock};
     YPathVars pathVars;
     YInput input;
     YSound sound;
     YMusicStream music;
     YCollisionSounds collisionSounds;
-    YAiManager ai;
-    YTerrainMaterials terrainMaterials;  ///< the 26 terrain materials, loaded once per run
-    YEffectsManager effects;
     /// The bodies' collision walk over the level's grids.
-    YLevelCollision levelCollision{*this, &level.Grids()};
-    /// The mesh face searches' one list.
-    std::unique_ptr<YFaceList> faceList = std::make_unique<YFaceList>();
-
-    // Scene-node pool; its nodes leave the node registry when freed.
-    YNodePool nodePool{nullptr, &nodeRegistry};
-
-    YUpdateList updateLists[kUpdateCategories];
-    int32_t updateCounts[kUpdateCategories] = {};  ///< kept for categories 2 to 11
-    YEffectsPass effectsPass{effects, updateLists, updateCounts};
+    YLevelCollision levelCollision{*this, &scene.level.Grids()};
 
     YRend* currentRenderer = nullptr;
     YAppState* currentState = nullptr;
-    YRaceState* currentRace = nullptr;
     YMenuState* menuState = nullptr;
     /// The race sounds' fade factor, written by the race's sound update;
     /// 1 while no race runs. Scales the cars', views' and defences' sounds.
     float raceSoundFade = 1.0f;
 
-    YLevelEnv levelEnv;
-    YGameParams gameParams;
-    YMissionDesc currentMission;
     YRendEnvironment rendEnvironment;
     /// The network session's game seed; 0 until there is a network game.
     uint32_t GameSeed() const { return 0; }
@@ -359,42 +326,83 @@ public:
     void SetupMissionItems() override;
     void PruneArenaStartPlaces() override;
     void LinkTriggers() override;
-    float ViewDistanceParam() override { return levelEnv.Value(kEnvViewDist); }
-    float ViewDistanceRearParam() override { return levelEnv.Value(kEnvViewDistRear); }
-    float AlphaDistanceParam() override { return levelEnv.Value(kEnvAlphaDistance); }
+    float ViewDistanceParam() override { return session.levelEnv.Value(kEnvViewDist); }
+    float ViewDistanceRearParam() override { return session.levelEnv.Value(kEnvViewDistRear); }
+    float AlphaDistanceParam() override { return session.levelEnv.Value(kEnvAlphaDistance); }
     // What the beams and glows ask (their distance fade, the bolts' seeds).
-    float LightDistStartParam() override { return levelEnv.Value(kEnvLightDistStart); }
-    float LightDistEndParam() override { return levelEnv.Value(kEnvLightDistEnd); }
+    float LightDistStartParam() override { return session.levelEnv.Value(kEnvLightDistStart); }
+    float LightDistEndParam() override { return session.levelEnv.Value(kEnvLightDistEnd); }
     int64_t CalendarSeconds() override;
-    YSceneNode* SkyNode() override { return levelEnv.skyNode; }
-    float* AmbientColorRef() override { return levelEnv.ambient; }
-    const float* LightColor() override { return levelEnv.objectLight; }
-    float WheelBlurSpinRate() override { return gameParams[kGpWheelBlurSs]; }
+    YSceneNode* SkyNode() override { return session.levelEnv.skyNode; }
+    float* AmbientColorRef() override { return session.levelEnv.ambient; }
+    const float* LightColor() override { return session.levelEnv.objectLight; }
+    float WheelBlurSpinRate() override { return session.gameParams[kGpWheelBlurSs]; }
     // The shadows (YAppShadows.cpp).
-    YShadowManager* ShadowManager() override { return &shadows; }
-    const YRendShadows* Shadows() override { return shadows.Shadows(); }
+    const YRendShadows* Shadows() override { return scene.shadows.Shadows(); }
     void ShadowParams(float* direction, float* value) override;
-    YSceneNode* LevelLightNode() override;
     int RequestShadowTexture(const char* name) override;
-    int TyreTrackTexture() override { return tyreTracks.TextureRequest(); }
-    void DrawTyreTracks(YView* view) override { tyreTracks.Draw(view); }
-    void PlaceGraphViews() override { ai.PlaceGraphViews(); }
-    void DrawGraphs(YView* view) override { ai.DrawGraphs(view); }
-    void UpdateWeather() override { weather.Update(); }
-    void DrawWeather(YView* view) override { weather.Draw(view); }
+    int TyreTrackTexture() override { return fx.tyreTracks.TextureRequest(); }
+    void DrawTyreTracks(YView* view) override { fx.tyreTracks.Draw(view); }
+    void PlaceGraphViews() override { session.ai.PlaceGraphViews(); }
+    void DrawGraphs(YView* view) override { session.ai.DrawGraphs(view); }
+    void UpdateWeather() override { fx.weather.Update(); }
+    void DrawWeather(YView* view) override { fx.weather.Draw(view); }
     void WeatherEnvironment(YWeatherEnv& out) override;
-    const YVolumeList* ShelterVolumes() override { return &volumes; }
-    // The portals and the weather's drift (YAppPortals.cpp).
-    void CollectPortalMaskRecords(YView* view, std::vector<YPortalMaskRecord*>& out) override;
-    void TakePortalMaskBits(const std::vector<YPortalMaskRecord*>& sorted, int32_t served) override;
-    const YClipVolume* const* Occluders(int* count) override;
+    // The weather's drift (YAppShadows.cpp).
     void WindDrift(float out[3]) override;
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
-    int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override;
     // The lens flares and name tags (YAppFlares.cpp).
     bool SunDirection(float out[3]) override;
-    float FogDensityParam() override { return levelEnv.Value(kEnvFogDensity); }
+    float FogDensityParam() override { return session.levelEnv.Value(kEnvFogDensity); }
     YNameTagSource* NameTags() override;
+
+    // What the race asks besides the calls above (YAppRace.cpp).
+    bool Quitting() override { return quitting != 0; }
+    YModeRequest& ModeRequest() override { return modeRequest; }
+    YUpdateList* UpdateLists() override { return updateLists; }
+    const int32_t* DisplayRect() override { return control.displayRect; }
+    int LoadGraphicsBanks() override { return control.LoadGraphicsBanks(); }
+    YCanvas& Canvas() override { return canvas; }
+    uint32_t MenuColorRgb(int i) override;
+    YInput& Input() override { return input; }
+    const YKeyState& Keys() override { return control.keys; }
+    YBindings& Bindings() override { return control.bindings; }
+    void SetSoundFade(float factor) override { raceSoundFade = factor; }
+    YLevel& Level() override { return scene.level; }
+    YLightManager* LightManager() override { return &scene.lights; }
+    YEffectsManager& Effects() override { return fx.effects; }
+    YTyreTracks& TyreTracks() override { return fx.tyreTracks; }
+    YTerrainMaterials& TerrainMaterials() override { return fx.terrainMaterials; }
+    YStateHost* StateHost() override { return this; }
+    YPhysicsHost* PhysicsHost() override { return this; }
+    YWidgetHost* WidgetHost() override { return this; }
+    YSceneHost* SceneHost() override { return this; }
+    const char* EventsFile() override { return startOptions.eventsFile; }
+    const char* ShotFile() override { return startOptions.shotFile; }
+    void HoldActive() override { holdActive = 1; }
+    void SetFakeClockStep(uint32_t ms) override { fakeClockStepMs = ms; }
+
+    // What the menus ask besides the race's calls.
+    YRaceSession& Session() override { return session; }
+    YMusicStream& Music() override { return music; }
+    bool ShowWidgetGallery() override { return startOptions.widgets != 0; }
+    void SetMenuState(YMenuState* state) override { menuState = state; }
+    YMenuState* MenuState() override { return menuState; }
+    void SetSoundPause(float seconds) override { soundPause = seconds; }
+    void AllowMusic() override { musicAllowed = 1; }
+    void ReleaseActive() override { holdActive = 0; }
+
+    // What the states and the planes ask besides the calls above
+    // (YAppRace.cpp).
+    YAppState* CurrentState() override { return currentState; }
+    void SetCurrentState(YAppState* state) override { currentState = state; }
+    void EndTopLoop() override { control.done = 1; }
+    YPlane* CreatePlane(int32_t id) override;
+    YPlane* ShowNotice(YPlane* parent, int big, int kind, const char* title, const char* text, uint32_t button0,
+                       uint32_t button1) override;
+    YNetSession& NetSession() override { return session.net; }
+    bool MusicAllowed() override { return musicAllowed != 0; }
+    void UpdateMusicVolume() override { music.UpdateVolume(); }
 
     // Shell settings read at start-up.
     int32_t noAI = 0;
@@ -409,8 +417,6 @@ public:
     /// Set while an input script replays: losing the window system's focus
     /// does not pause the run (the pump activates the window again).
     int32_t holdActive = 0;
-    /// The quick race of the command line (race/YQuickRace.h).
-    YQuickRaceOptions quickRace;
     /// Milliseconds the fake clock moves per message-pump pass (0: the
     /// real clock runs).
     uint32_t fakeClockStepMs = 0;
@@ -425,10 +431,6 @@ public:
 
     char* gameNames[kGameTexts] = {};
     char* gameDescs[kGameTexts] = {};
-
-    YCatalog levels;
-    YCatalog cars;
-    YCatalog missions;
 
     uint32_t randomSeed = 0;
     int32_t rendererType = 0;

@@ -60,11 +60,11 @@ int YAppControl::StartMenuDisplay()
 
 int YAppControl::RunModes()
 {
-    if (app->quickRace.race) {
+    if (app->session.quickRace.race) {
         // The quick race (chosen at start-up): no menu pass; the run ends
         // with the race.
         LoadAccelerators(plat::kAccelRace);
-        const int ran = RunQuickRace(*app, app->quickRace);
+        const int ran = RunQuickRace(app->session, app->session.quickRace);
         accelerators = 0;
         done = 1;
         return ran;
@@ -92,10 +92,10 @@ int YAppControl::RunModes()
         } else if (mode == 4 || mode == 6 || mode == 7) {
             LoadAccelerators(plat::kAccelRace);
             {
-                YRaceState race(app);
-                race.Run(app->net.state);
+                YRaceState race(app->session);
+                race.Run(app->session.net.state);
                 accelerators = 0;
-                app->roster.raceSetup = 0;
+                app->session.roster.raceSetup = 0;
             }
             if (app->modeRequest.Get() == 1)
                 done = 1;

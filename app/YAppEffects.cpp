@@ -25,14 +25,14 @@ uint32_t YApp::TimeStampSeed()
 // Without a race world: the level's scale of the earth's gravity.
 float YApp::Gravity()
 {
-    return -9.81f * levelEnv.Value(kEnvGravity);
+    return -9.81f * session.levelEnv.Value(kEnvGravity);
 }
 
 // Particles are lit by the ambient and the sun colour together.
 void YApp::SceneLightColor(float out[3])
 {
     for (int i = 0; i < 3; ++i)
-        out[i] = levelEnv.ambient[i] + levelEnv.sunColor[i];
+        out[i] = session.levelEnv.ambient[i] + session.levelEnv.sunColor[i];
 }
 
 // The level's grid nodes crossed by the segment: the nearest face.
@@ -40,7 +40,7 @@ bool YApp::MoverQuery(const float from[3], const float to[3], YFxHit& hit)
 {
     YMoverQuery q;
     q.Start(from, to);
-    level.Grids().CollideWithGridNodes(q);
+    scene.level.Grids().CollideWithGridNodes(q);
     if (!q.hit)
         return false;
     hit.fraction = q.Fraction();
@@ -72,17 +72,17 @@ void YApp::PushCar(int, const float*) {}
 
 bool YApp::FirstViewCamera(float out[3])
 {
-    if (level.ViewCount() == 0 || !level.View(0))
+    if (scene.level.ViewCount() == 0 || !scene.level.View(0))
         return false;
-    std::memcpy(out, level.View(0)->position, 3 * sizeof(float));
+    std::memcpy(out, scene.level.View(0)->position, 3 * sizeof(float));
     return true;
 }
 
 int YApp::CameraPositions(float (*out)[3], int max)
 {
     int n = 0;
-    for (int i = 0; i < level.ViewCount() && n < max; ++i) {
-        if (const YView* v = level.View(i))
+    for (int i = 0; i < scene.level.ViewCount() && n < max; ++i) {
+        if (const YView* v = scene.level.View(i))
             std::memcpy(out[n++], v->position, 3 * sizeof(float));
     }
     return n;
@@ -90,18 +90,18 @@ int YApp::CameraPositions(float (*out)[3], int max)
 
 uint32_t YApp::NextUniqueId()
 {
-    return level.NextUniqueId();
+    return scene.level.NextUniqueId();
 }
 
 void YApp::PrepareLevelEffects()
 {
     if (yc)
-        terrainMaterials.LoadTerrainMaterials(yc->config);
-    effects.ResetAll();
+        fx.terrainMaterials.LoadTerrainMaterials(yc->config);
+    fx.effects.ResetAll();
 }
 
 void YApp::FinishLevelEffects()
 {
-    terrainMaterials.ResolveTerrainMaterialTextures(*this);
-    effects.InitExplosionKinds();
+    fx.terrainMaterials.ResolveTerrainMaterialTextures(*this);
+    fx.effects.InitExplosionKinds();
 }

@@ -6,10 +6,10 @@
 
 bool YApp::SunDirection(float out[3])
 {
-    if (levelEnv.Value(kEnvSun) == 0.0f)
+    if (session.levelEnv.Value(kEnvSun) == 0.0f)
         return false;
     for (int k = 0; k < 3; ++k)
-        out[k] = levelEnv.sunDir[k];
+        out[k] = session.levelEnv.sunDir[k];
     return true;
 }
 
@@ -17,9 +17,9 @@ bool YApp::SunDirection(float out[3])
 // they take its small font.
 YNameTagSource* YApp::NameTags()
 {
-    if (!currentRace)
+    if (!session.currentRace)
         return nullptr;
-    raceNameTags.network = currentRace->runMode != YRaceState::kRunLocal;
-    raceNameTags.font = currentRace->fontSmall;
-    return &raceNameTags;
+    session.raceNameTags.network = session.currentRace->runMode != YRaceState::kRunLocal;
+    session.raceNameTags.font = session.currentRace->fontSmall;
+    return &session.raceNameTags;
 }

@@ -3,26 +3,26 @@
 // terrain friction and the game parameters the bodies read.
 #include "app/YApp.h"
 
-bool YApp::CreateBody(YSceneNode& node, const YBodyParams& params) { return raceWorld.CreateBody(node, params); }
+bool YApp::CreateBody(YSceneNode& node, const YBodyParams& params) { return session.raceWorld.CreateBody(node, params); }
 
-void YApp::BeginContacts(bool isCar) { effects.BeginContacts(isCar ? 1 : 0); }
+void YApp::BeginContacts(bool isCar) { fx.effects.BeginContacts(isCar ? 1 : 0); }
 
 void YApp::EmitContactSparks(const float linearAverage[3], int32_t flag)
 {
-    effects.EmitContactSparks(linearAverage, flag);
+    fx.effects.EmitContactSparks(linearAverage, flag);
 }
 
 void YApp::AddContact(const float velocity[3], const float normal[3], const float point[3], int32_t material,
                       float strength)
 {
-    effects.AddContact(velocity, normal, point, material, strength);
+    fx.effects.AddContact(velocity, normal, point, material, strength);
 }
 
 float YApp::TerrainFriction(int32_t material)
 {
-    return terrainMaterials.Material(material).values[kTerrFricDynamic];
+    return fx.terrainMaterials.Material(material).values[kTerrFricDynamic];
 }
 
-float YApp::DamageObjectTerrainAmount() { return gameParams[kGpDamageObjectTerrainAmount]; }
-float YApp::DamageObjectTerrainMin() { return gameParams[kGpDamageObjectTerrainMin]; }
-float YApp::SoundRepeatDelay() { return gameParams[kGpSoundRepeatDelay]; }
+float YApp::DamageObjectTerrainAmount() { return session.gameParams[kGpDamageObjectTerrainAmount]; }
+float YApp::DamageObjectTerrainMin() { return session.gameParams[kGpDamageObjectTerrainMin]; }
+float YApp::SoundRepeatDelay() { return session.gameParams[kGpSoundRepeatDelay]; }

@@ -1,31 +1,56 @@
-// YApp: what the level load asks of the race, and the level environment
-// the renderer reads.
+// YApp: what the level load asks of the race, the level environment the
+// renderer reads, and what the race and the states ask of the application.
 #include "app/YApp.h"
+
+#include "app/YPlaneFactory.h"
+#include "menus/YMenuStandIn.h"
 
 const YRendEnvironment* YApp::Environment()
 {
-    levelEnv.FillRendEnvironment(rendEnvironment);
+    session.levelEnv.FillRendEnvironment(rendEnvironment);
     return &rendEnvironment;
 }
 
 void YApp::ClearLevelLists()
 {
-    items.ClearHeads();
-    portals.Clear();
+    session.items.ClearHeads();
+    scene.portals.Clear();
 }
 
 void YApp::SetupMissionItems()
 {
-    items.SetupMissionItems(currentMission, levelEnv, GameSeed(), &level.Grids(), &textures);
+    session.items.SetupMissionItems(session.currentMission, session.levelEnv, GameSeed(), &scene.level.Grids(), &textures);
 }
 
 void YApp::PruneArenaStartPlaces()
 {
-    if (currentMission.IntValue(kMisGameMode) == kModeArena)
-        items.PruneArenaStartPlaces();
+    if (session.currentMission.IntValue(kMisGameMode) == kModeArena)
+        session.items.PruneArenaStartPlaces();
 }
 
 void YApp::LinkTriggers()
 {
-    raceWorld.triggers.LinkToObjects();
+    session.raceWorld.triggers.LinkToObjects();
+}
+
+uint32_t YApp::MenuColorRgb(int i)
+{
+    if (i < 0 || i >= kColorCount)
+        return 0;
+    const YAppColor& c = colors[i];
+    return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+}
+
+YPlane* YApp::CreatePlane(int32_t id) { return ::CreatePlane(id, this); }
+
+YPlane* YApp::ShowNotice(YPlane* parent, int big, int kind, const char* title, const char* text, uint32_t button0,
+                         uint32_t button1)
+{
+    YMessageBoxPlane* box = ShowMessageBox(this, parent, big, kind, title, "%s", text);
+    if (!box)
+        return nullptr;
+    box->SetButtonCommand(0, button0, 0);
+    if (kind == 4)
+        box->SetButtonCommand(1, button1, 0);
+    return box;
 }

@@ -14,14 +14,14 @@ const YRendSettings& YApp::RendSettings()
 }
 
 // The level environment's "LIGHT_BEAMS".
-bool YApp::LightBeamsEnabled() { return levelEnv.Value(kEnvLightBeams) != 0.0f; }
+bool YApp::LightBeamsEnabled() { return session.levelEnv.Value(kEnvLightBeams) != 0.0f; }
 
 // The level environment's light direction: toward the light (straight up
 // until a level sets it).
 void YApp::LightDirection(float out[3])
 {
     for (int i = 0; i < 3; ++i)
-        out[i] = levelEnv.lightDir[i];
+        out[i] = session.levelEnv.lightDir[i];
 }
 
 void YApp::ShowMessage(const char* text, const char* caption)
@@ -32,9 +32,9 @@ void YApp::ShowMessage(const char* text, const char* caption)
 // No race creates player views yet: no cars near the camera.
 int YApp::PlayerCarOrigins(float (*)[3], int) { return 0; }
 
-int YApp::SplitScreenLayout() { return roster.splitScreen ? roster.splitLayout : -1; }
+int YApp::SplitScreenLayout() { return session.roster.splitScreen ? session.roster.splitLayout : -1; }
 
-float YApp::ArrowAngle() { return gameParams[kGpArrowAngle]; }
+float YApp::ArrowAngle() { return session.gameParams[kGpArrowAngle]; }
 
 namespace {
 
@@ -61,10 +61,10 @@ float YApp::NodeCellSize()
 void YApp::SetLevelLight(const float ambient[3], const float direction[3], float amount)
 {
     for (int i = 0; i < 3; ++i) {
-        levelEnv.baseAmbient[i] = ambient[i];
-        levelEnv.upDir[i] = direction[i];
+        session.levelEnv.baseAmbient[i] = ambient[i];
+        session.levelEnv.upDir[i] = direction[i];
     }
-    levelEnv.sunAmount = amount;
+    session.levelEnv.sunAmount = amount;
 }
 
 YObject* YApp::MakePlaceholderBox(const char* name, const YMatrix34& placement)
@@ -89,6 +89,6 @@ YObject* YApp::MakeGlobalLight(float direction[3])
         cfg->GetVec3("menu", "carView", "sunColor", 1.0f, 1.0f, 1.0f, light->colorB);
     }
     for (int i = 0; i < 3; ++i)
-        levelEnv.sunColor[i] = light->colorB[i];
+        session.levelEnv.sunColor[i] = light->colorB[i];
     return light;
 }

@@ -6,22 +6,11 @@
 #include <cstdio>
 
 #include "render/YTextureManager.h"
-#include "scene/YLevelGrids.h"
 
 void YApp::ShadowParams(float* direction, float* value)
 {
-    *direction = levelEnv.Value(kEnvShadowDir);
-    *value = levelEnv.Value(kEnvShadowVal);
-}
-
-YSceneNode* YApp::LevelLightNode()
-{
-    return level.LightNode();
-}
-
-int YApp::QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster)
-{
-    return level.Grids().QueryShadowReceivers(volume, corners, caster);
+    *direction = session.levelEnv.Value(kEnvShadowDir);
+    *value = session.levelEnv.Value(kEnvShadowVal);
 }
 
 int YApp::RequestShadowTexture(const char* name)
@@ -35,18 +24,26 @@ int YApp::RequestShadowTexture(const char* name)
 
 void YApp::WeatherEnvironment(YWeatherEnv& out)
 {
-    out.snow = levelEnv.Value(kEnvMeteoSnow);
-    out.rain = levelEnv.Value(kEnvMeteoRain);
-    out.size = levelEnv.Value(kEnvMeteoSize);
-    out.colour[0] = levelEnv.Value(kEnvMeteoColorR);
-    out.colour[1] = levelEnv.Value(kEnvMeteoColorG);
-    out.colour[2] = levelEnv.Value(kEnvMeteoColorB);
-    out.driveSpeed = levelEnv.Value(kEnvMeteoDriveSpeed);
-    out.driveSpeedLimit = levelEnv.Value(kEnvMeteoDriveSpeedLimit);
-    levelEnv.GetWind(out.wind);
-    if (levelEnv.rainTexture && *levelEnv.rainTexture)
-        out.rainTexture = levelEnv.rainTexture;
-    if (levelEnv.snowTexture && *levelEnv.snowTexture)
-        out.snowTexture = levelEnv.snowTexture;
+    out.snow = session.levelEnv.Value(kEnvMeteoSnow);
+    out.rain = session.levelEnv.Value(kEnvMeteoRain);
+    out.size = session.levelEnv.Value(kEnvMeteoSize);
+    out.colour[0] = session.levelEnv.Value(kEnvMeteoColorR);
+    out.colour[1] = session.levelEnv.Value(kEnvMeteoColorG);
+    out.colour[2] = session.levelEnv.Value(kEnvMeteoColorB);
+    out.driveSpeed = session.levelEnv.Value(kEnvMeteoDriveSpeed);
+    out.driveSpeedLimit = session.levelEnv.Value(kEnvMeteoDriveSpeedLimit);
+    session.levelEnv.GetWind(out.wind);
+    if (session.levelEnv.rainTexture && *session.levelEnv.rainTexture)
+        out.rainTexture = session.levelEnv.rainTexture;
+    if (session.levelEnv.snowTexture && *session.levelEnv.snowTexture)
+        out.snowTexture = session.levelEnv.snowTexture;
     out.gameTime = gameTime;
+}
+
+// The weather's wind drift that the beams' smoke follows.
+void YApp::WindDrift(float out[3])
+{
+    const float* drift = fx.weather.WindDrift();
+    for (int a = 0; a < 3; ++a)
+        out[a] = drift[a];
 }

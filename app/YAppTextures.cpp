@@ -1,6 +1,6 @@
 // The application object as the texture manager's host.
 #include "app/YApp.h"
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 
 // The level environment's parameter table is not reachable yet; its
 // default edge exponent applies.

@@ -71,11 +71,11 @@ int YApp::StartDisplay(int menuMode)
         currentRenderer = rend;
         rendererType = type;
         rend->ReadSettings(0);
-        shadows.ReadSettings();
-        weather.ReadSettings();
-        tyreTracks.ReadSettings();
+        scene.shadows.ReadSettings();
+        fx.weather.ReadSettings();
+        fx.tyreTracks.ReadSettings();
         if (yc)
-            ai.SetupDirectories(yc->config, pathVars);
+            session.ai.SetupDirectories(yc->config, pathVars);
         rend->Settings().antialias = Read(cfg, rendkeys::kAntialias);
         rend->Settings().antialiasQuincunx = Read(cfg, rendkeys::kAntialiasQuincunx);
 

@@ -2,7 +2,7 @@
 #include "app/YApp.h"
 #include "app/YAppKeys.h"
 
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "core/YClass.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatProcess.h"

@@ -11,7 +11,7 @@
 
 #include "ai/YAiManager.h"
 #include "core/YConfig.h"
-#include "race/YAiSandbox.h"
+#include "tools/harness/YAiSandbox.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/routes/RouteWriter.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/PlatFile.h"
-#include "race/YCarSandbox.h"
+#include "tools/harness/YCarSandbox.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"

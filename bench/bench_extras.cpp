@@ -20,8 +20,8 @@
 
 #include "app/YApp.h"
 #include "app/YEntry.h"
-#include "app/YLevelViewer.h"
 #include "bench/BenchFrames.h"
+#include "tools/harness/YLevelViewer.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YWeather.h"
 #include "scene/YLevel.h"
@@ -33,6 +33,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YShadowManager.h"
+#include "scene/YShadowScene.h"
 #include "scene/YView.h"
 #include "scene/mesh/YMeshFormat.h"
 #include "scene/mesh/YMeshObject.h"
@@ -48,7 +49,7 @@ namespace {
 std::string g_dataDir;
 
 /// A host whose level is one ground mesh node.
-class GroundHost : public YPlainSceneHost {
+class GroundHost : public YPlainSceneHost, public YShadowScene {
 public:
     int RequestShadowTexture(const char*) override { return 1; }
     int ShadowFrameHandle(int, int image) override { return 100 + image; }
@@ -56,6 +57,7 @@ public:
     {
         return ground && ground->visual->QueryVolume(q, const_cast<float(*)[3]>(corners), ground) ? 1 : 0;
     }
+    YSceneNode* ShadowLightNode() override { return nullptr; }
     YSceneNode* ground = nullptr;
 };
 
@@ -89,6 +91,8 @@ struct ShadowWorld {
 
     ShadowWorld()
     {
+        host.Attach(pool);
+        shadows.SetScene(&host);
         shadows.BuildSphereTables();
         YMatrix34 id;
         id.SetIdentity();
@@ -146,10 +150,11 @@ void BM_FlarePass20Flares200Glows(benchmark::State& state)
     host.renderer = &rend;
     YNodeRegistry registry;
     YNodePool pool{&host, &registry};
-    host.pool = &pool;
+    host.Attach(pool);
     YLevel level(&host);
-    host.lists[0] = &level.VisibleList();
-    host.lists[1] = &level.HiddenList();
+    level.SetPool(&pool);
+    host.links.visible = &level.VisibleList();
+    host.links.hidden = &level.HiddenList();
     level.LoadLensFlares();
     YSceneNode* ground = pool.Alloc(false);
     ground->SetVisual(Ground(&host));
@@ -272,7 +277,7 @@ void CompareFrames(benchmark::State& state, const float camera[5], Set set)
     const auto frame = [&] {
         const auto t0 = std::chrono::steady_clock::now();
         if (rend->BeginFrame()) {
-            app.level.Render();
+            app.scene.level.Render();
             rend->Begin2D(0);
             rend->Finish(0);
             rend->EndFrame();
@@ -298,7 +303,7 @@ void BM_FrameFacingThePitBuildingOccludersOverNone(benchmark::State& state)
 {
     const SceneExtraPlaces p = DemoSceneExtraPlaces();
     const float camera[5] = {p.pit[0], p.pit[1] + 26.0f, p.pit[2] + 3.0f, -90.0f, -5.0f};
-    CompareFrames(state, camera, [](YApp& app, bool on) { app.portals.enabled = on; });
+    CompareFrames(state, camera, [](YApp& app, bool on) { app.scene.portals.enabled = on; });
 }
 BENCHMARK(BM_FrameFacingThePitBuildingOccludersOverNone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -308,7 +313,7 @@ void BM_FrameAlongTheLoopGroupCullingOverNone(benchmark::State& state)
     DemoLoopAt(0.0f, c, t);
     const float camera[5] = {c[0] - 10.0f * t[0], c[1] - 10.0f * t[1], DemoGroundHeight(c[0], c[1]) + 3.0f,
                              std::atan2(t[1], t[0]) * 57.2957795f, -5.0f};
-    CompareFrames(state, camera, [](YApp& app, bool on) { SetGroupCulling(app.level, on); });
+    CompareFrames(state, camera, [](YApp& app, bool on) { SetGroupCulling(app.scene.level, on); });
 }
 BENCHMARK(BM_FrameAlongTheLoopGroupCullingOverNone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

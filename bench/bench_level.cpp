@@ -22,7 +22,7 @@
 #include "bench/BenchFrames.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 #include "fx/YParticle.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
@@ -77,7 +77,7 @@ void BM_LoopFrame(benchmark::State& state)
     const auto f0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (rend->BeginFrame()) {
-            app.level.Render();
+            app.scene.level.Render();
             rend->Begin2D(0);
             rend->Finish(0);
             rend->EndFrame();
@@ -125,7 +125,7 @@ BENCHMARK(BM_LoopFrameWithCars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void DrawLevelFrame(YApp& app, YRend* rend)
 {
     if (rend->BeginFrame()) {
-        app.level.Render();
+        app.scene.level.Render();
         rend->Begin2D(0);
         rend->Finish(0);
         rend->EndFrame();
@@ -151,15 +151,15 @@ void BM_LoopFrameWith5000Smoke(benchmark::State& state)
         DrawLevelFrame(app, rend);
     const double plainFps = kPlain / Seconds(p0, std::chrono::steady_clock::now());
 
-    const YMatrix34& cam = app.level.View(0)->camera;
+    const YMatrix34& cam = app.scene.level.View(0)->camera;
     const float at[3] = {cam.m[9] - 12.0f * cam.m[6], cam.m[10] - 12.0f * cam.m[7], cam.m[11] - 12.0f * cam.m[8]};
     const float up[3] = {0.0f, 0.0f, 1.0f};
-    YBlastSlot* slot = app.effects.TakeSlot();
+    YBlastSlot* slot = app.fx.effects.TakeSlot();
     int particles = 0;
     if (slot) {
-        app.effects.SetBlastFrame(up, at);
+        app.fx.effects.SetBlastFrame(up, at);
         for (int guard = 0; particles < kSmoke && guard < 4 * kSmoke; ++guard) {
-            app.effects.EmitSmoke(0, slot, 0, 100.0f, 1.0f);
+            app.fx.effects.EmitSmoke(0, slot, 0, 100.0f, 1.0f);
             particles = 0;
             for (YParticle* p = slot->first; p; p = p->next)
                 ++particles;
@@ -178,7 +178,7 @@ void BM_LoopFrameWith5000Smoke(benchmark::State& state)
     }
     const double fps = static_cast<double>(frames) / Seconds(f0, std::chrono::steady_clock::now());
     state.counters["particles"] = particles;
-    state.counters["visible"] = app.effects.visibleCount;
+    state.counters["visible"] = app.fx.effects.visibleCount;
     state.counters["fps"] = fps;
     state.counters["fps_without"] = plainFps;
     state.counters["ratio_to_without"] = plainFps / fps;  // the smoke frame costs this many plain ones

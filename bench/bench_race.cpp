@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "race/YCarSandbox.h"
+#include "tools/harness/YCarSandbox.h"
 #include "race/YRaceWorld.h"
 #include "race/YWeaponWorld.h"
 #include "tests/support/TempDir.h"

@@ -74,10 +74,11 @@ void BM_RulesOneCarStep(benchmark::State& state)
     YLevelEnv env(YLevelEnvLinks{&config, nullptr, &level, &clock});
     RegisterFxClasses(host.classes, nullptr);
     RegisterRaceClasses(host.classes, &items, &triggers);
-    host.pool = &pool;
-    host.lists[0] = &level.VisibleList();
-    host.lists[1] = &level.HiddenList();
-    host.grid = &level.Grids().NodeGrid();
+    host.Attach(pool);
+    level.SetPool(&pool);
+    host.links.visible = &level.VisibleList();
+    host.links.hidden = &level.HiddenList();
+    host.links.nodeGrid = &level.Grids().NodeGrid();
     host.items = &items;
     host.triggers = &triggers;
     host.mission = &mission;

@@ -24,7 +24,8 @@ struct Scene {
         const float origin[3] = {-200, -200, -50}, cell[3] = {8, 8, 8};
         const int32_t counts[3] = {50, 50, 13};
         grid.Setup(origin, cell, counts);
-        host.grid = &grid;
+        host.links.nodeGrid = &grid;
+        host.Attach(pool);
     }
     YPlainSceneHost host;
     YNodeRegistry registry;

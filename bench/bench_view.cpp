@@ -48,7 +48,7 @@ struct ViewRig {
         car->SetController(1, 0, 0);
         car->state.vel[1] = 20.0f;
         car->derived.omega[2] = 0.3f;
-        view = new YPlayerView(app, 0);
+        view = new YPlayerView(app->session, 0);
         view->cameras = &sets;
         view->SetView(camView);
         YMatrix34 m;
@@ -125,11 +125,11 @@ double RaceFrames(benchmark::State& state, bool split)
     o.race = true;
     o.split = split ? 0 : -1;
     std::string error;
-    if (!SetupQuickRace(app, o, error)) {
+    if (!SetupQuickRace(app.session, o, error)) {
         state.SkipWithError(error.c_str());
         return 0.0;
     }
-    YPlayerRoster& r = app.roster;
+    YPlayerRoster& r = app.session.roster;
     const int32_t players = r.GetLocalPlayerCount();
     r.opponentCount = 8 - players;
     for (int32_t k = 0; k < r.opponentCount; ++k) {
@@ -143,7 +143,7 @@ double RaceFrames(benchmark::State& state, bool split)
     app.events.Clear();
     double fps = 0.0;
     {
-        YRaceState race(&app);
+        YRaceState race(app.session);
         race.autopilotAfter = 0.0f;
         race.runMode = YRaceState::kRunLocal;
         if (!race.Enter()) {
@@ -170,7 +170,7 @@ double RaceFrames(benchmark::State& state, bool split)
         state.counters["target_fps"] = 60.0;
         state.counters["empty_fps"] = emptyFps;
         state.counters["ratio_to_empty"] = emptyFps / fps;  // a race frame costs this many empty ones
-        state.counters["cars"] = static_cast<double>(app.raceWorld.cars.size());
+        state.counters["cars"] = static_cast<double>(app.session.raceWorld.cars.size());
         race.Leave();
     }
     plat::SetFakeClock(false);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "race/YCarSandbox.h"
+#include "tools/harness/YCarSandbox.h"
 #include "race/YDefencePlaces.h"
 #include "race/YWeaponWorld.h"
 #include "scene/YSceneNode.h"

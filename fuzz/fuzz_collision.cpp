@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     YNodeRegistry registry;
     YNodePool pool(&host, &registry);
-    host.pool = &pool;
+    host.Attach(pool);
     const float origin[3] = {0, 0, 0};
     YSceneNode* level = Place(pool, mesh, origin, 1e6f);
 
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bundle.rayCount = YRayBundleQuery::kMaxRays;
     mesh->HitBySphere(level, bundle);
     const float lo[3] = {-1e30f, -1e30f, -1e30f}, hi[3] = {1e30f, 1e30f, 1e30f};
-    mesh->CollectFaces(lo, hi, false, *host.FaceList());
-    mesh->CollectFaces(lo, hi, true, *host.FaceList());
+    mesh->CollectFaces(lo, hi, false, *host.faceList);
+    mesh->CollectFaces(lo, hi, true, *host.faceList);
 
     // A box body against the mesh as level geometry, then as a body.
     YPlainPhysicsHost physics;

@@ -56,10 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YNodeRegistry registry;
     YNodePool pool(&host, &registry);
     YLevel level(&host);
-    host.pool = &pool;
-    host.lists[0] = &level.VisibleList();
-    host.lists[1] = &level.HiddenList();
-    host.grid = &level.Grids().NodeGrid();
+    host.Attach(pool);
+    level.SetPool(&pool);
+    host.links.visible = &level.VisibleList();
+    host.links.hidden = &level.HiddenList();
+    host.links.nodeGrid = &level.Grids().NodeGrid();
     level.ScanDirectory(ObjectDir().c_str());
     level.ResetGrids();
     if (!level.LoadLevelBytes(data, size)) {

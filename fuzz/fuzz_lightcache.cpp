@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YNodePool pool(&host, &registry);
     YLevel level(&host);
     YLightManager lights(&host, &level);
-    host.pool = &pool;
-    host.lists[0] = &level.VisibleList();
-    host.lists[1] = &level.HiddenList();
-    host.lights = &lights;
+    host.Attach(pool);
+    level.SetPool(&pool);
+    host.links.visible = &level.VisibleList();
+    host.links.hidden = &level.HiddenList();
+    host.links.lights = &lights;
     level.CreateView(nullptr);
 
     auto* light = new YLight(&host);

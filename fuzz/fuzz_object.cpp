@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host.settings.textureUnits = (size & 2) ? 1 : 2;
     YNodeRegistry registry;
     YNodePool pool(&host, &registry);
+    host.Attach(pool);
     YLightManager lights(&host, nullptr);
-    host.lights = &lights;
+    host.links.lights = &lights;
     YObjectReader reader(&host, pool, &host.classes);
     YObjectFileEntry entry;
     entry.name = "fuzz";

@@ -8,7 +8,6 @@
 
 class YSceneNode;
 struct YUpdateLink;
-struct YVolumeList;
 
 /// The level environment's weather values of the current frame.
 struct YWeatherEnv {
@@ -65,8 +64,6 @@ public:
     /// The weather's values from the level environment; the defaults stand
     /// for a level without weather.
     virtual void WeatherEnvironment(YWeatherEnv& /*out*/) {}
-    /// The shelter volumes of the level, or null.
-    virtual const YVolumeList* ShelterVolumes() { return nullptr; }
 
 protected:
     ~YFxHost() = default;

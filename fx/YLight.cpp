@@ -6,6 +6,7 @@
 #include "scene/YNodeAttachment.h"
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 
@@ -143,7 +144,7 @@ YLightLinkAttachment* YLight::GetLightLink(YSceneNode* node)
         return static_cast<YLightLinkAttachment*>(a);
     auto* link = new YLightLinkAttachment();
     link->node = node;
-    if (YLightManager* lights = owner ? owner->LightManager() : nullptr)
+    if (YLightManager* lights = node->Links().lights)
         lights->AddLight(this, link);
     node->AppendAttachment(link);
     return link;

@@ -295,7 +295,7 @@ void YWeather::Draw(YView* view)
     };
     // 5. The nearest five shelters.
     std::vector<std::pair<float, const YVolumeNode*>> near;
-    if (const YVolumeList* list = m_fx ? m_fx->ShelterVolumes() : nullptr) {
+    if (const YVolumeList* list = m_shelters) {
         for (const YVolumeNode* v = list->head; v; v = v->next) {
             const float dx = v->centre[0] - cam[0], dy = v->centre[1] - cam[1], dz = v->centre[2] - cam[2];
             near.emplace_back(dx * dx + dy * dy + dz * dz, v);

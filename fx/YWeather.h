@@ -13,6 +13,8 @@
 #include "fx/YFxHost.h"
 #include "render/YRendQueueTypes.h"
 
+struct YVolumeList;
+
 class YFxHost;
 class YSceneHost;
 class YView;
@@ -38,6 +40,9 @@ public:
     YWeather& operator=(const YWeather&) = delete;
 
     void SetFxHost(YFxHost* fx) { m_fx = fx; }
+    /// The shelter volumes that keep drops out (the effects world's), or
+    /// null for none.
+    void SetShelterVolumes(const YVolumeList* volumes) { m_shelters = volumes; }
     /// active := "meteo"/"active" (default 1).
     void ReadSettings();
     /// capacity drops in a cell of edge cellSize, split into rain and snow
@@ -71,6 +76,7 @@ private:
 
     YSceneHost* m_scene;
     YFxHost* m_fx;
+    const YVolumeList* m_shelters = nullptr;
     int32_t m_rainMaterial = -1, m_snowMaterial = -1;
     bool m_active = true;
     float m_windDrift[3] = {};

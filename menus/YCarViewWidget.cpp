@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/YApp.h"
+#include "core/YConfig.h"
+#include "menus/YMenuHost.h"
 #include "race/YMissionDesc.h"
 #include "core/YEventQueue.h"
 #include "core/YMath.h"
+#include "race/YRaceSession.h"
 #include "render/YRend.h"
+#include "render/YTextureManager.h"
+#include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YMousePointer.h"
 
 namespace {
@@ -31,7 +36,8 @@ float Wrap(float a)
 
 }  // namespace
 
-YCarViewWidget::YCarViewWidget(YApp* a, YView* v) : YAnimWidget(a), owner(a), view(v)
+YCarViewWidget::YCarViewWidget(YMenuHost* a, YView* v)
+    : YAnimWidget(a ? a->WidgetHost() : nullptr), owner(a), view(v)
 {
     targetYaw = yaw;
     targetPitch = pitch;
@@ -44,19 +50,19 @@ YCarViewWidget::YCarViewWidget(YApp* a, YView* v) : YAnimWidget(a), owner(a), vi
         return;
     YConfig* cfg = owner->Config();
     if (cfg) {
-        cfg->GetVec3At("menu", "carView", "ambient", 0.1f, 0.1f, 0.1f, owner->levelEnv.ambient);
+        cfg->GetVec3At("menu", "carView", "ambient", 0.1f, 0.1f, 0.1f, owner->Session().levelEnv.ambient);
         heightOffset = cfg->GetFloat2("menu", "carView", "offsetZ", 0.0f);
     }
     // The preview car shows no lamp beams or glows.
-    owner->levelEnv.values[kEnvLightBeams] = 0.0f;
-    owner->levelEnv.values[kEnvLightBeams + 1] = 1.0f;
+    owner->Session().levelEnv.values[kEnvLightBeams] = 0.0f;
+    owner->Session().levelEnv.values[kEnvLightBeams + 1] = 1.0f;
 }
 
 YCarViewWidget::~YCarViewWidget()
 {
     RemoveCar();
     if (modelNode && owner)
-        owner->level.RemoveNode(modelNode);
+        owner->Level().RemoveNode(modelNode);
 }
 
 void YCarViewWidget::SetupView(YView* v, const YRect& r)
@@ -76,28 +82,28 @@ void YCarViewWidget::SetupView(YView* v, const YRect& r)
 int32_t YCarViewWidget::GetTypeId() { return kTypeId; }
 bool YCarViewWidget::IsKindOf(int32_t typeId) { return typeId == kTypeId || YAnimWidget::IsKindOf(typeId); }
 
-float YCarViewWidget::Clock() const { return owner ? owner->clock : 0.0f; }
+float YCarViewWidget::Clock() const { return owner ? owner->AppClock() : 0.0f; }
 
 void YCarViewWidget::SetModel(const char* name)
 {
     if (!name || !owner)
         return;
     if (modelNode) {
-        owner->level.RemoveNode(modelNode);
+        owner->Level().RemoveNode(modelNode);
         modelNode = nullptr;
     }
-    owner->textures.BeginBatch();
-    modelNode = owner->level.LoadObjectInstance(name, 0, false);
+    owner->Textures()->BeginBatch();
+    modelNode = owner->Level().LoadObjectInstance(name, 0, false);
     if (modelNode)
         modelNode->ShowSubtree(false);
-    owner->textures.EndBatch(1);
+    owner->Textures()->EndBatch(1);
 }
 
 void YCarViewWidget::RemoveCar()
 {
     for (YSceneNode** n : {&nodeA, &nodeB}) {
         if (*n && owner)
-            owner->level.RemoveNode(*n);
+            owner->Level().RemoveNode(*n);
         *n = nullptr;
     }
 }
@@ -106,11 +112,11 @@ void YCarViewWidget::SetCar(const char* model, const char* variant, float ground
 {
     if (!model || !owner)
         return;
-    owner->textures.BeginBatch();
+    owner->Textures()->BeginBatch();
     RemoveCar();
-    nodeA = owner->level.LoadObjectInstance(model, 0, false, variant);
-    nodeB = owner->level.LoadObjectInstance(model, 0, false, variant);
-    const bool guns = owner->currentMission.IntValue(kMisCarWithGuns) != 0;
+    nodeA = owner->Level().LoadObjectInstance(model, 0, false, variant);
+    nodeB = owner->Level().LoadObjectInstance(model, 0, false, variant);
+    const bool guns = owner->Session().currentMission.IntValue(kMisCarWithGuns) != 0;
     for (YSceneNode* n : {nodeA, nodeB}) {
         if (!n)
             continue;
@@ -119,7 +125,7 @@ void YCarViewWidget::SetCar(const char* model, const char* variant, float ground
         if (!guns) {
             if (YSceneNode* k = n->FindByName("kesh")) {
                 k->Detach(false);
-                owner->level.RemoveNode(k);
+                owner->Level().RemoveNode(k);
             }
         }
         n->SetupMeshes(0, variant, true);
@@ -158,7 +164,7 @@ void YCarViewWidget::SetCar(const char* model, const char* variant, float ground
         nodeB->SetTransform(m);
         nodeB->ShowSubtree(false);
     }
-    owner->textures.EndBatch(1);
+    owner->Textures()->EndBatch(1);
     Invalidate();
     Post(kEventPlaneChanged);
 }
@@ -188,12 +194,12 @@ void YCarViewWidget::PlaceCamera()
     cam.m[11] += heightOffset + 1.0f;
     view->SetCameraMatrix(cam);
     view->SetPosition(cam.m[9], cam.m[10], cam.m[11]);
-    if (!owner->level.LightNode())
+    if (!owner->Level().LightNode())
         return;
     float l[3] = {d[0] + 0.2f, d[1], d[2] + 0.2f};
     const float r = FastInverseSqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
     for (int k = 0; k < 3; ++k)
-        owner->levelEnv.lightDir[k] = l[k] * r;
+        owner->Session().levelEnv.lightDir[k] = l[k] * r;
     for (YSceneNode* n : {nodeA, nodeB})
         if (n)
             n->UpdateWorldMatrix(nullptr);
@@ -203,8 +209,8 @@ int32_t YCarViewWidget::Draw()
 {
     if (!view || !owner)
         return 0;
-    YRend* r = owner->currentRenderer;
-    YCanvas& canvas = owner->canvas;
+    YRend* r = owner->Renderer();
+    YCanvas& canvas = owner->Canvas();
     // The widget's corners through the plane's transform, on the screen.
     const float* t = canvas.TopTransform().matrix;
     const auto map = [t](float x, float y, float* ox, float* oy) {
@@ -226,7 +232,7 @@ int32_t YCarViewWidget::Draw()
             n->ShowSubtree(true);
     view->SetViewport(left, top, right, bottom);
     PlaceCamera();
-    owner->level.RenderPreview(view);
+    owner->Level().RenderPreview(view);
     for (YSceneNode* n : {nodeA, nodeB, modelNode})
         if (n)
             n->ShowSubtree(false);
@@ -239,7 +245,7 @@ void YCarViewWidget::RefreshMeshes(int32_t arg)
 {
     if (!owner)
         return;
-    owner->textures.BeginBatch();
+    owner->Textures()->BeginBatch();
     auto rebuild = [arg](YSceneNode* n) {
         if (!n)
             return;
@@ -253,7 +259,7 @@ void YCarViewWidget::RefreshMeshes(int32_t arg)
         for (const Part& p : parts)
             rebuild(p.node);
     }
-    owner->textures.EndBatch(1);
+    owner->Textures()->EndBatch(1);
     if (mode == kOrbit) {
         Invalidate();
         Post(kEventPlaneChanged);

@@ -13,7 +13,7 @@
 
 #include "ui2d/YAnimWidget.h"
 
-class YApp;
+class YMenuHost;
 class YSceneNode;
 class YView;
 
@@ -29,7 +29,7 @@ public:
     };
 
     /// view: the preview's camera view (made by the screen), or null.
-    YCarViewWidget(YApp* app, YView* view);
+    YCarViewWidget(YMenuHost* host, YView* view);
     ~YCarViewWidget() override;
 
     void MoveBy(int32_t dx, int32_t dy) override;                                                                    // 26
@@ -59,7 +59,7 @@ public:
     /// The carousel's parts: new records are empty.
     void ResizeParts(int32_t n);
 
-    YApp* owner;
+    YMenuHost* owner;
     YView* view;
     YSceneNode* modelNode = nullptr;
     int32_t mode = kOrbit;

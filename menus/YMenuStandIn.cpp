@@ -5,16 +5,20 @@
 #include <cstdio>
 #include <string>
 
-#include "app/YApp.h"
+#include "audio/YMusicStream.h"
+#include "audio/YSound.h"
+#include "core/YEventQueue.h"
 #include "core/YLog.h"
+#include "input/YInput.h"
 #include "menus/YWidgetGallery.h"
 #include "platform/PlatTime.h"
 #include "render/YRend.h"
+#include "ui2d/YCanvas.h"
 
-YMessageBoxPlane* ShowMessageBox(YApp* app, YPlane* parent, int big, int /*kind*/, const char* title,
+YMessageBoxPlane* ShowMessageBox(YMenuHost* menuHost, YPlane* parent, int big, int /*kind*/, const char* title,
                                         const char* format, ...)
 {
-    YMessageBoxPlane* box = new YMessageBoxPlane(app, big);
+    YMessageBoxPlane* box = new YMessageBoxPlane(menuHost, big);
     box->id = big ? 21 : 20;
     StrCopyBounded(box->title, sizeof box->title, title ? title : "");
     va_list args;
@@ -29,16 +33,16 @@ YMessageBoxPlane* ShowMessageBox(YApp* app, YPlane* parent, int big, int /*kind*
     return box;
 }
 
-YMenuState::YMenuState(YApp* a) : YAppState(a)
+YMenuState::YMenuState(YMenuHost* h) : YAppState(h->StateHost()), menuHost(h)
 {
-    app->menuState = this;
-    app->soundPause = 1.0f;
+    menuHost->SetMenuState(this);
+    menuHost->SetSoundPause(1.0f);
 }
 
 YMenuState::~YMenuState()
 {
-    if (app->menuState == this)
-        app->menuState = nullptr;
+    if (menuHost->MenuState() == this)
+        menuHost->SetMenuState(nullptr);
 }
 
 int YMenuState::Enter()
@@ -49,14 +53,14 @@ int YMenuState::Enter()
     if (!resources.LoadAll())
         return 0;
     InitPointer();
-    app->ApplySoundSettings(1);
-    app->sound.LoadSoundSet(YSound::kMenuSet, 0);
-    app->sound.SetGroupVolume(1, 0.0f);
-    app->sound.SetGroupVolume(3, 0.0f);
-    app->music.OpenTrack(201, 0, 0);
-    app->music.UpdateVolume();
-    if (app->startOptions.widgets) {
-        plane = new YWidgetGallery(app);
+    menuHost->ApplySoundSettings(1);
+    menuHost->Sound()->LoadSoundSet(YSound::kMenuSet, 0);
+    menuHost->Sound()->SetGroupVolume(1, 0.0f);
+    menuHost->Sound()->SetGroupVolume(3, 0.0f);
+    menuHost->Music().OpenTrack(201, 0, 0);
+    menuHost->Music().UpdateVolume();
+    if (menuHost->ShowWidgetGallery()) {
+        plane = new YWidgetGallery(menuHost);
         pointer.SetEnabled(1);
         pointer.Show();
         if (!StartScript())
@@ -64,9 +68,9 @@ int YMenuState::Enter()
     }
     // No intro plane yet: the main menu's way in, whose volumes come back
     // half a second after it opens.
-    app->musicAllowed = 1;
-    app->events.PostDelayed(3008, 500);
-    app->events.Post(kEventWindowMoved);
+    menuHost->AllowMusic();
+    menuHost->Events()->PostDelayed(3008, 500);
+    menuHost->Events()->Post(kEventWindowMoved);
     return 1;
 }
 
@@ -79,19 +83,19 @@ int YMenuState::OnFrameEvent(const YEvent& e)
 
 bool YMenuState::StartScript()
 {
-    const YApp::StartOptions& o = app->startOptions;
+    const char* eventsFile = menuHost->EventsFile();
     scripted = 0;
     passesAfterScript = 0;
     shotRequested = 0;
-    if (!o.eventsFile[0])
+    if (!eventsFile[0])
         return true;
     std::string error;
-    if (!script.Load(o.eventsFile, &error)) {
+    if (!script.Load(eventsFile, &error)) {
         YLog("menu", "%s", error.c_str());
         return false;
     }
     scripted = 1;
-    app->holdActive = 1;
+    menuHost->HoldActive();
     return true;
 }
 
@@ -99,29 +103,29 @@ bool YMenuState::StartScript()
 // have passed, the screenshot and the end of the run.
 void YMenuState::AdvanceScript()
 {
-    const YApp::StartOptions& o = app->startOptions;
+    const char* shotFile = menuHost->ShotFile();
     if (scripted && !script.Finished()) {
         // Moves go from where the pointer is now (the window system may
         // have placed it when the window took the mouse).
         YPoint hot;
         pointer.GetHotSpotPos(&hot);
         script.SetObserved(hot.x, hot.y, pointer.IsPrimaryDown() != 0, pointer.IsSecondaryDown() != 0);
-        script.Feed(app->window, plat::TimeMs());
+        script.Feed(menuHost->InputWindow(), plat::TimeMs());
         return;
     }
-    if (!o.widgets || (!scripted && !o.shotFile[0]))
+    if (!menuHost->ShowWidgetGallery() || (!scripted && !shotFile[0]))
         return;
     // A few passes let the last events reach the screen and show.
-    if (++passesAfterScript < 5 || !o.shotFile[0] || done)
+    if (++passesAfterScript < 5 || !shotFile[0] || done)
         return;
-    YRend* r = app->currentRenderer;
+    YRend* r = menuHost->Renderer();
     if (!shotRequested && r) {
         r->PrepareScreenshot(0);
         r->Settings().screenshotSamples = 1;
-        r->RequestScreenshot(o.shotFile, YRend::kShotBmp, 1);
+        r->RequestScreenshot(shotFile, YRend::kShotBmp, 1);
         shotRequested = 1;
     } else if (shotRequested && (!r || !r->ScreenshotPending())) {
-        app->events.Post(kEventQuit);
+        menuHost->Events()->Post(kEventQuit);
         shotRequested = 2;
     }
 }
@@ -130,20 +134,20 @@ void YMenuState::AdvanceScript()
 // pointer drawn last.
 int YMenuState::Render()
 {
-    YRend* r = app->currentRenderer;
+    YRend* r = menuHost->Renderer();
     if (!r || !r->IsStarted() || !r->BeginFrame())
         return 1;
     r->Begin2D(1);
     if (plane) {
-        const int32_t w = app->control.displayRect[2], h = app->control.displayRect[3];
-        frame.Begin(app->canvas, w, h);
-        frame.DrawBackground(app->canvas, w, h, "", 0xFFFFFF);
+        const int32_t w = menuHost->DisplayRect()[2], h = menuHost->DisplayRect()[3];
+        frame.Begin(menuHost->Canvas(), w, h);
+        frame.DrawBackground(menuHost->Canvas(), w, h, "", 0xFFFFFF);
         plane->Draw();
-        frame.DrawMark(app->canvas, plane->id);
+        frame.DrawMark(menuHost->Canvas(), plane->id);
         pointer.Draw();
-        frame.End(app->canvas);
+        frame.End(menuHost->Canvas());
     } else {
-        frame.Draw(app->canvas, app->control.displayRect[2], app->control.displayRect[3], "Select Mode", 0xFFFFFF,
+        frame.Draw(menuHost->Canvas(), menuHost->DisplayRect()[2], menuHost->DisplayRect()[3], "Select Mode", 0xFFFFFF,
                    3);
     }
     r->Finish(0);
@@ -162,24 +166,24 @@ int YMenuState::Run()
         if (shotRequested < 2)
             AdvanceScript();
         int inactive = 0;
-        if (!app->PumpMessages(&inactive))
+        if (!menuHost->PumpMessages(&inactive))
             break;
         ShiftEventTimes(inactive);
-        app->input.Poll();
+        menuHost->Input().Poll();
         YEvent e;
-        while (app->events.TakeById(e, kEventPointerMove))
+        while (menuHost->Events()->TakeById(e, kEventPointerMove))
             OnFrameEvent(e);
-        while (!done && app->events.Get(e))
+        while (!done && menuHost->Events()->Get(e))
             OnFrameEvent(e);
-        app->UpdateClock();
-        app->UpdateMusicFade();
+        menuHost->UpdateClock();
+        menuHost->UpdateMusicFade();
         Tick();
         Render();
         plat::SleepMs(0);
     }
     Leave();
-    app->holdActive = 0;
-    if (app->menuState == this)
-        app->menuState = nullptr;
+    menuHost->ReleaseActive();
+    if (menuHost->MenuState() == this)
+        menuHost->SetMenuState(nullptr);
     return 1;
 }

@@ -9,20 +9,23 @@
 
 #include <cstdint>
 
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "core/YStr.h"
 #include "menus/YMenuFrame.h"
-#include "menus/YPlane.h"
+#include "menus/YMenuHost.h"
+#include "state/YPlane.h"
 #include "platform/PlatEventScript.h"
 
-class YApp;
 
 /// A stand-in plane class: the plane base with the class's extra
 /// construction argument. Tag only tells the classes apart.
 template <int Tag>
 class YStandInPlane : public YPlane {
 public:
-    explicit YStandInPlane(YApp* a, int32_t k = 0) : YPlane(a) { kind = k; }
+    explicit YStandInPlane(YMenuHost* host, int32_t k = 0) : YPlane(host ? host->StateHost() : nullptr)
+    {
+        kind = k;
+    }
     int32_t kind;  ///< the class's extra construction argument
 };
 using YIntroPlane = YStandInPlane<0>;
@@ -41,7 +44,7 @@ using YControlsPlane = YStandInPlane<12>;
 
 class YMessageBoxPlane : public YPlane {
 public:
-    YMessageBoxPlane(YApp* a, int32_t big) : YPlane(a), kind(big) {}
+    YMessageBoxPlane(YMenuHost* host, int32_t big) : YPlane(host ? host->StateHost() : nullptr), kind(big) {}
     void SetButtonCommand(int button, uint32_t eventId, uint32_t arg)
     {
         if (button >= 0 && button < 3) {
@@ -58,12 +61,12 @@ public:
 
 /// Opens a message-box plane under the deepest plane below parent (or as a
 /// free plane when parent is null) and answers it.
-YMessageBoxPlane* ShowMessageBox(YApp* app, YPlane* parent, int big, int kind, const char* title,
+YMessageBoxPlane* ShowMessageBox(YMenuHost* host, YPlane* parent, int big, int kind, const char* title,
                                  const char* format, ...);
 
 class YMenuState : public YAppState {
 public:
-    explicit YMenuState(YApp* app);
+    explicit YMenuState(YMenuHost* host);
     /// The application forgets the state however its run ended.
     ~YMenuState();
     int HandleCommand(int command) override { return OnMenuCommand(command); }
@@ -73,6 +76,7 @@ public:
     int Render() override;
 
     YMenuFrame frame;
+    YMenuHost* menuHost;
 
 private:
     /// The test screens' script and screenshot (the application's start

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/YApp.h"
 #include "core/YEventQueue.h"
 #include "menus/YCarViewWidget.h"
+#include "menus/YMenuHost.h"
+#include "scene/YLevel.h"
 #include "scene/YView.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YAnimWidget.h"
@@ -32,6 +33,7 @@
 #include "ui2d/YTextLabel.h"
 #include "ui2d/YTextMenuItem.h"
 #include "ui2d/YTimeLabel.h"
+#include "ui2d/YWidgetHost.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ const char kRichText[] =
 // polyline through them, a turret and a station.
 class GalleryRace : public YCompassSource {
 public:
-    explicit GalleryRace(YApp* a) : app(a) {}
+    explicit GalleryRace(YWidgetHost* a) : app(a) {}
     float MaxDistance() override { return 2.5f; }
     int32_t GameMode() override { return 1; }
     int32_t LapMode() override { return 0; }
@@ -117,24 +119,25 @@ public:
     }
 
 private:
-    YApp* app;
+    YWidgetHost* app;
 };
 
 }  // namespace
 
 YWidgetGallery::~YWidgetGallery() = default;
 
-YWidgetGallery::YWidgetGallery(YApp* a) : YPlane(a)
+YWidgetGallery::YWidgetGallery(YMenuHost* h) : YPlane(h ? h->StateHost() : nullptr), m_host(h)
 {
-    if (a) {
-        scaleX = (a->control.displayRect[2] - a->control.displayRect[0]) / 800.0f;
-        scaleY = (a->control.displayRect[3] - a->control.displayRect[1]) / 600.0f;
+    if (h) {
+        const int32_t* r = h->DisplayRect();
+        scaleX = (r[2] - r[0]) / 800.0f;
+        scaleY = (r[3] - r[1]) / 600.0f;
     }
     id = -1;  // not a factory plane: no plane id
     int32_t command = kFirstCommand;
     BuildFirstPage(&command);
     BuildSecondPage(&command);
-    AddOnPage(-1, new YDialogButton(a, YRect{680, 560, 790, 590}, "More", kPageCommand, 2), 1);
+    AddOnPage(-1, new YDialogButton(WidgetHost(), YRect{680, 560, 790, 590}, "More", kPageCommand, 2), 1);
     ShowPage(0);
 }
 
@@ -156,7 +159,7 @@ void YWidgetGallery::ShowPage(int32_t page)
 
 void YWidgetGallery::BuildFirstPage(int32_t* next)
 {
-    YApp* a = app;
+    YWidgetHost* a = WidgetHost();
     int32_t& command = *next;
 
     // Pixmap and animated widgets.
@@ -249,7 +252,7 @@ void YWidgetGallery::BuildFirstPage(int32_t* next)
 
 void YWidgetGallery::BuildSecondPage(int32_t* next)
 {
-    YApp* a = app;
+    YWidgetHost* a = WidgetHost();
     int32_t& command = *next;
     // Panels first, so the rest draws over them.
     YGradientBox* panel = new YGradientBox(a);
@@ -369,12 +372,12 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
 
     // The car preview: the primary button orbits, the secondary zooms; a
     // second after a drag the car turns by itself.
-    if (!a->level.LightNode())
-        a->level.CreateGlobalLight();
+    if (!m_host->Level().LightNode())
+        m_host->Level().CreateGlobalLight();
     const YRect cr{625, 118, 795, 272};
-    YView* view = a->level.CreateView(nullptr);
+    YView* view = m_host->Level().CreateView(nullptr);
     YCarViewWidget::SetupView(view, cr);
-    YCarViewWidget* preview = new YCarViewWidget(a, view);
+    YCarViewWidget* preview = new YCarViewWidget(m_host, view);
     preview->SetRect(&cr);
     preview->SetCar("democar", "red", -1.0f);
     AddOnPage(1, preview, 1);

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "menus/YPlane.h"
+#include "state/YPlane.h"
+
+class YMenuHost;
 
 class YWidgetGallery : public YPlane {
 public:
@@ -19,7 +21,7 @@ public:
     /// The page button's command, which is not printed.
     static constexpr int32_t kPageCommand = 5099;
 
-    explicit YWidgetGallery(YApp* app);
+    explicit YWidgetGallery(YMenuHost* host);
     ~YWidgetGallery() override;
     int32_t HandleEvent(const YEvent& event) override;
     /// Shows page 0 or 1.
@@ -32,6 +34,7 @@ private:
     void BuildSecondPage(int32_t* command);
 
     std::vector<YWidget*> m_pages[2];
+    YMenuHost* m_host;
     std::unique_ptr<class YCompassSource> m_race;
     std::vector<class YStatBar*> m_bars;
     int32_t m_barsCommand = 0;

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
+#include "net/YNetHost.h"
 #include "net/YNetSessionIf.h"
-
-class YApp;
 
 /// The stand-in session: always a local game.
 class YNetSession : public YNetSessionIf {
 public:
-    explicit YNetSession(YApp*) {}
+    explicit YNetSession(YNetHost* h) : host(h) {}
     void Update() override {}
     void Connect() override {}
     int BrowseReceive() override { return 0; }
@@ -35,4 +34,5 @@ public:
     void* serverConnection = nullptr;
     int32_t clientCount = 0;
     const char* errorText = "";
+    YNetHost* host;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "app/YApp.h"
+#include "input/YInput.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "vehicles/YCar.h"
@@ -10,23 +12,24 @@
 
 int32_t ClampDeviceScale(int32_t v) { return std::clamp(v, 0, 4); }
 
-std::unique_ptr<YCarController> SetupControlDevice(YApp& app, YCar& car)
+std::unique_ptr<YCarController> SetupControlDevice(YRaceSession& session, YCar& car)
 {
+    YRaceHost& host = session.host;
     const int32_t slot = std::clamp(car.driver.playerIndex, 0, 1);
-    const YProfileRecord& p = app.roster.local[slot];
-    int32_t set = app.roster.GetLocalPlayerCount() <= 1 ? p.startControls
+    const YProfileRecord& p = session.roster.local[slot];
+    int32_t set = session.roster.GetLocalPlayerCount() <= 1 ? p.startControls
                                                         : slot == 0 ? p.startControlsSplitscreen0
                                                                     : p.startControlsSplitscreen1;
     int32_t device = -1;
     const char* sub = set == 3 ? "wheel" : set == 4 ? "gamepad1" : set == 5 ? "gamepad2" : nullptr;
     if (sub) {
         YConfig& cfg = yc->config;
-        device = app.input.FindDevice(set == 3 ? 1 : 0, cfg.GetString2("joy", sub, "name", ""));
-        if (device >= 0 && app.input.IsDeviceAttached(device)) {
-            app.input.OpenDevice(device);
+        device = host.Input().FindDevice(set == 3 ? 1 : 0, cfg.GetString2("joy", sub, "name", ""));
+        if (device >= 0 && host.Input().IsDeviceAttached(device)) {
+            host.Input().OpenDevice(device);
             const int32_t sy = ClampDeviceScale(cfg.GetInt2("joy", sub, "scaleY", 4));
             const int32_t sx = ClampDeviceScale(cfg.GetInt2("joy", sub, "scaleX", 4));
-            app.input.SetDeviceScales(device, sx, sy);
+            host.Input().SetDeviceScales(device, sx, sy);
         } else {
             device = -1;
             set = -1;
@@ -36,5 +39,5 @@ std::unique_ptr<YCarController> SetupControlDevice(YApp& app, YCar& car)
     car.driver.inputDevice = device;
     if (set < 0)
         return nullptr;
-    return std::make_unique<YHumanController>(&app.control.bindings, set, device);
+    return std::make_unique<YHumanController>(&host.Bindings(), set, device);
 }

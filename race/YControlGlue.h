@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-class YApp;
+class YRaceSession;
 class YCar;
 class YCarController;
 
@@ -15,7 +15,7 @@ class YCarController;
 /// local player, else the split-screen controls of the slot), its device
 /// looked up and opened; set -1 when the set's device is absent. Answers the
 /// controller to install (null for a set of -1).
-std::unique_ptr<YCarController> SetupControlDevice(YApp& app, YCar& car);
+std::unique_ptr<YCarController> SetupControlDevice(YRaceSession& session, YCar& car);
 
 /// "scaleX"/"scaleY" as applied: 0..4.
 int32_t ClampDeviceScale(int32_t v);

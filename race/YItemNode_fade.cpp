@@ -129,7 +129,7 @@ void YItemNode::ReadState(const uint8_t*& p)
 void YItemNode::CreateSparkles()
 {
     YEffectsManager* effects = m_lists ? m_lists->effects : nullptr;
-    YNodePool* pool = owner ? owner->ScenePool() : nullptr;
+    YNodePool* pool = node ? node->Pool() : nullptr;
     if (!effects || !pool || !node)
         return;
     for (int i = 0; i < 2; ++i) {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/YApp.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
 #include "fx/YMarkerObjects.h"
+#include "race/YRaceHost.h"
 #include "render/YRendEnvironment.h"
 #include "render/YTextureManager.h"
 #include "scene/YLevel.h"
@@ -30,7 +30,8 @@ YLevelEnv::YLevelEnv(const YLevelEnvLinks& links) : m_links(links)
     Reset();
 }
 
-YLevelEnv::YLevelEnv(YApp* app) : m_app(app)
+YLevelEnv::YLevelEnv(YRaceHost* host, const float* appClock, const float* gameTime)
+    : m_host(host), m_appClock(appClock), m_gameTime(gameTime)
 {
     Reset();
 }
@@ -42,14 +43,14 @@ YLevelEnv::~YLevelEnv()
 
 YLevelEnvLinks YLevelEnv::Links() const
 {
-    if (!m_app)
+    if (!m_host)
         return m_links;
     YLevelEnvLinks l;
-    l.config = m_app->Config();
-    l.textures = &m_app->textures;
-    l.level = &m_app->level;
-    l.appClock = &m_app->clock;
-    l.gameTime = &m_app->gameTime;
+    l.config = m_host->Config();
+    l.textures = m_host->Textures();
+    l.level = &m_host->Level();
+    l.appClock = m_appClock;
+    l.gameTime = m_gameTime;
     return l;
 }
 

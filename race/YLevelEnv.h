@@ -7,14 +7,14 @@
 // section, its variant's or the variant's detail subsection "low",
 // "normal" or "high"); Create requests the textures and places the sky,
 // Update derives the lighting values the scene and the renderer read.
-// Owned by the application object. Main thread only.
+// Owned by the race session. Main thread only.
 
 #include <cstdint>
 
 #include "race/YLevelEnvParams.h"
 
 struct YRendEnvironment;
-class YApp;
+class YRaceHost;
 class YConfig;
 class YLevel;
 class YSceneNode;
@@ -37,8 +37,9 @@ public:
     static constexpr int kClouds = 4;
 
     explicit YLevelEnv(const YLevelEnvLinks& links);
-    /// Takes the links from the application whenever it needs them.
-    explicit YLevelEnv(YApp* app);
+    /// Takes the store, the textures and the level from the race's host
+    /// whenever it needs them; the clocks outlive the environment.
+    YLevelEnv(YRaceHost* host, const float* appClock, const float* gameTime);
     ~YLevelEnv();
     YLevelEnv(const YLevelEnv&) = delete;
     YLevelEnv& operator=(const YLevelEnv&) = delete;
@@ -98,5 +99,7 @@ private:
     YLevelEnvLinks Links() const;
 
     YLevelEnvLinks m_links;
-    YApp* m_app = nullptr;
+    YRaceHost* m_host = nullptr;
+    const float* m_appClock = nullptr;
+    const float* m_gameTime = nullptr;
 };

@@ -17,7 +17,7 @@ void ReadText(YConfig& cfg, YConfigSection* section, const char* key, const char
 
 }  // namespace
 
-YLevelEntry::YLevelEntry(YApp* app_, const char* sectionName_)
+YLevelEntry::YLevelEntry(YRaceHost* app_, const char* sectionName_)
     : sectionName(StrDup(sectionName_ ? sectionName_ : "")), app(app_)
 {
 }
@@ -38,7 +38,7 @@ int YLevelEntry::Read(YConfig& cfg, YConfigSection* section)
     return 1;
 }
 
-YLevelGroup::YLevelGroup(YApp* app_, const char* sectionName) : YCatalogDesc(sectionName), app(app_) {}
+YLevelGroup::YLevelGroup(YRaceHost* app_, const char* sectionName) : YCatalogDesc(sectionName), app(app_) {}
 
 YLevelGroup::~YLevelGroup()
 {

@@ -13,12 +13,12 @@
 #include "core/YCatalog.h"
 #include "core/YStr.h"
 
-class YApp;
+class YRaceHost;
 class YConfig;
 
 class YLevelEntry {
 public:
-    YLevelEntry(YApp* app, const char* sectionName);
+    YLevelEntry(YRaceHost* app, const char* sectionName);
     ~YLevelEntry();
     YLevelEntry(const YLevelEntry&) = delete;
     YLevelEntry& operator=(const YLevelEntry&) = delete;
@@ -31,12 +31,12 @@ public:
     char* file = nullptr;
     int32_t pixId = 0;
     int32_t levelSoundId = 0;
-    YApp* app;
+    YRaceHost* app;
 };
 
 class YLevelGroup : public YCatalogDesc {
 public:
-    YLevelGroup(YApp* app, const char* sectionName);
+    YLevelGroup(YRaceHost* app, const char* sectionName);
     ~YLevelGroup() override;
 
     /// Through the root's configuration store; 1.
@@ -57,7 +57,7 @@ public:
     std::vector<std::unique_ptr<YLevelEntry>> variants;
     int32_t currentVariant = 0;
     YConfigSection* node = nullptr;
-    YApp* app;
+    YRaceHost* app;
 };
 
 /// Index of the first entry whose section name equals name without regard

@@ -1,10 +1,10 @@
 #include "race/YMissionDesc.h"
 
-#include "app/YApp.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
+#include "race/YRaceHost.h"
 
-YMissionDesc::YMissionDesc(YApp* a, const char* section) : YCatalogDesc(section), app(a)
+YMissionDesc::YMissionDesc(YRaceHost* h, const char* section) : YCatalogDesc(section), host(h)
 {
     SetDefaults();
 }
@@ -27,7 +27,7 @@ void YMissionDesc::SetDefaults()
 
 int YMissionDesc::Read(YConfigSection* section)
 {
-    YConfig* cfg = app ? app->Config() : nullptr;
+    YConfig* cfg = host ? host->Config() : nullptr;
     if (!cfg)
         return 0;
     return ReadFrom(*cfg, section);

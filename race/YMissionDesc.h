@@ -2,15 +2,15 @@
 // YMissionDesc: one mission of the catalogue (a subsection of configuration
 // section "mission"): its texts, the level variants it allows and its 127
 // parameter values by id, read through the mission parameter table
-// (kMissionParams, clamped to each row's range). The application holds one
-// more as the current mission.
+// (kMissionParams, clamped to each row's range). The race session holds
+// one more as the current mission.
 
 #include <cstdint>
 
 #include "core/YCatalog.h"
 #include "race/YMissionParams.h"
 
-class YApp;
+class YRaceHost;
 class YConfig;
 
 /// Ids of the mission parameters that code reads by name.
@@ -53,13 +53,13 @@ public:
     static constexpr int kValueCount = 127;
 
     /// Texts empty; the catalogue name is the section name.
-    YMissionDesc(YApp* app, const char* section);
+    YMissionDesc(YRaceHost* host, const char* section);
     ~YMissionDesc() override;
 
     /// The six texts, then the values: table defaults, then read from
     /// ("mission", section name) with clamping. Answers 1.
     int Read(YConfigSection* section) override;
-    /// Read with the store given (the application's in Read).
+    /// Read with the store given (the host's in Read).
     int ReadFrom(YConfig& cfg, YConfigSection* section);
     /// Duplicates the texts and copies the values.
     void CopyFrom(const YMissionDesc& other);
@@ -80,7 +80,7 @@ public:
     char* cars = nullptr;
     char* enables = nullptr;
     float values[kValueCount] = {};
-    YApp* app;
+    YRaceHost* host;
 };
 
 /// Whether the list allows level n and its variant m (both 1-based): a null

@@ -10,7 +10,6 @@
 #include "core/YStr.h"
 #include "net/YGameRules.h"
 
-class YApp;
 class YCatalog;
 class YGameParams;
 class YMissionDesc;
@@ -39,7 +38,7 @@ class YPlayerRoster {
 public:
     static constexpr int kMaxOpponents = 8;
 
-    explicit YPlayerRoster(YApp*) {}
+    YPlayerRoster() = default;
     ~YPlayerRoster() { FreeOwnedString(&directory); }
     YPlayerRoster(const YPlayerRoster&) = delete;
     YPlayerRoster& operator=(const YPlayerRoster&) = delete;

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YLog.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr int32_t kMisReqLapCheckId = 122;  // REQ_LAP_CHECK
 }  // namespace
 
-YPlayerView::YPlayerView(YApp* app, int32_t secondaryView) : YEntity(app), yapp(app), secondary(secondaryView)
+YPlayerView::YPlayerView(YRaceSession& s, int32_t secondaryView)
+    : YEntity(s.host.PhysicsHost()), host(s.host), session(s), secondary(secondaryView)
 {
     flags = 1;
     cameraMatrix.SetIdentity();
@@ -60,7 +62,7 @@ void YPlayerView::UpdateVisual()
         YMatrix34 m = reverseHeld ? rearMatrix : cameraMatrix;
         // Shake, without its part along the camera's z axis.
         const float amp = s[camp::kShakePerCamera] != 0.0f ? s[camp::kShakeCameraAmp]
-                                                             : yapp->gameParams[kGpShakeCameraAmp];
+                                                             : session.gameParams[kGpShakeCameraAmp];
         if (amp != 0.0f) {
             float sh[3] = {0.02f * amp * camShake[0], 0.02f * amp * camShake[1], 0.02f * amp * camShake[2]};
             const float* r2 = &m.m[6];
@@ -92,7 +94,7 @@ void YPlayerView::UpdateVisual()
     // Damage zone.
     bool inside = false;
     const float* p = &cameraMatrix.m[9];
-    for (const YItemNode* z = yapp->items.Head(kItemDamageSphere); z && !inside; z = z->nextInKind)
+    for (const YItemNode* z = session.items.Head(kItemDamageSphere); z && !inside; z = z->nextInKind)
         inside = z->Contains(p, 0.0f);
     zoneLevel = inside ? std::min(1.0f, zoneLevel + 0.02f) : 0.0f;
 }
@@ -181,7 +183,7 @@ void YPlayerView::SetTargetCar(YCar* c)
         return;
     car->viewLink = this;
     const int32_t slot = car->driver.playerIndex;
-    const int32_t start = slot >= 0 && slot < 2 ? yapp->roster.local[slot].startCamera : 0;
+    const int32_t start = slot >= 0 && slot < 2 ? session.roster.local[slot].startCamera : 0;
     camera = std::clamp(start + kFirstChaseCamera, 0, CameraCount() - 1);
     if (!secondary)
         RefreshInsideView();
@@ -205,7 +207,7 @@ void YPlayerView::ShowCameraName()
     const char* name = CarCameraName(camera);
     const std::string text = yc->config.GetString2("menu", "hud", name, name);
     ShowMessage(0, 0, text.c_str(), nullptr, 1.0f);
-    for (YEntity* e : yapp->raceWorld.views) {
+    for (YEntity* e : session.raceWorld.views) {
         auto* other = static_cast<YPlayerView*>(e);
         if (other != this && other->car == car && other->view) {
             other->view->SetOwnerIndex(camera);
@@ -228,14 +230,14 @@ void YPlayerView::TargetDirection(float out[3])
 void YPlayerView::LogDisplay(const char* op, int style, const char* text)
 {
     m_lastText = text ? text : "";
-    const int32_t step = yapp->currentRace ? yapp->currentRace->stepCounter : 0;
+    const int32_t step = session.currentRace ? session.currentRace->stepCounter : 0;
     YLog("view", "%s step %d car %d style %d \"%s\"", op, step, car ? car->id : 0, style, m_lastText.c_str());
 }
 
 
 void YPlayerView::UpdateBestTotal(float time)
 {
-    if (yapp->currentMission.Value(kMisLapTime) == 0.0f) {
+    if (session.currentMission.Value(kMisLapTime) == 0.0f) {
         if (time <= bestTotalTime || bestTotalTime <= 0.0f) {
             bestTotalTime = time;
             if (hud.bestTotal)
@@ -260,10 +262,10 @@ void YPlayerView::UpdateBestLap(float time)
 
 void YPlayerView::UpdateBestCheckCount(int laps, int checks)
 {
-    const int32_t v = laps * hudparts::CheckpointCount(yapp->items) + checks;
+    const int32_t v = laps * hudparts::CheckpointCount(session.items) + checks;
     if (v >= bestCheckCount || bestCheckCount < 1) {
         bestCheckCount = v;
-        if (hud.slot[1] && yapp->currentMission.Value(kMisReqLapCheckId) != 0.0f)
+        if (hud.slot[1] && session.currentMission.Value(kMisReqLapCheckId) != 0.0f)
             hud.slot[1]->SetText(std::to_string(v).c_str());
     }
 }

@@ -23,7 +23,6 @@
 
 class YAnimSprite;
 class YAnimSpriteItem;
-class YApp;
 class YCaptionLabel;
 class YDialGauge;
 class YGradientBox;
@@ -31,6 +30,8 @@ class YNumberLabel;
 class YRichTextBox;
 struct YRect;
 class YRaceCompass;
+class YRaceHost;
+class YRaceSession;
 class YSpriteGroup;
 class YTextLabel;
 class YTimeLabel;
@@ -123,7 +124,7 @@ public:
     /// The camera that SwitchCamera (1) picks: the first chase camera.
     static constexpr int32_t kFirstChaseCamera = 10;
 
-    YPlayerView(YApp* app, int32_t secondary);
+    YPlayerView(YRaceSession& session, int32_t secondary);
     ~YPlayerView() override;
 
     // The entity interface.
@@ -257,7 +258,8 @@ public:
     /// The last text a display operation was given (tests and the log).
     const std::string& LastText() const { return m_lastText; }
 
-    YApp* yapp;
+    YRaceHost& host;
+    YRaceSession& session;
     int32_t sessionId = -1;
     YCar* car = nullptr;
     YView* view = nullptr;

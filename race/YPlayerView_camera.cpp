@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YMath.h"
 #include "race/YCameraParamSet.h"
 #include "race/YMissionParams.h"
+#include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
@@ -180,7 +182,7 @@ int YPlayerView::SwitchCamera(int how)
     if (car && camera >= kFirstChaseCamera) {
         const int32_t slot = car->driver.playerIndex;
         if (slot >= 0 && slot < 2)
-            yapp->roster.local[slot].startCamera = camera - kFirstChaseCamera;
+            session.roster.local[slot].startCamera = camera - kFirstChaseCamera;
     }
     if (!secondary)
         RefreshInsideView();
@@ -350,7 +352,7 @@ bool YPlayerView::ChaseCamera()
     if (s[camp::kRotateCar] != 0.0f || s[camp::kRotateTarget] != 0.0f) {
         float aCar = -(s[camp::kRotateCar] * SteeringValue(*car));
         float aTgt = 0.0f;
-        const int32_t mode = yapp->currentMission.IntValue(kMisGameMode);
+        const int32_t mode = session.currentMission.IntValue(kMisGameMode);
         float target[3];
         if (s[camp::kRotateTarget] != 0.0f && mode >= 3 && mode <= 5 && CarTarget(target)) {
             const float d[3] = {target[0] - pc[0], target[1] - pc[1], target[2] - pc[2]};

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YEventQueue.h"
 #include "input/YKeyState.h"
 #include "scene/YView.h"
@@ -28,8 +29,8 @@ void YPlayerView::FreeCamera()
 
 void YPlayerView::FlyFreeCamera()
 {
-    float speed = 0.04f * static_cast<float>(yapp->raceWorld.cameraSteps);
-    const YKeyState& keys = yapp->control.keys;
+    float speed = 0.04f * static_cast<float>(session.raceWorld.cameraSteps);
+    const YKeyState& keys = host.Keys();
     if (keys.IsKeyDown(kFreeSlow))
         speed *= 0.03f;
     else if (keys.IsKeyDown(kFreeFast))
@@ -50,12 +51,12 @@ void YPlayerView::FlyFreeCamera()
         view->SetCameraMode(mv.mode);
         view->MoveCamera(mv.a, mv.b);
         view->GetCameraMatrix(cameraMatrix);
-        yapp->events.Post(kEventPlaneChanged);
+        host.Events()->Post(kEventPlaneChanged);
     }
     // The mouse turns the camera by the summed motion of the queued moves.
     int64_t sum[2] = {0, 0};
     YEvent e;
-    while (yapp->events.TakeById(e, kEventPointerMove)) {
+    while (host.Events()->TakeById(e, kEventPointerMove)) {
         sum[0] += static_cast<int32_t>(e.wParam);
         sum[1] += static_cast<int32_t>(e.lParam);
     }
@@ -68,6 +69,6 @@ void YPlayerView::FlyFreeCamera()
         view->SetCameraMode(1);
         view->MoveCameraInt(dx, dy);
         view->GetCameraMatrix(cameraMatrix);
-        yapp->events.Post(kEventPlaneChanged);
+        host.Events()->Post(kEventPlaneChanged);
     }
 }

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
@@ -21,6 +22,7 @@
 #include "race/YRaceState.h"
 #include "scene/YView.h"
 #include "ui2d/YAnimSpriteItem.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YCaptionLabel.h"
 #include "ui2d/YDialGauge.h"
 #include "ui2d/YNumberLabel.h"
@@ -50,10 +52,10 @@ void YPlayerView::HudFrame(float& w, float& h, float& s, float& s2) const
     w = 800.0f;
     h = 600.0f;
     s = s2 = 1.0f;
-    const YPlayerRoster& r = yapp->roster;
+    const YPlayerRoster& r = session.roster;
     if (r.gameType != 1)
         return;
-    const int32_t* sr = yapp->control.displayRect;
+    const int32_t* sr = host.DisplayRect();
     const int32_t sw = sr[2] - sr[0], sh = sr[3] - sr[1];
     int layout = r.splitLayout;
     if (layout == 3 && (sw > 2 * sh || sh > sw))
@@ -75,13 +77,13 @@ void YPlayerView::CreateHud()
 {
     float W, H, S, S2;
     HudFrame(W, H, S, S2);
-    const YMissionDesc& m = yapp->currentMission;
-    const int32_t fontMain = yapp->currentRace ? yapp->currentRace->fontMain : 320;
-    const int32_t fontSmall = yapp->currentRace ? yapp->currentRace->fontSmall : 321;
+    const YMissionDesc& m = session.currentMission;
+    const int32_t fontMain = session.currentRace ? session.currentRace->fontMain : 320;
+    const int32_t fontSmall = session.currentRace ? session.currentRace->fontSmall : 321;
     const int32_t mode = m.IntValue(kMisGameMode);
-    const int32_t laps = yapp->GetLapCount();
-    const bool split = yapp->roster.gameType == 1;
-    const int32_t cars = static_cast<int32_t>(yapp->roster.GetLocalPlayerCount() + yapp->roster.opponentCount);
+    const int32_t laps = session.GetLapCount();
+    const bool split = session.roster.gameType == 1;
+    const int32_t cars = static_cast<int32_t>(session.roster.GetLocalPlayerCount() + session.roster.opponentCount);
     const float reqCars = m.Value(rulesmis::kReqDestCars), reqLaunchers = m.Value(rulesmis::kReqDestLaunchers);
     const float reqPoints = m.Value(rulesmis::kReqPoints);
     char b[64];
@@ -89,47 +91,47 @@ void YPlayerView::CreateHud()
     // The two centred messages.
     for (int i = 0; i < 2; ++i) {
         const YRect r{-400, -50, 400, 50};
-        auto* caption = new YCaptionLabel(yapp, &r, "", 8);
+        auto* caption = new YCaptionLabel(host.WidgetHost(), &r, "", 8);
         caption->SetFont(fontSmall, -1);
         caption->SetColor(kWhite);
         hud.messageCaption[i] = caption;
-        hud.messageInner[i] = Item(yapp, caption, 0.0f, 0.0f, 1.0f);
-        hud.message[i] = Item(yapp, hud.messageInner[i], W / 2, H / 2, S2, 0.0f);
+        hud.messageInner[i] = Item(host.WidgetHost(), caption, 0.0f, 0.0f, 1.0f);
+        hud.message[i] = Item(host.WidgetHost(), hud.messageInner[i], W / 2, H / 2, S2, 0.0f);
     }
 
     // The root group.
-    auto* root = new YSpriteGroup(yapp);
+    auto* root = new YSpriteGroup(host.WidgetHost());
     Place(root, 0.0f, 0.0f, 1.0f);
     hud.root = root;
-    hud.main = Item(yapp, root, 0.0f, 0.0f, 1.0f);
+    hud.main = Item(host.WidgetHost(), root, 0.0f, 0.0f, 1.0f);
 
     // The compass, unless the mission has no map.
     if (m.Value(kMisNoMap) == 0.0f) {
-        m_compass = std::make_unique<YRaceCompass>(yapp, this);
-        auto* dial = new YDialGauge(yapp);
+        m_compass = std::make_unique<YRaceCompass>(session, this);
+        auto* dial = new YDialGauge(host.WidgetHost());
         dial->source = m_compass.get();
         hud.dial = dial;
-        auto* item = Item(yapp, dial, W - 98.0f * S, H - 93.0f * S, S);
+        auto* item = Item(host.WidgetHost(), dial, W - 98.0f * S, H - 93.0f * S, S);
         hud.compass = item;
         root->Append(item);
     }
 
     // The speed cluster.
-    auto* cluster = new YSpriteGroup(yapp);
+    auto* cluster = new YSpriteGroup(host.WidgetHost());
     Place(cluster, 32.0f * S, H - 175.0f * S, S);
     root->Append(cluster);
     hud.cluster = cluster;
-    cluster->Append(new YPixmapWidget(yapp, 3118, 0, 0));
-    hud.revBar = Item(yapp, new YPixmapWidget(yapp, 3117, 0, 0), 135.0f, 30.0f, 1.0f);
+    cluster->Append(new YPixmapWidget(host.WidgetHost(), 3118, 0, 0));
+    hud.revBar = Item(host.WidgetHost(), new YPixmapWidget(host.WidgetHost(), 3117, 0, 0), 135.0f, 30.0f, 1.0f);
     cluster->Append(hud.revBar);
-    auto* needle = Item(yapp, new YPixmapWidget(yapp, 3114, 0, 0), -14.0f, -60.0f, 1.0f);
-    hud.needle = Item(yapp, needle, 78.0f, 82.0f, 1.0f);
+    auto* needle = Item(host.WidgetHost(), new YPixmapWidget(host.WidgetHost(), 3114, 0, 0), -14.0f, -60.0f, 1.0f);
+    hud.needle = Item(host.WidgetHost(), needle, 78.0f, 82.0f, 1.0f);
     cluster->Append(hud.needle);
-    hud.turboBar = Item(yapp, new YPixmapWidget(yapp, 3120, 0, 0), 156.0f, 108.0f, 1.0f);
+    hud.turboBar = Item(host.WidgetHost(), new YPixmapWidget(host.WidgetHost(), 3120, 0, 0), 156.0f, 108.0f, 1.0f);
     cluster->Append(hud.turboBar);
-    hud.healthBar = Item(yapp, new YPixmapWidget(yapp, 3115, 0, 0), 145.0f, 132.0f, 1.0f);
+    hud.healthBar = Item(host.WidgetHost(), new YPixmapWidget(host.WidgetHost(), 3115, 0, 0), 145.0f, 132.0f, 1.0f);
     cluster->Append(hud.healthBar);
-    cluster->Append(new YPixmapWidget(yapp, 3119, 135, 132));
+    cluster->Append(new YPixmapWidget(host.WidgetHost(), 3119, 135, 132));
     auto label = [&](YSpriteGroup* g, int l, int t, int r, int b, const char* text, int align) {
         YTextLabel* x = g->AddTextLabel(l, t, r, b, text, align);
         x->SetFont(fontMain, -1);
@@ -147,27 +149,27 @@ void YPlayerView::CreateHud()
     // The target distance, outside jump and arena missions.
     if (mode != 2 && mode != 5) {
         const YRect r{-50, 0, 50, 40};
-        auto* c = new YCaptionLabel(yapp, &r, "500 ft", 8);
+        auto* c = new YCaptionLabel(host.WidgetHost(), &r, "500 ft", 8);
         c->SetFont(fontMain, -1);
         c->SetColor(kWhite);
         hud.distance = c;
-        hud.distanceItem = Item(yapp, c, W / 2, 100.0f * S2, S2, 0.0f);
+        hud.distanceItem = Item(host.WidgetHost(), c, W / 2, 100.0f * S2, S2, 0.0f);
         hud.distanceItem->GetKeyframe(0)->offsetA = 1.0f;
         root->Append(hud.distanceItem);
     }
 
     // The info line (its content only without split screen).
-    auto* info = new YSpriteGroup(yapp);
+    auto* info = new YSpriteGroup(host.WidgetHost());
     Place(info, 0.0f, 0.0f, 0.65f * S);
     root->Append(info);
     hud.info = info;
-    if (!yapp->roster.splitScreen) {
-        auto* group = new YSpriteGroup(yapp);
+    if (!session.roster.splitScreen) {
+        auto* group = new YSpriteGroup(host.WidgetHost());
         Place(group, 0.0f, 0.0f, 1.0f, 0.0f);
         info->Append(group);
         hud.infoGroup = group;
         const YRect tr{10, 10, 120, 40};
-        hud.infoTime = new YTimeLabel(yapp, &tr, 9, 0);
+        hud.infoTime = new YTimeLabel(host.WidgetHost(), &tr, 9, 0);
         hud.infoTime->SetFont(fontMain, -1);
         hud.infoTime->SetColor(kWhite);
         group->Append(hud.infoTime);
@@ -175,7 +177,7 @@ void YPlayerView::CreateHud()
     }
 
     // The times panel.
-    auto* times = new YSpriteGroup(yapp);
+    auto* times = new YSpriteGroup(host.WidgetHost());
     Place(times, W - 120.0f * S, 60.0f * S, S);
     root->Append(times);
     hud.times = times;
@@ -183,12 +185,12 @@ void YPlayerView::CreateHud()
     float y = 0.0f;
     auto timeRow = [&](const char* caption, int w, int32_t signedMode = 0) {
         const YRect r{0, 0, w, 30};
-        auto* c = new YCaptionLabel(yapp, &r, Hud(caption).c_str(), 9);
+        auto* c = new YCaptionLabel(host.WidgetHost(), &r, Hud(caption).c_str(), 9);
         c->SetFont(fontMain, -1);
         c->SetColor(kWhite);
-        times->Append(Item(yapp, c, 0.0f, y, 0.8f));
+        times->Append(Item(host.WidgetHost(), c, 0.0f, y, 0.8f));
         const YRect tr{0, int(y) + 18, 100, int(y) + 55};
-        auto* t = new YTimeLabel(yapp, &tr, 9, signedMode);
+        auto* t = new YTimeLabel(host.WidgetHost(), &tr, 9, signedMode);
         t->SetFont(fontMain, -1);
         t->SetColor(kValueColour);
         times->Append(t);
@@ -203,7 +205,7 @@ void YPlayerView::CreateHud()
     if (m.Value(kMisLapTime) != 0.0f) {
         hud.time1 = timeRow("Remain:", 150);
         if (mode != 2 && mode != 5 && !(mode == 1 && m.Value(kMisReqLapCheck) != 0.0f) &&
-            yapp->roster.curMission >= 0) {
+            session.roster.curMission >= 0) {
             hud.time2 = timeRow("Best:", 150);
             hud.time2->SetTime(std::max(0.0f, bestTotalTime));
         }
@@ -222,7 +224,7 @@ void YPlayerView::CreateHud()
     }
 
     // The counters panel.
-    auto* counters = new YSpriteGroup(yapp);
+    auto* counters = new YSpriteGroup(host.WidgetHost());
     Place(counters, 10.0f * S, 60.0f * S, S);
     root->Append(counters);
     hud.counters = counters;
@@ -230,22 +232,22 @@ void YPlayerView::CreateHud()
     auto counterRow = [&](const char* name, const char* value, const char* total, int totalRight = 210,
                           bool advance = true) {
         const YRect r{0, 0, 100, 30};
-        auto* c = new YCaptionLabel(yapp, &r, Hud(name).c_str(), 9);
+        auto* c = new YCaptionLabel(host.WidgetHost(), &r, Hud(name).c_str(), 9);
         c->SetFont(fontMain, -1);
         c->SetColor(kWhite);
-        counters->Append(Item(yapp, c, 0.0f, y, 0.8f));
+        counters->Append(Item(host.WidgetHost(), c, 0.0f, y, 0.8f));
         const YRect vr{40, int(y) - 3, 85, int(y) + 27};
-        auto* v = new YCaptionLabel(yapp, &vr, value, 10);
+        auto* v = new YCaptionLabel(host.WidgetHost(), &vr, value, 10);
         v->SetFont(fontMain, -1);
         v->SetColor(kValueColour);
         counters->Append(v);
         YCaptionLabel* t = nullptr;
         if (total) {
             const YRect tr{110, 0, totalRight, 30};
-            t = new YCaptionLabel(yapp, &tr, total, 9);
+            t = new YCaptionLabel(host.WidgetHost(), &tr, total, 9);
             t->SetFont(fontMain, -1);
             t->SetColor(kWhite);
-            counters->Append(Item(yapp, t, 0.0f, y, 0.8f));
+            counters->Append(Item(host.WidgetHost(), t, 0.0f, y, 0.8f));
         }
         if (advance)
             y += 30.0f;
@@ -254,12 +256,12 @@ void YPlayerView::CreateHud()
     // A name caption and a number label (points).
     auto numberRow = [&](const char* name, int w, int l, int r) {
         const YRect cr{0, 0, w, 30};
-        auto* c = new YCaptionLabel(yapp, &cr, Hud(name).c_str(), 9);
+        auto* c = new YCaptionLabel(host.WidgetHost(), &cr, Hud(name).c_str(), 9);
         c->SetFont(fontMain, -1);
         c->SetColor(kWhite);
-        counters->Append(Item(yapp, c, 0.0f, y, 0.8f));
+        counters->Append(Item(host.WidgetHost(), c, 0.0f, y, 0.8f));
         const YRect nr{l, int(y) - 3, r, int(y) + 27};
-        auto* n = new YNumberLabel(yapp, &nr);
+        auto* n = new YNumberLabel(host.WidgetHost(), &nr);
         n->SetFont(fontMain);
         n->SetColor(kValueColour);
         n->SetFormat(-5, 10);
@@ -329,7 +331,7 @@ void YPlayerView::CreateHud()
         }
         hud.launchersDestroyed =
             counterRow("Dest", Hud("-").c_str(), reqLaunchers != 0.0f ? total.c_str() : nullptr).first;
-        std::snprintf(b, sizeof b, "of %d", static_cast<int>(yapp->raceWorld.defences.size()));
+        std::snprintf(b, sizeof b, "of %d", static_cast<int>(session.raceWorld.defences.size()));
         hud.launchersLeft = counterRow("Rem", "--", b).first;
     }
 
@@ -389,8 +391,8 @@ void YPlayerView::UpdateHud(float dt)
 {
     if (!view || !car || secondary || !hud.main)
         return;
-    const YGameParams& g = yapp->gameParams;
-    const YMissionDesc& m = yapp->currentMission;
+    const YGameParams& g = session.gameParams;
+    const YMissionDesc& m = session.currentMission;
     char b[64];
     // 1. Needle.
     if (hud.needle) {
@@ -428,7 +430,7 @@ void YPlayerView::UpdateHud(float dt)
         k->clipRight = 100.0f;
         k->clipBottom = 100.0f;
     }
-    const float clock = yapp->AppClock();
+    const float clock = host.AppClock();
     auto blink = [&](bool on) {
         float bl = on ? (std::cos(2.0f * kPi * g[kGpBlinkHealth] * clock) + 1.0f) * 0.5f : 1.0f;
         if (g[kGpBlinkBin] != 0.0f)
@@ -457,7 +459,7 @@ void YPlayerView::UpdateHud(float dt)
     // 13. Health.
     {
         const float x = std::clamp(car->damage.damage, 0.0f, 1.0f);
-        const int32_t q = HealthPercent(x, car->race.state, yapp->net.State() == 3);
+        const int32_t q = HealthPercent(x, car->race.state, session.net.State() == 3);
         if (hud.healthPercent) {
             std::snprintf(b, sizeof b, HudFormat("%d%%").c_str(), q);
             hud.healthPercent->SetText(b);
@@ -473,8 +475,8 @@ void YPlayerView::UpdateHud(float dt)
     // 14. The last-check split.
     RefreshLastCheck();
     // 15. Times, from the car's race record.
-    const YRaceRecord* rec = yapp->raceWorld.rules ? yapp->raceWorld.rules->Record(*car) : nullptr;
-    const float raceTime = rec ? rec->raceTime : yapp->gameTime;
+    const YRaceRecord* rec = session.raceWorld.rules ? session.raceWorld.rules->Record(*car) : nullptr;
+    const float raceTime = rec ? rec->raceTime : host.GameTime();
     if (m.Value(kMisLapTime) != 0.0f) {
         const float bonus = rec ? rec->bonusTime : 0.0f;
         if (hud.time1)
@@ -500,7 +502,7 @@ void YPlayerView::UpdateHud(float dt)
 
 void YPlayerView::ApplyHudVersion()
 {
-    if (hudVersion == 1 && yapp->currentMission.Value(kMisNoMap) != 0.0f)
+    if (hudVersion == 1 && session.currentMission.Value(kMisNoMap) != 0.0f)
         hudVersion = 2;
     const int v = hudVersion;
     const bool shown[5] = {v == 0, v <= 1, v <= 2, v <= 2, v <= 2};
@@ -520,7 +522,7 @@ void YPlayerView::CycleHudVersion()
     if (secondary)
         return;
     hudVersion = (hudVersion + 1) % 4;
-    if (hudVersion == 1 && yapp->currentMission.Value(kMisNoMap) != 0.0f)
+    if (hudVersion == 1 && session.currentMission.Value(kMisNoMap) != 0.0f)
         hudVersion = 2;
     ApplyHudVersion();
 }
@@ -533,12 +535,12 @@ void YPlayerView::ShowInfo(const char* text, const char* detail)
     if (secondary)
         return;
     LogDisplay("info", 0, t.c_str());
-    if (!car || yapp->roster.splitScreen || !hud.infoGroup)
+    if (!car || session.roster.splitScreen || !hud.infoGroup)
         return;
     hud.infoText->SetText(t.c_str());
-    const YRaceRecord* rec = yapp->raceWorld.rules ? yapp->raceWorld.rules->Record(*car) : nullptr;
-    hud.infoTime->SetTime(rec ? rec->raceTime : yapp->gameTime);
-    const float bl = 2.0f * kPi * yapp->gameParams[kGpBlinkCheckpoint];
+    const YRaceRecord* rec = session.raceWorld.rules ? session.raceWorld.rules->Record(*car) : nullptr;
+    hud.infoTime->SetTime(rec ? rec->raceTime : host.GameTime());
+    const float bl = 2.0f * kPi * session.gameParams[kGpBlinkCheckpoint];
     // In over 0.3 s, blinking until 5 s, then steady until the next.
     const float keys[5][3] = {{0.0f, 0.0f, 0.0f}, {0.3f, 1.0f, 0.0f}, {0.3f, 1.0f, bl}, {5.0f, 1.0f, bl},
                               {5.0f, 1.0f, 0.0f}};
@@ -574,12 +576,12 @@ void YPlayerView::ShowMessage(int style, int colourMode, const char* text, const
     LogDisplay("message", style, logged.c_str());
     if (!hud.message[0])
         return;
-    scale *= yapp->gameParams[kGpMessageScale];
-    const YPlayerRoster& r = yapp->roster;
+    scale *= session.gameParams[kGpMessageScale];
+    const YPlayerRoster& r = session.roster;
     const bool narrow = r.gameType == 1 && (r.splitLayout == 0 || r.splitLayout == 2);
     const float c = colourMode == 1 ? 0.0f : 1.0f;
-    YCanvas& canvas = yapp->canvas;
-    const int32_t font = yapp->currentRace ? yapp->currentRace->fontSmall : 321;
+    YCanvas& canvas = host.Canvas();
+    const int32_t font = session.currentRace ? session.currentRace->fontSmall : 321;
     auto width = [&](const char* t) {
         int32_t size[2] = {0, 0};
         canvas.PushFont(font);
@@ -615,7 +617,7 @@ void YPlayerView::SetMessageTrack(YAnimSprite* item, int style, float green, flo
     struct Key {
         float t, alpha, scale, blink;
     };
-    const float bl = 2.0f * kPi * yapp->gameParams[kGpBlinkCheckpoint];
+    const float bl = 2.0f * kPi * session.gameParams[kGpBlinkCheckpoint];
     static const Key kPop[4] = {{0.0f, 0, 0.5f, 0}, {0.3f, 1, 0.8f, 0}, {1.0f, 1, 1.0f, 0}, {1.3f, 0, 1.2f, 0}};
     const Key kBlink[5] = {{0.0f, 0, 0.5f, 0}, {0.3f, 1, 1.0f, 0}, {0.3f, 1, 1.0f, bl}, {1.0f, 1, 1.0f, bl},
                            {1.0f, 0, 1.0f, 0}};
@@ -676,7 +678,7 @@ void YPlayerView::DrawHud(float origin[2])
     if (!view || secondary)
         return;
     const YCameraParamSet& s = CameraSet();
-    const float amp = s[camp::kShakePerCamera] != 0.0f ? s[camp::kShakeHudAmp] : yapp->gameParams[kGpShakeHudAmp];
+    const float amp = s[camp::kShakePerCamera] != 0.0f ? s[camp::kShakeHudAmp] : session.gameParams[kGpShakeHudAmp];
     float dx = 0.0f, dy = 0.0f;
     if (amp != 0.0f) {
         const float* r = view->camera.m;
@@ -689,8 +691,8 @@ void YPlayerView::DrawHud(float origin[2])
     origin[0] = static_cast<float>(vp.left) + dx;
     origin[1] = static_cast<float>(vp.top) + dy;
     float sx, sy;
-    HudScale(yapp->control.displayRect, sx, sy);
-    YCanvas& canvas = yapp->canvas;
+    HudScale(host.DisplayRect(), sx, sy);
+    YCanvas& canvas = host.Canvas();
     canvas.PushClipRect(vp.left, vp.top, vp.right, vp.bottom, 1);
     canvas.PushTransform(origin[0], origin[1], 0.0f, sx, sy, 1.0f);
     for (YAnimSprite* item : {hud.tutor, hud.panel, hud.main, hud.message[1], hud.message[0]})

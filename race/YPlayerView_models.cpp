@@ -3,7 +3,8 @@
 
 #include "race/YPlayerView.h"
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YLog.h"
 #include "race/YMissionDesc.h"
 #include "scene/YLevel.h"
@@ -13,17 +14,17 @@
 
 void YPlayerView::LoadViewModels()
 {
-    const int32_t mode = yapp->currentMission.IntValue(kMisGameMode);
+    const int32_t mode = session.currentMission.IntValue(kMisGameMode);
     if (view && mode != kModeJump && mode != kModeArena) {
         // Kept out of the level's lists: the camera view owns and draws it.
-        if (YSceneNode* arrow = yapp->level.LoadObjectInstance("mm_arrow", 0, true))
+        if (YSceneNode* arrow = host.Level().LoadObjectInstance("mm_arrow", 0, true))
             view->SetOverlayNode(arrow);
         else
             YLog("view", "no \"mm_arrow\" object: the view has no direction arrow");
     }
     if (car && !car->entry.cockpit.empty()) {
         const char* variant = car->entry.variant.empty() ? nullptr : car->entry.variant.c_str();
-        YSceneNode* node = yapp->level.LoadObjectInstance(car->entry.cockpit.c_str(), 0, false, variant);
+        YSceneNode* node = host.Level().LoadObjectInstance(car->entry.cockpit.c_str(), 0, false, variant);
         if (node)
             SetCockpit(node);
         else

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
@@ -34,16 +35,18 @@ constexpr uint32_t kJumpRed = 0xFF0000;
 constexpr int32_t kArrowPixmap = 3143;
 
 // A translucent box and a rich text over it, set up alike for both panels.
-void PanelContent(YApp* app, YSpriteGroup* group, uint32_t rgb, YGradientBox*& box, YRichTextBox*& text)
+void PanelContent(YRaceSession& session, YSpriteGroup* group, uint32_t rgb, YGradientBox*& box, YRichTextBox*& text)
 {
+    YRaceHost& host = session.host;
+    YWidgetHost* app = host.WidgetHost();
     const YRect br{0, 0, 600, 600};
     box = new YGradientBox(app, &br);
     box->SetColorARGB((64u << 24) | rgb);
     group->Append(box);
     text = new YRichTextBox(app);
     text->SetAlign(0);
-    text->SetColor(app->MenuColorWhite());
-    text->SetFont(app->currentRace ? app->currentRace->fontMain : 320, 0, 0, 0);
+    text->SetColor(host.MenuColorWhite());
+    text->SetFont(session.currentRace ? session.currentRace->fontMain : 320, 0, 0, 0);
     text->SetText("");
     text->SetMargin(2);
     text->SetSpacing(-2.0f);
@@ -98,14 +101,14 @@ void DistanceText(char* b, size_t n, float d, bool american)
 
 void YPlayerView::CreateTextPanel(float scale)
 {
-    auto* group = new YSpriteGroup(yapp);
+    auto* group = new YSpriteGroup(host.WidgetHost());
     Place(group, 10.0f, 140.0f, scale, 0.0f);
-    PanelContent(yapp, group, (0u << 16) | (32u << 8) | 32u, hud.panelBox, hud.panelText);
-    if (yapp->currentMission.IntValue(kMisGameMode) == 2) {
+    PanelContent(session, group, (0u << 16) | (32u << 8) | 32u, hud.panelBox, hud.panelText);
+    if (session.currentMission.IntValue(kMisGameMode) == 2) {
         for (int k = 0; k < 13; ++k) {
             const YRect r{180, 3 + 18 * k, 330, 33 + 18 * k};
-            auto* n = new YNumberLabel(yapp, &r);
-            n->SetFont(yapp->currentRace ? yapp->currentRace->fontMain : 320);
+            auto* n = new YNumberLabel(host.WidgetHost(), &r);
+            n->SetFont(session.currentRace ? session.currentRace->fontMain : 320);
             n->SetColor(kJumpRed);
             n->SetFormat(-5, 10);
             n->Hide();
@@ -114,7 +117,7 @@ void YPlayerView::CreateTextPanel(float scale)
         }
     }
     hud.panelGroup = group;
-    hud.panel = Item(yapp, group, 0.0f, 0.0f, 1.0f);
+    hud.panel = Item(host.WidgetHost(), group, 0.0f, 0.0f, 1.0f);
 }
 
 void YPlayerView::CreateTutorPanel()
@@ -123,32 +126,32 @@ void YPlayerView::CreateTutorPanel()
         return;
     float W, H, S, S2;
     HudFrame(W, H, S, S2);
-    auto* group = new YSpriteGroup(yapp);
+    auto* group = new YSpriteGroup(host.WidgetHost());
     Place(group, 10.0f, 0.6f * H, 1.0f, 0.0f);
-    PanelContent(yapp, group, (32u << 16) | (16u << 8) | 16u, hud.tutorBox, hud.tutorText);
+    PanelContent(session, group, (32u << 16) | (16u << 8) | 16u, hud.tutorBox, hud.tutorText);
     hud.tutorGroup = group;
-    hud.tutorInner = Item(yapp, group, 0.0f, 0.0f, 1.0f);
-    hud.tutor = Item(yapp, hud.tutorInner, 0.0f, 0.0f, 0.8f);
+    hud.tutorInner = Item(host.WidgetHost(), group, 0.0f, 0.0f, 1.0f);
+    hud.tutor = Item(host.WidgetHost(), hud.tutorInner, 0.0f, 0.0f, 0.8f);
 }
 
 void YPlayerView::CreateMarkers(int32_t opponents, float w, float h)
 {
-    const int32_t fontMain = yapp->currentRace ? yapp->currentRace->fontMain : 320;
+    const int32_t fontMain = session.currentRace ? session.currentRace->fontMain : 320;
     for (int i = 0; i < std::min(opponents, static_cast<int32_t>(YHudWidgets::kMarkers)); ++i) {
         YHudWidgets::Marker& mk = hud.markers[i];
-        mk.group = new YSpriteGroup(yapp);
+        mk.group = new YSpriteGroup(host.WidgetHost());
         Place(mk.group, w / 2, h / 2, 1.0f);
-        mk.arrow = Item(yapp, new YPixmapWidget(yapp, kArrowPixmap, -16, -16), 0.0f, 220.0f, 1.0f);
+        mk.arrow = Item(host.WidgetHost(), new YPixmapWidget(host.WidgetHost(), kArrowPixmap, -16, -16), 0.0f, 220.0f, 1.0f);
         YKeyframe* k = mk.arrow->GetKeyframe(0);
         k->scaleX = 2.0f;
         k->scaleY = 1.0f;
         mk.arrow->Evaluate();
         mk.group->Append(mk.arrow);
         const YRect r{-40, -20, 40, 20};
-        mk.caption = new YCaptionLabel(yapp, &r, "", 0);
+        mk.caption = new YCaptionLabel(host.WidgetHost(), &r, "", 0);
         mk.caption->SetFont(fontMain, -1);
         mk.caption->SetColor(kWhite);
-        mk.captionItem = Item(yapp, mk.caption, 0.0f, 250.0f, 0.8f);
+        mk.captionItem = Item(host.WidgetHost(), mk.caption, 0.0f, 250.0f, 0.8f);
         mk.group->Append(mk.captionItem);
         hud.root->Append(mk.group);
     }
@@ -160,14 +163,14 @@ void YPlayerView::CreateMarkers(int32_t opponents, float w, float h)
 void YPlayerView::RefreshTarget()
 {
     float point[3] = {0, 0, 0};
-    const bool has = yapp->raceWorld.rules && yapp->raceWorld.rules->ComputeTrackProgress(*car, point) != 0;
+    const bool has = session.raceWorld.rules && session.raceWorld.rules->ComputeTrackProgress(*car, point) != 0;
     for (int k = 0; k < 3; ++k)
         targetOffset[k] = point[k] - car->state.pos[k];
     char b[64] = "";
     if (has) {
         const float d = std::sqrt(targetOffset[0] * targetOffset[0] + targetOffset[1] * targetOffset[1] +
                                   targetOffset[2] * targetOffset[2]);
-        DistanceText(b, sizeof b, d, yapp->gameParams[kGpAmerican] != 0.0f);
+        DistanceText(b, sizeof b, d, session.gameParams[kGpAmerican] != 0.0f);
     }
     // The arrow's shown state is the camera view's overlay switch (the
     // overlay node itself stays hidden from the level's passes).
@@ -183,8 +186,8 @@ void YPlayerView::RefreshTarget()
 
 void YPlayerView::RefreshCounters()
 {
-    const YMissionDesc& m = yapp->currentMission;
-    YRaceRules* rules = yapp->raceWorld.rules;
+    const YMissionDesc& m = session.currentMission;
+    YRaceRules* rules = session.raceWorld.rules;
     const YRaceRecord* r = rules ? rules->Record(*car) : nullptr;
     const int32_t mode = m.IntValue(kMisGameMode);
     // 4. Place.
@@ -196,15 +199,15 @@ void YPlayerView::RefreshCounters()
                 hud.placeTotal->SetText("of --");
         } else {
             SetNumber(hud.place, p + 1);
-            SetOf(hud.placeTotal, static_cast<int32_t>(yapp->raceWorld.cars.size()));
+            SetOf(hud.placeTotal, static_cast<int32_t>(session.raceWorld.cars.size()));
         }
     }
     if (!r)
         return;
     // 5. Laps and checkpoints.
     if (mode == 1) {
-        const int32_t L = yapp->GetLapCount();
-        const int32_t K = CheckpointCount(yapp->items);
+        const int32_t L = session.GetLapCount();
+        const int32_t K = CheckpointCount(session.items);
         if (m.Value(rulesmis::kReqLapCheck) != 0.0f) {
             SetNumber(hud.slot[0], K * r->lapsDone + r->checkInLap);
         } else {
@@ -222,7 +225,7 @@ void YPlayerView::RefreshCounters()
     }
     // 6. Pick items.
     if (mode == 0) {
-        const int32_t P = SelectedCount(yapp->items, kItemPick);
+        const int32_t P = SelectedCount(session.items, kItemPick);
         SetNumber(hud.slot[0], r->itemCount);
         SetNumber(hud.slot[1], P - rules->picksTaken);
         SetOf(hud.slot[2], P);
@@ -231,7 +234,7 @@ void YPlayerView::RefreshCounters()
     if (m.Value(rulesmis::kReqDestCars) != 0.0f || (mode == 5 && m.Value(rulesmis::kCarWithGuns) != 0.0f)) {
         SetNumber(hud.carsDestroyed, car->carsDestroyed);
         int32_t left = 0;
-        for (YEntity* e : yapp->raceWorld.cars) {
+        for (YEntity* e : session.raceWorld.cars) {
             const int32_t st = static_cast<YCar*>(e)->race.state;
             left += st == 2 || st == 5;
         }
@@ -241,7 +244,7 @@ void YPlayerView::RefreshCounters()
     if (m.Value(rulesmis::kReqDestLaunchers) != 0.0f || mode == 4) {
         SetNumber(hud.launchersDestroyed, r->launchersDestroyed);
         int32_t left = 0;
-        for (YEntity* e : yapp->raceWorld.defences)
+        for (YEntity* e : session.raceWorld.defences)
             if (e->IsKindOf(YGameEntity::kTypeId))
                 left += static_cast<YGameEntity*>(e)->damage.damage < 1.0f;
         SetNumber(hud.launchersLeft, left);
@@ -263,7 +266,7 @@ const char* YPlayerView::AmmoName(int32_t kind, int32_t count)
 
 void YPlayerView::RefreshAmmo()
 {
-    if (yapp->currentMission.Value(rulesmis::kCarWithGuns) == 0.0f || !hud.weaponName)
+    if (session.currentMission.Value(rulesmis::kCarWithGuns) == 0.0f || !hud.weaponName)
         return;
     const int32_t kind = AmmoKindOfWeapon(car->currentWeapon);
     const int32_t c = car->ammo[kind].count;
@@ -298,15 +301,15 @@ float YPlayerView::BestSplit(const std::vector<std::vector<float>>* stored, int3
 
 void YPlayerView::RefreshLastCheck()
 {
-    if (!hud.lastCheck || !yapp->raceWorld.rules)
+    if (!hud.lastCheck || !session.raceWorld.rules)
         return;
-    const YRaceRecord* r = yapp->raceWorld.rules->Record(*car);
+    const YRaceRecord* r = session.raceWorld.rules->Record(*car);
     if (!r)
         return;
-    const int32_t K = CheckpointCount(yapp->items);
+    const int32_t K = CheckpointCount(session.items);
     const int32_t inLap = r->checkInLap == K ? 0 : r->checkInLap;
     const int32_t n = K * r->lapsDone + inLap;
-    const YMissionDesc& m = yapp->currentMission;
+    const YMissionDesc& m = session.currentMission;
     if (n == lastCheckCount || m.IntValue(kMisGameMode) != 1 || m.IntValue(rulesmis::kLapMode) == 2)
         return;
     const float best = BestSplit(storedCheckTimes, n);
@@ -333,14 +336,14 @@ float YPlayerView::FlickerAlpha(const YEffectWave& f, float t)
 
 void YPlayerView::RefreshMarkers()
 {
-    if (yapp->currentMission.IntValue(kMisGameMode) != 5 || !hud.markers[0].group)
+    if (session.currentMission.IntValue(kMisGameMode) != 5 || !hud.markers[0].group)
         return;
     YMatrix34 inv;
     YMatrix34::Inverse(inv, cameraMatrix);
-    const bool american = yapp->gameParams[kGpAmerican] != 0.0f;
-    const float raceTime = yapp->gameTime;
+    const bool american = session.gameParams[kGpAmerican] != 0.0f;
+    const float raceTime = host.GameTime();
     int slot = 0;
-    for (YEntity* e : yapp->raceWorld.cars) {
+    for (YEntity* e : session.raceWorld.cars) {
         if (e == car)
             continue;
         if (slot >= YHudWidgets::kMarkers || !hud.markers[slot].group)

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/YApp.h"
+#include "audio/YSound.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "vehicles/YCar.h"
 
 int32_t YPlayerView::ZoneSoundId(float type)
@@ -20,19 +22,19 @@ void YPlayerView::RegisterSounds()
 {
     if (secondary)
         return;
-    const YGameParams& g = yapp->gameParams;
+    const YGameParams& g = session.gameParams;
     const int32_t id = ZoneSoundId(g[kGpDamageSoundType]);
     if (id >= 0 && g[kGpDamageSoundVolume] != 0.0f)
-        yapp->sound.RegisterSoundId(id);
+        host.Sound()->RegisterSoundId(id);
 }
 
 void YPlayerView::UpdateSound(const YMatrix34& listener)
 {
     if (secondary)
         return;
-    YSound& sound = yapp->sound;
-    const YGameParams& g = yapp->gameParams;
-    const int32_t play = yapp->net.PlayState();
+    YSound& sound = *host.Sound();
+    const YGameParams& g = session.gameParams;
+    const int32_t play = session.net.PlayState();
     const bool off = (car && car->rescue.outOfPlay) || play == 0 || play == 2 || (flags & kDeparted) ||
                      zoneLevel <= 0.0f;
     const int32_t id = ZoneSoundId(g[kGpDamageSoundType]);
@@ -44,7 +46,7 @@ void YPlayerView::UpdateSound(const YMatrix34& listener)
     float p[3], v[3];
     listener.TransformPoint(&cameraMatrix.m[9], p);
     listener.TransformPoint(camVelocity, v);
-    const float volume = std::min(1.0f, 8.0f * zoneLevel) * yapp->SoundFade() * g[kGpDamageSoundVolume];
+    const float volume = std::min(1.0f, 8.0f * zoneLevel) * host.SoundFade() * g[kGpDamageSoundVolume];
     if (zoneVoice != kNoVoice && static_cast<int32_t>(zoneVoice & 0xFFFF) != id)
         sound.StopVoice(&zoneVoice);
     sound.PlayOrUpdate3D(&zoneVoice, id, volume, p, v[0], v[1], v[2], 0);

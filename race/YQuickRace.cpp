@@ -1,9 +1,12 @@
 #include "race/YQuickRace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YStr.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
@@ -61,23 +64,23 @@ bool TakeValue(char** tokens, int* count, const char* name, long long lo, long l
     return true;
 }
 
-const YMissionDesc* Mission(const YApp& app, int i)
+const YMissionDesc* Mission(const YRaceSession& session, int i)
 {
     // The mission catalogue holds mission descriptors only.
-    return static_cast<const YMissionDesc*>(app.missions.At(i));
+    return static_cast<const YMissionDesc*>(session.missions.At(i));
 }
 
-const YLevelGroup* Level(const YApp& app, int i)
+const YLevelGroup* Level(const YRaceSession& session, int i)
 {
     // The level catalogue holds level groups only.
-    return static_cast<const YLevelGroup*>(app.levels.At(i));
+    return static_cast<const YLevelGroup*>(session.levels.At(i));
 }
 
 // The first (level, variant) the mission allows, 0-based; false for none.
-bool FirstAllowedPair(const YApp& app, const YMissionDesc& m, int& level, int& variant)
+bool FirstAllowedPair(const YRaceSession& session, const YMissionDesc& m, int& level, int& variant)
 {
-    for (int l = 0; l < app.levels.Count(); ++l)
-        for (int v = 0; v < Level(app, l)->VariantCount(); ++v)
+    for (int l = 0; l < session.levels.Count(); ++l)
+        for (int v = 0; v < Level(session, l)->VariantCount(); ++v)
             if (IsLevelInList(m, l, v)) {
                 level = l;
                 variant = v;
@@ -162,17 +165,42 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
         RemoveTokens(tokens, count, i, 2);
         break;
     }
+    // "-shot FILE@STEP", any number of them: a value whose text after its
+    // last '@' is not all digits names a plain end-of-run screenshot.
+    for (int i = 0; i < *count;) {
+        const char* at = i + 1 < *count && CompareNoCase(tokens[i], "-shot") == 0 ? std::strrchr(tokens[i + 1], '@')
+                                                                                    : nullptr;
+        if (!at || !at[1] || std::strspn(at + 1, "0123456789") != std::strlen(at + 1)) {
+            ++i;
+            continue;
+        }
+        YRaceShot shot;
+        shot.file.assign(tokens[i + 1], size_t(at - tokens[i + 1]));
+        if (shot.file.empty()) {
+            error = std::string("-shot: no file before \"") + at + "\"";
+            return false;
+        }
+        if (!ParseNumber(at + 1, 1, 1LL << 40, v)) {
+            error = std::string("-shot: bad step \"") + (at + 1) + "\"";
+            return false;
+        }
+        shot.step = v;
+        out.shots.push_back(shot);
+        RemoveTokens(tokens, count, i, 2);
+    }
+    std::stable_sort(out.shots.begin(), out.shots.end(),
+                     [](const YRaceShot& a, const YRaceShot& b) { return a.step < b.step; });
     return true;
 }
 
-bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error)
+bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::string& error)
 {
-    const int levels = app.levels.Count(), missions = app.missions.Count(), cars = app.cars.Count();
+    const int levels = session.levels.Count(), missions = session.missions.Count(), cars = session.cars.Count();
     if (o.level > levels) {
         error = "-race: no level " + std::to_string(o.level) + " (there are " + std::to_string(levels) + ")";
         return false;
     }
-    if (o.level > 0 && o.variant > Level(app, o.level - 1)->VariantCount()) {
+    if (o.level > 0 && o.variant > Level(session, o.level - 1)->VariantCount()) {
         error = "-race: level " + std::to_string(o.level) + " has no variant " + std::to_string(o.variant);
         return false;
     }
@@ -189,24 +217,24 @@ bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error)
     int mission = -1;
     if (o.mission > 0) {
         mission = o.mission - 1;
-        if (level < 0 && !FirstAllowedPair(app, *Mission(app, mission), level, variant)) {
+        if (level < 0 && !FirstAllowedPair(session, *Mission(session, mission), level, variant)) {
             error = "-mission: mission " + std::to_string(o.mission) + " allows no level";
             return false;
         }
     } else if (level >= 0) {
         for (int i = 0; i < missions && mission < 0; ++i)
-            if (IsLevelInList(*Mission(app, i), level, variant))
+            if (IsLevelInList(*Mission(session, i), level, variant))
                 mission = i;
     } else {
         for (int i = 0; i < missions && mission < 0; ++i)
-            if (Mission(app, i)->IntValue(kMisGameMode) == kModeLap && FirstAllowedPair(app, *Mission(app, i), level, variant))
+            if (Mission(session, i)->IntValue(kMisGameMode) == kModeLap && FirstAllowedPair(session, *Mission(session, i), level, variant))
                 mission = i;
         if (mission < 0) {
             error = "-race: no lap mission allows a level";
             return false;
         }
     }
-    if (mission < 0 || !IsLevelInList(*Mission(app, mission), level, variant)) {
+    if (mission < 0 || !IsLevelInList(*Mission(session, mission), level, variant)) {
         error = "-race: no mission allows level " + std::to_string(level + 1) + " variant " +
                 std::to_string(variant + 1);
         if (mission >= 0)
@@ -214,7 +242,7 @@ bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error)
                     std::to_string(level + 1) + " variant " + std::to_string(variant + 1);
         return false;
     }
-    YPlayerRoster& r = app.roster;
+    YPlayerRoster& r = session.roster;
     r.curMission = mission;
     r.curLevel = level;
     r.curVariant = variant;
@@ -231,30 +259,32 @@ bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error)
         r.splitScreen = 0;
         r.localPlayerCount = 1;
     }
-    r.ApplyMissionSettings(app.missions, app.currentMission, app.gameParams);
-    r.ChooseQuickOpponents(app.currentMission, app.cars);
+    r.ApplyMissionSettings(session.missions, session.currentMission, session.gameParams);
+    r.ChooseQuickOpponents(session.currentMission, session.cars);
     return true;
 }
 
-int RunQuickRace(YApp& app, const YQuickRaceOptions& o)
+int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o)
 {
+    YRaceHost& host = session.host;
     if (o.fakeClockMs) {
         plat::SetFakeClock(true, 0);
-        app.fakeClockStepMs = o.fakeClockMs;
+        host.SetFakeClockStep(o.fakeClockMs);
     }
     if (o.haveSeed) {
-        app.randomSeed = o.seed;
+        host.RandomSeed() = o.seed;
         plat::SRand(o.seed);
-        app.net.secondSeed = o.seed;
+        session.net.secondSeed = o.seed;
     }
-    YRaceState race(&app);
+    YRaceState race(session);
     race.quitAfterSteps = o.quitAfter;
     race.autopilotAfter = o.autopilot;
-    race.shotAtEnd = app.startOptions.shotFile;
+    race.shotAtEnd = host.ShotFile();
+    race.shots = o.shots;
     race.rules->resultsFile = o.resultsFile;
     // A run of a set length keeps its window: losing the focus does not
     // stop it.
     if (o.quitAfter > 0 || o.fakeClockMs)
-        app.holdActive = 1;
-    return race.Run(app.net.state);
+        host.HoldActive();
+    return race.Run(session.net.state);
 }

@@ -14,13 +14,24 @@
 //   -autopilot [S]     the computer drives every car from S seconds after
 //                      GO (0 without S).
 //   -results FILE      the final records go to FILE as JSON when the race
-//                      shows its results.
+//                      shows its results;
+//   -shot FILE@STEP    the first frame drawn once STEP steps have run is
+//                      saved to FILE (.bmp, or .jpg); several may be given.
+//                      Only frames the race draws anyway are saved, so the
+//                      shots change nothing the race does or draws later.
 // Main thread only.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-class YApp;
+class YRaceSession;
+
+/// A frame of the race saved to a file: -shot FILE@STEP.
+struct YRaceShot {
+    std::string file;
+    int64_t step = 0;
+};
 
 struct YQuickRaceOptions {
     bool race = false;
@@ -36,16 +47,18 @@ struct YQuickRaceOptions {
     int64_t quitAfter = 0;
     float autopilot = -1.0f;   ///< seconds after GO, < 0: off
     std::string resultsFile;  ///< empty: none
+    std::vector<YRaceShot> shots;  ///< by step, earliest first
 };
 
 /// Takes the quick-race options out of the tokens (count lowered); false
-/// with a message naming the bad value.
+/// with a message naming the bad value. A "-shot" whose value does not end
+/// in "@STEP" is left in place (the end-of-run screenshot).
 bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, std::string& error);
 
 /// The choice against the catalogues: the roster filled (mission, level,
 /// variant, car, split) and the mission settings applied. False with a
 /// message naming the number or the pair no mission allows.
-bool SetupQuickRace(YApp& app, const YQuickRaceOptions& o, std::string& error);
+bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::string& error);
 
-/// Runs the race (the top loop's race pass); 1 when it ran.
-int RunQuickRace(YApp& app, const YQuickRaceOptions& o);
+/// Runs the race (the top loop's race pass) on the session; 1 when it ran.
+int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o);

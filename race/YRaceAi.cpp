@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "ai/YAiManager.h"
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YLog.h"
 #include "fx/YFxGeometry.h"
 #include "race/YItemNode.h"
@@ -41,26 +42,28 @@ void LoadCarRescueParams(const YAiManager& ai, const std::vector<YCar*>& cars)
         car->LoadAutoRescueParams(ai.Param(aip::kRescue) != 0.0f ? 1 : 0, values);
 }
 
+YRaceAi::YRaceAi(YRaceSession& session) : m_host(session.host), m_session(session) {}
+
 YRaceAi::~YRaceAi() { Clear(); }
 
 void YRaceAi::BeginLevel(int32_t level, int32_t variant)
 {
     Clear();
-    YAiManager& ai = m_app.ai;
+    YAiManager& ai = m_session.ai;
     std::vector<YCar*> cars;
-    for (YEntity* e : m_app.raceWorld.cars)
+    for (YEntity* e : m_session.raceWorld.cars)
         cars.push_back(static_cast<YCar*>(e));
     LoadCarRescueParams(ai, cars);
     ai.BeginLevel(this);
     ai.CreateDrivers(cars.data(), static_cast<int32_t>(cars.size()));
-    const bool lapRace = m_app.currentMission.IntValue(kMisGameMode) == 1;
+    const bool lapRace = m_session.currentMission.IntValue(kMisGameMode) == 1;
     if (!ai.LoadRoute(level, variant, lapRace))
         YLog("ai", "no route %s", YRoute::FileName(ai.AiDir(), level, variant, lapRace).c_str());
     // Items tie to their nearest route links: the goals' link hints.
     static constexpr int32_t kLinkedKinds[] = {kItemCheckpoint, kItemPick, kItemTurbo, kItemHealth, kItemGun,
                                                kItemRocket, kItemAutoRocket, kItemBomb, kItemInvisibility};
     for (int32_t kind : kLinkedKinds)
-        for (YItemNode* item = m_app.items.Head(kind); item; item = item->nextInKind) {
+        for (YItemNode* item = m_session.items.Head(kind); item; item = item->nextInKind) {
             const float* w = &item->world.m[9];
             item->routeLink = ai.Route().ItemLink(YRoutePoint{w[0], w[1], w[2]}, [item](const YRoutePoint& p) {
                 const float q[3] = {p.x, p.y, p.z};
@@ -84,18 +87,18 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
 
 void YRaceAi::Update()
 {
-    const YRaceState* race = m_app.currentRace;
+    const YRaceState* race = m_session.currentRace;
     if (m_autopilotAfter < 0.0f || m_autopilotOn || !race || race->stepCounter < race->goStep)
         return;
-    const int32_t rate = m_app.raceWorld.stepsPerSecond > 0 ? m_app.raceWorld.stepsPerSecond : 200;
+    const int32_t rate = m_session.raceWorld.stepsPerSecond > 0 ? m_session.raceWorld.stepsPerSecond : 200;
     if (float(race->stepCounter - race->goStep) < m_autopilotAfter * float(rate))
         return;
     // The autopilot: every car's controls from its computer driver; human
     // cars keep their control mode, so the race's rules do not change.
     m_autopilotOn = true;
-    m_app.ai.allComputer = true;
-    m_app.raceWorld.carRules.everyCarComputer = true;
-    m_app.raceWorld.carRules.aiStabilize = m_app.ai.Param(aip::kStabilize);
+    m_session.ai.allComputer = true;
+    m_session.raceWorld.carRules.everyCarComputer = true;
+    m_session.raceWorld.carRules.aiStabilize = m_session.ai.Param(aip::kStabilize);
     for (Driven& d : m_driven)
         d.car->controller = d.controller.get();
 }
@@ -104,38 +107,38 @@ void YRaceAi::Clear()
 {
     // Only cars still in the world get their own controllers back (the
     // world may have freed the others already).
-    const std::vector<YEntity*>& cars = m_app.raceWorld.cars;
+    const std::vector<YEntity*>& cars = m_session.raceWorld.cars;
     for (Driven& d : m_driven)
         if (std::find(cars.begin(), cars.end(), static_cast<YEntity*>(d.car)) != cars.end() &&
             d.car->controller == d.controller.get())
             d.car->controller = d.own;
     m_driven.clear();
     m_autopilotOn = false;
-    YAiManager& ai = m_app.ai;
+    YAiManager& ai = m_session.ai;
     ai.DropGraphViews();
     ai.CreateDrivers(nullptr, 0);
     ai.BeginLevel(nullptr);
     ai.allComputer = false;
-    m_app.raceWorld.carRules.everyCarComputer = false;
-    m_app.raceWorld.carRules.aiStabilize = 0.0f;
+    m_session.raceWorld.carRules.everyCarComputer = false;
+    m_session.raceWorld.carRules.aiStabilize = 0.0f;
 }
 
 void YRaceAi::BeginRace()
 {
-    YAiManager& ai = m_app.ai;
-    const YMissionDesc& m = m_app.currentMission;
-    ai.SetLevel(&m_app.level);
+    YAiManager& ai = m_session.ai;
+    const YMissionDesc& m = m_session.currentMission;
+    ai.SetLevel(&m_host.Level());
     ai.SetGraphsVisible(m.IntValue(kMisGlowBugs) != 0);
     YAiRecordingRace race;
     race.lapRace = m.IntValue(kMisGameMode) == 1;
     race.anyOrder = m.IntValue(kMisLapMode) == 2;
-    race.mission = m_app.roster.curMission >= 0;
-    const YRaceState* state = m_app.currentRace;
+    race.mission = m_session.roster.curMission >= 0;
+    const YRaceState* state = m_session.currentRace;
     race.level = state ? state->levelIndex : 0;
     race.variant = state ? state->variantIndex : 0;
     race.laps = std::max(1, m.IntValue(kMisLapCount));
     race.checkpoints = CheckpointCount();
-    const auto& checkpoints = m_app.items.Selected(kItemCheckpoint);
+    const auto& checkpoints = m_session.items.Selected(kItemCheckpoint);
     race.contains = [&checkpoints](int32_t k, const float* p) {
         return k >= 0 && k < static_cast<int32_t>(checkpoints.size()) &&
                checkpoints[static_cast<size_t>(k)]->Contains(p, 5.0f) != 0;
@@ -149,21 +152,21 @@ int32_t YRaceAi::StripMaterial()
     YMaterialDesc desc{};
     desc.Init();
     fxgeo::CopyName(desc.textureName, sizeof desc.textureName, "snow");
-    desc.texture = fxgeo::RequestTexture(&m_app, desc.textureName, 143);
+    desc.texture = fxgeo::RequestTexture(m_host.SceneHost(), desc.textureName, 143);
     desc.kind = 25;
-    return m_app.currentRenderer ? fxgeo::MaterialIndex(&m_app, desc) : -1;
+    return m_host.Renderer() ? fxgeo::MaterialIndex(m_host.SceneHost(), desc) : -1;
 }
 
-int32_t YRaceAi::GameMode() { return m_app.currentMission.IntValue(kMisGameMode); }
-int32_t YRaceAi::LapMode() { return m_app.currentMission.IntValue(kMisLapMode); }
-int32_t YRaceAi::StepCounter() { return m_app.currentRace ? m_app.currentRace->stepCounter : 0; }
-uint32_t& YRaceAi::RandomSeed() { return m_app.randomSeed; }
-float YRaceAi::SimDriving() { return m_app.gameParams[kGpSimDriving]; }
-float YRaceAi::RaceTime() { return m_app.gameTime; }
+int32_t YRaceAi::GameMode() { return m_session.currentMission.IntValue(kMisGameMode); }
+int32_t YRaceAi::LapMode() { return m_session.currentMission.IntValue(kMisLapMode); }
+int32_t YRaceAi::StepCounter() { return m_session.currentRace ? m_session.currentRace->stepCounter : 0; }
+uint32_t& YRaceAi::RandomSeed() { return m_host.RandomSeed(); }
+float YRaceAi::SimDriving() { return m_session.gameParams[kGpSimDriving]; }
+float YRaceAi::RaceTime() { return m_host.GameTime(); }
 
 const YRaceRecord* YRaceAi::RecordOf(const YCar& car) const
 {
-    const YRaceState* race = m_app.currentRace;
+    const YRaceState* race = m_session.currentRace;
     return race && race->rules ? race->rules->rules.Record(car) : nullptr;
 }
 
@@ -180,11 +183,11 @@ YAiCarStanding YRaceAi::Standing(const YCar& car)
     return s;
 }
 
-int32_t YRaceAi::CheckpointCount() { return static_cast<int32_t>(m_app.items.Selected(kItemCheckpoint).size()); }
+int32_t YRaceAi::CheckpointCount() { return static_cast<int32_t>(m_session.items.Selected(kItemCheckpoint).size()); }
 
 bool YRaceAi::Checkpoint(int32_t i, YAiGoalObject& out)
 {
-    const auto& list = m_app.items.Selected(kItemCheckpoint);
+    const auto& list = m_session.items.Selected(kItemCheckpoint);
     return i >= 0 && i < static_cast<int32_t>(list.size()) && GoalOf(list[static_cast<size_t>(i)], out);
 }
 
@@ -194,31 +197,31 @@ bool YRaceAi::CheckpointTaken(const YCar& car, int32_t i)
     return r && i >= 0 && i < YRaceRecord::kMaxChecks && r->checkPassed[i] != 0;
 }
 
-int32_t YRaceAi::ItemCount() { return static_cast<int32_t>(m_app.items.Selected(kItemPick).size()); }
+int32_t YRaceAi::ItemCount() { return static_cast<int32_t>(m_session.items.Selected(kItemPick).size()); }
 
 bool YRaceAi::Item(int32_t i, YAiGoalObject& out)
 {
-    const auto& list = m_app.items.Selected(kItemPick);
+    const auto& list = m_session.items.Selected(kItemPick);
     return i >= 0 && i < static_cast<int32_t>(list.size()) && GoalOf(list[static_cast<size_t>(i)], out);
 }
 
 bool YRaceAi::ItemTaken(int32_t i)
 {
-    const auto& list = m_app.items.Selected(kItemPick);
+    const auto& list = m_session.items.Selected(kItemPick);
     return i < 0 || i >= static_cast<int32_t>(list.size()) || !list[static_cast<size_t>(i)]->active;
 }
 
-float YRaceAi::DemolitionAmount() { return m_app.currentMission.Value(kMisDemolition); }
-bool YRaceAi::CarWithGuns() { return m_app.currentMission.Value(kMisCarWithGuns) != 0.0f; }
+float YRaceAi::DemolitionAmount() { return m_session.currentMission.Value(kMisDemolition); }
+bool YRaceAi::CarWithGuns() { return m_session.currentMission.Value(kMisCarWithGuns) != 0.0f; }
 
 float YRaceAi::ArenaRadius()
 {
-    const auto& arena = m_app.items.Selected(kItemArena);
+    const auto& arena = m_session.items.Selected(kItemArena);
     return arena.empty() || !arena[0] ? 0.0f : arena[0]->rec.radius;
 }
 
 bool YRaceAi::TrackProgress(const YCar& car, float point[3])
 {
-    const YRaceState* race = m_app.currentRace;
+    const YRaceState* race = m_session.currentRace;
     return race && race->rules && race->rules->rules.ComputeTrackProgress(car, point) != 0;
 }

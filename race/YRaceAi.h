@@ -15,7 +15,8 @@
 #include "ai/YAiRaceHost.h"
 
 class YAiManager;
-class YApp;
+class YRaceHost;
+class YRaceSession;
 class YCar;
 class YCarController;
 struct YRaceRecord;
@@ -26,7 +27,7 @@ void LoadCarRescueParams(const YAiManager& ai, const std::vector<YCar*>& cars);
 
 class YRaceAi : public YAiRaceHost {
 public:
-    explicit YRaceAi(YApp& app) : m_app(app) {}
+    explicit YRaceAi(YRaceSession& session);
     ~YRaceAi();
 
     /// Level load, after the cars: the manager's BeginLevel, CreateDrivers
@@ -75,7 +76,8 @@ private:
         std::unique_ptr<YAiController> controller;
         YCarController* own = nullptr;  ///< the car's controller before
     };
-    YApp& m_app;
+    YRaceHost& m_host;
+    YRaceSession& m_session;
     std::vector<Driven> m_driven;
     float m_autopilotAfter = -1.0f;
     bool m_autopilotOn = false;

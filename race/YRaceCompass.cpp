@@ -1,6 +1,7 @@
 #include "race/YRaceCompass.h"
 
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "race/YItemNode.h"
 #include "race/YLevelEnv.h"
 #include "race/YMissionDesc.h"
@@ -20,31 +21,31 @@ void FromCar(const YCar& car, YCompassCar* out)
     out->finished = car.race.state == 3;
 }
 
-const YItemNode* NthOfKind(const YApp& app, int kind, int32_t i)
+const YItemNode* NthOfKind(const YRaceSession& session, int kind, int32_t i)
 {
     if (i < 0)
         return nullptr;
-    const YItemNode* n = app.items.Head(kind);
+    const YItemNode* n = session.items.Head(kind);
     for (; n && i > 0; --i)
         n = n->nextInKind;
     return n;
 }
 
-int32_t CountOfKind(const YApp& app, int kind)
+int32_t CountOfKind(const YRaceSession& session, int kind)
 {
     int32_t n = 0;
-    for (const YItemNode* p = app.items.Head(kind); p; p = p->nextInKind)
+    for (const YItemNode* p = session.items.Head(kind); p; p = p->nextInKind)
         ++n;
     return n;
 }
 
 }  // namespace
 
-float YRaceCompass::MaxDistance() { return m_app->levelEnv.Value(kEnvCompassMaxDist); }
+float YRaceCompass::MaxDistance() { return m_session.levelEnv.Value(kEnvCompassMaxDist); }
 
-int32_t YRaceCompass::GameMode() { return m_app->currentMission.IntValue(kMisGameMode); }
+int32_t YRaceCompass::GameMode() { return m_session.currentMission.IntValue(kMisGameMode); }
 
-int32_t YRaceCompass::LapMode() { return m_app->currentMission.IntValue(kMisLapMode); }
+int32_t YRaceCompass::LapMode() { return m_session.currentMission.IntValue(kMisLapMode); }
 
 bool YRaceCompass::Reference(YCompassCar* out)
 {
@@ -54,21 +55,21 @@ bool YRaceCompass::Reference(YCompassCar* out)
     return true;
 }
 
-int32_t YRaceCompass::CarCount() { return static_cast<int32_t>(m_app->raceWorld.cars.size()); }
+int32_t YRaceCompass::CarCount() { return static_cast<int32_t>(m_session.raceWorld.cars.size()); }
 
 bool YRaceCompass::Car(int32_t i, YCompassCar* out)
 {
     if (i < 0 || i >= CarCount())
         return false;
-    FromCar(*static_cast<const YCar*>(m_app->raceWorld.cars[size_t(i)]), out);
+    FromCar(*static_cast<const YCar*>(m_session.raceWorld.cars[size_t(i)]), out);
     return true;
 }
 
-int32_t YRaceCompass::CheckpointCount() { return CountOfKind(*m_app, kItemCheckpoint); }
+int32_t YRaceCompass::CheckpointCount() { return CountOfKind(m_session, kItemCheckpoint); }
 
 bool YRaceCompass::Checkpoint(int32_t i, float* pos)
 {
-    const YItemNode* n = NthOfKind(*m_app, kItemCheckpoint, i);
+    const YItemNode* n = NthOfKind(m_session, kItemCheckpoint, i);
     if (!n)
         return false;
     for (int k = 0; k < 3; ++k)
@@ -76,11 +77,11 @@ bool YRaceCompass::Checkpoint(int32_t i, float* pos)
     return true;
 }
 
-int32_t YRaceCompass::ItemCount() { return CountOfKind(*m_app, kItemPick); }
+int32_t YRaceCompass::ItemCount() { return CountOfKind(m_session, kItemPick); }
 
 bool YRaceCompass::Item(int32_t i, float* pos, bool* taken)
 {
-    const YItemNode* n = NthOfKind(*m_app, kItemPick, i);
+    const YItemNode* n = NthOfKind(m_session, kItemPick, i);
     if (!n)
         return false;
     for (int k = 0; k < 3; ++k)

@@ -7,12 +7,12 @@
 
 #include "ui2d/YCompassSource.h"
 
-class YApp;
+class YRaceSession;
 class YPlayerView;
 
 class YRaceCompass final : public YCompassSource {
 public:
-    YRaceCompass(YApp* app, const YPlayerView* view) : m_app(app), m_view(view) {}
+    YRaceCompass(YRaceSession& session, const YPlayerView* view) : m_session(session), m_view(view) {}
 
     float MaxDistance() override;
     int32_t GameMode() override;
@@ -32,6 +32,6 @@ public:
     bool CoursePoint(int32_t, float*) override { return false; }
 
 private:
-    YApp* m_app;
+    YRaceSession& m_session;
     const YPlayerView* m_view;
 };

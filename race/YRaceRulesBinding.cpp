@@ -1,9 +1,13 @@
-// YRaceRulesBinding: the race rules on the application's services.
+// YRaceRulesBinding: the race rules on the session and the host's services.
 #include "race/YRaceRulesBinding.h"
 
 #include <cstdio>
 
-#include "app/YApp.h"
+#include "core/YClass.h"
+#include "core/YEventQueue.h"
+#include "fx/YEffectsManager.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "core/YLog.h"
 #include "race/YPlayerView.h"
 #include "scene/YSceneNode.h"
@@ -15,50 +19,51 @@ constexpr int32_t kPlayFinished = 5;
 constexpr int32_t kSessionClient = 3;
 }  // namespace
 
-YRaceRulesBinding::YRaceRulesBinding(YApp& app, const int32_t* step)
+YRaceRulesBinding::YRaceRulesBinding(YRaceSession& session, const int32_t* step)
     : log(step),
-      display(app, log),
-      rules(app.raceWorld, app.items, app.currentMission, app.gameParams, *this, display),
-      m_app(app)
+      display(session, log),
+      rules(session.raceWorld, session.items, session.currentMission, session.gameParams, *this, display),
+      m_host(session.host),
+      m_session(session)
 {
-    m_app.raceWorld.rules = &rules;
+    m_session.raceWorld.rules = &rules;
 }
 
 YRaceRulesBinding::~YRaceRulesBinding()
 {
-    if (m_app.raceWorld.rules == &rules)
-        m_app.raceWorld.rules = nullptr;
+    if (m_session.raceWorld.rules == &rules)
+        m_session.raceWorld.rules = nullptr;
 }
 
-float YRaceRulesBinding::RaceClock() { return m_app.gameTime; }
-float YRaceRulesBinding::WallClock() { return m_app.clock; }
+float YRaceRulesBinding::RaceClock() { return m_host.GameTime(); }
+float YRaceRulesBinding::WallClock() { return m_host.AppClock(); }
 
 void YRaceRulesBinding::PostEvent(uint32_t id, int32_t delayMs, uint32_t wParam, uint32_t lParam)
 {
     if (delayMs <= 0)
-        m_app.events.Post(id, wParam, lParam);
+        m_host.Events()->Post(id, wParam, lParam);
     else
-        m_app.events.PostDelayed(id, delayMs, wParam, lParam);
+        m_host.Events()->PostDelayed(id, delayMs, wParam, lParam);
 }
 
-int32_t YRaceRulesBinding::LapCount() { return m_app.GetLapCount(); }
-uint32_t& YRaceRulesBinding::Seed() { return m_app.randomSeed; }
+int32_t YRaceRulesBinding::LapCount() { return m_session.GetLapCount(); }
+uint32_t& YRaceRulesBinding::Seed() { return m_host.RandomSeed(); }
 
 std::string YRaceRulesBinding::Text(const char* sub, const char* english)
 {
     return yc ? std::string(yc->config.GetString2("menu", sub, english, english)) : std::string(english);
 }
 
-bool YRaceRulesBinding::Racing() { return m_app.net.PlayState() == 4; }
+bool YRaceRulesBinding::Racing() { return m_session.net.PlayState() == 4; }
 
-bool YRaceRulesBinding::IsNetClient() { return m_app.net.State() == kSessionClient; }
+bool YRaceRulesBinding::IsNetClient() { return m_session.net.State() == kSessionClient; }
 
 void YRaceRulesBinding::FinishGame()
 {
-    if (m_app.net.PlayState() == kPlayFinished)
+    if (m_session.net.PlayState() == kPlayFinished)
         return;
-    m_app.net.FinishGame();
-    m_app.events.Post(kEvNetRaceOver);
+    m_session.net.FinishGame();
+    m_host.Events()->Post(kEvNetRaceOver);
 }
 
 void YRaceRulesBinding::ExplodeEngine(YCar& car)
@@ -70,7 +75,7 @@ void YRaceRulesBinding::ExplodeEngine(YCar& car)
     float a[3] = {w[6], w[7], w[8]};
     float dir[3] = {-a[0], -a[1], -a[2]};
     const float p[3] = {w[9] + 0.3f * a[0], w[10] + 0.3f * a[1], w[11] + 0.3f * a[2]};
-    m_app.effects.SpawnExplosion(-1, dir, a, p, 10, 1.0f);
+    m_host.Effects().SpawnExplosion(-1, dir, a, p, 10, 1.0f);
 }
 
 bool YRaceRulesBinding::HandOverResults()
@@ -104,7 +109,7 @@ YPlayerView* YRulesViewDisplay::ViewOf(const YCar& car)
 template <class Fn>
 void YRulesViewDisplay::EveryView(Fn fn)
 {
-    for (YEntity* e : m_app.raceWorld.views)
+    for (YEntity* e : m_session.raceWorld.views)
         if (e->TypeId() == YPlayerView::kTypeId)
             fn(*static_cast<YPlayerView*>(e));
 }

@@ -14,7 +14,8 @@
 #include "race/YRaceRules.h"
 #include "race/YRulesLog.h"
 
-class YApp;
+class YRaceHost;
+class YRaceSession;
 class YPlayerView;
 
 /// The rules' display on the race's player views: each text is logged, and
@@ -22,7 +23,7 @@ class YPlayerView;
 /// has the operation.
 class YRulesViewDisplay final : public YRulesDisplay {
 public:
-    YRulesViewDisplay(YApp& app, YRulesLog& log) : m_app(app), m_log(log) {}
+    YRulesViewDisplay(YRaceSession& session, YRulesLog& log) : m_session(session), m_log(log) {}
 
     void ShowMessage(const YCar& car, int32_t style, int32_t colourMode, const char* text, const char* text2,
                      float scale) override;
@@ -42,14 +43,14 @@ private:
     template <class Fn>
     void EveryView(Fn fn);
 
-    YApp& m_app;
+    YRaceSession& m_session;
     YRulesLog& m_log;
 };
 
 class YRaceRulesBinding final : public YRulesHost {
 public:
     /// step: the race's step counter for the log lines.
-    YRaceRulesBinding(YApp& app, const int32_t* step);
+    YRaceRulesBinding(YRaceSession& session, const int32_t* step);
     ~YRaceRulesBinding();
     YRaceRulesBinding(const YRaceRulesBinding&) = delete;
     YRaceRulesBinding& operator=(const YRaceRulesBinding&) = delete;
@@ -80,5 +81,6 @@ public:
     YRaceRules rules;
 
 private:
-    YApp& m_app;
+    YRaceHost& m_host;
+    YRaceSession& m_session;
 };

@@ -15,6 +15,4 @@
 #include "race/YRaceWorld.h"
 #include "vehicles/YCarDesc.h"
 
-class YApp;
-
 inline void LoadCameraParamSets(int) {}

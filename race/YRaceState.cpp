@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
-#include "app/YApp.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "core/YStr.h"
+#include "core/YUpdateList.h"
+#include "fx/YEffectsManager.h"
+#include "input/YInput.h"
 #include "platform/PlatEventScript.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
@@ -18,15 +21,19 @@
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
 #include "race/YPlayerView.h"
+#include "race/YRaceHost.h"
 #include "race/YRaceRulesBinding.h"
+#include "race/YRaceSession.h"
 #include "race/YWeaponWorld.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
+#include "state/YModeRequest.h"
+#include "state/YPlane.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YCanvasTypes.h"
 #include "ui2d/YTextLabel.h"
-#include "menus/YPlane.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 
@@ -40,35 +47,34 @@ int YRaceLoadObserver::Report(const char* text, float fraction)
     return race ? race->ReportLoadProgress(text, fraction, secondHalf) : 1;
 }
 
-YRaceState::YRaceState(YApp* a) : YAppState(a)
+YRaceState::YRaceState(YRaceSession& s) : YAppState(s.host.StateHost()), host(s.host), session(s)
 {
     textureProgress.race = this;
     textureProgress.secondHalf = 1;
     levelProgress.race = this;
-    app->currentRace = this;
+    session.currentRace = this;
     const YRect bar{0, 570, 800, 600};
-    messageLine = new YTextLabel(app, &bar, "", 0);
+    messageLine = new YTextLabel(host.WidgetHost(), &bar, "", 0);
     messageLine->SetFont(322, -1);
-    const YAppColor& red = app->colors[kColorRed];
-    messageLine->SetColor((uint32_t(red.r) << 16) | (uint32_t(red.g) << 8) | red.b);
+    messageLine->SetColor(host.MenuColorRgb(kColorRed));
     messageLine->Hide();
-    rules = std::make_unique<YRaceRulesBinding>(*app, &stepCounter);
+    rules = std::make_unique<YRaceRulesBinding>(session, &stepCounter);
 }
 
 YRaceState::~YRaceState()
 {
-    app->roster.SaveAll();
+    session.roster.SaveAll();
     Leave();
-    if (app->raceWorld.ai == &app->ai)
-        app->raceWorld.ai = nullptr;
+    if (session.raceWorld.ai == &session.ai)
+        session.raceWorld.ai = nullptr;
     raceAi.reset();
-    app->items.defencePlaces = nullptr;
-    app->currentRace = nullptr;
-    app->raceSoundFade = 1.0f;
-    app->net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
-                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(app)));
+    session.items.defencePlaces = nullptr;
+    session.currentRace = nullptr;
+    host.SetSoundFade(1.0f);
+    session.net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
+                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(YAppState::host)));
     DeleteOwned(&messageLine);
-    app->net.Reseed();
+    session.net.Reseed();
 }
 
 // ---------------------------------------------------------------------------
@@ -76,25 +82,25 @@ YRaceState::~YRaceState()
 
 int YRaceState::Run(int mode)
 {
-    app->events.Clear();
-    if (mode == kRunLocal && app->roster.gameType == 2)
+    host.Events()->Clear();
+    if (mode == kRunLocal && session.roster.gameType == 2)
         return 0;
     runMode = mode;
     if (mode == 2) {
-        app->events.Post(kEvJoinAsClient);
+        host.Events()->Post(kEvJoinAsClient);
         runMode = kRunClient;
     } else if (mode == 1) {
         runMode = kRunClient;
     }
     if (!Enter())
         return 0;
-    app->modeRequest.Set(0);
+    host.ModeRequest().Set(0);
     if (!StartScript())
         return 0;
     while (!done) {
         int inactive = 0;
         FeedScript();
-        if (!app->PumpMessages(&inactive))
+        if (!host.PumpMessages(&inactive))
             break;
         Frame();
     }
@@ -103,10 +109,10 @@ int YRaceState::Run(int mode)
 
 int YRaceState::Enter()
 {
-    if (!app->StartDisplay(0))
+    if (!host.StartDisplay(0))
         return 0;
     m_entered = true;
-    app->canvas.SetMode(2);
+    host.Canvas().SetMode(2);
     lastPositionRequestMs = 0;
     lastInputSendMs = 0;
     return StartLevel();
@@ -119,24 +125,24 @@ int YRaceState::Leave()
     m_entered = false;
     view = nullptr;
     // The display versions go back into the players' profiles.
-    for (YEntity* e : app->raceWorld.views) {
+    for (YEntity* e : session.raceWorld.views) {
         const auto* pv = static_cast<YPlayerView*>(e);
         const int32_t slot = pv->car ? pv->car->driver.playerIndex : -1;
         if (!pv->secondary && slot >= 0 && slot < 2)
-            app->roster.local[slot].hudVersion = pv->hudVersion;
+            session.roster.local[slot].hudVersion = pv->hudVersion;
     }
     // The computer drivers let go of the cars before the world frees them.
-    if (app->raceWorld.ai == &app->ai)
-        app->raceWorld.ai = nullptr;
+    if (session.raceWorld.ai == &session.ai)
+        session.raceWorld.ai = nullptr;
     raceAi.reset();
-    app->effects.ResetAll();
-    app->items.defencePlaces = nullptr;
-    app->raceWorld.Clear();
-    app->StopSound();
+    host.Effects().ResetAll();
+    session.items.defencePlaces = nullptr;
+    session.raceWorld.Clear();
+    host.StopSound();
     resources.ReleaseAll(-1);
-    app->input.Shutdown();
-    app->ClearLevel();
-    app->StopDisplay();
+    host.Input().Shutdown();
+    host.ClearLevel();
+    host.StopDisplay();
     YAppState::Leave();
     return 1;
 }
@@ -144,36 +150,36 @@ int YRaceState::Leave()
 void YRaceState::Frame()
 {
     YEvent e;
-    while (app->events.Peek(e)) {
-        app->events.Get(e);
+    while (host.Events()->Peek(e)) {
+        host.Events()->Get(e);
         HandleEvent(e);
-        app->PumpNetwork();
+        host.PumpNetwork();
     }
-    app->UpdateClock();
-    app->UpdateMusicFade();
+    host.UpdateClock();
+    host.UpdateMusicFade();
     Tick();
     if (loading) {
-        app->input.Poll();
+        host.Input().Poll();
         Render();
         UpdateSound();
     } else if (runMode == kRunServer) {
         StepLocal();
     } else if (runMode == kRunLocal) {
         if (paused || plane) {
-            lastFrozenClock = app->clock;
-            app->input.Poll();
+            lastFrozenClock = host.AppClock();
+            host.Input().Poll();
             Render();
             UpdateSound();
         } else {
             StepLocal();
         }
     }
-    plat::SleepMs(app->active ? 0 : 10);
+    plat::SleepMs(host.IsWindowActive() ? 0 : 10);
 }
 
 int YRaceState::StepLocal()
 {
-    YRaceWorld& world = app->raceWorld;
+    YRaceWorld& world = session.raceWorld;
     const uint32_t now = plat::TimeMs();
     int64_t elapsed = static_cast<int32_t>(now - raceStartMs);
     if (elapsed < 0) {
@@ -183,23 +189,23 @@ int YRaceState::StepLocal()
     const int32_t target =
         static_cast<int32_t>(static_cast<double>(world.stepsPerSecond) * static_cast<double>(elapsed) / 1000.0) -
         droppedSteps;
-    const int32_t soundEvery = std::max(1, static_cast<int32_t>(app->gameParams[kGpSoundUpd]));
+    const int32_t soundEvery = std::max(1, static_cast<int32_t>(session.gameParams[kGpSoundUpd]));
     int32_t count = 0, first = 1;
     bool rendered = false;
-    YRend* rend = app->currentRenderer;
+    YRend* rend = host.Renderer();
     while (stepCounter < target && !done) {
         if (stepCounter % soundEvery == 0)
             UpdateSound();
-        app->PumpNetwork();
+        host.PumpNetwork();
         if (!paused && !plane)
             SampleLocalInput();
-        app->UpdateClock();
+        host.UpdateClock();
         if (raceAi)
             raceAi->Update();
         world.Update(stepCounter, first, stepCounter == target - 1 ? 1 : 0, 0);
         if (stepCounter == goStep) {
             if (runMode == kRunServer || runMode == kRunLocal)
-                app->net.SetPlayState(4);
+                session.net.SetPlayState(4);
             OnRaceGo();
         }
         ++stepCounter;
@@ -225,11 +231,46 @@ int YRaceState::StepLocal()
         }
     }
     if (paused || plane)
-        app->input.Poll();
+        host.Input().Poll();
     UpdateGauges();
-    if (!rendered)
-        Render();
+    if (!rendered) {
+        if (!TakeDueShots(""))
+            Render();
+    } else if (done && !shotAtEnd.empty()) {
+        TakeDueShots(shotAtEnd);  // the last frame, saved in the pass
+    }
     return 1;
+}
+
+bool YRaceState::TakeDueShots(const std::string& savedFrom)
+{
+    YRend* rend = host.Renderer();
+    size_t due = nextShot;
+    while (due < shots.size() && shots[due].step <= totalSteps)
+        ++due;
+    if (due == nextShot || !rend)
+        return false;
+    std::string source = savedFrom;
+    if (source.empty()) {
+        // Saved by Render() with this frame, at the end of the pass: a frame
+        // drawn between two steps would take numbers from the generator
+        // that the race's next step takes.
+        source = shots[nextShot].file;
+        const bool jpeg = source.size() > 4 && CompareNoCase(source.c_str() + source.size() - 4, ".jpg") == 0;
+        rend->PrepareScreenshot(0);
+        rend->RequestScreenshot(source.c_str(), jpeg ? YRend::kShotJpeg : YRend::kShotBmp, 1);
+        ++nextShot;
+        Render();
+    }
+    const bool drawn = savedFrom.empty();
+    for (; nextShot < due; ++nextShot) {
+        std::ifstream in(source, std::ios::binary);
+        std::ofstream out(shots[nextShot].file, std::ios::binary);
+        if (!in || !out || !(out << in.rdbuf()))
+            YLog("race", "screenshot %s not saved: %s cannot be copied", shots[nextShot].file.c_str(),
+                 source.c_str());
+    }
+    return drawn;
 }
 
 void YRaceState::SampleLocalInput() {}
@@ -239,38 +280,38 @@ void YRaceState::SampleLocalInput() {}
 
 int YRaceState::Render()
 {
-    YRend* rend = app->currentRenderer;
+    YRend* rend = host.Renderer();
     if (!rend || !rend->IsStarted() || !rend->BeginFrame())
         return 0;
-    if (!app->active) {
+    if (!host.IsWindowActive()) {
         rend->EndFrame();
         return 1;
     }
-    app->raceWorld.UpdateObjects();
+    session.raceWorld.UpdateObjects();
     RenderLevel();
-    app->PumpNetwork();
+    host.PumpNetwork();
     Render2D();
     rend->EndFrame();
     if (rend->ScreenshotPending())
         rend->SaveScreenshot(0);
-    app->events.RemoveById(kEventPlaneChanged);
-    app->events.RemoveTimedById(kEventPlaneChanged);
+    host.Events()->RemoveById(kEventPlaneChanged);
+    host.Events()->RemoveTimedById(kEventPlaneChanged);
     return 1;
 }
 
 void YRaceState::RenderLevel()
 {
     if (!loading)
-        app->level.Render();
+        host.Level().Render();
 }
 
 void YRaceState::Render2D()
 {
-    YRend* rend = app->currentRenderer;
+    YRend* rend = host.Renderer();
     rend->Begin2D(0);
-    const int32_t* r = app->control.displayRect;
+    const int32_t* r = host.DisplayRect();
     const float w = static_cast<float>(r[2] - r[0]), h = static_cast<float>(r[3] - r[1]);
-    YCanvas& canvas = app->canvas;
+    YCanvas& canvas = host.Canvas();
     // The canvas clips to the display, so that clip rectangles (the
     // display's bars) take effect.
     YSurfaceDesc target{};
@@ -282,12 +323,12 @@ void YRaceState::Render2D()
     target.clipY1 = r[3];
     canvas.SetTarget(&target);
     if (!loading)
-        for (YEntity* e : app->raceWorld.views) {
+        for (YEntity* e : session.raceWorld.views) {
             float origin[2];
             static_cast<YPlayerView*>(e)->DrawHud(origin);
         }
     // Over the displays, so that none covers it.
-    if (!loading && app->roster.gameType == 1)
+    if (!loading && session.roster.gameType == 1)
         DrawSplitDivider();
     canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
     if (messageLine)
@@ -305,10 +346,10 @@ void YRaceState::Render2D()
 // The black divider between the two players' views, by split layout.
 void YRaceState::DrawSplitDivider()
 {
-    YCanvas& canvas = app->canvas;
-    const int32_t* r = app->control.displayRect;
+    YCanvas& canvas = host.Canvas();
+    const int32_t* r = host.DisplayRect();
     const int32_t right = r[2], bottom = r[3], w = r[2] - r[0], h = r[3] - r[1];
-    int layout = app->roster.splitLayout;
+    int layout = session.roster.splitLayout;
     if (layout == 3)
         layout = w > 2 * h ? 0 : h > w ? 1 : 2;
     canvas.SetColor(0);
@@ -328,7 +369,7 @@ void YRaceState::DrawSplitDivider()
 
 void YRaceState::UpdateSound()
 {
-    const float clock = app->clock;
+    const float clock = host.AppClock();
     float factor;
     if (!plane) {
         if (!fadeIn) {
@@ -344,8 +385,8 @@ void YRaceState::UpdateSound()
         factor = std::max(0.0f, 1.0f - 2.0f * (clock - fadeStartClock));
     }
     raceSoundFade = factor;
-    app->raceSoundFade = factor;
-    app->raceWorld.UpdateSounds();
+    host.SetSoundFade(factor);
+    session.raceWorld.UpdateSounds();
     UpdateAmbientVolumes(factor);
 }
 
@@ -361,19 +402,19 @@ void YRaceState::StartMusic()
 
 void YRaceState::UpdateGauges()
 {
-    const float clock = app->gameTime;
+    const float clock = host.GameTime();
     const float dt = std::max(0.0f, clock - lastGaugeClock);
     lastGaugeClock = clock;
-    for (YEntity* e : app->raceWorld.views)
+    for (YEntity* e : session.raceWorld.views)
         static_cast<YPlayerView*>(e)->UpdateHud(dt);
 }
 
 void YRaceState::ShowMessageAll(int32_t style, const char* text, const char* text2, float scale)
 {
-    for (YEntity* e : app->raceWorld.views)
+    for (YEntity* e : session.raceWorld.views)
         static_cast<YPlayerView*>(e)->ShowMessage(style, 0, text, text2, scale);
     // Without player views the message bar shows the text.
-    if (!app->raceWorld.views.empty() || !messageLine)
+    if (!session.raceWorld.views.empty() || !messageLine)
         return;
     messageLine->SetText(text ? text : "");
     messageLine->Show();
@@ -381,7 +422,7 @@ void YRaceState::ShowMessageAll(int32_t style, const char* text, const char* tex
 
 void YRaceState::FadeHudAll(int32_t fadeIn, float seconds)
 {
-    for (YEntity* e : app->raceWorld.views)
+    for (YEntity* e : session.raceWorld.views)
         static_cast<YPlayerView*>(e)->FadeHud(fadeIn, seconds);
 }
 
@@ -391,9 +432,9 @@ void YRaceState::ShowBottomMessage(const char* text)
         messageLine->SetText(text ? text : "");
         messageLine->Show();
     }
-    app->events.Post(kEventPlaneChanged);
-    app->events.RemoveTimedById(kEvHideBottom);
-    app->events.PostDelayed(kEvHideBottom, 3000);
+    host.Events()->Post(kEventPlaneChanged);
+    host.Events()->RemoveTimedById(kEvHideBottom);
+    host.Events()->PostDelayed(kEvHideBottom, 3000);
 }
 
 const char* YRaceState::BottomText() const
@@ -408,7 +449,7 @@ bool YRaceState::BottomShown() const
 
 void YRaceState::RespawnItem(int32_t kind, int32_t index)
 {
-    if (!app->items.RespawnItem(kind, index))
+    if (!session.items.RespawnItem(kind, index))
         YLog("race", "item %d of kind %d to bring back does not exist", index, kind);
 }
 
@@ -417,20 +458,20 @@ void YRaceState::RespawnItem(int32_t kind, int32_t index)
 
 void YRaceState::StartCountdown()
 {
-    const int32_t delay = static_cast<int32_t>(app->gameParams[kGpStartDelay] * 1000.0f);
-    YEventQueue& q = app->events;
+    const int32_t delay = static_cast<int32_t>(session.gameParams[kGpStartDelay] * 1000.0f);
+    YEventQueue& q = *host.Events();
     q.PostDelayed(kEvCount3, delay);
     q.PostDelayed(kEvCount2, delay + 750);
     q.PostDelayed(kEvCount1, delay + 1500);
     q.PostDelayed(kEvGo, delay + 2250);
-    goStep = static_cast<int32_t>((int64_t(app->raceWorld.stepsPerSecond) * (delay + 2250)) / 1000) + stepCounter;
-    FadeHudAll(1, std::min(3.0f, app->levelEnv.Value(kEnvTime)));
+    goStep = static_cast<int32_t>((int64_t(session.raceWorld.stepsPerSecond) * (delay + 2250)) / 1000) + stepCounter;
+    FadeHudAll(1, std::min(3.0f, session.levelEnv.Value(kEnvTime)));
     ResetRaceCounters();
 }
 
 void YRaceState::ResetRaceCounters()
 {
-    for (YEntity* e : app->raceWorld.cars) {
+    for (YEntity* e : session.raceWorld.cars) {
         auto* car = static_cast<YCar*>(e);
         car->race.state = 1;
     }
@@ -442,7 +483,7 @@ void YRaceState::OnRaceGo()
     ResetRaceCounters();
     rules->rules.OnGo();
     // Every player view shows its target arrow and distance.
-    for (YEntity* e : app->raceWorld.cars) {
+    for (YEntity* e : session.raceWorld.cars) {
         const auto* car = static_cast<YCar*>(e);
         if (car->viewLink)
             rules->display.ShowTargetArrow(*car, 1);
@@ -451,27 +492,27 @@ void YRaceState::OnRaceGo()
 
 void YRaceState::Restart()
 {
-    app->net.SetLocalPlayState(3);
-    for (YEntity* e : app->raceWorld.cars) {
+    session.net.SetLocalPlayState(3);
+    for (YEntity* e : session.raceWorld.cars) {
         auto* car = static_cast<YCar*>(e);
         car->ResetRaceState();
         car->Activate();
     }
-    app->raceWorld.ResetObjects();
-    for (int c = 2; c < YApp::kUpdateCategories; ++c)
-        while (app->updateLists[c].first)
-            app->SetUpdateCategory(app->updateLists[c].first, 1);
+    session.raceWorld.ResetObjects();
+    for (int c = 2; c < YRaceHost::kUpdateCategories; ++c)
+        while (host.UpdateLists()[c].first)
+            host.SetUpdateCategory(host.UpdateLists()[c].first, 1);
     for (uint32_t id : kRestartRemoves) {
-        app->events.RemoveById(id);
-        app->events.RemoveTimedById(id);
+        host.Events()->RemoveById(id);
+        host.Events()->RemoveTimedById(id);
     }
     raceStartMs = plat::TimeMs();
     stepCounter = 0;
     droppedSteps = 0;
     extraSteps = 0;
-    app->randomSeed = app->net.SecondSeed();
+    host.RandomSeed() = session.net.SecondSeed();
     StartCountdown();
-    app->effects.ResetAll();
+    host.Effects().ResetAll();
 }
 
 void YRaceState::SetPaused(int32_t p)
@@ -484,7 +525,7 @@ void YRaceState::SetPaused(int32_t p)
         pauseStartMs = now;
     else
         raceStartMs += now - pauseStartMs;
-    lastFrozenClock = app->clock;
+    lastFrozenClock = host.AppClock();
 }
 
 // ---------------------------------------------------------------------------
@@ -506,7 +547,7 @@ void YRaceState::HandleEvent(const YEvent& e)
     case kEventKeyDown:
         if (paused && (e.wParam == 'R' || e.wParam == 'r')) {
             SetPaused(0);
-            app->events.Post(kEvRestart);
+            host.Events()->Post(kEvRestart);
             return;
         }
         if (e.wParam == 'Q' || e.wParam == 'q') {
@@ -515,7 +556,7 @@ void YRaceState::HandleEvent(const YEvent& e)
         }
         break;
     case kEvMusicEnded:
-        app->events.PostDelayed(kEvStartMusic, 3000);
+        host.Events()->PostDelayed(kEvStartMusic, 3000);
         return;
     case kEvStartMusic:
         StartMusic();
@@ -523,7 +564,7 @@ void YRaceState::HandleEvent(const YEvent& e)
     case kEvHideBottom:
         if (messageLine)
             messageLine->Hide();
-        app->events.Post(kEventPlaneChanged);
+        host.Events()->Post(kEventPlaneChanged);
         return;
     case kEvMenuClosing:
         if (e.wParam == 0) {
@@ -560,7 +601,7 @@ void YRaceState::HandleEvent(const YEvent& e)
         break;
     case kEvRaceOver:
         YLog("race", "race over at step %d", static_cast<int>(stepCounter));
-        app->events.PostDelayed(kEvResults, 1500);
+        host.Events()->PostDelayed(kEvResults, 1500);
         return;
     case kEvResults:
         YLog("race", "results at step %d", static_cast<int>(stepCounter));
@@ -572,7 +613,7 @@ void YRaceState::HandleEvent(const YEvent& e)
         rules->rules.FinishAllCars();
         break;
     case kEvRespawnCar:
-        for (YEntity* c : app->raceWorld.cars)
+        for (YEntity* c : session.raceWorld.cars)
             if (static_cast<YCar*>(c)->raceIndex == static_cast<int32_t>(e.wParam) &&
                 static_cast<YCar*>(c)->race.state == 5)
                 static_cast<YCar*>(c)->Respawn();
@@ -594,7 +635,7 @@ void YRaceState::HandleEvent(const YEvent& e)
         static const char* const kPlaces[4] = {"You finished 1st", "You finished 2nd", "You finished 3rd",
                                                "You finished last"};
         const char* t = "";
-        if (app->raceWorld.cars.size() <= 1)
+        if (session.raceWorld.cars.size() <= 1)
             t = "You finished mission";
         else if (e.lParam < 4)
             t = kPlaces[e.lParam];
@@ -603,7 +644,7 @@ void YRaceState::HandleEvent(const YEvent& e)
     }
     case kEvAllFinished: {
         const char* t = nullptr;
-        switch (app->currentMission.IntValue(kMisGameMode)) {
+        switch (session.currentMission.IntValue(kMisGameMode)) {
         case kModePick: t = "FINISH! LAST ITEM TAKEN!"; break;
         case kModeDestroyLaunchers: t = "FINISH! LAST STATION/TURRET DESTROYED!"; break;
         case kModeDestroyCars:

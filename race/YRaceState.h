@@ -2,7 +2,7 @@
 // YRaceState: the application state that runs one race, from the level
 // load through the countdown and the race until the player leaves. The top
 // loop builds it on its own stack, calls Run with the network session's
-// state and destroys it afterwards; while it exists the application's
+// state and destroys it afterwards; while it exists the session's
 // currentRace points at it.
 //
 // Time bases: the race world integrates 1/150 s per step and 200 steps are
@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
-#include "app/YAppState.h"
+#include "state/YAppState.h"
 #include "race/YCameraParamSet.h"
+#include "race/YQuickRace.h"
 #include "race/YRaceAi.h"
 #include "render/YTextureTypes.h"
 #include "scene/YLevel.h"
@@ -31,13 +32,14 @@ namespace plat {
 class EventScript;
 }
 
-class YApp;
 class YCar;
 class YDefencePlaces;
 class YLevelEntry;
 class YLevelGroup;
 struct YNetPlayerInfo;
 class YPlayerView;
+class YRaceHost;
+class YRaceSession;
 class YRaceRulesBinding;
 class YTextLabel;
 class YView;
@@ -95,7 +97,9 @@ public:
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
 
-    explicit YRaceState(YApp* app);
+    /// The race runs on the session and reaches the application through
+    /// the session's host.
+    explicit YRaceState(YRaceSession& session);
     ~YRaceState();
 
     // The application-state interface.
@@ -111,6 +115,11 @@ public:
     void Frame();
     /// The fixed steps due by wall time (local game and server); 1.
     int StepLocal();
+    /// The step shots due by now. With savedFrom empty the first is saved
+    /// from the frame drawn here (true: the pass's frame was drawn); the
+    /// others are copies of it, or of savedFrom, the file of the frame the
+    /// pass saved already.
+    bool TakeDueShots(const std::string& savedFrom);
     /// The race's event handler.
     void HandleEvent(const YEvent& e);
 
@@ -176,6 +185,9 @@ public:
     bool BottomShown() const;
 
     uint32_t raceStartMs = 0;
+    /// The application's services, and the race's objects.
+    YRaceHost& host;
+    YRaceSession& session;
     int32_t stepCounter = 0;
     int32_t goStep = 0;
     int32_t droppedSteps = 0;
@@ -219,6 +231,10 @@ public:
     /// A screenshot file saved from the last frame of a race that ends
     /// after quitAfterSteps (empty: none).
     std::string shotAtEnd;
+    /// Frames saved on the way (-shot FILE@STEP), earliest first: each is
+    /// the first frame the race draws anyway once its step has been run.
+    std::vector<YRaceShot> shots;
+    size_t nextShot = 0;
     /// Seconds after GO from which the computer drives every car (< 0: never).
     float autopilotAfter = -1.0f;
     /// The computer drivers of the race (made at level load).
@@ -237,8 +253,6 @@ public:
     int32_t lastTrack = -1;
     /// The race rules and their services.
     std::unique_ptr<YRaceRulesBinding> rules;
-    /// The player views' camera sets, loaded at every level start.
-    YCameraParamSets cameraSets;
 
     // Weapons, rescue points, sounds, load progress and the input script
     // (YRaceState_world.cpp).

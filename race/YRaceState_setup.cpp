@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/YApp.h"
+#include "audio/YSound.h"
+#include "fx/YFxHost.h"
+#include "input/YBindings.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "race/YRaceRulesBinding.h"
 #include "core/YCameraPose.h"
 #include "core/YClass.h"
@@ -23,7 +27,9 @@
 #include "race/YControlGlue.h"
 #include "race/YPlayerView.h"
 #include "race/YStartSlots.h"
+#include "render/YTextureManager.h"
 #include "scene/YLevel.h"
+#include "scene/YLightManager.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "vehicles/YCar.h"
@@ -43,11 +49,11 @@ int YRaceState::StartLevel()
     YConfig& cfg = yc->config;
     cfg.SetInt2("menu", "in game menu", "pos", 0);
     loading = 1;
-    levelIndex = app->roster.curLevel;
-    variantIndex = app->roster.curVariant;
+    levelIndex = session.roster.curLevel;
+    variantIndex = session.roster.curVariant;
     cfg.SetInt("fastLoad", "level", levelIndex);
     cfg.SetInt("fastLoad", "levelVariant", variantIndex);
-    app->control.LoadGraphicsBanks();
+    host.LoadGraphicsBanks();
     resources.AddSet(3101);
     resources.AddFont(320, 1);
     resources.AddFont(321, 0);
@@ -60,7 +66,7 @@ int YRaceState::StartLevel()
     if (!LoadRace(0))
         return 0;
     StartAmbientSounds();
-    app->raceWorld.SaveStartState();
+    session.raceWorld.SaveStartState();
     Restart();
     return 1;
 }
@@ -69,8 +75,8 @@ int YRaceState::LoadRace(int reload)
 {
     if (reload) {
         loading = 1;
-        app->raceWorld.Clear();
-        app->level.Clear();
+        session.raceWorld.Clear();
+        host.Level().Clear();
     }
     abortLoading = 0;
     loadWait = 0;
@@ -78,12 +84,12 @@ int YRaceState::LoadRace(int reload)
         return 0;
     if (!reload)
         OpenLoadingScreen();
-    app->PrepareLevelLoad();
+    host.PrepareLevelLoad();
     // The level's description inside the load's texture batch, after the
     // reset: its sky, cloud and map requests are loaded with the level.
-    app->levelEnv.Create(levelSection, variantSection, app->roster.detailLevel);
+    session.levelEnv.Create(levelSection, variantSection, session.roster.detailLevel);
     const int ok = LoadLevel(reload);
-    app->FinishLevelLoad();
+    host.FinishLevelLoad();
     CloseLoadProgress();
     if (ok) {
         raceStartMs = plat::TimeMs();
@@ -91,32 +97,32 @@ int YRaceState::LoadRace(int reload)
         droppedSteps = 0;
         extraSteps = 0;
         if (!reload)
-            app->events.Post(kEvLoaded);
+            host.Events()->Post(kEvLoaded);
     }
     paused = 0;
     loading = 0;
-    app->textures.SetProgressCallback(nullptr);
-    app->level.SetProgressCallback(nullptr);
+    host.Textures()->SetProgressCallback(nullptr);
+    host.Level().SetProgressCallback(nullptr);
     return ok && !abortLoading ? 1 : 0;
 }
 
 int YRaceState::SelectLevelEntries()
 {
-    const int groups = app->levels.Count();
+    const int groups = session.levels.Count();
     if (groups == 0)
         return 0;
     levelIndex = std::clamp(levelIndex, 0, groups - 1);
     // The level catalogue holds level groups only.
-    levelEntry = static_cast<YLevelGroup*>(app->levels.At(levelIndex));
+    levelEntry = static_cast<YLevelGroup*>(session.levels.At(levelIndex));
     levelSection = levelEntry->SectionName();
     variantEntry = levelEntry->Variant(variantIndex);
     variantSection = variantEntry ? variantEntry->sectionName : nullptr;
-    app->ApplySoundSettings(0);
+    host.ApplySoundSettings(0);
     // The in-game screens' sounds, every one loaded.
-    app->sound.LoadSoundSet(YSound::kMenuSet, 0);
+    host.Sound()->LoadSoundSet(YSound::kMenuSet, 0);
     // A repeatable run plays no music: a paused stream posts no end event.
     if (plat::FakeClockOn())
-        app->sound.SetGroupVolume(3, 0.0f);
+        host.Sound()->SetGroupVolume(3, 0.0f);
     paused = 0;
     return 1;
 }
@@ -135,8 +141,8 @@ int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondH
         YLog("race", "loading: %s", text);
     }
     int inactive = 0;
-    while (loadWait && !done && !app->quitting) {
-        if (!app->PumpMessages(&inactive))
+    while (loadWait && !done && !host.Quitting()) {
+        if (!host.PumpMessages(&inactive))
             break;
         Frame();
     }
@@ -150,11 +156,11 @@ void YRaceState::ShowCautionBox(const char* text, int twoButtons)
     messageBoxOpen = 1;
     // The platform's box until the menus bring theirs: it answers at once,
     // and the answer goes the way the box's buttons would.
-    const int answer = app->ShowBox(text, "Caution!", twoButtons ? plat::kMbYesNo : plat::kMbOk);
-    app->events.Post(twoButtons && answer == plat::kIdNo ? kEvLeave : kEvCautionClosed);
+    const int answer = host.ShowBox(text, "Caution!", twoButtons ? plat::kMbYesNo : plat::kMbOk);
+    host.Events()->Post(twoButtons && answer == plat::kIdNo ? kEvLeave : kEvCautionClosed);
     int inactive = 0;
-    while (messageBoxOpen && !app->quitting) {
-        if (!app->PumpMessages(&inactive))
+    while (messageBoxOpen && !host.Quitting()) {
+        if (!host.PumpMessages(&inactive))
             break;
         Frame();
     }
@@ -163,7 +169,7 @@ void YRaceState::ShowCautionBox(const char* text, int twoButtons)
 
 int YRaceState::LoadLevel(int)
 {
-    YLevel& level = app->level;
+    YLevel& level = host.Level();
     if (!levelEntry || !variantEntry) {
         YLog("race", "level \"%s\" has no variants", levelEntry ? levelEntry->SectionName() : "");
         return 0;
@@ -179,42 +185,42 @@ int YRaceState::LoadLevel(int)
         YLog("race", "level file \"%s\" cannot be read", variantEntry->file);
         return 0;
     }
-    app->levelEnv.Update();
-    app->raceWorld.Set(app->levelEnv.Value(kEnvGravity));
-    app->raceWorld.ResetGrids(level.Bounds(), yc->config.GetFloat("misc", "colSize", YRaceWorld::kDefaultColSize));
-    app->raceWorld.terrain = &app->terrainMaterials;
+    session.levelEnv.Update();
+    session.raceWorld.Set(session.levelEnv.Value(kEnvGravity));
+    session.raceWorld.ResetGrids(level.Bounds(), yc->config.GetFloat("misc", "colSize", YRaceWorld::kDefaultColSize));
+    session.raceWorld.terrain = &host.TerrainMaterials();
     level.FinishLoading();
     if (!SetupRace())
         return 0;
     int32_t id = 1;
-    for (YEntity* c : app->raceWorld.cars)
+    for (YEntity* c : session.raceWorld.cars)
         c->id = id++;
     FinishWorld();
     // The computer drivers, once the world holds its cars and the level its items.
-    raceAi = std::make_unique<YRaceAi>(*app);
+    raceAi = std::make_unique<YRaceAi>(session);
     raceAi->SetAutopilot(autopilotAfter);
     raceAi->BeginLevel(levelIndex, variantIndex);
     raceAi->BeginRace();
-    app->raceWorld.ai = &app->ai;
+    session.raceWorld.ai = &session.ai;
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    app->lights.LoadLightCache(dir.c_str(), variantSection, app->roster.detailLevel);
-    app->lights.Relight();
+    host.LightManager()->LoadLightCache(dir.c_str(), variantSection, session.roster.detailLevel);
+    host.LightManager()->Relight();
     return 1;
 }
 
 void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const
 {
-    const int32_t* s = app->control.displayRect;
+    const int32_t* s = host.DisplayRect();
     const int32_t left = s[0], top = s[1], right = s[2], bottom = s[3];
     out[0] = left;
     out[1] = top;
     out[2] = right;
     out[3] = bottom;
-    if (app->roster.gameType != 1)
+    if (session.roster.gameType != 1)
         return;
     const int32_t w = right - left, h = bottom - top;
     const int32_t i = player ? 1 : 0;
-    switch (app->roster.splitLayout) {
+    switch (session.roster.splitLayout) {
     case 0:
         out[0] = i ? right / 2 : 0; out[1] = 0; out[2] = i ? right : right / 2; out[3] = bottom;
         return;
@@ -240,28 +246,28 @@ void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const
 int YRaceState::SetupRace()
 {
     ChooseStartSlots();
-    cameraSets.LoadCameraParamSets(yc->config);
-    app->control.bindings.Load();
+    session.cameraSets.LoadCameraParamSets(yc->config);
+    host.Bindings().Load();
     if (runMode != kRunLocal) {
         // The session's player records come with the network game; the
         // stand-in session has none.
         std::vector<YNetPlayerInfo*> none;
-        return abortLoading ? 0 : CreateNetworkRaceCars(none, app->net.sessionId);
+        return abortLoading ? 0 : CreateNetworkRaceCars(none, session.net.sessionId);
     }
-    const int32_t n = std::clamp(app->roster.GetLocalPlayerCount(), 1, 2);
+    const int32_t n = std::clamp(session.roster.GetLocalPlayerCount(), 1, 2);
     for (int32_t i = 0; i < n; ++i) {
-        const YProfileRecord& p = app->roster.local[i];
+        const YProfileRecord& p = session.roster.local[i];
         YCar* car = CreatePlayerCar(p.name, p.id, p.curCar, p.curCarVariant, SlotFor(i));
         if (!car)
             return 0;
         int32_t rect[4];
         SplitViewport(i, rect);
         car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
-        CreatePlayerView(p.name, car, rect, app->net.sessionId, 1.0f);
+        CreatePlayerView(p.name, car, rect, session.net.sessionId, 1.0f);
         rules->rules.SetView(*car, car->viewLink != nullptr);
         if (car->viewLink) {
             auto* pv = static_cast<YPlayerView*>(car->viewLink);
-            pv->control = SetupControlDevice(*app, *car);
+            pv->control = SetupControlDevice(session, *car);
             car->controller = pv->control.get();
             pv->hudVersion = std::clamp(p.hudVersion, 0, 3);
             pv->ApplyHudVersion();
@@ -271,9 +277,9 @@ int YRaceState::SetupRace()
             yc->config.SetInt("fastLoad", "variant", p.curCarVariant);
         }
     }
-    const int32_t count = std::clamp(app->roster.opponentCount, 0, static_cast<int32_t>(YPlayerRoster::kMaxOpponents));
+    const int32_t count = std::clamp(session.roster.opponentCount, 0, static_cast<int32_t>(YPlayerRoster::kMaxOpponents));
     for (int32_t k = 0; k < count; ++k) {
-        const YOpponent& o = app->roster.opponents[k];
+        const YOpponent& o = session.roster.opponents[k];
         YCar* car = CreatePlayerCar(YPlayerRoster::BuiltInName(o.profileId), o.profileId, o.car, o.carVariant,
                                     SlotFor(n + k));
         if (!car) {
@@ -322,12 +328,12 @@ bool YRaceState::CreateNetworkCar(YNetPlayerInfo& r, int32_t index, bool own)
     if (!car)
         return false;
     if (own) {
-        const int32_t* s = app->control.displayRect;
+        const int32_t* s = host.DisplayRect();
         const int32_t rect[4] = {s[0], s[1], s[2], s[3]};
         CreatePlayerView(r.playerName.c_str(), car, rect, r.sessionId, 1.0f);
         car->SetController(1, r.localIndex, 0);
         currentView = static_cast<int32_t>(m_views.size()) - 1;
-        app->raceWorld.currentView = currentView;
+        session.raceWorld.currentView = currentView;
     } else {
         car->SetController(3, r.localIndex, -1);
     }
@@ -339,35 +345,35 @@ void YRaceState::DropToGround(float p[3])
 {
     const float from[3] = {p[0], p[1], p[2] + 1000.0f};
     YFxHit hit;
-    if (app->MoverQuery(from, p, hit))
+    if (host.MoverQuery(from, p, hit))
         p[2] = from[2] + (p[2] - from[2]) * hit.fraction;
 }
 
 YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t carIndex, int32_t variantIndex,
                                   int32_t slot)
 {
-    if (app->cars.Count() == 0)
+    if (session.cars.Count() == 0)
         return nullptr;
     // The car catalogue holds car descriptors only.
-    auto* desc = static_cast<YCarDesc*>(app->cars.At(std::clamp(carIndex, 0, app->cars.Count() - 1)));
+    auto* desc = static_cast<YCarDesc*>(session.cars.At(std::clamp(carIndex, 0, session.cars.Count() - 1)));
     const YVariantEntry* variant = nullptr;
     if (desc->VariantCount() > 0)
         variant = desc->variants[static_cast<size_t>(std::clamp(variantIndex, 0, desc->VariantCount() - 1))].get();
     const char* variantName = variant ? variant->name : nullptr;
     YMatrix34 m;
     m.FromEuler(0.0f, 0.0f, 0.0f);
-    const std::string name = std::string(desc->file) + " " + std::to_string(2001 + app->raceWorld.cars.size());
+    const std::string name = std::string(desc->file) + " " + std::to_string(2001 + session.raceWorld.cars.size());
     // The variant's look: its colour (varId) is the material set of the
     // mesh parts it names, or of every mesh without named parts.
-    YSceneNode* node = app->level.LoadObjectInstance(name.c_str(), variant ? variant->varId : 0, false, variantName);
+    YSceneNode* node = host.Level().LoadObjectInstance(name.c_str(), variant ? variant->varId : 0, false, variantName);
     if (!node) {
         YLog("race", "car object \"%s\" cannot be loaded", desc->file);
         return nullptr;
     }
-    auto* car = new YCar(app);
+    auto* car = new YCar(host.PhysicsHost());
     car->ApplyParamBlock(&desc->params);
-    car->carHost = &app->raceWorld;
-    car->raceIndex = static_cast<int32_t>(app->raceWorld.cars.size());
+    car->carHost = &session.raceWorld;
+    car->raceIndex = static_cast<int32_t>(session.raceWorld.cars.size());
     ArmCar(*car);
     if (!car->AttachModel(node)) {
         delete car;
@@ -383,7 +389,7 @@ YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t
     PlaceCar(m, slot);
     node->SetTransform(m);
     car->SetPoseMatrix(m);
-    app->raceWorld.AddObject(car);
+    session.raceWorld.AddObject(car);
     car->SetController(2, 0, -1);
     m_startPoses.push_back(m);
     return car;
@@ -391,7 +397,7 @@ YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t
 
 void YRaceState::PlaceCar(YMatrix34& m, int32_t slot)
 {
-    const YMissionDesc& mis = app->currentMission;
+    const YMissionDesc& mis = session.currentMission;
     const bool arena = mis.IntValue(kMisGameMode) == kModeArena;
     const bool random = mis.Value(kMisRandomStartId) != 0 || arena;
     m.SetIdentity();
@@ -402,7 +408,7 @@ void YRaceState::PlaceCar(YMatrix34& m, int32_t slot)
             m.m[9 + a] = p[a];
         return;
     }
-    const YItemNode* point = app->items.Head(random ? kItemRandomStart : kItemStart);
+    const YItemNode* point = session.items.Head(random ? kItemRandomStart : kItemStart);
     const YItemNode* first = point;
     for (int32_t k = 0; point && k < slot; ++k)
         point = point->nextInKind;
@@ -426,9 +432,9 @@ void YRaceState::PlaceCar(YMatrix34& m, int32_t slot)
     float ref[3] = {0.0f, 0.0f, 0.0f};
     const YItemNode* target = nullptr;
     if (arena)
-        target = app->items.Head(kItemArena);
-    else if (app->items.counts[kItemCheckpoint].selected > 0)
-        target = app->items.SelectedAt(kItemCheckpoint, 0);
+        target = session.items.Head(kItemArena);
+    else if (session.items.counts[kItemCheckpoint].selected > 0)
+        target = session.items.SelectedAt(kItemCheckpoint, 0);
     if (target) {
         const float* t = target->node ? target->node->WorldPosition() : &target->world.m[9];
         for (int a = 0; a < 3; ++a)
@@ -448,7 +454,7 @@ void YRaceState::PlaceCar(YMatrix34& m, int32_t slot)
 
 YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4], uint32_t, float)
 {
-    YView* v = app->level.CreateView(nullptr);
+    YView* v = host.Level().CreateView(nullptr);
     if (!v)
         return nullptr;
     v->SetViewport(rect[0], rect[1], rect[2], rect[3]);
@@ -464,13 +470,13 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
     v->SetCameraMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     v->SetPosition(p[0], p[1], p[2]);
     // The player view follows the car from there.
-    auto* pv = new YPlayerView(app, 0);
-    pv->cameras = &cameraSets;
+    auto* pv = new YPlayerView(session, 0);
+    pv->cameras = &session.cameraSets;
     pv->SetView(v);
     pv->SetPoseMatrix(CameraPose(p, fx, fy, -std::atan2(kCameraAbove, kCameraBehind) * 0.5f));
     pv->SetTargetCar(car);
     pv->LoadViewModels();
-    app->raceWorld.AddObject(pv);
+    session.raceWorld.AddObject(pv);
     m_views.push_back(v);
     if (!view)
         view = v;
@@ -479,19 +485,19 @@ YView* YRaceState::CreatePlayerView(const char*, YCar* car, const int32_t rect[4
 
 void YRaceState::ChooseStartSlots()
 {
-    const YMissionDesc& mis = app->currentMission;
+    const YMissionDesc& mis = session.currentMission;
     const bool arena = mis.IntValue(kMisGameMode) == kModeArena;
     const bool random = mis.Value(kMisRandomStartId) != 0 || arena;
     YStartSlotInput in;
-    for (const YItemNode* p = app->items.Head(random ? kItemRandomStart : kItemStart); p; p = p->nextInKind)
+    for (const YItemNode* p = session.items.Head(random ? kItemRandomStart : kItemStart); p; p = p->nextInKind)
         in.points.push_back(p);
     if (mis.IntValue(kMisNumDamageSpheres) != 0) {
-        for (const YItemNode* p = app->items.Head(kItemDamageSphere); p; p = p->nextInKind)
+        for (const YItemNode* p = session.items.Head(kItemDamageSphere); p; p = p->nextInKind)
             in.spheres.push_back(p);
     }
-    in.arena = arena ? app->items.Head(kItemArena) : nullptr;
+    in.arena = arena ? session.items.Head(kItemArena) : nullptr;
     in.randomStart = static_cast<int32_t>(mis.Value(kMisRandomStartId));
-    in.cars = app->roster.GetLocalPlayerCount() + std::max(app->roster.opponentCount, 0);
-    in.seed = app->net.SecondSeed();
+    in.cars = session.roster.GetLocalPlayerCount() + std::max(session.roster.opponentCount, 0);
+    in.seed = session.net.SecondSeed();
     chosenSlots = ::ChooseStartSlots(in, startSlots);
 }

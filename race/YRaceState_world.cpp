@@ -1,7 +1,8 @@
 // YRaceState: the race's weapons and defences, its rescue points, the
 // level's ambient sounds, the load progress observers and the input
 // script.
-#include "app/YApp.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YLog.h"
@@ -17,6 +18,8 @@
 
 #include <cmath>
 #include <string>
+
+#include "render/YTextureManager.h"
 
 namespace {
 
@@ -38,32 +41,32 @@ float YRaceState::AmbientVolume(float hi, float lo, float t0, float t1, float t,
 
 void YRaceState::CreateWeapons()
 {
-    YRaceWorld& world = app->raceWorld;
-    app->items.defencePlaces = nullptr;
+    YRaceWorld& world = session.raceWorld;
+    session.items.defencePlaces = nullptr;
     defencePlaces.reset();
     weapons.reset();
-    weapons = std::make_unique<YWeaponWorld>(world, *app, app->gameParams, &app->level, &app->effects);
-    weapons->session = &app->net;
-    weapons->appSeed = &app->randomSeed;
+    weapons = std::make_unique<YWeaponWorld>(world, *host.PhysicsHost(), session.gameParams, &host.Level(), &host.Effects());
+    weapons->session = &session.net;
+    weapons->appSeed = &host.RandomSeed();
     weapons->platformRand = true;
     // The cars' effects come from the application's scene and effects.
-    world.fx.scene = app;
-    world.fx.effects = &app->effects;
-    world.fx.tracks = &app->tyreTracks;
-    world.fx.game = &app->gameParams;
-    world.fx.seed = &app->randomSeed;
-    const YMissionDesc& mis = app->currentMission;
+    world.fx.scene = host.SceneHost();
+    world.fx.effects = &host.Effects();
+    world.fx.tracks = &host.TyreTracks();
+    world.fx.game = &session.gameParams;
+    world.fx.seed = &host.RandomSeed();
+    const YMissionDesc& mis = session.currentMission;
     weapons->ReadMission(mis);
-    defencePlaces = std::make_unique<YDefencePlaces>(app->level, world, *app, *weapons);
+    defencePlaces = std::make_unique<YDefencePlaces>(host.Level(), world, *host.PhysicsHost(), *weapons);
     YDefenceMission& d = defencePlaces->mission;
     d.launchersMode = YWeaponWorld::MissionValue(mis, "LAUNCHERS_MODE", 0.0f);
     d.energyStation = YWeaponWorld::MissionValue(mis, "ENERGY_STATION", 0.0f);
     d.gunType = YWeaponWorld::MissionValue(mis, "LAUNCH_GUN_TYPE", 0.0f);
     d.rocketType = YWeaponWorld::MissionValue(mis, "LAUNCH_ROCKET_TYPE", 0.0f);
     d.stationType = YWeaponWorld::MissionValue(mis, "ENERGY_STATION_TYPE", 0.0f);
-    defencePlaces->phaseSeed = app->randomSeed;
+    defencePlaces->phaseSeed = host.RandomSeed();
     // The level build hands the turret and station places to the defences.
-    app->items.defencePlaces = defencePlaces.get();
+    session.items.defencePlaces = defencePlaces.get();
     world.carRules.carWithGuns = weapons->mission.carWithGuns;
     world.carRules.launchersMode = d.launchersMode;
 }
@@ -78,13 +81,13 @@ void YRaceState::ArmCar(YCar& car)
 
 void YRaceState::FinishWorld()
 {
-    YRaceWorld& world = app->raceWorld;
+    YRaceWorld& world = session.raceWorld;
     if (weapons)
         weapons->CreatePools();
     for (YEntity* e : world.defences)
         if (e->TypeId() == YEnergyStation::kTypeId)
             static_cast<YEnergyStation*>(e)->stepCounter = &stepCounter;
-    world.rescuePoints.Rebuild(app->items);
+    world.rescuePoints.Rebuild(session.items);
     int32_t armed = 0, pooled = 0;
     for (YEntity* c : world.cars)
         armed += static_cast<YCar*>(c)->weaponHost != nullptr;
@@ -96,20 +99,20 @@ void YRaceState::FinishWorld()
          static_cast<int>(world.rescuePoints.points.size()), pooled);
     // The sounds of the race: the collision sounds of the level's objects,
     // then every id the race may play, then the race set with only those.
-    world.sounds.sound = &app->sound;
-    world.sounds.collision = &app->collisionSounds;
-    world.sounds.env = &app->levelEnv;
-    world.sounds.game = &app->gameParams;
+    world.sounds.sound = host.Sound();
+    world.sounds.collision = host.CollisionSounds();
+    world.sounds.env = &session.levelEnv;
+    world.sounds.game = &session.gameParams;
     world.LoadCollisionSounds();
     world.RegisterSounds();
-    app->sound.LoadSoundSet(YSound::kRaceSet, 1);
+    host.Sound()->LoadSoundSet(YSound::kRaceSet, 1);
 }
 
 void YRaceState::StartAmbientSounds()
 {
-    YSound& sound = app->sound;
+    YSound& sound = *host.Sound();
     for (int k = 0; k < 2; ++k) {
-        const int32_t id = AmbientSound(app->levelEnv, kAmbientSlots[k]);
+        const int32_t id = AmbientSound(session.levelEnv, kAmbientSlots[k]);
         uint32_t& voice = ambientVoice[k];
         if (voice != kNoVoice && id >= 0 && static_cast<int32_t>(voice & 0xFFFF) == id && sound.IsVoicePlaying(voice))
             continue;
@@ -128,15 +131,15 @@ void YRaceState::StartAmbientSounds()
 
 void YRaceState::UpdateAmbientVolumes(float factor)
 {
-    const YLevelEnv& env = app->levelEnv;
-    const float t = app->gameTime;
+    const YLevelEnv& env = session.levelEnv;
+    const float t = host.GameTime();
     for (int k = 0; k < 2; ++k) {
-        if (ambientVoice[k] == kNoVoice || !app->sound.FindVoice(ambientVoice[k]))
+        if (ambientVoice[k] == kNoVoice || !host.Sound()->FindVoice(ambientVoice[k]))
             continue;
         const YAmbientSlot& a = kAmbientSlots[k];
         const float volume = AmbientVolume(env.Value(a.volumeMax), env.Value(a.volumeMin), env.Value(a.time0),
                                            env.Value(a.time1), t, factor);
-        app->sound.SetVoiceVolumeByHandle(ambientVoice[k], volume);
+        host.Sound()->SetVoiceVolumeByHandle(ambientVoice[k], volume);
     }
 }
 
@@ -147,19 +150,19 @@ void YRaceState::OpenLoadingScreen()
     levelProgress.race = this;
     levelProgress.secondHalf = 0;
     loggedProgress = -1;
-    app->textures.SetProgressCallback(&textureProgress);
-    app->level.SetProgressCallback(&levelProgress);
+    host.Textures()->SetProgressCallback(&textureProgress);
+    host.Level().SetProgressCallback(&levelProgress);
 }
 
 void YRaceState::CloseLoadProgress()
 {
-    app->textures.SetProgressCallback(nullptr);
-    app->level.SetProgressCallback(nullptr);
+    host.Textures()->SetProgressCallback(nullptr);
+    host.Level().SetProgressCallback(nullptr);
 }
 
 bool YRaceState::StartScript()
 {
-    const char* file = app->startOptions.eventsFile;
+    const char* file = host.EventsFile();
     if (!file[0])
         return true;
     auto s = std::make_unique<plat::EventScript>();
@@ -169,12 +172,12 @@ bool YRaceState::StartScript()
         return false;
     }
     script = std::move(s);
-    app->holdActive = 1;
+    host.HoldActive();
     return true;
 }
 
 void YRaceState::FeedScript()
 {
     if (script && !script->Finished())
-        script->Feed(app->window, plat::TimeMs());
+        script->Feed(host.InputWindow(), plat::TimeMs());
 }

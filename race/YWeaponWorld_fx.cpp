@@ -49,7 +49,7 @@ YEffect* YWeaponWorld::NewEffect(int32_t classId)
 
 YSceneNode* YWeaponWorld::NewEffectNode(YEffect* effect, float radius, const YMatrix34& local, YSceneNode* parent)
 {
-    YNodePool* pool = scene && level ? scene->ScenePool() : nullptr;
+    YNodePool* pool = scene && level ? level->Pool() : nullptr;
     YSceneNode* n = effect && pool ? pool->Alloc(false) : nullptr;
     if (!n) {
         delete effect;

@@ -13,6 +13,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YObjectFormat.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 
@@ -77,9 +78,10 @@ YLevel::YLevel(YSceneHost* host) : m_host(host)
 // Close gives them back while both live.
 YLevel::~YLevel() = default;
 
-YNodePool* YLevel::Pool() const
+const YSceneLinks& YLevel::Links() const
 {
-    return m_host ? m_host->ScenePool() : nullptr;
+    static const YSceneLinks kNone;
+    return m_pool ? m_pool->Links() : kNone;
 }
 
 // ---------------------------------------------------------------------------
@@ -184,7 +186,7 @@ YSceneNode* YLevel::Instance(YObjectFileEntry& entry, const char* instanceName, 
     if (!pool)
         return nullptr;
     if (!entry.root) {
-        YObjectReader reader(m_host, *pool, m_host->ObjectClasses());
+        YObjectReader reader(m_host, *pool, Links().classes);
         if (!reader.ReadFile(entry))
             return nullptr;
         m_loadedEntries.push_back(&entry);
@@ -302,8 +304,8 @@ void YLevel::RemoveNodeRecords(YSceneNode* node)
     const bool wasHidden = (node->flags & YSceneNode::kHidden) != 0;
     node->ShowSubtree(true);
     if (r) {
-        // Showing moves the record when the host routes the lists here.
-        const bool moved = m_host && m_host->NodeList(false) == &m_visible;
+        // Showing moves the record when the pool's links route the lists here.
+        const bool moved = Links().NodeList(false) == &m_visible;
         ((wasHidden && !moved) ? m_hidden : m_visible).Remove(r);
         FreeRecord(r);
         node->renderRecord = nullptr;
@@ -579,7 +581,7 @@ int YLevel::LoadLevelBytes(const uint8_t* data, size_t size)
 bool YLevel::TakeTriggers(YSceneNode& node, uint32_t count, uint32_t bytes, const uint8_t* data, size_t size,
                           uint64_t at)
 {
-    const YObjectClassRegistry* classes = m_host ? m_host->ObjectClasses() : nullptr;
+    const YObjectClassRegistry* classes = Links().classes;
     if (!classes || count > 0x7FFFFFFFu || bytes > 0x7FFFFFFFu || at > size)
         return classes == nullptr;
     return classes->LevelTriggerBlock(node, static_cast<int32_t>(count), static_cast<int32_t>(bytes), data + at,
@@ -749,7 +751,7 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         UndoLoad();
         return Refuse("cancelled");
     }
-    YObjectReader reader(m_host, *nodes, m_host ? m_host->ObjectClasses() : nullptr);
+    YObjectReader reader(m_host, *nodes, Links().classes);
     YMemoryStream stream(data, size);
     std::vector<YSceneNode*> helperNodes(helpers.size(), nullptr);
     for (size_t i = 0; i < helpers.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "scene/YLevelGrids.h"
 #include "scene/YObjectReader.h"
 #include "scene/YRecordList.h"
+#include "scene/YShadowScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@ class YSceneHost;
 class YSceneNode;
 class YView;
 struct YMatrix34;
+struct YSceneLinks;
 
 /// Told about a level load's progress; answering 0 cancels the load where
 /// the step allows it.
@@ -48,7 +50,7 @@ struct YLevelFileRecord {
     std::string path;
 };
 
-class YLevel : private YDirScanCallback {
+class YLevel : private YDirScanCallback, public YShadowScene {
 public:
     static constexpr int32_t kBuckets = 100;
     static constexpr int32_t kRecordsPerPage = 1024;
@@ -159,9 +161,18 @@ public:
     const YLensFlares& LensFlares() const { return m_flares; }
     YLensFlares& LensFlares() { return m_flares; }
 
+    /// The node pool the level's nodes come from, and through it the
+    /// scene's parts (grid, lists, classes, lights, shadows, portals); the
+    /// scene world hands it in. Without one no object is instanced.
+    void SetPool(YNodePool* pool) { m_pool = pool; }
+    YNodePool* Pool() const { return m_pool; }
+    /// The pool's links, empty without a pool.
+    const YSceneLinks& Links() const;
+
     // Effects steps of the frame render (YLevel_effects.cpp), through the
-    // pass the application hands in (none: nothing happens).
+    // pass the effects world hands in (none: nothing happens).
     void SetEffects(YLevelEffects* effects) { m_effects = effects; }
+    YLevelEffects* Effects() const { return m_effects; }
     /// First view of every frame: the particle systems' update categories.
     void ScheduleUpdates();
     /// Per view: visibility, the smoke budget and the effects' sprites.
@@ -181,6 +192,12 @@ public:
     YSceneNode* HelperRoot() const { return m_helperRoot; }
     YSceneNode* TerrainNode() const { return m_terrain; }
     YSceneNode* LightNode() const { return m_lightNode; }
+    // What the shadow manager asks: the grids' receivers and the light.
+    int QueryShadowReceivers(const YVolumeQuery& volume, const float corners[8][3], YSceneNode* caster) override
+    {
+        return m_grids.QueryShadowReceivers(volume, corners, caster);
+    }
+    YSceneNode* ShadowLightNode() override { return m_lightNode; }
     /// The sun light's node takes the global light's place.
     void SetLightNode(YSceneNode* node) { m_lightNode = node; }
     int32_t ObjectFileCount() const { return static_cast<int32_t>(m_objectFiles.size()); }
@@ -192,7 +209,6 @@ public:
 
 private:
     int OnFile(const char* path, const char* name, const char* extension, const YFindData& find) override;
-    YNodePool* Pool() const;
     YSceneNode* Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
                          int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision,
                          const char* variant = nullptr);
@@ -209,6 +225,7 @@ private:
     void ComputeBounds();
 
     YSceneHost* m_host;
+    YNodePool* m_pool = nullptr;
     std::vector<std::unique_ptr<YObjectFileEntry>> m_entries;
     std::vector<YObjectFileEntry*> m_buckets[kBuckets];
     std::vector<std::string> m_objectFiles;  ///< paths in scan order

@@ -5,7 +5,9 @@
 
 #include "render/YRend.h"
 #include "scene/YLevelEffects.h"
+#include "scene/YPortals.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 
 void YLevel::ScheduleUpdates()
 {
@@ -19,6 +21,7 @@ void YLevel::DrawEffects(YView* view)
     if (!m_effects || !view || !rend)
         return;
     int count = 0;
-    const YClipVolume* const* occluders = m_host->Occluders(&count);
+    const YPortalList* portals = Links().portals;
+    const YClipVolume* const* occluders = portals ? portals->Occluders(&count) : nullptr;
     m_effects->DrawEffects(*rend, *view, occluders, occluders ? count : 0);
 }

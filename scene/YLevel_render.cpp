@@ -28,8 +28,10 @@
 #include "scene/YLightManager.h"
 #include "scene/YNameTags.h"
 #include "scene/YPortalMask.h"
+#include "scene/YPortals.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSceneNode.h"
 #include "scene/YShadowManager.h"
 #include "scene/YView.h"
@@ -136,11 +138,12 @@ void YLevel::RunDrawPass(YView* view)
 void YLevel::AssignPortalMaskBits(YView* view)
 {
     std::vector<YPortalMaskRecord*> records;
-    if (m_host)
-        m_host->CollectPortalMaskRecords(view, records);
+    YPortalList* portals = Links().portals;
+    if (portals)
+        portals->CollectMaskRecords(view, records);
     const int32_t served = records.empty() ? 0 : ::AssignPortalMaskBits(records);
-    if (m_host)
-        m_host->TakePortalMaskBits(records, served);
+    if (portals)
+        portals->TakeMaskBits(records, served);
 }
 
 int YLevel::Render()
@@ -228,7 +231,7 @@ int YLevel::Render()
         if (host)
             host->SetDrawDistances(drawDistance, 1.0f / fade);
         // 6.7.
-        if (YShadowManager* shadows = host ? host->ShadowManager() : nullptr)
+        if (YShadowManager* shadows = Links().shadows)
             shadows->BeginView();
         // 6.8.
         if (YSceneNode* sky = host ? host->SkyNode() : nullptr) {
@@ -257,7 +260,7 @@ int YLevel::Render()
         CollectVisibleNodes(view);
         pump();
         // 6.15. Only the frame's first view finds changes.
-        if (YLightManager* lights = m_host ? m_host->LightManager() : nullptr)
+        if (YLightManager* lights = Links().lights)
             lights->ApplyLightChanges();
         pump();
         // 6.16.
@@ -305,7 +308,7 @@ int YLevel::Render()
         if (rend)
             rend->FlushSprites();
         // 6.23.
-        if (YShadowManager* shadows = host ? host->ShadowManager() : nullptr)
+        if (YShadowManager* shadows = Links().shadows)
             shadows->Render(view);
         // 6.24.
         if (rend)
@@ -365,7 +368,7 @@ int YLevel::RenderPreview(YView* view)
     const float fade = std::max((1.0f - alphaDistance) * drawDistance, 0.0001f);
     if (host)
         host->SetDrawDistances(drawDistance, 1.0f / fade);
-    YShadowManager* shadows = host ? host->ShadowManager() : nullptr;
+    YShadowManager* shadows = Links().shadows;
     if (shadows)
         shadows->BeginView();
     if (rend)

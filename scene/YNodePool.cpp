@@ -4,6 +4,8 @@
 
 YNodePool::YNodePool(YSceneHost* host, YNodeRegistry* registry) : m_host(host), m_registry(registry) {}
 
+const YSceneLinks YNodePool::kNoLinks{};
+
 YNodePool::~YNodePool() = default;
 
 YSceneNode* YNodePool::Alloc(bool withSwitch)

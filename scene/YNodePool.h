@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "scene/YSceneLinks.h"
+
 class YNodeRegistry;
 class YSceneHost;
 class YSceneNode;
@@ -26,6 +28,10 @@ public:
     void SetRegistry(YNodeRegistry* registry) { m_registry = registry; }
     YSceneHost* Host() const { return m_host; }
     YNodeRegistry* Registry() const { return m_registry; }
+    /// The scene's parts the nodes reach; the record must outlive the pool's
+    /// use of it. Null stands for none.
+    void SetLinks(const YSceneLinks* links) { m_links = links ? links : &kNoLinks; }
+    const YSceneLinks& Links() const { return *m_links; }
 
     /// A node from the free list or a new record, initialised.
     YSceneNode* Alloc(bool withSwitch);
@@ -41,7 +47,10 @@ public:
     int32_t LiveCount() const { return m_slots - m_freeCount; }
 
 private:
+    static const YSceneLinks kNoLinks;
+
     YSceneHost* m_host;
+    const YSceneLinks* m_links = &kNoLinks;
     YNodeRegistry* m_registry;
     std::vector<std::unique_ptr<YSceneNode[]>> m_pages;
     int32_t m_slots = 0;

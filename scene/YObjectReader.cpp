@@ -262,7 +262,7 @@ int YObjectReader::ReadObjectVisuals(YMemoryStream& s, uint64_t& running, YObjec
             caster->rects.resize(size_t(n) * 4);
             for (float& f : caster->rects)
                 f = r.F32();
-            if (YShadowManager* shadows = m_host ? m_host->ShadowManager() : nullptr)
+            if (YShadowManager* shadows = m_pool.Links().shadows)
                 caster->Register(shadows);
             caster->next = list;
             list = caster;

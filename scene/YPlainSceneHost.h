@@ -2,13 +2,17 @@
 // YPlainSceneHost: a scene host without an application: fixed settings, no
 // textures, no renderer unless a test sets one, no level, no race. The
 // inspection tools, the fuzz target, the benchmarks and the tests read
-// object files through it.
+// object files through it. It carries a class registry and a face list of
+// its own and the links record a test hands its node pool (Attach), with
+// the classes and the face list filled in.
 
 #include "core/YDirScanner.h"
 #include "render/YRendTypes.h"
 #include "scene/YFaceList.h"
+#include "scene/YNodePool.h"
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +24,17 @@ public:
     {
         settings.textureUnits = 2;
         settings.autoMicroScale = 0.5f;
+        links.classes = &classes;
+        links.faceList = faceList.get();
+    }
+    YPlainSceneHost(const YPlainSceneHost&) = delete;
+    YPlainSceneHost& operator=(const YPlainSceneHost&) = delete;
+
+    /// Hands the pool this host and its links.
+    void Attach(YNodePool& pool)
+    {
+        pool.SetHost(this);
+        pool.SetLinks(&links);
     }
     virtual ~YPlainSceneHost() = default;
 
@@ -35,11 +50,8 @@ public:
         out[2] = lightDir[2];
     }
     bool IsRaceRunning() override { return raceRunning; }
-    YCellGrid* NodeGrid() override { return grid; }
-    YRecordList* NodeList(bool hidden) override { return lists[hidden ? 1 : 0]; }
     void ReserveVertexScratch(uint32_t n) override { scratchVertices = n > scratchVertices ? n : scratchVertices; }
     void ShowMessage(const char*, const char*) override { ++messages; }
-    const YObjectClassRegistry* ObjectClasses() override { return &classes; }
     void RemoveFromRaceWorld(YNodeOwner* owner) override
     {
         if (removeBody)
@@ -49,7 +61,6 @@ public:
     {
         return createBody ? createBody(node, params) : false;
     }
-    YFaceList* FaceList() override { return faceList.get(); }
     int PlayerCarOrigins(float (*out)[3], int max) override
     {
         int n = 0;
@@ -60,7 +71,6 @@ public:
     }
     int SplitScreenLayout() override { return splitLayout; }
     float ArrowAngle() override { return arrowAngle; }
-    YNodePool* ScenePool() override { return pool; }
     YDirScanner* DirScanner() override { return &scanner; }
     std::string ObjectDirectory() override { return objectDirectory; }
     float NodeCellSize() override { return nodeSize; }
@@ -84,7 +94,6 @@ public:
         return classes.Create(10, this);  // the global light, when registered
     }
 
-    YLightManager* LightManager() override { return lights; }
     void SetSunLight(const float colour[3], float intensity) override
     {
         for (int k = 0; k < 3; ++k)
@@ -107,12 +116,10 @@ public:
     int64_t CalendarSeconds() override { return calendar; }
 
     YRendSettings settings{};
-    YLightManager* lights = nullptr;
     float sunColor[3] = {};
     float sunIntensity = 0.0f;
     int sunUpdates = 0;
     YObjectClassRegistry classes;
-    YCellGrid* grid = nullptr;
     YRend* renderer = nullptr;
     float clock = 0.0f;
     float gameTime = 0.0f;
@@ -132,8 +139,6 @@ public:
     int carCount = 0;
     int splitLayout = -1;
     float arrowAngle = 0.0f;
-    YRecordList* lists[2] = {nullptr, nullptr};  ///< visible, hidden
-    YNodePool* pool = nullptr;
     YDirScanner scanner{nullptr};
     std::string objectDirectory;
     float nodeSize = 15.0f;
@@ -145,4 +150,6 @@ public:
     std::function<bool(YSceneNode&, const YBodyParams&)> createBody;
     std::function<void(YNodeOwner*)> removeBody;
     std::unique_ptr<YFaceList> faceList = std::make_unique<YFaceList>();
+    /// The scene parts a test builds: grid, lists, lights, shadows, portals.
+    YSceneLinks links;
 };

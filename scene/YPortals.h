@@ -40,6 +40,9 @@ public:
     void TakeMaskBits(const std::vector<YPortalMaskRecord*>& sorted, int32_t served);
     /// The occluders of the last hand-out; writes their count.
     const YClipVolume* const* Occluders(int* count) const;
+    /// Occluders given by hand instead of a hand-out (tools and tests that
+    /// have no portals); the next hand-out replaces them.
+    void SetOccluders(std::vector<const YClipVolume*> occluders) { m_occluders = std::move(occluders); }
 
     YQuadPortal* quadHead = nullptr;
     YCompoundPortal* compoundHead = nullptr;

@@ -1,29 +1,23 @@
 #pragma once
 // YSceneHost: what the scene graph, the object files and the effects ask of
-// the application. The application object implements it; tests implement
-// it with plain values. Main thread only.
+// the application: what lives above the scene (renderer settings, textures,
+// the level environment, the race, the weather and tyre tracks, the
+// configuration). The scene's own parts reach one another through the scene
+// world (scene/YSceneWorld.h, scene/YSceneLinks.h), never through the host.
+// The application object implements it; tests implement it with plain
+// values. Main thread only.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-class YCellGrid;
 class YConfig;
-class YShadowManager;
 struct YVolumeQuery;
 struct YBodyParams;
-struct YFaceList;
-class YClipVolume;
 class YDirScanner;
-class YLightManager;
 class YNameTagSource;
-class YNodePool;
 class YObject;
 struct YMatrix34;
-struct YPortalMaskRecord;
 class YNodeOwner;
-class YObjectClassRegistry;
-class YRecordList;
 class YRend;
 class YSceneNode;
 class YTextureManager;
@@ -49,24 +43,16 @@ public:
     virtual void LightDirection(float out[3]) = 0;
     /// A race state exists (bounding spheres of shadow casters).
     virtual bool IsRaceRunning() = 0;
-    /// The level's node grid, or null while there is no level.
-    virtual YCellGrid* NodeGrid() = 0;
-    /// The level's visible (hidden false) or hidden node list, or null.
-    virtual YRecordList* NodeList(bool hidden) = 0;
     /// Makes the level's vertex scratch hold n vertices.
     virtual void ReserveVertexScratch(uint32_t n) = 0;
     /// A modal message box with an OK button.
     virtual void ShowMessage(const char* text, const char* caption) = 0;
-    /// The classes that layers above the scene registered, or null.
-    virtual const YObjectClassRegistry* ObjectClasses() = 0;
     /// Takes an entity out of the race world.
     virtual void RemoveFromRaceWorld(YNodeOwner* owner) = 0;
     /// Makes the rigid body of a node whose parameter block asks for one:
     /// the body loads the block, takes the node and joins the race world.
     /// False where no bodies are made (no race world).
     virtual bool CreateBody(YSceneNode& node, const YBodyParams& params) = 0;
-    /// The application's face list of the mesh face searches, or null.
-    virtual YFaceList* FaceList() = 0;
     /// World positions of the car nodes of the race's player views that
     /// have both a view and a car (views' near plane); writes at most max
     /// and answers the count.
@@ -77,8 +63,6 @@ public:
     /// The "ARROW_ANGLE" game parameter: tilt of the overlay arrow about
     /// the camera's x axis, radians.
     virtual float ArrowAngle() = 0;
-    /// The application's node pool, or null.
-    virtual YNodePool* ScenePool() = 0;
     /// The directory scanner (object directory scan), or null.
     virtual YDirScanner* DirScanner() = 0;
     /// The object directory: configuration "path"/"Objects".
@@ -98,23 +82,10 @@ public:
     virtual YObject* MakeGlobalLight(float direction[3]) = 0;
 
     // What the frame render asks; the defaults stand for an application
-    // without the subsystems that answer them (no portals or occluders, no
-    // network, the level environment's defaults).
-    /// The clip volumes of the current occluder list; writes their count.
-    virtual const YClipVolume* const* Occluders(int* count)
-    {
-        *count = 0;
-        return nullptr;
-    }
+    // without the subsystems that answer them (no network, the level
+    // environment's defaults).
     /// During a network race: processes queued packets or sends local input.
     virtual void PumpNetwork() {}
-    /// Updates the portals for the view and appends the mask record of every
-    /// enabled quad portal visible in it, then every compound portal's
-    /// volume records.
-    virtual void CollectPortalMaskRecords(YView* /*view*/, std::vector<YPortalMaskRecord*>& /*out*/) {}
-    /// The records sorted by distance after the hand-out; the first
-    /// `served` of them received bits (their volumes become the occluders).
-    virtual void TakePortalMaskBits(const std::vector<YPortalMaskRecord*>& /*sorted*/, int32_t /*served*/) {}
     /// The level environment's "VIEW_DIST" (normal views, metres).
     virtual float ViewDistanceParam() { return 900.0f; }
     /// The level environment's "VIEW_DIST_REAR" (views looking backward).
@@ -158,8 +129,6 @@ public:
     virtual void LinkTriggers() {}
 
     // What the light list asks.
-    /// The application's light manager, or null.
-    virtual YLightManager* LightManager() { return nullptr; }
     /// The level environment takes the sun light's colour and intensity
     /// (at most 1) and recomputes its derived values.
     virtual void SetSunLight(const float /*colour*/[3], float /*intensity*/) {}
@@ -185,9 +154,6 @@ public:
     // shadow manager, a level environment or a level.
     /// The configuration store, or null.
     virtual YConfig* Config() { return nullptr; }
-    /// The application's shadow manager (casters queue themselves while
-    /// drawn), or null.
-    virtual YShadowManager* ShadowManager() { return nullptr; }
     /// The level environment's "SHADOW_DIR" and "SHADOW_VAL".
     virtual void ShadowParams(float* direction, float* value)
     {
@@ -209,17 +175,6 @@ public:
     /// their ribbons drawn per view.
     virtual void PlaceGraphViews() {}
     virtual void DrawGraphs(YView* /*view*/) {}
-    /// The level's sun light node (its world matrix's third row is the
-    /// light axis), or null.
-    virtual YSceneNode* LevelLightNode() { return nullptr; }
-    /// The level's receivers of a shadow volume (the level's grid nodes near
-    /// the eight corners, the caster's hierarchy left out): 0 when the
-    /// buffers filled up.
-    virtual int QueryShadowReceivers(const YVolumeQuery& /*volume*/, const float /*corners*/[8][3],
-                                     YSceneNode* /*caster*/)
-    {
-        return 1;
-    }
 
     // What the lens flares and name tags ask; the defaults stand for an
     // application without a level environment or a race.

@@ -12,6 +12,7 @@
 #include "scene/YNodeRegistry.h"
 #include "scene/YObject.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSwitchAttachment.h"
 
 namespace {
@@ -62,6 +63,12 @@ float MaxCornerDistance(const YBox& b, const float p[3])
 YSceneHost* YSceneNode::Host() const
 {
     return pool ? pool->Host() : nullptr;
+}
+
+const YSceneLinks& YSceneNode::Links() const
+{
+    static const YSceneLinks kNone;
+    return pool ? pool->Links() : kNone;
 }
 
 // ---------------------------------------------------------------------------
@@ -321,8 +328,7 @@ void YSceneNode::UpdateFromWorld(const float oldPosition[3])
     YMatrix34::Inverse(invWorld, world);
     flags |= kMoved;
     if (flags & kInGrid) {
-        YSceneHost* host = Host();
-        if (YCellGrid* grid = host ? host->NodeGrid() : nullptr)
+        if (YCellGrid* grid = Links().nodeGrid)
             grid->Move(this, oldPosition, WorldPosition());
     }
     ForEachEntry([&](YSceneNode* e) {

@@ -25,6 +25,7 @@ class YNodePool;
 class YObject;
 class YSceneHost;
 class YSwitchAttachment;
+struct YSceneLinks;
 class YView;
 struct YRenderRecord;
 
@@ -177,6 +178,8 @@ public:
     bool IsSwitch() const { return (flags & kSwitch) != 0; }
     const float* WorldPosition() const { return &world.m[9]; }
     YSceneHost* Host() const;
+    /// The scene's parts the node's pool links (empty without a pool).
+    const YSceneLinks& Links() const;
     YNodePool* Pool() const { return pool; }
 
     YNodePool* pool = nullptr;  ///< the pool the node came from (and its application)

@@ -8,11 +8,13 @@
 #include "scene/YSceneNode.h"
 
 #include "render/YRend.h"
-#include "scene/YObject.h"
-#include "scene/YSceneHost.h"
 #include "scene/YNodeAttachment.h"
-#include "scene/YSwitchAttachment.h"
+#include "scene/YObject.h"
+#include "scene/YPortals.h"
+#include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YShadowManager.h"
+#include "scene/YSwitchAttachment.h"
 #include "scene/YView.h"
 #include "scene/mesh/YClipVolume.h"
 
@@ -103,7 +105,8 @@ bool YSceneNode::Cull(YView* view, uint32_t mask)
     YSceneHost* host = Host();
     YRend* rend = host ? host->Renderer() : nullptr;
     int occluderCount = 0;
-    const YClipVolume* const* occluders = host ? host->Occluders(&occluderCount) : nullptr;
+    const YPortalList* portals = Links().portals;
+    const YClipVolume* const* occluders = portals ? portals->Occluders(&occluderCount) : nullptr;
     if (!occluders)
         occluderCount = 0;
 
@@ -243,9 +246,9 @@ bool YSceneNode::BoxInView(const YView* view, const YBox& b) const
 
 int YSceneNode::TestClipVolumes(const float centre[3], float r) const
 {
-    YSceneHost* host = Host();
+    const YPortalList* portals = Links().portals;
     int count = 0;
-    const YClipVolume* const* volumes = host ? host->Occluders(&count) : nullptr;
+    const YClipVolume* const* volumes = portals ? portals->Occluders(&count) : nullptr;
     if (!volumes)
         return 0;
     if (count > kSphereOccluders)
@@ -366,8 +369,7 @@ void YSceneNode::ResetVisuals()
 
 void YSceneNode::QueueShadowCaster()
 {
-    YSceneHost* host = Host();
-    YShadowManager* shadows = host ? host->ShadowManager() : nullptr;
+    YShadowManager* shadows = Links().shadows;
     if (!shadows || !shadows->ShadowsOn())
         return;
     if (auto* a = static_cast<YShadowCasterAttachment*>(FindAttachment(kAttachShadowCaster)))

@@ -15,6 +15,7 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YMeshObject.h"
 
@@ -151,10 +152,9 @@ void YSceneNode::ShowSubtree(bool show)
     const bool hidden = (flags & kHidden) != 0;
     if (show != hidden)
         return;
-    YSceneHost* host = Host();
-    if (!parent && renderRecord && host) {
-        YRecordList* from = host->NodeList(hidden);
-        YRecordList* to = host->NodeList(!hidden);
+    if (!parent && renderRecord) {
+        YRecordList* from = Links().NodeList(hidden);
+        YRecordList* to = Links().NodeList(!hidden);
         if (from && to) {
             from->Remove(renderRecord);
             to->PushFront(renderRecord);
@@ -267,9 +267,8 @@ void YSceneNode::SetupMeshes(int32_t value, const char* part, bool recursive)
 
 void YSceneNode::AddToWorld(const YMatrix34* parentPlacement, YObject* enclosingPortal, bool enterGrid)
 {
-    YSceneHost* host = Host();
     if ((flags & kCollision) && enterGrid) {
-        if (YCellGrid* grid = host ? host->NodeGrid() : nullptr) {
+        if (YCellGrid* grid = Links().nodeGrid) {
             grid->Insert(this);
             flags |= kInGrid;
         }
@@ -279,8 +278,8 @@ void YSceneNode::AddToWorld(const YMatrix34* parentPlacement, YObject* enclosing
         YMatrix34::Multiply(placement, *parentPlacement, local);
     else
         placement = local;
-    if (visual && host) {
-        if (const YObjectClassRegistry* classes = host->ObjectClasses())
+    if (visual) {
+        if (const YObjectClassRegistry* classes = Links().classes)
             classes->EnterWorld(*visual, *this, placement);
     }
     YObject* portal = (visual && visual->IsA(kClassQuadPortal)) ? visual : nullptr;
@@ -323,8 +322,7 @@ void YSceneNode::AddBeamLights()
 {
     // Only beams (12) and electric beams (38) with their light option answer
     // a light; the classes' own layer makes it.
-    YSceneHost* host = Host();
-    const YObjectClassRegistry* classes = host ? host->ObjectClasses() : nullptr;
+    const YObjectClassRegistry* classes = Links().classes;
     YObject* light = nullptr;
     if (visual && classes && pool && (visual->IsA(kClassBeam) || visual->IsA(kClassElectricBeam)))
         light = classes->MakeBeamLight(*visual);

@@ -13,6 +13,7 @@
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
+#include "scene/YShadowScene.h"
 #include "scene/YView.h"
 
 namespace {
@@ -301,7 +302,7 @@ void YShadowManager::Render(YView* view)
     });
     // 2. The light.
     float L[3] = {0.0f, 0.0f, 1.0f};
-    if (YSceneNode* light = m_host ? m_host->LevelLightNode() : nullptr) {
+    if (YSceneNode* light = m_scene ? m_scene->ShadowLightNode() : nullptr) {
         L[0] = light->world.m[6];
         L[1] = light->world.m[7];
         L[2] = light->world.m[8];
@@ -541,8 +542,8 @@ bool YShadowManager::RenderCaster(YView* view, YShadowCasterAttachment& att, con
     const int32_t first = m_buffers.vertexCount;
     m_buffers.limit = usedCount == 2 ? first + (YShadowBuffers::kMaxVertices - first) / 2
                                      : YShadowBuffers::kMaxVertices;
-    if (m_host)
-        m_host->QueryShadowReceivers(q, corners, node);
+    if (m_scene)
+        m_scene->QueryShadowReceivers(q, corners, node);
     m_buffers.limit = YShadowBuffers::kMaxVertices;
     const int32_t appended = std::max(0, m_buffers.vertexCount - first);
 

@@ -24,6 +24,7 @@
 class YSceneHost;
 class YSceneNode;
 class YShadowCasterAttachment;
+class YShadowScene;
 class YView;
 
 class YShadowManager {
@@ -53,6 +54,10 @@ public:
     virtual ~YShadowManager();
     YShadowManager(const YShadowManager&) = delete;
     YShadowManager& operator=(const YShadowManager&) = delete;
+
+    /// The level the shadows fall on (its receivers and light), handed in
+    /// by the scene world; without one no receiver is found.
+    void SetScene(YShadowScene* scene) { m_scene = scene; }
 
     /// Shadows on := "shadow"/"active" (default 1).
     void ReadSettings();
@@ -110,6 +115,7 @@ private:
     bool RenderCaster(YView* view, YShadowCasterAttachment& att, const float lightDir[3], float value, float ambient);
 
     YSceneHost* m_host;
+    YShadowScene* m_scene = nullptr;
     YShadowBuffers m_buffers;
     std::vector<uint16_t> m_stream;
     int32_t m_streamCount = 0;

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "core/YConfig.h"
-#include "race/YAiSandbox.h"
-#include "race/YCarSandbox.h"
+#include "tools/harness/YAiSandbox.h"
+#include "tools/harness/YCarSandbox.h"
 #include "vehicles/YCarDesc.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YPhysicsMath.h"

@@ -2,7 +2,7 @@
 //                     [-camera x,y,z,yaw,pitch] [-frames N] [-shot FILE]
 //                     [-physics] [-drop OBJECT x,y,z[,yaw,pitch,roll]]...
 // Shows a level with a free camera and no race: the application starts on
-// DATA as the game does and the viewer (app/YLevelViewer.h) runs in place of
+// DATA as the game does and the viewer (tools/harness/YLevelViewer.h) runs in place of
 // the top loop. Exits with 0 after a run, 1 when the start or the level
 // failed, 2 for bad arguments.
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/YEntry.h"
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 int main(int argc, char** argv)
 {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "race/YPhysicsSandbox.h"
+#include "tools/harness/YPhysicsSandbox.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YRigidBody.h"
 

@@ -130,8 +130,8 @@ public:
     static constexpr uint32_t kMaxCulledGroups = 16384;
     /// Marks the groups of the node visible in the view (slot 15): the
     /// group tree is tested against the view's planes 1-4 whose bits are
-    /// set in mask, then against the host's occluders; fades the visible
-    /// groups when distance fade is on.
+    /// set in mask, then against the occluders of the node's portal list;
+    /// fades the visible groups when distance fade is on.
     void ClipToView(YView* view, uint32_t mask, YSceneNode* node) override;
     /// The node's group tree in world space, as a new attachment appended
     /// to the node; null (logged) when the groups are too many for it.

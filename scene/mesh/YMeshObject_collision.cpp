@@ -10,6 +10,7 @@
 #include "core/YMatrix34.h"
 #include "scene/YFaceList.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/mesh/YMeshFormat.h"
@@ -346,11 +347,11 @@ bool YMeshObject::CrossFace(uint32_t f, const YSegment& s, YMoverQuery& q, YScen
 
 namespace {
 
-/// The host's face list; a mesh without one (tools, tests) gets a list
+/// The scene's face list; a node without one (tools, tests) gets a list
 /// of its own for the query.
-YFaceList& ListOf(YSceneHost* host, std::unique_ptr<YFaceList>& own)
+YFaceList& ListOf(const YSceneNode& node, std::unique_ptr<YFaceList>& own)
 {
-    if (YFaceList* list = host ? host->FaceList() : nullptr)
+    if (YFaceList* list = node.Links().faceList)
         return *list;
     own = std::make_unique<YFaceList>();
     return *own;
@@ -367,7 +368,7 @@ void YMeshObject::CollideMover(YSceneNode* node, YMoverQuery& q)
     YBox box;
     TransformQuery(local, q, node->invWorld, box);
     std::unique_ptr<YFaceList> own;
-    YFaceList& list = ListOf(owner, own);
+    YFaceList& list = ListOf(*node, own);
     CollectFaces(box.min, box.max, true, list);
     while (list.count > 0)
         CrossFace(list.faces[--list.count], local, q, node);
@@ -389,7 +390,7 @@ void YMeshObject::HitBySphere(YSceneNode* node, YRayBundleQuery& q)
         box.Extend(local[i].end);
     }
     std::unique_ptr<YFaceList> own;
-    YFaceList& list = ListOf(owner, own);
+    YFaceList& list = ListOf(*node, own);
     CollectFaces(box.min, box.max, true, list);
     while (list.count > 0) {
         const uint32_t f = list.faces[--list.count];

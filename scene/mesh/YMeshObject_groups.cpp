@@ -10,7 +10,9 @@
 #include "render/YRend.h"
 #include "render/YRendTypes.h"
 #include "scene/YNodeAttachment.h"
+#include "scene/YPortals.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "scene/mesh/YClipVolume.h"
@@ -251,7 +253,8 @@ void YMeshObject::ClipToView(YView* view, uint32_t mask, YSceneNode* node)
     const int32_t nodes = att->treeNodeCount;
     const uint8_t* tree = att->groupTree.data();
     int occluderCount = 0;
-    const YClipVolume* const* occluders = owner->Occluders(&occluderCount);
+    const YPortalList* portals = node ? node->Links().portals : nullptr;
+    const YClipVolume* const* occluders = portals ? portals->Occluders(&occluderCount) : nullptr;
     if (!occluders)
         occluderCount = 0;
 

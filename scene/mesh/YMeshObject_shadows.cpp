@@ -6,6 +6,7 @@
 
 #include "scene/YFaceList.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneLinks.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YShadowBuffers.h"
@@ -53,7 +54,7 @@ bool YMeshObject::QueryVolume(const YVolumeQuery& q, void* argument, YSceneNode*
         return true;
     if (!BoxInUnitVolume(q.rows, *node))
         return true;
-    YFaceList* list = owner ? owner->FaceList() : nullptr;
+    YFaceList* list = node->Links().faceList;
     if (!list)
         return true;
 

@@ -16,8 +16,8 @@
 #include "platform/PlatProcess.h"
 #include "platform/PlatWindow.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir.Path()));
+        ASSERT_TRUE(CopyDemoData(dir.Path()));
         app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
         plat::InstallQuitSignals();
         SetProcessCommandLine(("scrapvolt -def dir=" + dir.Path()).c_str());

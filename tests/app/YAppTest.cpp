@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/YAppState.h"
+#include "app/YPlaneFactory.h"
+#include "state/YAppState.h"
 #include "app/YEntry.h"
 #include "core/YClass.h"
 #include "core/YProfiler.h"
@@ -22,8 +23,8 @@
 #include "tests/app/AppRunKit.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/BankFixtures.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(AppTest, StartUpRefusals)
     for (const Case& c : cases) {
         TempDir d;
         if (c.file) {
-            ASSERT_TRUE(WriteDemoData(d.Path()));
+            ASSERT_TRUE(CopyDemoData(d.Path()));
             std::remove(d.File("config.yb").c_str());
             d.Write(c.file, c.content);
         }
@@ -83,14 +84,14 @@ TEST_F(AppTest, StartUpRefusals)
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(err.find("message box"), err.rfind("message box")) << err;
     }
-    EXPECT_EQ(app->missions.Count(), 0);
-    EXPECT_GT(app->cars.Count(), 0);
+    EXPECT_EQ(app->session.missions.Count(), 0);
+    EXPECT_GT(app->session.cars.Count(), 0);
 }
 
 TEST_F(AppTest, MissingDataFileStopsStartUp)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     std::remove(d.File("data/sv_splash.bmb").c_str());
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run(d.Path()), 0);
@@ -106,7 +107,7 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
         GTEST_SKIP() << "no X display";
     WindowSystemOnX11 onX11;
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     yc = new YClass;
     YApp* app = new YApp;
     SetProcessCommandLine(("scrapvolt -def dir=" + d.Path()).c_str());
@@ -119,7 +120,7 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
     EXPECT_EQ(app->currentRenderer, nullptr);  // the display was stopped again
     EXPECT_EQ(yc->config.GetInt("display", "type", -1), 0);
     EXPECT_EQ(yc->config.GetInt("display", "BPP", 0), 32);
-    EXPECT_STREQ(app->levels.At(0)->name, "arena");  // sorted by name
+    EXPECT_STREQ(app->session.levels.At(0)->name, "arena");  // sorted by name
     app->rendGL.Shutdown();
     delete app;
     yc->config.SaveAndClear();
@@ -133,7 +134,7 @@ TEST_F(AppTest, WithoutOpenGLTheDisplayStartGivesUp)
     if (std::getenv("DISPLAY") && std::string(std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") != "dummy")
         GTEST_SKIP() << "a display is there";
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run(d.Path()), 0);  // the top loop ends as a failed start
     std::string err = testing::internal::GetCapturedStderr();
@@ -293,8 +294,8 @@ TEST_F(AppTest, NodePoolAndUpdateLists)
     EXPECT_EQ(app->AllocNode(1), keep);
     for (int i = 0; i < 300; ++i)
         app->AllocNode(0);
-    EXPECT_EQ(app->nodePool.PageCount(), 2);
-    EXPECT_EQ(app->nodePool.Capacity(), 512);
+    EXPECT_EQ(app->scene.nodePool.PageCount(), 2);
+    EXPECT_EQ(app->scene.nodePool.Capacity(), 512);
 
     YUpdateLink x, y, z;
     app->SetUpdateCategory(&x, 3);
@@ -320,14 +321,14 @@ TEST_F(AppTest, LapCountAndMusicFade)
         {2, 0, 1, 5, 7, 4}, {2, 1, 1, 5, 7, 3}, {2, 2, 1, 5, 7, 4}, {1, 1, 1, 5, 7, 2},
         {2, 1, 1, 1, 7, 2}, {1, 1, 1, 1, 7, 7}, {1, 0, 1, 0, 0, 3}, {2, 1, 0, 5, 7, 7},
         {2, 1, 0, 5, 0, 3}, {2, 1, 0, 5, -2, 3}};
-    YMissionDesc& m = app->currentMission;
+    YMissionDesc& m = app->session.currentMission;
     for (const Case& c : cases) {
-        app->roster.localPlayerCount = c.local;
-        app->roster.gameType = c.gameType;
+        app->session.roster.localPlayerCount = c.local;
+        app->session.roster.gameType = c.gameType;
         m.values[kMisElimination] = c.elimination;
         m.values[kMisNumAiPlayers] = c.ai;
         m.values[kMisLapCount] = c.laps;
-        EXPECT_EQ(app->GetLapCount(), c.expected)
+        EXPECT_EQ(app->session.GetLapCount(), c.expected)
             << c.local << " local, game type " << c.gameType << ", elimination " << c.elimination << ", "
             << c.ai << " AI, " << c.laps << " laps";
     }
@@ -365,17 +366,17 @@ TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
     struct Case { int32_t current; int readIndex; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
                                                             {9, 4}, {-2, 0}};
     for (const Case& c : cases) {
-        app->cars.current = c.current;
-        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-        ASSERT_EQ(app->cars.Count(), 5);
+        app->session.cars.current = c.current;
+        app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        ASSERT_EQ(app->session.cars.Count(), 5);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(app->cars.At(i)->name, sorted[static_cast<size_t>(i)]) << i;
-        ASSERT_GE(app->cars.current, 0);
-        ASSERT_LT(app->cars.current, 5);
-        EXPECT_EQ(app->cars.At(app->cars.current)->name, read[static_cast<size_t>(c.readIndex)]) << c.current;
+            EXPECT_EQ(app->session.cars.At(i)->name, sorted[static_cast<size_t>(i)]) << i;
+        ASSERT_GE(app->session.cars.current, 0);
+        ASSERT_LT(app->session.cars.current, 5);
+        EXPECT_EQ(app->session.cars.At(app->session.cars.current)->name, read[static_cast<size_t>(c.readIndex)]) << c.current;
     }
-    EXPECT_EQ(app->cars.FindByName("ZETA"), 4);
-    EXPECT_EQ(app->cars.FindByName("none"), -1);
+    EXPECT_EQ(app->session.cars.FindByName("ZETA"), 4);
+    EXPECT_EQ(app->session.cars.FindByName("none"), -1);
 }
 
 // The menu starts the sound manager and the music stream and plays track
@@ -383,7 +384,7 @@ TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
 TEST_F(AppTest, TheMenuPlaysItsMusicIntoTheMemoryMixer)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
     plat::SoundDeviceOptions o;
     o.openOutput = false;
@@ -426,7 +427,7 @@ TEST_F(AppTest, TheConnectErrorLooksUpItsFormatBeforeFillingItIn)
 {
     const char* english = "Player cannot connect to server.\n %s";
     yc->config.SetString2("menu", "net", english, "Spojeni selhalo:\n %s");
-    app->net.errorText = "timeout";
+    app->session.net.errorText = "timeout";
     TestState s(app);
     YEvent e{};
     e.id = 3026;
@@ -492,7 +493,7 @@ TEST_F(AppTest, APlaneFallbackRunsTheBaseAction)
 TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     app->renderers[0] = app->renderers[1] = nullptr;  // a plain window
     std::atomic<bool> ended{false};
     std::atomic<int> sessions{0};
@@ -504,7 +505,7 @@ TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
             // the queue as it starts), wait until it is gone.
             // A race runs until its player quits it (Q).
             for (int i = 0; i < 1500 && !ended && !app->menuState; ++i) {
-                if (app->currentRace)
+                if (app->session.currentRace)
                     app->events.Post(kEventKeyDown, 'Q');
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -522,14 +523,14 @@ TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
     EXPECT_EQ(sessions.load(), 5);
     EXPECT_EQ(app->modeRequest.Get(), 1);
     EXPECT_EQ(app->control.done, 1);
-    EXPECT_EQ(app->currentRace, nullptr);
+    EXPECT_EQ(app->session.currentRace, nullptr);
 }
 
 // The application hosts the scene: its node pool and the object classes it
 // registered read every demo object with no class left to a plain object.
 TEST_F(AppTest, TheApplicationReadsTheDemoObjectsThroughItsRegistry)
 {
-    YObjectReader reader(app, app->nodePool, app->ObjectClasses());
+    YObjectReader reader(app, app->scene.nodePool, &app->scene.objectClasses);
     for (const std::string& name : DemoObjectNames()) {
         const std::vector<uint8_t> bytes = BuildDemoObject(name);
         YObjectFileEntry entry;
@@ -546,7 +547,7 @@ TEST_F(AppTest, TheApplicationReadsTheDemoObjectsThroughItsRegistry)
 TEST_F(AppTest, AMenuThatCannotEnterEndsTheTopLoop)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     // The menu bank keeps its MetaSet but holds none of the Sets and fonts
     // the menu records.
     TinyGraphicsNumbers n;

@@ -15,8 +15,8 @@
 #include "core/YClass.h"
 #include "platform/PlatWindow.h"
 #include "tests/app/AppRunKit.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ YConfigValue* FindKey(YConfig& c, const std::string& path)
 TEST(ConfigKeys, TheDemoWritesOnlyKeysTheProgramReadsWithOneDefaultEach)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
 
     // What the demo data holds, read on its own.
     YConfig demo;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -11,13 +13,15 @@
 
 namespace {
 
-// The standard's tables as checked plain data, kept with the tests.
+// The standard's tables as checked plain data, kept with the tests (the
+// build copies them beside the test programs: .../tests/data/).
 std::string ReferencePath()
 {
-    std::string here = __FILE__;  // .../tests/audio/YMp3TablesTest.cpp
-    here = here.substr(0, here.find_last_of('/'));
-    here = here.substr(0, here.find_last_of('/'));
-    return here + "/data/mpeg-audio-layer3-tables.txt";
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string here = n > 0 ? std::string(self, size_t(n)) : "";
+    here = here.substr(0, here.find_last_of('/') + 1);
+    return here + "data/mpeg-audio-layer3-tables.txt";
 }
 
 struct Code {

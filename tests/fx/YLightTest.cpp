@@ -193,7 +193,7 @@ TEST_F(LightObjectTest, EnteringTheWorldListsTheLight)
 {
     YLevel level(&host);
     YLightManager lights(&host, &level);
-    host.lights = &lights;
+    host.links.lights = &lights;
     YSceneNode* root = Read(BuildLampObject());
     ASSERT_NE(root, nullptr) << reader.Error();
     YSceneNode* top = root->FindByName("lamp_light");

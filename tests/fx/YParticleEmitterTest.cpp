@@ -138,6 +138,7 @@ TEST(YParticleEmitter, ObjectFilesMakeEmittersAndEnterUpdateListOne)
     RegisterParticleClasses(f.scene.classes, &f.effects);
     YNodeRegistry registry;
     YNodePool pool(&f.scene, &registry);
+    f.scene.Attach(pool);
     YObjectReader reader(&f.scene, pool, &f.scene.classes);
     for (const std::string& name : EffectObjectNames()) {
         const std::vector<uint8_t> bytes = BuildEffectObject(name);
@@ -158,6 +159,7 @@ TEST(YParticleEmitter, ObjectFilesMakeNoSystemOfTypes19And40)
     RegisterParticleClasses(f.scene.classes, &f.effects);
     YNodeRegistry registry;
     YNodePool pool(&f.scene, &registry);
+    f.scene.Attach(pool);
     YObjectReader reader(&f.scene, pool, &f.scene.classes);
     for (uint32_t type : {19u, 40u}) {
         std::vector<uint8_t> bytes = BuildEffectObject("fire_barrel");

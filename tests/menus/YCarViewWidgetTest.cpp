@@ -12,8 +12,8 @@
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -22,6 +22,9 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        // The texture database the models' scan opens (and creates) is the
+        // test's, not one in the working directory.
+        yc->config.SetString("text", "ytx", d.File("text/db.ytx").c_str());
         view = new YView(nullptr);
         widget = new YCarViewWidget(app, view);
         const YRect r{100, 100, 500, 400};
@@ -42,6 +45,7 @@ protected:
         return e;
     }
 
+    TempDir d;  ///< the test's data folder
     YView* view = nullptr;
     YCarViewWidget* widget = nullptr;
 };
@@ -157,10 +161,9 @@ TEST_F(CarView, FlyToEasesEachValueAtMostByItsRate)
 
 TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
 {
-    TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
-    app->level.Init();
-    app->level.ScanDirectory(d.File("obj").c_str());
+    ASSERT_TRUE(CopyDemoData(d.Path()));
+    app->scene.level.Init();
+    app->scene.level.ScanDirectory(d.File("obj").c_str());
     widget->SetModel(nullptr);
     EXPECT_EQ(widget->modelNode, nullptr);
     widget->SetModel("democar");
@@ -174,10 +177,9 @@ TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
 
 TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
 {
-    TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
-    app->level.Init();
-    app->level.ScanDirectory(d.File("obj").c_str());
+    ASSERT_TRUE(CopyDemoData(d.Path()));
+    app->scene.level.Init();
+    app->scene.level.ScanDirectory(d.File("obj").c_str());
     widget->SetCar("democar", "red", -1.0f);
     ASSERT_NE(widget->nodeA, nullptr);
     ASSERT_NE(widget->nodeB, nullptr);

@@ -16,9 +16,10 @@
 #include "core/YClass.h"
 #include "app/YEntry.h"
 #include "platform/PlatWindow.h"
+#include "tests/app/AppRunKit.h"
 #include "tests/support/BmpImage.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 TEST(YMenuFrame, ScaleFillsTheDisplayOrItsLeftOrTopHalf)
 {
@@ -44,10 +45,12 @@ TEST(YMenuFrame, TheMenuLoopShowsTheTilesTheTitleAndDemo)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    // The window system is process-wide: a test before this one may have
+    // left it up on the headless driver, which cannot start OpenGL.
+    WindowSystemOnX11 onX11;
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     TempDir d;
-    ASSERT_TRUE(WriteDemoData(d.Path()));
+    ASSERT_TRUE(CopyDemoData(d.Path()));
     yc = new YClass;
     YApp* app = new YApp;
     std::atomic<bool> stop{false};

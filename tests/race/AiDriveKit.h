@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "race/YAiSandbox.h"
+#include "tests/support/DemoDataCopy.h"
+#include "tools/harness/YAiSandbox.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace aidrive {
 
 inline const std::string& DemoDir()
 {
     static TempDir dir;
-    static const bool written = WriteDemoData(dir.Path());
+    static const bool written = CopyDemoData(dir.Path());
     (void)written;
     return dir.Path();
 }

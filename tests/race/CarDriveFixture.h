@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/PlatFile.h"
-#include "race/YCarSandbox.h"
+#include "tools/harness/YCarSandbox.h"
 #include "scene/YObject.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/objects/LevelWriter.h"

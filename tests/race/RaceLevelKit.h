@@ -20,8 +20,8 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YPlainSceneHost.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoItems.h"
@@ -68,16 +68,17 @@ protected:
         RegisterFxClasses(host.classes, nullptr);
         RegisterRaceClasses(host.classes, &items, &triggers);
         triggers.SetMessageSink([this](const char* t) { host.ShowMessage(t, ""); });
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
-        host.grid = &level.Grids().NodeGrid();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
+        host.links.nodeGrid = &level.Grids().NodeGrid();
         host.items = &items;
         host.triggers = &triggers;
         host.mission = mission.get();
         host.env = &env;
         host.grids = &level.Grids();
-        WriteDemoData(dir.Path());
+        CopyDemoData(dir.Path());
         config.LoadTextDir((dir.Path() + "/").c_str(), 0);
         config.SetStorageMode(kConfigStoreNothing);
         host.objectDirectory = dir.File("obj");

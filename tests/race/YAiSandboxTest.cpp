@@ -1,7 +1,7 @@
 // Computer drivers on the demo loop, headless on the car sandbox: they
 // leave the start, follow the route's checkpoints round the loop, and do
 // the same every time.
-#include "race/YAiSandbox.h"
+#include "tools/harness/YAiSandbox.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 #include "race/YDefencePlaces.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "vehicles/YDefenceKinds.h"
 
 namespace {
 
 struct DemoArena {
     TempDir dir;
-    DemoArena() { WriteDemoData(dir.Path()); }
+    DemoArena() { CopyDemoData(dir.Path()); }
 };
 
 const DemoArena& Demo()

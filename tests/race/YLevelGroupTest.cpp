@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "core/YConfig.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-using LevelGroup = AppFixture;
+using LevelGroup = RootFixture<PlainRaceHost>;
 
 void Put(YConfig& c, const char* variant, const char* key, const char* value)
 {

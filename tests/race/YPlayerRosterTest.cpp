@@ -11,12 +11,13 @@
 #include "fx/YGameParams.h"
 #include "race/YMissionDesc.h"
 #include "race/YWeaponWorld.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 #include "vehicles/YCarDesc.h"
 
 namespace {
 
-class RosterMission : public AppFixture {
+class RosterMission : public RootFixture<PlainRaceSession> {
 protected:
     // One mission "m" of the given values in a catalogue of its own.
     void Mission(std::initializer_list<std::pair<const char*, float>> rows)
@@ -25,7 +26,7 @@ protected:
         YConfigHandle h = c.OpenSection2("mission", "m", 1);
         for (const auto& r : rows)
             c.WriteFloatAt(h, r.first, r.second);
-        catalogue.LoadMissions(app->DescMakerOf<YMissionDesc>());
+        catalogue.LoadMissions(app->host.DescMakerOf<YMissionDesc>());
         ASSERT_EQ(catalogue.Count(), 1);
     }
     float Value(int32_t slot) const { return current.Value(slot); }
@@ -39,8 +40,8 @@ TEST_F(RosterMission, AJumpMissionGetsTurbo1000NoDamageScaleAndNoMap)
 {
     Mission({{"GAME_MODE", 2}, {"CAR_TURBO_MAX", 5}, {"CAR_TURBO_START", 3}, {"SCALE_CAR_DAMAGE_AMOUNT", 2},
              {"LAUNCHERS_MODE", 0}, {"ENERGY_STATION", 0}, {"NUM_ITEM_INV", 4}});
-    app->roster.curMission = 0;
-    app->roster.ApplyMissionSettings(catalogue, current, game);
+    app->session.roster.curMission = 0;
+    app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_STREQ(current.name, "m");
     EXPECT_FLOAT_EQ(Value(57), 1000);  // CAR_TURBO_MAX
     EXPECT_FLOAT_EQ(Value(55), 1000);  // CAR_TURBO_START
@@ -56,8 +57,8 @@ TEST_F(RosterMission, ALapRaceKeepsItsMapAndGetsTheScalesOfItsLauncherTypes)
     game.value[398] = 7.0f;  // E_SCALE_LAUNCH_GUN_DIST
     game.value[441] = 6.0f;  // C_SCALE_LAUNCHER_ROCKET_SPEED
     game.value[446] = 5.0f;  // B_SCALE_ENERGY_STATION_FORCE_AMOUNT
-    app->roster.curMission = 3;  // beyond the catalogue: its last mission
-    app->roster.ApplyMissionSettings(catalogue, current, game);
+    app->session.roster.curMission = 3;  // beyond the catalogue: its last mission
+    app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_FLOAT_EQ(Value(57), 10);
     EXPECT_FLOAT_EQ(Value(37), 0);
     EXPECT_FLOAT_EQ(Value(95), 7.0f);
@@ -73,9 +74,9 @@ TEST_F(RosterMission, FreePlayTakesMission71WhenTheTemplateIsMissingAndWritesItB
 {
     Mission({{"GAME_MODE", 4}, {"REQ_TIME", 50}});
     ASSERT_EQ(yc->config.GetInt("mission", "schoolMission", -1), -1);
-    app->roster.curMission = -1;
-    app->roster.rules.mode = 1;
-    app->roster.ApplyMissionSettings(catalogue, current, game);
+    app->session.roster.curMission = -1;
+    app->session.roster.rules.mode = 1;
+    app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_STREQ(current.name, "m") << "71 clamped to the one mission";
     EXPECT_EQ(yc->config.GetInt("mission", "schoolMission", -1), 71);
     EXPECT_FLOAT_EQ(Key(current, "GAME_MODE"), 1) << "the rules' mode over the template's";
@@ -103,7 +104,7 @@ TEST_F(RosterMission, FreePlayRowsByMode)
     };
     for (const Row& w : rows) {
         SCOPED_TRACE(w.mode);
-        YGameRules& r = app->roster.rules;
+        YGameRules& r = app->session.roster.rules;
         r = YGameRules{};
         r.mode = w.mode;
         r.aiPlayers = 3;
@@ -119,8 +120,8 @@ TEST_F(RosterMission, FreePlayRowsByMode)
         r.reverse = 1;
         r.neutron = 1;
         yc->config.SetInt("mission", "schoolMission", 1);
-        app->roster.curMission = -1;
-        app->roster.ApplyMissionSettings(catalogue, current, game);
+        app->session.roster.curMission = -1;
+        app->session.roster.ApplyMissionSettings(catalogue, current, game);
         EXPECT_FLOAT_EQ(Key(current, "GAME_MODE"), w.mode);
         EXPECT_FLOAT_EQ(Key(current, "NUM_AI_PLAYERS"), w.ai);
         EXPECT_FLOAT_EQ(Key(current, "NUM_DAMAGE_SPHERES"), w.spheres);
@@ -156,12 +157,12 @@ TEST_F(RosterMission, FreePlayTimeAndLapChoicesAreClampedToTheirTables)
                           {1, 0, -4, "LAP_COUNT", 1}, {1, 0, 8, "LAP_COUNT", 5}, {1, 0, 1, "LAP_COUNT", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.time) + " " + std::to_string(c.laps));
-        app->roster.rules = YGameRules{};
-        app->roster.rules.mode = c.mode;
-        app->roster.rules.time = c.time;
-        app->roster.rules.laps = c.laps;
-        app->roster.curMission = -1;
-        app->roster.ApplyMissionSettings(catalogue, current, game);
+        app->session.roster.rules = YGameRules{};
+        app->session.roster.rules.mode = c.mode;
+        app->session.roster.rules.time = c.time;
+        app->session.roster.rules.laps = c.laps;
+        app->session.roster.curMission = -1;
+        app->session.roster.ApplyMissionSettings(catalogue, current, game);
         EXPECT_FLOAT_EQ(Key(current, c.key), c.want);
     }
 }
@@ -173,14 +174,14 @@ TEST_F(RosterMission, TheQuickRaceOpponentsTakeTheMissionsCountAndThePlayersCarI
     for (const char* v : {"a", "b", "c"})
         c.WriteFloatAt(c.OpenChild(var, v, 1), "varId", 0);
     YCatalog cars;
-    cars.LoadCars(app->DescMakerOf<YCarDesc>());
+    cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
     ASSERT_EQ(cars.Count(), 1);
     const struct {
         int32_t gameType, locals, mode, ai, count;
     } rows[] = {
         {0, 1, 1, 3, 3}, {0, 1, 1, 5, 3}, {1, 2, 1, 3, 2}, {0, 2, 5, 3, 0}, {0, 1, 5, 2, 2}, {0, 1, 1, -1, 0},
     };
-    YPlayerRoster& r = app->roster;
+    YPlayerRoster& r = app->session.roster;
     r.local[0].curCar = 0;
     for (const auto& row : rows) {
         YMissionDesc m{nullptr, ""};

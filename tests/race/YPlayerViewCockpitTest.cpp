@@ -25,12 +25,12 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        app->raceWorld.Set(1.0f);
+        app->session.raceWorld.Set(1.0f);
         camView = new YView(app);
         camView->SetViewport(0, 0, 800, 600);
         car = new YCar(app);
         car->SetController(1, 0, 0);
-        pv = new YPlayerView(app, 0);
+        pv = new YPlayerView(app->session, 0);
         pv->cameras = &sets;
         pv->SetView(camView);
         pv->SetTargetCar(car);
@@ -150,12 +150,12 @@ TEST_F(PlayerViewCockpit, ChaseCamerasAreNotFlownAndLeaveThePointerMovesQueued)
 TEST_F(PlayerViewCockpit, TheRaceWorldsStepFliesTheCurrentViewsCameraOnly)
 {
     YView first(app), second(app);
-    auto* a = new YPlayerView(app, 0);
-    auto* b = new YPlayerView(app, 0);
+    auto* a = new YPlayerView(app->session, 0);
+    auto* b = new YPlayerView(app->session, 0);
     a->SetView(&first);
     b->SetView(&second);
-    app->raceWorld.AddObject(a);
-    app->raceWorld.AddObject(b);
+    app->session.raceWorld.AddObject(a);
+    app->session.raceWorld.AddObject(b);
     struct Case {
         int32_t current;
         bool aMoves, bMoves;
@@ -165,16 +165,16 @@ TEST_F(PlayerViewCockpit, TheRaceWorldsStepFliesTheCurrentViewsCameraOnly)
         a->camera = b->camera = 0;
         a->cameraMatrix.SetIdentity();
         b->cameraMatrix.SetIdentity();
-        app->raceWorld.currentView = c.current;
+        app->session.raceWorld.currentView = c.current;
         Hold(0x48, true);
-        app->raceWorld.Update(0, 0, 0, 0);
+        app->session.raceWorld.Update(0, 0, 0, 0);
         Hold(0x48, false);
         // Identity looks along -z: Numpad 8 moves it that way.
         EXPECT_EQ(a->cameraMatrix.m[11] < 0.0f, c.aMoves);
         EXPECT_EQ(b->cameraMatrix.m[11] < 0.0f, c.bMoves);
     }
-    EXPECT_EQ(app->raceWorld.currentView, 0);
-    app->raceWorld.Clear();  // deletes both views while their camera views live
+    EXPECT_EQ(app->session.raceWorld.currentView, 0);
+    app->session.raceWorld.Clear();  // deletes both views while their camera views live
 }
 
 // The cockpit (a root with "wheel" and "right_hand") is shown only on a
@@ -182,7 +182,7 @@ TEST_F(PlayerViewCockpit, TheRaceWorldsStepFliesTheCurrentViewsCameraOnly)
 // CAR_VISIBLE there and shows in the other views.
 TEST_F(PlayerViewCockpit, TheCockpitShowsOnTheInsideCameraInItsOwnViewOnly)
 {
-    YNodePool& pool = app->nodePool;
+    YNodePool& pool = app->scene.nodePool;
     YSceneNode* root = pool.Alloc(false);
     YSceneNode* wheel = pool.Alloc(false);
     YSceneNode* hand = pool.Alloc(false);

@@ -44,11 +44,11 @@ protected:
     {
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
-        race = new YRaceState(app);
-        std::fill(std::begin(app->currentMission.values), std::end(app->currentMission.values), 0.0f);
+        race = new YRaceState(app->session);
+        std::fill(std::begin(app->session.currentMission.values), std::end(app->session.currentMission.values), 0.0f);
         Mission(rulesmis::kGameMode, 1);
         Mission(2, 3);  // LAP_COUNT
-        app->roster.opponentCount = 1;
+        app->session.roster.opponentCount = 1;
         car = AddCar(0, 0, 0);
         AddCar(500, 0, 0);
         camView = new YView(app);
@@ -57,11 +57,11 @@ protected:
     {
         pv.reset();
         delete camView;
-        for (auto& list : app->items.selectedItems)
+        for (auto& list : app->session.items.selectedItems)
             list.clear();
-        for (auto& list : app->items.allItems)
+        for (auto& list : app->session.items.allItems)
             list.clear();
-        for (auto& c : app->items.counts)
+        for (auto& c : app->session.items.counts)
             c.selected = c.total = 0;
         itemNodes.clear();
         sceneNodes.clear();
@@ -71,24 +71,24 @@ protected:
         plat::SetFakeClock(false);
     }
 
-    void Mission(int32_t id, float v) { app->currentMission.values[id] = v; }
+    void Mission(int32_t id, float v) { app->session.currentMission.values[id] = v; }
     YCar* AddCar(float x, float y, float z)
     {
         auto* c = new YCar(app);
-        c->id = static_cast<uint32_t>(app->raceWorld.cars.size() + 1);
-        c->raceIndex = static_cast<int32_t>(app->raceWorld.cars.size());
+        c->id = static_cast<uint32_t>(app->session.raceWorld.cars.size() + 1);
+        c->raceIndex = static_cast<int32_t>(app->session.raceWorld.cars.size());
         c->driver.controlMode = 1;
         c->state.rot[0] = c->state.rot[4] = c->state.rot[8] = 1.0f;
         c->state.pos[0] = x;
         c->state.pos[1] = y;
         c->state.pos[2] = z;
-        app->raceWorld.AddObject(c);
+        app->session.raceWorld.AddObject(c);
         return c;
     }
     /// A selected item of the kind at (x, y, z).
     void AddItem(int32_t kind, float x, float y, float z)
     {
-        itemNodes.emplace_back(new YItemNode(nullptr, &app->items));
+        itemNodes.emplace_back(new YItemNode(nullptr, &app->session.items));
         YItemNode& it = *itemNodes.back();
         sceneNodes.emplace_back(new YSceneNode);
         it.node = sceneNodes.back().get();
@@ -100,23 +100,23 @@ protected:
         it.world.m[11] = z;
         YMatrix34::Inverse(it.invWorld, it.world);
         it.SetState(1);
-        app->items.selectedItems[kind].push_back(&it);
-        app->items.counts[kind].selected = static_cast<int32_t>(app->items.selectedItems[kind].size());
-        app->items.allItems[kind].push_back(&it);
-        app->items.counts[kind].total = static_cast<int32_t>(app->items.allItems[kind].size());
+        app->session.items.selectedItems[kind].push_back(&it);
+        app->session.items.counts[kind].selected = static_cast<int32_t>(app->session.items.selectedItems[kind].size());
+        app->session.items.allItems[kind].push_back(&it);
+        app->session.items.counts[kind].total = static_cast<int32_t>(app->session.items.allItems[kind].size());
     }
     /// The view, built on the mission as set; the race's records started.
     YPlayerView& View()
     {
         pv.reset();
-        pv = std::make_unique<YPlayerView>(app, 0);
+        pv = std::make_unique<YPlayerView>(app->session, 0);
         pv->SetView(camView);
         pv->SetTargetCar(car);
         race->ResetRaceCounters();
         race->OnRaceGo();
         return *pv;
     }
-    YRaceRecord& Record() { return *app->raceWorld.rules->Record(*car); }
+    YRaceRecord& Record() { return *app->session.raceWorld.rules->Record(*car); }
     static std::string Text(const YTextLabel* l) { return l ? l->text : "(none)"; }
     static int64_t Number(const YNumberLabel* n)
     {
@@ -144,7 +144,7 @@ TEST_F(HudRace, LapCountersAndTheTargetDistanceComeFromTheRecord)
 {
     for (int k = 0; k < 4; ++k)
         AddItem(kItemCheckpoint, 30.0f + 100.0f * k, 40.0f, 0.0f);
-    app->gameParams.value[kGpAmerican] = 0.0f;
+    app->session.gameParams.value[kGpAmerican] = 0.0f;
     YPlayerView& v = View();
     struct Case {
         int32_t laps, inLap;
@@ -171,7 +171,7 @@ TEST_F(HudRace, LapCountersAndTheTargetDistanceComeFromTheRecord)
     EXPECT_FLOAT_EQ(v.hud.time1->seconds, 12.5f);
     EXPECT_FLOAT_EQ(v.hud.time2->seconds, 70.0f);
     // Feet where the game is American; no target, no text.
-    app->gameParams.value[kGpAmerican] = 1.0f;
+    app->session.gameParams.value[kGpAmerican] = 1.0f;
     Record().checkInLap = 0;
     Record().lapsDone = 0;
     v.UpdateHud(0.0f);
@@ -201,9 +201,9 @@ TEST_F(HudRace, RowsByLapCountAndSplitScreen)
     for (const Case c : {Case{3, false, true, true, true, 0.8f}, Case{1, false, false, false, true, 0.8f},
                          Case{3, true, true, true, false, 0.6f}}) {
         Mission(2, static_cast<float>(c.laps));
-        app->roster.gameType = c.split ? 1 : 0;
-        app->roster.splitScreen = c.split ? 1 : 0;
-        app->roster.splitLayout = 0;
+        app->session.roster.gameType = c.split ? 1 : 0;
+        app->session.roster.splitScreen = c.split ? 1 : 0;
+        app->session.roster.splitLayout = 0;
         YPlayerView& v = View();
         SCOPED_TRACE(std::to_string(c.laps) + (c.split ? " split" : ""));
         EXPECT_EQ(v.hud.slot[0] != nullptr, c.lapRow);
@@ -214,7 +214,7 @@ TEST_F(HudRace, RowsByLapCountAndSplitScreen)
         EXPECT_FLOAT_EQ(v.hud.panelGroup->GetKeyframe(0)->scaleX, c.panelScale);
     }
     // A destroy requirement takes the lap rows away.
-    app->roster.gameType = app->roster.splitScreen = 0;
+    app->session.roster.gameType = app->session.roster.splitScreen = 0;
     Mission(rulesmis::kReqDestCars, 2);
     YPlayerView& v = View();
     EXPECT_EQ(v.hud.time1, nullptr);
@@ -230,7 +230,7 @@ TEST_F(HudRace, PickCountersShowTakenLeftAndTotal)
         AddItem(kItemPick, 100.0f * k, 0.0f, 0.0f);
     YPlayerView& v = View();
     Record().itemCount = 2;
-    app->raceWorld.rules->picksTaken = 3;
+    app->session.raceWorld.rules->picksTaken = 3;
     v.UpdateHud(0.0f);
     EXPECT_EQ(Text(v.hud.slot[0]), "2");
     EXPECT_EQ(Text(v.hud.slot[1]), "3");
@@ -246,7 +246,7 @@ TEST_F(HudRace, CombatCountersCountCarsInTheRaceAndStandingLaunchers)
     YPlayerView& v = View();
     car->carsDestroyed = 1;
     Record().launchersDestroyed = 1;
-    static_cast<YCar*>(app->raceWorld.cars[2])->race.state = 4;  // out
+    static_cast<YCar*>(app->session.raceWorld.cars[2])->race.state = 4;  // out
     v.UpdateHud(0.0f);
     EXPECT_EQ(Text(v.hud.carsDestroyed), "1");
     EXPECT_EQ(Text(v.hud.carsLeft), "2");
@@ -416,8 +416,8 @@ TEST_F(HudRace, ArenaMarkersFollowTheFirstThreeOpponents)
     AddCar(10, 0, 10);
     AddCar(0, 0, 100);
     AddCar(0, 0, 30);
-    app->roster.opponentCount = 4;
-    app->gameParams.value[kGpAmerican] = 0.0f;
+    app->session.roster.opponentCount = 4;
+    app->session.gameParams.value[kGpAmerican] = 0.0f;
     YPlayerView& v = View();
     v.cameraMatrix.SetIdentity();
     for (int i = 0; i < YHudWidgets::kMarkers; ++i)
@@ -484,16 +484,16 @@ TEST_F(HudRace, ARestoredDefenceIsOnEveryViewsInfoLineAndAHintOnTheCarsTutor)
 {
     YPlayerView& v = View();
     v.CreateTutorPanel();
-    app->raceWorld.views.push_back(&v);
+    app->session.raceWorld.views.push_back(&v);
     {
-        YWeaponWorld weapons(app->raceWorld, *app, app->gameParams, nullptr, nullptr);
+        YWeaponWorld weapons(app->session.raceWorld, *app, app->session.gameParams, nullptr, nullptr);
         weapons.ShowInfo("Gun Turret has been restored");
         EXPECT_STREQ(v.hud.infoText->text, "Gun Turret has been restored");
         weapons.ShowTutorHint(*car, 0, "Press Fire");
         EXPECT_STREQ(v.hud.tutorText->markup, "Press Fire");
         EXPECT_FLOAT_EQ(v.hud.tutorGroup->duration, 4.0f);
     }
-    app->raceWorld.views.clear();
+    app->session.raceWorld.views.clear();
 }
 
 // The display's layout space goes onto the screen by its width and height,

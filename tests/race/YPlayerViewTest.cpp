@@ -33,7 +33,7 @@ protected:
         car = new YCar(app);
         car->SetController(1, 0, 0);
         car->state.pos[0] = car->state.pos[1] = car->state.pos[2] = 0.0f;
-        pv = new YPlayerView(app, 0);
+        pv = new YPlayerView(app->session, 0);
         pv->cameras = &sets;
         pv->SetView(camView);
         pv->SetTargetCar(car);
@@ -158,8 +158,8 @@ TEST_F(PlayerView, CamerasCycleThroughTheChaseCamerasOnly)
     // The profile keeps the chase camera relative to camera 10.
     pv->camera = 12;
     pv->SwitchCamera(3);
-    EXPECT_EQ(app->roster.local[0].startCamera, 3);
-    app->roster.local[0].startCamera = 15;
+    EXPECT_EQ(app->session.roster.local[0].startCamera, 3);
+    app->session.roster.local[0].startCamera = 15;
     pv->SetTargetCar(car);
     EXPECT_EQ(pv->camera, 19) << "25 clamped to the last camera";
 }
@@ -339,7 +339,7 @@ TEST_F(PlayerView, BestValuesKeepTheSmallerTimeOrUnderALimitTheLarger)
         float first, second, want;
     };
     for (const Case c : {Case{0, 50, 40, 40}, Case{0, 40, 50, 40}, Case{60, 40, 50, 50}, Case{60, 50, 40, 50}}) {
-        app->currentMission.values[3] = c.lapTime;
+        app->session.currentMission.values[3] = c.lapTime;
         pv->bestTotalTime = -1.0f;
         pv->UpdateBestTotal(c.first);
         EXPECT_FLOAT_EQ(pv->bestTotalTime, c.first) << "the first value is always taken";
@@ -462,8 +462,8 @@ TEST_F(PlayerView, WithoutAMapThereIsNoCompassAndTheVersionsCycleZeroTwoThree)
         seen += std::to_string(pv->hudVersion);
     }
     EXPECT_EQ(seen, "1230");
-    app->currentMission.values[37] = 1.0f;  // NO_MAP
-    YPlayerView noMap(app, 0);
+    app->session.currentMission.values[37] = 1.0f;  // NO_MAP
+    YPlayerView noMap(app->session, 0);
     EXPECT_EQ(noMap.hud.dial, nullptr);
     seen.clear();
     for (int i = 0; i < 4; ++i) {
@@ -471,7 +471,7 @@ TEST_F(PlayerView, WithoutAMapThereIsNoCompassAndTheVersionsCycleZeroTwoThree)
         seen += std::to_string(noMap.hudVersion);
     }
     EXPECT_EQ(seen, "2302");
-    YPlayerView secondary(app, 1);
+    YPlayerView secondary(app->session, 1);
     EXPECT_EQ(secondary.hud.main, nullptr) << "a secondary view builds no display";
 }
 
@@ -486,9 +486,9 @@ TEST_F(PlayerView, AnInfoLineStaysAfterItsTrackAndSplitScreenHasNone)
     pv->hud.infoGroup->Update(6.0f);
     pv->hud.infoGroup->Evaluate();
     EXPECT_FLOAT_EQ(pv->hud.infoGroup->current.alpha, 1.0f) << "still shown after 5 s";
-    app->roster.splitScreen = 1;
+    app->session.roster.splitScreen = 1;
     {
-        YPlayerView split(app, 0);
+        YPlayerView split(app->session, 0);
         split.SetTargetCar(car);
         EXPECT_EQ(split.hud.infoGroup, nullptr);
         split.ShowInfo("Turbo", nullptr);

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/YApp.h"
 #include "core/YCommandLine.h"
 #include "race/YLevelGroup.h"
-#include "tests/support/AppFixture.h"
+#include "race/YMissionDesc.h"
+#include "tests/support/DemoDataCopy.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
+#include "vehicles/YCarDesc.h"
 
 namespace {
 
@@ -75,13 +77,25 @@ TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.o.autopilot, 0.0f);
     EXPECT_TRUE(p.o.race);
+
+    // Step shots, any number, earliest first; a -shot without a step is the
+    // end-of-run screenshot, left for the application.
+    p = Parse("-shot late.bmp@900 -race -shot end.bmp -shot a@b.bmp -SHOT first.jpg@200 -shot twin.bmp@900");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.o.shots.size(), 3u);
+    EXPECT_EQ(p.o.shots[0].file, "first.jpg");
+    EXPECT_EQ(p.o.shots[0].step, 200);
+    EXPECT_EQ(p.o.shots[1].file, "late.bmp");
+    EXPECT_EQ(p.o.shots[1].step, 900);
+    EXPECT_EQ(p.o.shots[2].file, "twin.bmp");
+    EXPECT_EQ(p.rest, "-shot end.bmp -shot a@b.bmp");
 }
 
 TEST(QuickRaceOptions, ABadNumberIsNamed)
 {
     for (const char* text : {"-race 0", "-race -3", "-mission", "-mission x", "-split 4", "-fakeclock 0",
                              "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0", "-autopilot -5",
-                             "-results"}) {
+                             "-results", "-shot a.bmp@0", "-shot @5", "-shot a.bmp@99999999999999999999"}) {
         SCOPED_TRACE(text);
         const Parsed p = Parse(text);
         EXPECT_FALSE(p.ok);
@@ -92,24 +106,24 @@ TEST(QuickRaceOptions, ABadNumberIsNamed)
     EXPECT_NE(p.error.find("\"0\""), std::string::npos) << p.error;
 }
 
-class QuickRace : public AppFixture {
+class QuickRace : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        RootFixture::SetUp();
+        ASSERT_TRUE(CopyDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
-        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-        app->missions.LoadMissions(app->DescMakerOf<YMissionDesc>());
-        ASSERT_GE(app->levels.Count(), 2);
+        app->session.levels.LoadLevels(app->host.DescMakerOf<YLevelGroup>());
+        app->session.cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
+        app->session.missions.LoadMissions(app->host.DescMakerOf<YMissionDesc>());
+        ASSERT_GE(app->session.levels.Count(), 2);
     }
     bool Setup(const char* text, std::string& error)
     {
         const Parsed p = Parse(text);
         EXPECT_TRUE(p.ok) << p.error;
-        return SetupQuickRace(*app, p.o, error);
+        return SetupQuickRace(app->session, p.o, error);
     }
 
     TempDir data;
@@ -119,13 +133,13 @@ TEST_F(QuickRace, WithoutNumbersTheFirstLapMissionAndItsFirstPair)
 {
     std::string error;
     ASSERT_TRUE(Setup("-race", error)) << error;
-    const YLevelGroup* level = static_cast<const YLevelGroup*>(app->levels.At(app->roster.curLevel));
+    const YLevelGroup* level = static_cast<const YLevelGroup*>(app->session.levels.At(app->session.roster.curLevel));
     EXPECT_STREQ(level->SectionName(), "loop");
-    EXPECT_EQ(app->roster.curVariant, 0);
-    EXPECT_EQ(app->currentMission.IntValue(kMisGameMode), kModeLap);
-    EXPECT_STREQ(app->currentMission.name, app->missions.At(app->roster.curMission)->name);
-    EXPECT_EQ(app->roster.gameType, 0);
-    EXPECT_EQ(app->roster.GetLocalPlayerCount(), 1);
+    EXPECT_EQ(app->session.roster.curVariant, 0);
+    EXPECT_EQ(app->session.currentMission.IntValue(kMisGameMode), kModeLap);
+    EXPECT_STREQ(app->session.currentMission.name, app->session.missions.At(app->session.roster.curMission)->name);
+    EXPECT_EQ(app->session.roster.gameType, 0);
+    EXPECT_EQ(app->session.roster.GetLocalPlayerCount(), 1);
 }
 
 TEST_F(QuickRace, ALevelPicksTheFirstMissionAllowingItAndSplitGivesTwoPlayers)
@@ -133,11 +147,11 @@ TEST_F(QuickRace, ALevelPicksTheFirstMissionAllowingItAndSplitGivesTwoPlayers)
     std::string error;
     // The sorted catalogue: "arena" is level 1.
     ASSERT_TRUE(Setup("-race 1 1 1 -split 1", error)) << error;
-    EXPECT_EQ(app->roster.curLevel, 0);
-    EXPECT_EQ(app->currentMission.IntValue(kMisGameMode), kModeArena);
-    EXPECT_EQ(app->roster.gameType, 1);
-    EXPECT_EQ(app->roster.splitLayout, 1);
-    EXPECT_EQ(app->roster.GetLocalPlayerCount(), 2);
+    EXPECT_EQ(app->session.roster.curLevel, 0);
+    EXPECT_EQ(app->session.currentMission.IntValue(kMisGameMode), kModeArena);
+    EXPECT_EQ(app->session.roster.gameType, 1);
+    EXPECT_EQ(app->session.roster.splitLayout, 1);
+    EXPECT_EQ(app->session.roster.GetLocalPlayerCount(), 2);
 }
 
 TEST_F(QuickRace, ANumberBeyondItsCatalogueOrAPairNoMissionAllowsIsNamed)
@@ -155,8 +169,8 @@ TEST_F(QuickRace, ANumberBeyondItsCatalogueOrAPairNoMissionAllowsIsNamed)
     }
     // The lap mission does not allow the arena.
     int lap = -1;
-    for (int i = 0; i < app->missions.Count() && lap < 0; ++i)
-        if (static_cast<const YMissionDesc*>(app->missions.At(i))->IntValue(kMisGameMode) == kModeLap)
+    for (int i = 0; i < app->session.missions.Count() && lap < 0; ++i)
+        if (static_cast<const YMissionDesc*>(app->session.missions.At(i))->IntValue(kMisGameMode) == kModeLap)
             lap = i;
     ASSERT_GE(lap, 0);
     std::string error;

@@ -19,6 +19,7 @@
 #include "tests/scene/FrameTestKit.h"
 #include "tests/scene/SceneTestKit.h"
 #include "tests/support/CanvasFixture.h"
+#include "tests/support/PlainRaceHost.h"
 #include "vehicles/YCar.h"
 
 namespace {
@@ -49,9 +50,10 @@ protected:
           level(&host), world(nullptr), tags(canvas.canvas, world)
     {
         host.renderer = &rend;
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
         host.clock = 5.0f;
         host.tags = &tags;
         rendHost.hasEnvironment = false;
@@ -92,7 +94,7 @@ protected:
     /// The view's own player drives car i.
     void OwnCar(int i)
     {
-        owner = std::make_unique<YPlayerView>(nullptr, 1);
+        owner = std::make_unique<YPlayerView>(plain.session, 1);
         owner->view = view;
         owner->car = cars[size_t(i)].get();
         world.views.push_back(owner.get());
@@ -130,6 +132,7 @@ protected:
     YRaceNameTags tags;
     YView* view = nullptr;
     std::vector<std::unique_ptr<YCar>> cars;
+    PlainRaceSession plain;
     std::unique_ptr<YPlayerView> owner;
     std::vector<YSceneNode*> nodes;
 };

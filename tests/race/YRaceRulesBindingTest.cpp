@@ -24,11 +24,11 @@ protected:
     {
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
-        race = new YRaceState(app);
+        race = new YRaceState(app->session);
         car = new YCar(app);
         car->id = 7;
         car->driver.controlMode = 1;
-        app->raceWorld.AddObject(car);
+        app->session.raceWorld.AddObject(car);
     }
     void TearDown() override
     {
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(RulesBinding, NetRaceOverFinishesAndResultsReachHooksAndFile)
 {
-    YMissionDesc& m = app->currentMission;
+    YMissionDesc& m = app->session.currentMission;
     m.values[rulesmis::kGameMode] = 3;
     m.values[rulesmis::kCarRespawnTime] = 2.0f;
     m.values[rulesmis::kLapTime] = 0.0f;

@@ -15,8 +15,8 @@
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 
@@ -27,19 +27,19 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->cars.LoadCars(app->DescMakerOf<YCarDesc>());
-        ASSERT_GT(app->cars.Count(), 0);
-        app->level.Init();
-        app->level.ScanDirectory(data.File("obj").c_str());
+        app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        ASSERT_GT(app->session.cars.Count(), 0);
+        app->scene.level.Init();
+        app->scene.level.ScanDirectory(data.File("obj").c_str());
         int32_t* s = app->control.displayRect;
         s[0] = 0;
         s[1] = 0;
         s[2] = 640;
         s[3] = 480;
-        race = new YRaceState(app);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {
@@ -72,7 +72,7 @@ TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAVi
     std::vector<YNetPlayerInfo*> players = {&a, &b, &c};
     ASSERT_EQ(race->CreateNetworkRaceCars(players, own), 1);
 
-    ASSERT_EQ(app->raceWorld.cars.size(), 3u);
+    ASSERT_EQ(app->session.raceWorld.cars.size(), 3u);
     const struct {
         const YNetPlayerInfo* record;
         const char* name;
@@ -98,7 +98,7 @@ TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAVi
     EXPECT_EQ(b.car->controlSet, 0) << "input device 0";
     EXPECT_EQ(a.car->controlSet, -1);
     EXPECT_EQ(race->currentView, 0) << "the one view made";
-    EXPECT_EQ(app->raceWorld.views.size(), 1u);
+    EXPECT_EQ(app->session.raceWorld.views.size(), 1u);
 
     // Late joiners: only records without a car get one, network-driven,
     // while somebody already has a car.
@@ -111,7 +111,7 @@ TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAVi
     EXPECT_EQ(d.car->driver.controlMode, 3);
     EXPECT_EQ(d.car->entry.startSlot, -2);
     EXPECT_EQ(d.car->entry.sessionId, 11u);
-    EXPECT_EQ(app->raceWorld.cars.size(), 4u);
+    EXPECT_EQ(app->session.raceWorld.cars.size(), 4u);
 }
 
 TEST_F(RaceStateCars, NoCarsForLateJoinersBeforeAnyoneHasOne)
@@ -120,12 +120,12 @@ TEST_F(RaceStateCars, NoCarsForLateJoinersBeforeAnyoneHasOne)
     std::vector<YNetPlayerInfo*> players = {&a};
     race->CreateNetworkPlayerCars(players);
     EXPECT_EQ(a.car, nullptr);
-    EXPECT_TRUE(app->raceWorld.cars.empty());
+    EXPECT_TRUE(app->session.raceWorld.cars.empty());
 }
 
 TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
 {
-    app->level.Init();  // no object files: no car model
+    app->scene.level.Init();  // no object files: no car model
     YNetPlayerInfo a = Player(5, 0, "Ann", 0);
     std::vector<YNetPlayerInfo*> players = {&a};
     EXPECT_EQ(race->CreateNetworkRaceCars(players, 5), 0);
@@ -137,10 +137,10 @@ TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
 TEST_F(RaceStateCars, EachVariantPaintsTheCarWithItsMaterialSet)
 {
     int32_t index = 0;
-    while (index < app->cars.Count() && static_cast<YCarDesc*>(app->cars.At(index))->VariantCount() == 0)
+    while (index < app->session.cars.Count() && static_cast<YCarDesc*>(app->session.cars.At(index))->VariantCount() == 0)
         ++index;
-    ASSERT_LT(index, app->cars.Count());
-    auto* desc = static_cast<YCarDesc*>(app->cars.At(index));
+    ASSERT_LT(index, app->session.cars.Count());
+    auto* desc = static_cast<YCarDesc*>(app->session.cars.At(index));
     ASSERT_EQ(desc->VariantCount(), 2);
     for (int32_t v = 0; v < desc->VariantCount(); ++v) {
         const YVariantEntry& variant = *desc->variants[static_cast<size_t>(v)];

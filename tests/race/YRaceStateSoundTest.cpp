@@ -17,8 +17,8 @@
 #include "race/YLevelGroup.h"
 #include "race/YPlayerView.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/banks/BankWriter.h"
 #include "vehicles/YCar.h"
 
@@ -30,7 +30,7 @@ protected:
     {
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
-        app->raceWorld.Set(1.0f);
+        app->session.raceWorld.Set(1.0f);
         // The demo effects bank, mixed into memory.
         ASSERT_TRUE(WriteEffectsBank(dir.Path()));
         auto* f = new YDataFile(app->pathVars, "bank", 0, 0, 0);
@@ -39,12 +39,12 @@ protected:
         plat::SoundDeviceOptions o;
         o.openOutput = false;
         app->sound.SetDeviceOptions(o);
-        race = new YRaceState(app);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {
-        app->raceWorld.Clear();
-        app->raceWorld.sounds = YRaceWorld::SoundServices{};
+        app->session.raceWorld.Clear();
+        app->session.raceWorld.sounds = YRaceWorld::SoundServices{};
         delete race;
         race = nullptr;
         AppFixture::TearDown();
@@ -63,10 +63,10 @@ protected:
 TEST_F(RaceStateSound, TheLevelsEntriesLoadTheInGameScreensSetWithEverySound)
 {
     TempDir data;
-    ASSERT_TRUE(WriteDemoData(data.Path()));
+    ASSERT_TRUE(CopyDemoData(data.Path()));
     const char* message = nullptr;
     ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-    app->levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
+    app->session.levels.LoadLevels(app->DescMakerOf<YLevelGroup>());
     ASSERT_EQ(race->SelectLevelEntries(), 1);
     YSound& s = app->sound;
     ASSERT_EQ(s.IsEnabled(), 1);
@@ -77,17 +77,17 @@ TEST_F(RaceStateSound, TheLevelsEntriesLoadTheInGameScreensSetWithEverySound)
 
 TEST_F(RaceStateSound, TheSoundUpdateRunsTheWorldsPassAndHandsItsFadeToTheSounds)
 {
-    YRaceWorld& world = app->raceWorld;
+    YRaceWorld& world = app->session.raceWorld;
     world.sounds.sound = &app->sound;
-    world.sounds.game = &app->gameParams;
+    world.sounds.game = &app->session.gameParams;
     auto* car = new YCar(app);
     car->carHost = &world;
     car->state.pos[1] = 20.0f;
     world.AddObject(car);
-    auto* view = new YPlayerView(app, 0);
+    auto* view = new YPlayerView(app->session, 0);
     view->SetTargetCar(car);
     world.AddObject(view);
-    app->gameParams.value[kGpSoundPos] = 1.0f;
+    app->session.gameParams.value[kGpSoundPos] = 1.0f;
     app->clock = 5.0f;
     race->UpdateSound();
     EXPECT_FLOAT_EQ(app->SoundFade(), 0.0f) << "the fade-in starts";

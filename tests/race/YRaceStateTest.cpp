@@ -24,8 +24,8 @@ protected:
     {
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
-        app->raceWorld.Set(1.0f);
-        race = new YRaceState(app);
+        app->session.raceWorld.Set(1.0f);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {
@@ -90,7 +90,7 @@ TEST_F(RaceState, TheCountdownShows321GoAtItsTimesAndTheRaceStartsAtStep450)
 {
     for (const float delay : {0.0f, 1.5f}) {
         SCOPED_TRACE(delay);
-        app->gameParams.value[kGpStartDelay] = delay;
+        app->session.gameParams.value[kGpStartDelay] = delay;
         app->events.Clear();
         race->Restart();
         EXPECT_EQ(race->goStep, delay == 0.0f ? 450 : 750);
@@ -122,8 +122,8 @@ TEST_F(RaceState, TheTextsOfTheCountdownReachTheMessageBar)
 
 TEST_F(RaceState, WithPlayerViewsTheCountdownReachesTheirCaptionsInsteadOfTheBar)
 {
-    YPlayerView a(app, 0), b(app, 0);
-    app->raceWorld.views = {&a, &b};
+    YPlayerView a(app->session, 0), b(app->session, 0);
+    app->session.raceWorld.views = {&a, &b};
     for (const auto& c : {std::pair<uint32_t, const char*>{3279, "3"}, {3281, "1"}, {3282, "GO!"}}) {
         YEvent e{};
         e.id = c.first;
@@ -134,7 +134,7 @@ TEST_F(RaceState, WithPlayerViewsTheCountdownReachesTheirCaptionsInsteadOfTheBar
         }
         EXPECT_FALSE(race->BottomShown()) << "the message bar stays empty";
     }
-    app->raceWorld.views.clear();
+    app->session.raceWorld.views.clear();
 }
 
 TEST_F(RaceState, CarsRaceFromTheGoStepOn)
@@ -144,10 +144,10 @@ TEST_F(RaceState, CarsRaceFromTheGoStepOn)
     race->raceStartMs = plat::TimeMs();
     plat::AdvanceFakeClock(10);  // steps 0 and 1
     race->StepLocal();
-    EXPECT_NE(app->net.playState, 4);
+    EXPECT_NE(app->session.net.playState, 4);
     plat::AdvanceFakeClock(10);  // steps 2 and 3
     race->StepLocal();
-    EXPECT_EQ(app->net.playState, 4);
+    EXPECT_EQ(app->session.net.playState, 4);
 }
 
 TEST_F(RaceState, APauseMovesTheStartByItsLengthAndIsRefusedOutsideALocalGame)
@@ -247,7 +247,7 @@ TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
     // Two entries in the car list: the race has more than one car. Nothing
     // here reads them.
     YEntity a(app), b(app);
-    app->raceWorld.cars = {&a, &b};
+    app->session.raceWorld.cars = {&a, &b};
     const char* const want[5] = {"You finished 1st", "You finished 2nd", "You finished 3rd", "You finished last", ""};
     for (uint32_t place = 0; place < 5; ++place) {
         YEvent e{};
@@ -256,7 +256,7 @@ TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
         race->HandleEvent(e);
         EXPECT_STREQ(race->BottomText(), want[place]) << place;
     }
-    app->raceWorld.cars.clear();
+    app->session.raceWorld.cars.clear();
 }
 
 TEST_F(RaceState, AnEndedTrackStartsTheNextThreeSecondsLater)
@@ -298,8 +298,8 @@ TEST_F(RaceState, SplitViewportsFollowTheLayoutAndTheScreensShape)
         {1, 3, 800, 600, {0, 150, 400, 450}, {400, 150, 800, 450}},  // neither: as layout 2
     };
     for (const auto& r : rows) {
-        app->roster.gameType = r.gameType;
-        app->roster.splitLayout = r.layout;
+        app->session.roster.gameType = r.gameType;
+        app->session.roster.splitLayout = r.layout;
         int32_t* s = app->control.displayRect;
         s[0] = 0;
         s[1] = 0;
@@ -334,14 +334,14 @@ TEST_F(RaceState, CarsBeyondTheChosenSlotsGoToTheGrid)
 
 TEST_F(RaceState, ACarFacingAwayFromItsFirstCheckpointIsTurnedHalfRound)
 {
-    YItemNode start(nullptr, &app->items), check(nullptr, &app->items);
+    YItemNode start(nullptr, &app->session.items), check(nullptr, &app->session.items);
     start.rec.kind = kItemStart;
     check.rec.kind = kItemCheckpoint;
     YMatrix34 m;
     m.SetIdentity();  // forward is +y
     start.RegisterNodeByKind(m);
-    app->items.counts[kItemCheckpoint] = {1, 1};
-    app->items.selectedItems[kItemCheckpoint] = {&check};
+    app->session.items.counts[kItemCheckpoint] = {1, 1};
+    app->session.items.selectedItems[kItemCheckpoint] = {&check};
     for (float y : {-50.0f, 50.0f}) {
         m.m[10] = y;
         check.RegisterNodeByKind(m);
@@ -350,8 +350,8 @@ TEST_F(RaceState, ACarFacingAwayFromItsFirstCheckpointIsTurnedHalfRound)
         EXPECT_NEAR(pose.m[4], y < 0 ? -1.0f : 1.0f, 1e-5f) << "checkpoint at y " << y;
         EXPECT_NEAR(pose.m[8], 1.0f, 1e-5f) << "up stays up";
     }
-    app->items.ClearHeads();
-    app->items.selectedItems[kItemCheckpoint].clear();
+    app->session.items.ClearHeads();
+    app->session.items.selectedItems[kItemCheckpoint].clear();
 }
 
 TEST_F(RaceState, TheCautionBoxsSecondButtonAbortsTheLoadAndItsFirstOnlyCloses)

@@ -19,9 +19,9 @@ protected:
     {
         AppFixture::SetUp();
         plat::SetFakeClock(true, 100000);
-        app->raceWorld.Set(1.0f);
+        app->session.raceWorld.Set(1.0f);
         app->active = 1;
-        race = new YRaceState(app);
+        race = new YRaceState(app->session);
     }
     void TearDown() override
     {

@@ -5,8 +5,8 @@
 #include "race/YDefencePlaces.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "vehicles/YDefenceKinds.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ TEST(RaceWorldPools, ARestartPutsEveryProjectileBackInItsPoolAndFreesTheRescuePo
 
 struct DemoData {
     TempDir dir;
-    DemoData() { WriteDemoData(dir.Path()); }
+    DemoData() { CopyDemoData(dir.Path()); }
 };
 
 TEST(RaceWorldPools, DefencesStayInTheirListAndTheSecondGridAcrossARestart)

@@ -70,8 +70,8 @@ protected:
         World().Set(1.0f);
         World().sounds.sound = &app->sound;
         World().sounds.collision = &app->collisionSounds;
-        World().sounds.env = &app->levelEnv;
-        World().sounds.game = &app->gameParams;
+        World().sounds.env = &app->session.levelEnv;
+        World().sounds.game = &app->session.gameParams;
         World().terrain = &materials;
         World().carRules.racePhase = 4;
         // Every material silent unless a test says otherwise.
@@ -87,7 +87,7 @@ protected:
         World().terrain = nullptr;
         AppFixture::TearDown();
     }
-    YRaceWorld& World() { return app->raceWorld; }
+    YRaceWorld& World() { return app->session.raceWorld; }
 
     /// A memory-only device in the hardware-3D mode on the demo effects
     /// bank, with the race's and the in-game screens' sets.
@@ -126,7 +126,7 @@ protected:
     /// damage-zone warning sounding.
     YPlayerView* AddView(YCar* car, const YMatrix34& cam)
     {
-        auto* view = new YPlayerView(app, 0);
+        auto* view = new YPlayerView(app->session, 0);
         view->SetTargetCar(car);
         view->cameraMatrix = cam;
         view->zoneLevel = 0.5f;
@@ -135,9 +135,9 @@ protected:
     }
     void ZoneSoundOn()
     {
-        app->gameParams.value[kGpDamageSoundType] = 1.0f;  // sound 277
-        app->gameParams.value[kGpDamageSoundVolume] = 1.0f;
-        app->net.SetPlayState(4);
+        app->session.gameParams.value[kGpDamageSoundType] = 1.0f;  // sound 277
+        app->session.gameParams.value[kGpDamageSoundVolume] = 1.0f;
+        app->session.net.SetPlayState(4);
     }
 
     std::vector<int32_t> Registered() const
@@ -205,7 +205,7 @@ TEST_F(RaceWorldSound, TerrainMaterialsRegisterTheirRollingAndBrakingSoundsClamp
 TEST_F(RaceWorldSound, AmbientSlotsObjectsAndTheCollisionTableRegisterTheirSounds)
 {
     // Slot A: type 13 with volumes; slot B: type 2 but both volumes 0.
-    float* env = app->levelEnv.values;
+    float* env = app->session.levelEnv.values;
     env[kEnvSoundAmbientAType] = 13;
     env[kEnvSoundAmbientAVolumeMin] = 0.0f;
     env[kEnvSoundAmbientAVolumeMax] = 0.5f;
@@ -255,7 +255,7 @@ TEST_F(RaceWorldSound, OnePlayerHearsEverythingInTheWorldAtTheListenerMovedTowar
     };
     for (const Case c : {Case{0.0f, {10, 4, 6}}, Case{0.5f, {10, 12, 4}}, Case{1.0f, {10, 20, 2}}}) {
         SCOPED_TRACE(c.soundPos);
-        app->gameParams.value[kGpSoundPos] = c.soundPos;
+        app->session.gameParams.value[kGpSoundPos] = c.soundPos;
         probe->heard.clear();
         World().UpdateSounds();
         // The listener: the camera's orientation, moved towards the car.
@@ -280,7 +280,7 @@ TEST_F(RaceWorldSound, TwoPlayersHearTheirOwnCarAndViewAroundTheirOwnListener)
 {
     StartSound();
     ZoneSoundOn();
-    app->gameParams.value[kGpSoundPos] = 1.0f;
+    app->session.gameParams.value[kGpSoundPos] = 1.0f;
     auto* probe = new ListenerProbe(app);
     World().AddObject(probe);
     YCar* carA = AddCar(10, 20, 2);

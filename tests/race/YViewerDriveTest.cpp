@@ -4,7 +4,7 @@
 
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
-#include "race/YViewerDrive.h"
+#include "tools/harness/YViewerDrive.h"
 #include "tests/app/InputTestApp.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YCar.h"

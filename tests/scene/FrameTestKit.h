@@ -8,6 +8,7 @@
 
 #include "scene/YObject.h"
 #include "scene/YPlainSceneHost.h"
+#include "scene/YPortals.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "tests/render/RecordingRend.h"
@@ -67,11 +68,7 @@ public:
         inverseFadeDistance = inverseFade;
     }
     float* AmbientColorRef() override { return ambientColor; }
-    const YClipVolume* const* Occluders(int* count) override
-    {
-        *count = static_cast<int>(occluders.size());
-        return occluders.data();
-    }
+    FrameHost() { links.portals = &portals; }
 
     RecordingRend* log = nullptr;
     float alphaDistance = 1.0f;
@@ -79,7 +76,7 @@ public:
     float drawDistance = 0.0f;
     float inverseFadeDistance = 0.0f;
     float ambientColor[3] = {0.2f, 0.6f, 0.4f};
-    std::vector<const YClipVolume*> occluders;
+    YPortalList portals;  ///< the occluders the walks read
 };
 
 /// A visual that logs Update, PrepareDraw, Draw and ClipToView with its name.

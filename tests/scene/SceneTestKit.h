@@ -17,6 +17,7 @@ class SceneTest : public ::testing::Test {
 protected:
     SceneTest() : pool(&host, &registry), reader(&host, pool, &host.classes)
     {
+        host.Attach(pool);
         RegisterFxClasses(host.classes, nullptr);
         RegisterParticleClasses(host.classes, nullptr);  // the demo car's smoke and dust
     }

@@ -12,7 +12,7 @@ struct GridTest : SceneTest {
         const float origin[3] = {0, 0, 0}, cell[3] = {10, 10, 10};
         const int32_t counts[3] = {16, 16, 4};
         grid.Setup(origin, cell, counts);
-        host.grid = &grid;
+        host.links.nodeGrid = &grid;
     }
     int Entries() const
     {

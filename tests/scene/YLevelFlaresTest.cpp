@@ -133,9 +133,10 @@ protected:
     LevelFlaresTest() : rend(&rendHost), pool(&host, &registry), level(&host)
     {
         host.renderer = &rend;
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
         host.settings.lens = 1;
         host.clock = 1.0f;
         rendHost.hasEnvironment = false;
@@ -239,10 +240,11 @@ TEST_F(LevelFlaresTest, AFlareStaysOnlyWhileStrongInFrontInSightAndRefreshed)
         h.clock = 4.0f;
         YNodeRegistry reg;
         YNodePool p(&h, &reg);
-        h.pool = &p;
+        h.Attach(p);
         YLevel lv(&h);
-        h.lists[0] = &lv.VisibleList();
-        h.lists[1] = &lv.HiddenList();
+        lv.SetPool(&p);
+        h.links.visible = &lv.VisibleList();
+        h.links.hidden = &lv.HiddenList();
         lv.LoadLensFlares();
         YView* v = lv.CreateView(nullptr);
         v->SetViewport(0, 0, 100, 100);

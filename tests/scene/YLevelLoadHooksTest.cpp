@@ -48,10 +48,11 @@ protected:
     LevelLoadHooksTest() : pool(&host, &registry), level(&host)
     {
         RegisterFxClasses(host.classes, nullptr);
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
-        host.grid = &level.Grids().NodeGrid();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
+        host.links.nodeGrid = &level.Grids().NodeGrid();
         WriteDemoObjects(dir.Path());
         host.objectDirectory = dir.File("obj");
         level.Init();

@@ -23,20 +23,10 @@
 
 namespace {
 
-/// The frame host with the application's portal lists.
+/// The frame host whose portal lists the level load empties.
 class PortalHost : public FrameHost {
 public:
-    void CollectPortalMaskRecords(YView* view, std::vector<YPortalMaskRecord*>& out) override
-    {
-        portals.CollectMaskRecords(view, out);
-    }
-    void TakePortalMaskBits(const std::vector<YPortalMaskRecord*>& sorted, int32_t served) override
-    {
-        portals.TakeMaskBits(sorted, served);
-    }
-    const YClipVolume* const* Occluders(int* count) override { return portals.Occluders(count); }
     void ClearLevelLists() override { portals.Clear(); }
-    YPortalList portals;
 };
 
 class LevelPortalsTest : public ::testing::Test {
@@ -46,10 +36,11 @@ protected:
         RegisterFxClasses(host.classes, nullptr);
         RegisterPortalClasses(host.classes, &host.portals);
         host.renderer = &rend;
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
-        host.grid = &level.Grids().NodeGrid();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
+        host.links.nodeGrid = &level.Grids().NodeGrid();
         rendHost.hasEnvironment = false;
         WriteDemoObjects(dir.Path());
         host.objectDirectory = dir.File("obj");

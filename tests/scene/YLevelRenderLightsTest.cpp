@@ -27,10 +27,11 @@ TEST(LevelRenderLights, TheFrameAppliesChangedIntensities)
     YLightManager lights(&host, &level);
     RegisterFxClasses(host.classes, nullptr);
     host.renderer = &rend;
-    host.pool = &pool;
-    host.lists[0] = &level.VisibleList();
-    host.lists[1] = &level.HiddenList();
-    host.lights = &lights;
+    host.Attach(pool);
+    level.SetPool(&pool);
+    host.links.visible = &level.VisibleList();
+    host.links.hidden = &level.HiddenList();
+    host.links.lights = &lights;
     host.settings.colorBytesRGB = 1;
 
     auto* light = new YLight(&host);

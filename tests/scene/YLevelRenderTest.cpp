@@ -19,9 +19,10 @@ protected:
     {
         host.renderer = &rend;
         host.log = &rend;
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
         rendHost.hasEnvironment = false;
     }
     ~LevelRenderTest() override { level.Close(); }

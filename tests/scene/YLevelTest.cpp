@@ -33,10 +33,11 @@ protected:
     LevelTest() : pool(&host, &registry), level(&host)
     {
         RegisterFxClasses(host.classes, nullptr);
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
-        host.grid = &level.Grids().NodeGrid();
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
+        host.links.nodeGrid = &level.Grids().NodeGrid();
         WriteDemoObjects(dir.Path());
         WriteEffectObjects(dir.Path());
         host.objectDirectory = dir.File("obj");

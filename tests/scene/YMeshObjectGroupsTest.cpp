@@ -7,6 +7,7 @@
 #include "render/YRend.h"
 #include "scene/YMemoryStream.h"
 #include "scene/YNodeAttachment.h"
+#include "scene/YPortals.h"
 #include "scene/YView.h"
 #include "scene/mesh/YClipVolume.h"
 #include "scene/mesh/YMeshFormat.h"
@@ -22,15 +23,11 @@ public:
     float AlphaDistanceParam() override { return alphaDistance; }
     float DrawDistance() override { return drawDistance; }
     float InverseFadeDistance() override { return inverseFade; }
-    const YClipVolume* const* Occluders(int* count) override
-    {
-        *count = static_cast<int>(occluders.size());
-        return occluders.empty() ? nullptr : occluders.data();
-    }
+    FadeHost() { links.portals = &portals; }
     float alphaDistance = 1.0f;
     float drawDistance = 100.0f;
     float inverseFade = 0.1f;
-    std::vector<const YClipVolume*> occluders;
+    YPortalList portals;  ///< the occluders the mesh reads
 };
 
 /// n quads of one group each along x: group g spans x in [2g, 2g + 1].
@@ -70,7 +67,11 @@ bool Visible(const YGroupCullAttachment& a, uint32_t g)
 }
 
 struct MeshGroupsTest : ::testing::Test {
-    MeshGroupsTest() : rend(&rendHost), pool(&host, &registry), view(&host) { host.renderer = &rend; }
+    MeshGroupsTest() : rend(&rendHost), pool(&host, &registry), view(&host)
+    {
+        host.renderer = &rend;
+        host.Attach(pool);
+    }
     ~MeshGroupsTest() override
     {
         for (YSceneNode* n : nodes)
@@ -213,7 +214,7 @@ TEST_F(MeshGroupsTest, AnOccluderHidesTheGroupsWhollyInsideIt)
         box.planes[i].d = planes[i][3];
     }
     box.UpdateAbsNormals();
-    host.occluders.push_back(&box);
+    host.portals.SetOccluders({&box});
     YMeshObject* mesh = Load(Quads(4, meshfile::kGroupCulling));
     YSceneNode* n = Show(mesh);
     mesh->ClipToView(&view, 0, n);

@@ -41,6 +41,7 @@ YMeshObject* Triangles(YSceneHost* host, const std::vector<Tri>& tris, uint8_t f
 struct MeshShadowsTest : ::testing::Test {
     MeshShadowsTest() : pool(&host, &registry)
     {
+        host.Attach(pool);
         // s = x / 10 + 0.5, t = y / 10 + 0.5, depth = (5 - z) / 10.
         const float rows[3][4] = {{0.1f, 0, 0, 0.5f}, {0, 0.1f, 0, 0.5f}, {0, 0, -0.1f, 0.5f}};
         std::memcpy(q.rows, rows, sizeof rows);

@@ -18,7 +18,7 @@ protected:
     {
         host.renderer = &rend;
         host.log = &rend;
-        host.pool = &pool;
+        host.Attach(pool);
         view.Update(0.0f, 750.0f, nullptr);
         rend.ClearQueues();
     }
@@ -126,11 +126,11 @@ TEST_F(FrameWalkTest, SphereNodeWhollyInsidePreparesItsSubtreeWithoutTests)
     YClipVolume none = hide;
     for (auto& p : none.planes)
         p.d = 1000.0f;  // nothing is inside
-    host.occluders = {&none, &none, &none, &none, &hide};
+    host.portals.SetOccluders({&none, &none, &none, &none, &hide});
     rend.Forget();
     Cull(c);
     EXPECT_EQ(lastCount, 1) << "the fifth occluder is not asked";
-    host.occluders = {&none, &hide};
+    host.portals.SetOccluders({&none, &hide});
     Cull(c);
     EXPECT_EQ(lastCount, 0);
     EXPECT_EQ(c->flags & 3u, YSceneNode::kCullOutside);

@@ -8,6 +8,7 @@
 #include "scene/YNodeAttachment.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YShadowManager.h"
+#include "scene/YShadowScene.h"
 #include "scene/YView.h"
 #include "tests/scene/SceneTestKit.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 /// A host whose level receives every shadow volume as `appendCount`
 /// vertices of alpha 1, and whose textures answer handle 100 + image.
-class ShadowHost : public YPlainSceneHost {
+class ShadowHost : public YPlainSceneHost, public YShadowScene {
 public:
     void ShadowParams(float* d, float* v) override
     {
@@ -39,7 +40,7 @@ public:
         return 1;
     }
     YConfig* Config() override { return useConfig ? &config : nullptr; }
-    YSceneNode* LevelLightNode() override { return lightNode; }
+    YSceneNode* ShadowLightNode() override { return lightNode; }
     YConfig config;
     bool useConfig = false;
     YSceneNode* lightNode = nullptr;
@@ -68,6 +69,8 @@ std::vector<uint8_t> Header(const char* name, uint32_t level, uint32_t symmetry,
 struct ShadowManagerTest : ::testing::Test {
     ShadowManagerTest() : pool(&host, &registry), manager(&host), view(&host)
     {
+        host.Attach(pool);
+        manager.SetScene(&host);
         manager.BuildSphereTables();
         for (float& a : host.ambient)
             a = 0.0f;

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/SharedRun.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -28,22 +29,31 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(access(Game().c_str(), X_OK), 0) << Game() << " is not built";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
         std::ofstream(data.File("keys")) << "wait 2400\nkeydown 104\nwait 1800\nkeyup 104\n";
     }
     static std::string Game() { return BuildTreePath() + "app/scrapvolt"; }
-    // The pick race (the third mission) until the step given; its last frame.
-    bool Frame(int steps, RgbImage& out, std::string* log = nullptr)
+    // The pick race (the third mission) until the last of steps, saving the
+    // first frame drawn once each step has run into dir as STEP.bmp.
+    ProgramRun Run(const std::vector<int>& steps, const std::string& dir)
     {
-        const std::string file = data.File("shot" + std::to_string(steps) + ".bmp");
-        const std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-race", "-mission", "3", "-split", "0",
-                                               "-fakeclock", "10", "-seed", "7", "-quitafter", std::to_string(steps),
-                                               "-events", data.File("keys"), "-shot", file};
-        const ProgramRun r = RunProgram(Game(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
+        std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-race", "-mission", "3", "-split", "0",
+                                         "-fakeclock", "10", "-seed", "7", "-quitafter", std::to_string(steps.back()),
+                                         "-events", data.File("keys")};
+        for (int step : steps)
+            args.insert(args.end(), {"-shot", dir + "/" + std::to_string(step) + ".bmp@" + std::to_string(step)});
+        return RunProgram(Game(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
+    }
+    // A frame of kDown, kUp or kLate, from the one run the tests share; its log.
+    static constexpr int kDown = 880, kUp = 1450, kLate = 1500;
+    bool Shared(int step, RgbImage& out, std::string* log = nullptr)
+    {
+        const SharedRunResult r =
+            SharedRun("itemtaken-pick", [this](const std::string& dir) { return Run({kDown, kUp, kLate}, dir); });
         EXPECT_EQ(r.status, 0) << r.output;
         if (log)
             *log = r.output;
-        return out.Read(file);
+        return out.Read(r.File(std::to_string(step) + ".bmp"));
     }
     // The step at which the first player's view was told of the first
     // item taken, -1 when it was not.
@@ -90,15 +100,18 @@ TEST_F(ItemTakenRun, TheModelGoesAtOnceAndTheSparklesWithTheFade)
     // repeat it step for step.
     RgbImage late;
     std::string log;
-    ASSERT_TRUE(Frame(1500, late, &log));
+    ASSERT_TRUE(Shared(kLate, late, &log));
     const int taken = TakenAt(log);
     ASSERT_GT(taken, 500) << log;
     ASSERT_LT(taken, 1300) << log;
 
+    // One more run for the frames about the taking.
     RgbImage before, just, faded;
-    ASSERT_TRUE(Frame(taken - 35, before));
-    ASSERT_TRUE(Frame(taken + 3, just));
-    ASSERT_TRUE(Frame(taken + 130, faded));
+    const ProgramRun r = Run({taken - 35, taken + 3, taken + 130}, data.Path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(before.Read(data.File(std::to_string(taken - 35) + ".bmp")));
+    ASSERT_TRUE(just.Read(data.File(std::to_string(taken + 3) + ".bmp")));
+    ASSERT_TRUE(faded.Read(data.File(std::to_string(taken + 130) + ".bmp")));
     EXPECT_GT(Crate(before), 20) << "the crate in play";
     EXPECT_GT(White(before), 10) << "its sparkles";
     EXPECT_LT(Crate(just), 5) << "taken: the model goes at once";
@@ -117,8 +130,8 @@ TEST_F(ItemTakenRun, TheGateArmLiftsOnceACarIsInItsVolume)
         GTEST_SKIP() << "no X display";
     auto arm = [](const uint8_t* p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40 && p[0] < 200; };
     RgbImage down, up;
-    ASSERT_TRUE(Frame(880, down));
-    ASSERT_TRUE(Frame(1450, up));
+    ASSERT_TRUE(Shared(kDown, down));
+    ASSERT_TRUE(Shared(kUp, up));
     const double bar[4] = {0.266, 0.329, 0.306, 0.354}, sky[4] = {0.289, 0.198, 0.331, 0.292};
     EXPECT_GT(Count(down, bar[0], bar[1], bar[2], bar[3], arm), 20) << "the arm down across the road";
     EXPECT_EQ(Count(down, sky[0], sky[1], sky[2], sky[3], arm), 0);

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST(LevelViewDrive, AScriptedDriveGoesDownTheRoadAndIsRescuedOntoIt)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display (run under xvfb-run)";
     TempDir data, runtime, out;
-    ASSERT_TRUE(WriteDemoData(data.Path()));
+    ASSERT_TRUE(CopyDemoData(data.Path()));
     const std::string log = out.File("pose.csv");
     const ProgramRun r = RunProgram(
         ViewerPath(),

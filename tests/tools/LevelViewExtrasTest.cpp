@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "tests/support/BmpImage.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ViewerPose.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/objects/DemoSceneExtras.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 
@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(access(Viewer().c_str(), X_OK), 0) << Viewer() << " is not built";
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display (run under xvfb-run)";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
     }
     static std::string Viewer() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 inline std::string LevelViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
 
@@ -44,7 +44,7 @@ protected:
         ASSERT_EQ(access(LevelViewerPath().c_str(), X_OK), 0) << LevelViewerPath() << " is not built";
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display (run under xvfb-run)";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
     }
 
     /// The viewer on the demo data with args after the data folder, ending

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ViewerPose.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 
@@ -95,7 +95,7 @@ protected:
         ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display (run under xvfb-run)";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
     }
 
     ProgramRun View(const std::vector<std::string>& args)
@@ -339,7 +339,7 @@ TEST_F(LevelView, TheArenasFarSlopeFadesAndTheNearOneDoesNot)
     // away its far slope is partly transparent; its floor 160 m away is not. The same view with nothing faded is the
     // reference: the same data with ALPHA_DISTANCE 1.
     TempDir plain;
-    ASSERT_TRUE(WriteDemoData(plain.Path()));
+    ASSERT_TRUE(CopyDemoData(plain.Path()));
     std::remove(plain.File("config.yb").c_str());
     std::string text = plain.Read("level.yi");
     size_t replaced = 0;

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
+#include "tests/tools/PlainRaceRun.h"
 
 namespace {
 
@@ -113,21 +114,17 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(access(GamePath().c_str(), X_OK), 0) << GamePath() << " is not built";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
     }
-    // The race on the fake clock (a step a frame) until the step given, its
-    // last frame.
-    bool Race(int steps, const std::string& file, Frame& out)
+    // The plain race (a step a frame) at one of PlainRaceSteps().
+    bool Race(int step, Frame& out)
     {
-        const std::vector<std::string> args = {"-def",       "dir=" + data.Path(), "-race", "-fakeclock", "5",
-                                               "-seed",      "7",
-                                               "-quitafter", std::to_string(steps), "-shot", shots.File(file)};
-        const ProgramRun r = RunProgram(GamePath(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
+        const SharedRunResult r = PlainRace(data.Path(), runtime.Path());
         EXPECT_EQ(r.status, 0) << r.output;
-        return out.Read(shots.File(file));
+        return out.Read(r.File(PlainRaceShot(step)));
     }
 
-    TempDir data, runtime, shots;
+    TempDir data, runtime;
 };
 
 // GO is at step 450. Just after it the opponent on the grid ahead of the
@@ -139,8 +136,8 @@ TEST_F(QuickRaceOpponent, AnOpponentDrivesAwayAlongTheRoadAfterGo)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame start, later;
-    ASSERT_TRUE(Race(460, "start.bmp", start));
-    ASSERT_TRUE(Race(800, "later.bmp", later));
+    ASSERT_TRUE(Race(460, start));
+    ASSERT_TRUE(Race(800, later));
     // Above the player's own car and the display panels (from 0.62 of the
     // height down), below the horizon.
     const Box a = start.LargestGlass(0.12, 0.62), b = later.LargestGlass(0.12, 0.62);

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "core/YConfig.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/SharedRun.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
+#include "tests/tools/PlainRaceRun.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(access(GamePath().c_str(), X_OK), 0) << GamePath() << " is not built";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
     }
     ProgramRun Game(const std::vector<std::string>& args, const char* video)
     {
@@ -113,6 +115,62 @@ protected:
         output = r.output;
         return out.Read(out_.File(file));
     }
+    // The race on the fake clock with the frames of the steps given (the
+    // last ends the run), in one run shared by the tests that look at it,
+    // called name; keys and further options as for Race. The frame of
+    // step; output becomes the run's.
+    bool Shared(const std::string& name, const std::vector<int>& steps, int step, Frame& out,
+                const std::string& keys = "", const std::vector<std::string>& more = {})
+    {
+        const SharedRunResult r = SharedRun(name, [&](const std::string& dir) {
+            std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter",
+                                             std::to_string(steps.back())};
+            for (int s : steps)
+                args.insert(args.end(), {"-shot", dir + "/" + std::to_string(s) + ".bmp@" + std::to_string(s)});
+            if (!keys.empty()) {
+                std::ofstream(dir + "/keys") << keys;
+                args.insert(args.end(), {"-events", dir + "/keys"});
+            }
+            args.insert(args.end(), more.begin(), more.end());
+            return Game(args, "x11");
+        });
+        EXPECT_EQ(r.status, 0) << r.output;
+        output = r.output;
+        return out.Read(r.File(std::to_string(step) + ".bmp"));
+    }
+    // The plain race (no keys, no further options) at one of PlainRaceSteps().
+    bool Plain(int step, Frame& out)
+    {
+        const SharedRunResult r = PlainRace(data.Path(), runtime.Path());
+        EXPECT_EQ(r.status, 0) << r.output;
+        output = r.output;
+        return out.Read(r.File(PlainRaceShot(step)));
+    }
+    // "Next Camera" (C) three times from GO (step 480 of the script's 5 ms
+    // steps), the bumper camera's frame 160 steps after the last; twice
+    // more (from step 720), the inside camera's 200 steps after. One run
+    // for both tests.
+    static constexpr int kBumper = 700, kInside = 950;
+    bool Cameras(int step, Frame& out)
+    {
+        return Shared("quickrace-cameras", {kBumper, kInside}, step, out,
+                      "wait 2400\n" + Press(67, 3) + "wait 750\n" + Press(67, 2) + "wait 300\n");
+    }
+    // The race to the last of steps, each step's frame in NAMESTEP.bmp.
+    bool Race(const std::vector<int>& steps, const std::string& name, const std::string& keys)
+    {
+        std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter",
+                                         std::to_string(steps.back()), "-events", out_.File(name + ".keys")};
+        std::ofstream(out_.File(name + ".keys")) << keys;
+        for (int s : steps)
+            args.insert(args.end(), {"-shot", out_.File(name + std::to_string(s) + ".bmp") + "@" + std::to_string(s)});
+        const ProgramRun r = Game(args, "x11");
+        EXPECT_EQ(r.status, 0) << r.output;
+        output = r.output;
+        return r.status == 0;
+    }
+    // Split sideways (-split 1), at step 200 or 700: one run for both tests.
+    bool Sideways(int step, Frame& out) { return Shared("quickrace-split1", {200, 700}, step, out, "", {"-split", "1"}); }
     // A key held for 50 ms, then 100 ms to the next.
     static std::string Press(int vk, int times)
     {
@@ -161,9 +219,10 @@ TEST_F(QuickRaceRun, TheChaseCameraShowsTheCarOnTheRoadWithTheCountdownCentred)
     EXPECT_EQ(f.WhitePixels(0.20, 0.15, 0.40, 0.40) + f.WhitePixels(0.60, 0.15, 0.80, 0.40), 0)
         << "nothing white beside it: the message is centred";
 
-    // The same seed and clock: the same race, pixel for pixel.
+    // The same seed and clock: the same race, pixel for pixel, in a run that
+    // goes on past the frame and saves others before and after it.
     Frame again;
-    ASSERT_TRUE(Race(400, "again.bmp", again));
+    ASSERT_TRUE(Plain(400, again));
     EXPECT_TRUE(again.rgb == f.rgb);
 }
 
@@ -174,7 +233,7 @@ TEST_F(QuickRaceRun, AcceleratingKeepsTheCarAheadOfTheCameraAndTurnsTheNeedle)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame rest, fast;
-    ASSERT_TRUE(Race(900, "rest.bmp", rest));
+    ASSERT_TRUE(Plain(900, rest));
     ASSERT_TRUE(Race(900, "fast.bmp", fast, "wait 2400\nkeydown 38\nwait 3000\n"));
     // The needle turns about (0.147, 0.854): at rest it points down to the
     // left, at speed it has swung up.
@@ -210,7 +269,7 @@ TEST_F(QuickRaceRun, NextCameraThreeTimesGivesTheBumperViewAndItsName)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame f;
-    ASSERT_TRUE(Race(700, "bumper.bmp", f, "wait 2400\n" + Press(67, 3) + "wait 300\n"));
+    ASSERT_TRUE(Cameras(kBumper, f));
     EXPECT_NE(output.find("\"Camera B\""), std::string::npos) << output;
     EXPECT_NE(output.find("\"Bumper camera\""), std::string::npos) << output;
     EXPECT_LT(f.RedPixels(0.48, 0.70, 0.62, 1.0), 20) << "no car box low in mid-screen";
@@ -233,9 +292,9 @@ TEST_F(QuickRaceRun, TheInsideCameraShowsTheDashboardAtTheBottom)
         return n;
     };
     Frame inside, chase;
-    ASSERT_TRUE(Race(800, "inside.bmp", inside, "wait 2400\n" + Press(67, 5) + "wait 300\n"));
+    ASSERT_TRUE(Cameras(kInside, inside));
     EXPECT_NE(output.find("\"Inside camera\""), std::string::npos) << output;
-    ASSERT_TRUE(Race(800, "chase.bmp", chase));
+    ASSERT_TRUE(Plain(800, chase));
     const int box = int(0.15 * inside.height) * int(0.26 * inside.width);
     EXPECT_GT(dashboard(inside), box / 3) << "the dashboard fills the bottom";
     EXPECT_LT(dashboard(chase), box / 100) << "behind the car no dashboard";
@@ -248,7 +307,7 @@ TEST_F(QuickRaceRun, TheDirectionArrowShowsAtTheTopOfTheView)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame racing;
-    ASSERT_TRUE(Race(1000, "racing.bmp", racing));
+    ASSERT_TRUE(Plain(1000, racing));
     EXPECT_GT(racing.RedPixels(0.40, 0.0, 0.60, 0.12), 300) << "the arrow at the top centre";
     EXPECT_LT(racing.RedPixels(0.0, 0.0, 0.30, 0.12) + racing.RedPixels(0.70, 0.0, 1.0, 0.12), 100)
         << "nothing as red beside it";
@@ -263,7 +322,7 @@ TEST_F(QuickRaceRun, TheHorizontalSplitFramesBothCarsAlike)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame f;
-    ASSERT_TRUE(Race(700, "sideways.bmp", f, "", {"-split", "1"}));
+    ASSERT_TRUE(Sideways(700, f));
     double mean[2] = {0, 0};
     int count[2] = {0, 0};
     for (int half = 0; half < 2; ++half) {
@@ -298,11 +357,16 @@ TEST_F(QuickRaceRun, TheThirdDisplayVersionClearsTheSpeedCluster)
             }
         return n;
     };
-    Frame full, cleared;
-    ASSERT_TRUE(Race(700, "full.bmp", full, "wait 2400\n" + Press(9, 2) + "wait 300\n"));
-    ASSERT_TRUE(Race(700, "cleared.bmp", cleared, "wait 2400\n" + Press(9, 3) + "wait 300\n"));
-    Frame none;
-    ASSERT_TRUE(Race(700, "none.bmp", none, "wait 2400\n" + Press(9, 4) + "wait 300\n"));
+    // One run: two toggles from step 480 (the script's steps are 5 ms),
+    // the third at step 660 and the fourth at 820, each version's frame
+    // 140 steps after its toggle.
+    Frame full, cleared, none;
+    const std::string keys = "wait 2400\n" + Press(9, 2) + "wait 600\n" + Press(9, 1) + "wait 650\n" + Press(9, 1) +
+                             "wait 300\n";
+    ASSERT_TRUE(Race({650, 800, 960}, "version", keys));
+    ASSERT_TRUE(full.Read(out_.File("version650.bmp")));
+    ASSERT_TRUE(cleared.Read(out_.File("version800.bmp")));
+    ASSERT_TRUE(none.Read(out_.File("version960.bmp")));
     EXPECT_GT(panel(none), 50) << "four toggles come back to version 0";
     EXPECT_LT(panel(full), 5) << "version 2 hides the cluster";
     EXPECT_LT(panel(cleared), 5);
@@ -332,7 +396,7 @@ TEST_F(QuickRaceRun, SplitScreenDrawsTheDividerAndTwoDisplays)
     for (int layout = 0; layout <= 3; ++layout) {
         SCOPED_TRACE(layout);
         Frame f;
-        ASSERT_TRUE(Race(200, "split.bmp", f, "", {"-split", std::to_string(layout)}));
+        ASSERT_TRUE(layout == 1 ? Sideways(200, f) : Race(200, "split.bmp", f, "", {"-split", std::to_string(layout)}));
         const int w = f.width, h = f.height;
         if (layout == 0) {
             const std::vector<double> col = f.Mean(double(w / 2) / w, 0.1, double(w / 2 + 1) / w, 0.9);
@@ -418,7 +482,7 @@ TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
         GTEST_SKIP() << "no X display";
     Frame restarted, start;
     ASSERT_TRUE(Race(800, "restarted.bmp", restarted, "wait 3000\nkey 27\nwait 200\nkey 82\n"));
-    ASSERT_TRUE(Race(200, "start.bmp", start));
+    ASSERT_TRUE(Plain(200, start));
     // The load armed the cars, pooled 200 projectiles of each kind and
     // took the loop's start places and checkpoints as rescue points.
     const size_t at = output.find(" cars armed, ");

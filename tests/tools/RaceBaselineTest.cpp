@@ -11,10 +11,10 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -30,11 +30,12 @@ TEST(RaceBaseline, TheDemoRaceEndsWithTheStoredResults)
         GTEST_SKIP() << "no X display";
     const std::string game = BuildTreePath() + "app/scrapvolt";
     ASSERT_EQ(access(game.c_str(), X_OK), 0) << game << " is not built";
-    const std::string stored = ReadAll(std::string(SV_SOURCE_DIR) + "/tests/baseline/race-results.json");
+    // The build copies the stored file beside the test programs.
+    const std::string stored = ReadAll(BuildTreePath() + "tests/baseline/race-results.json");
     ASSERT_FALSE(stored.empty()) << "no stored results";
 
     TempDir data, runtime, out;
-    ASSERT_TRUE(WriteDemoData(data.Path()));
+    ASSERT_TRUE(CopyDemoData(data.Path()));
     const std::string results = out.File("results.json");
     const ProgramRun r = RunProgram(game,
                                     {"-def", "dir=" + data.Path(), "-race", "-fakeclock", "130", "-seed", "7",

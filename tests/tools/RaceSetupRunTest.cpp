@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "tests/support/BmpImage.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
+#include "tests/tools/PlainRaceRun.h"
 
 namespace {
 
@@ -25,19 +26,15 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
         ASSERT_EQ(access(Game().c_str(), X_OK), 0) << Game() << " is not built";
-        ASSERT_TRUE(WriteDemoData(data.Path()));
+        ASSERT_TRUE(CopyDemoData(data.Path()));
     }
     static std::string Game() { return BuildTreePath() + "app/scrapvolt"; }
-    bool Frame(int steps, Bmp& out)
+    // The plain race's frame of step (one of PlainRaceSteps()).
+    bool Frame(int step, Bmp& out)
     {
-        const std::string file = data.File("shot" + std::to_string(steps) + ".bmp");
-        const std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-race", "-fakeclock", "5", "-seed", "7",
-                                               "-quitafter", std::to_string(steps), "-shot", file};
-        const ProgramRun r = RunProgram(Game(), args, "",
-                                        DrawingRunEnv(runtime.Path(), "x11"),
-                                        120000);
+        const SharedRunResult r = PlainRace(data.Path(), runtime.Path());
         EXPECT_EQ(r.status, 0) << r.output;
-        return out.Load(file);
+        return out.Load(r.File(PlainRaceShot(step)));
     }
     // Pixels of the box (fractions) that differ by more than 60 summed.
     static int Changed(const Bmp& a, const Bmp& b, double fx0, double fy0, double fx1, double fy1)

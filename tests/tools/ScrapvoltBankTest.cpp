@@ -22,7 +22,7 @@ ProgramRun Bank(const std::string& args)
             argv.push_back(args.substr(at, end - at));
         at = end + 1;
     }
-    return RunProgram(std::string(SV_TOOLS_DIR) + "/scrapvolt-bank", argv, "", {});
+    return RunProgram(BuildTreePath() + "tools/scrapvolt-bank", argv, "", {});
 }
 
 constexpr size_t kTinyImage = kTinyBlock + 6 + 12;  // the Set's one image record

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoLevels.h"
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(WriteDemoLevels(dir.Path()));
     }
     /// The whole demo data set (configuration files with the car catalogue too).
-    void WriteDemoData() { ASSERT_TRUE(::WriteDemoData(dir.Path())); }
+    void CopyDemoData() { ASSERT_TRUE(::CopyDemoData(dir.Path())); }
     TempDir dir;
 };
 
@@ -97,7 +97,7 @@ TEST_F(CardriveToolTest, ScriptAndSeveralCars)
 
 TEST_F(CardriveToolTest, CarsOfTheCatalogueDriveTheirObject)
 {
-    WriteDemoData();
+    CopyDemoData();
     const ProgramRun r =
         RunProgram(CardrivePath(), {dir.Path(), "loop", "-car", "volt", "-seconds", "1", "-csv"}, dir.Path(), {});
     ASSERT_EQ(r.status, 0) << r.output;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/PlatProcess.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(ScrapvoltRun, FailedStartsExitWithAnErrorAndAnEmptyFolderStaysEmpty)
     EXPECT_TRUE(Entries(empty.Path()).empty());
 
     TempDir demo;
-    ASSERT_TRUE(WriteDemoData(demo.Path()));
+    ASSERT_TRUE(CopyDemoData(demo.Path()));
     std::remove(demo.File("data/sv_menu.bmb").c_str());
     r = Game({"-def", "dir=" + demo.Path()});
     EXPECT_EQ(r.status, 1) << r.output;
@@ -69,7 +69,7 @@ TEST_F(ScrapvoltRun, FailedStartsExitWithAnErrorAndAnEmptyFolderStaysEmpty)
         << r.output;
 
     TempDir whole;
-    ASSERT_TRUE(WriteDemoData(whole.Path()));
+    ASSERT_TRUE(CopyDemoData(whole.Path()));
     r = Game({"-def", "dir=" + whole.Path()});  // no display: no renderer starts
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Cannot initialize OpenGL or DirectX"), std::string::npos) << r.output;
@@ -80,7 +80,7 @@ TEST_F(ScrapvoltRun, OptionNamesInAnyCaseValuesInTheirOwn)
     TempDir base;
     const std::string dir = base.Path() + "/MixedCase/Demo";
     std::filesystem::create_directories(dir);
-    ASSERT_TRUE(WriteDemoData(dir));
+    ASSERT_TRUE(CopyDemoData(dir));
     std::remove((dir + "/config.yb").c_str());
     const ProgramRun r = Game({"-Def", "dir=" + dir});
     EXPECT_EQ(r.output.find("No .yi"), std::string::npos) << r.output;  // the folder was found
@@ -92,7 +92,7 @@ TEST_F(ScrapvoltRun, OptionNamesInAnyCaseValuesInTheirOwn)
 TEST_F(ScrapvoltRun, ASecondCopyEndsAndTellsWhyWhenTheFirstHasNoWindow)
 {
     TempDir demo;
-    ASSERT_TRUE(WriteDemoData(demo.Path()));
+    ASSERT_TRUE(CopyDemoData(demo.Path()));
     const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     {
@@ -113,7 +113,7 @@ TEST_F(ScrapvoltRun, TheLoaderStartsAtExitUnlessAutoCloseIsOff)
 {
     for (int autoClose : {1, 0}) {
         TempDir demo;
-        ASSERT_TRUE(WriteDemoData(demo.Path()));
+        ASSERT_TRUE(CopyDemoData(demo.Path()));
         std::remove(demo.File("config.yb").c_str());
         const std::string marker = demo.File("loader-ran");
         demo.Write("loader.sh", "#!/bin/sh\ntouch '" + marker + "'\n");

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/YConfig.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string GamePath() { return BuildTreePath() + "app/scrapvolt"; }
 /// program then starts from the text files and writes a new one.
 bool WriteRaceData(const std::string& dir)
 {
-    if (!WriteDemoData(dir))
+    if (!CopyDemoData(dir))
         return false;
     const std::string d = dir + "/";
     YConfig c;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "tests/support/BmpImage.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoData.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(WidgetGalleryRun, AScriptClicksButtonsAndTheShotShowsTheScreen)
         GTEST_SKIP() << "no X display";
     ASSERT_EQ(access(GamePath().c_str(), X_OK), 0) << GamePath() << " is not built";
     TempDir data, runtime;
-    ASSERT_TRUE(WriteDemoData(data.Path()));
+    ASSERT_TRUE(CopyDemoData(data.Path()));
     // A click on the first pixmap button; a press outside and release on
     // the second text button (a click); a click on the first text button; a
     // press on the third and release outside it (no click); then the
@@ -112,7 +112,7 @@ TEST(WidgetGalleryRun, TheSecondPageTogglesACheckBoxAndSlidesTheBars)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     TempDir data, runtime;
-    ASSERT_TRUE(WriteDemoData(data.Path()));
+    ASSERT_TRUE(CopyDemoData(data.Path()));
     // "More" opens the second page; a click on the checked box of "Music";
     // "Slide" moves the bars; the pointer rests away from them.
     ASSERT_TRUE(WriteText(data.File("events.txt"),
@@ -149,7 +149,7 @@ TEST(WidgetGalleryRun, ABadScriptEndsTheRunWithItsLine)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     TempDir data, runtime;
-    ASSERT_TRUE(WriteDemoData(data.Path()));
+    ASSERT_TRUE(CopyDemoData(data.Path()));
     ASSERT_TRUE(WriteText(data.File("events.txt"), "move 1 2\njump 3\n"));
     ProgramRun r = Gallery(data, runtime, {"-events", data.File("events.txt")});
     EXPECT_NE(r.status, -1);  // the run ends by itself

@@ -59,7 +59,7 @@ struct Model {
     /// A car model: body plus the named wheels, 0.3 wide and 0.7 high.
     explicit Model(std::initializer_list<const char*> wheels)
     {
-        sceneHost.pool = &pool;
+        sceneHost.Attach(pool);
         root = pool.Alloc(false);
         root->SetName("car");
         YMatrix34 id;

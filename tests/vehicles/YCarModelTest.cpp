@@ -130,7 +130,7 @@ struct Model {
 
     explicit Model(std::initializer_list<const char*> wheels, bool extras = true)
     {
-        sceneHost.pool = &pool;
+        sceneHost.Attach(pool);
         root = pool.Alloc(false);
         root->SetName("car");
         YMatrix34 id;

@@ -87,11 +87,12 @@ struct LoadedLevel {
     explicit LoadedLevel(const std::string& dataDir)
     {
         RegisterFxClasses(host.classes, nullptr);
-        host.pool = &pool;
-        host.lists[0] = &level.VisibleList();
-        host.lists[1] = &level.HiddenList();
-        host.grid = &level.Grids().NodeGrid();
-        host.lights = &lights;
+        host.Attach(pool);
+        level.SetPool(&pool);
+        host.links.visible = &level.VisibleList();
+        host.links.hidden = &level.HiddenList();
+        host.links.nodeGrid = &level.Grids().NodeGrid();
+        host.links.lights = &lights;
         host.objectDirectory = dataDir + "/obj/";
         level.Init();
         level.ResetGrids();

@@ -1,11 +1,11 @@
-#include "race/YViewerDrive.h"
+#include "tools/harness/YViewerDrive.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "input/YBindings.h"

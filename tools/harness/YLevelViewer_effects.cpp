@@ -1,7 +1,7 @@
 // The level viewer's effect options: a blast, a wheel dragged over the
 // ground, a scraping contact, and the particle level.
 
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -67,7 +67,7 @@ void YLevelViewer::MakeWheelEffects()
     if (!m_options.wheel)
         return;
     for (int kind : {kEmitSmoke, kEmitStones, kEmitSparks, kEmitDust}) {
-        auto w = std::make_unique<YWheelParticles>(&m_app, &m_app.effects);
+        auto w = std::make_unique<YWheelParticles>(&m_app, &m_app.fx.effects);
         w->shape.kind = kind;
         // The rate grows with the speed, as under a skidding wheel.
         w->shape.rate = 5.0f * std::fabs(m_options.wheelLine[5]);
@@ -88,15 +88,15 @@ void YLevelViewer::RunEffectOptions(long index)
     if (m_options.explode && index == 10) {
         float direction[3] = {0.0f, 0.0f, -1.0f};
         const float normal[3] = {0.0f, 0.0f, 1.0f};
-        m_app.effects.SpawnExplosion(m_options.explodeKind, direction, normal, m_options.explodeAt,
+        m_app.fx.effects.SpawnExplosion(m_options.explodeKind, direction, normal, m_options.explodeAt,
                                      m_options.explodeMaterial, 1.0f);
     }
     if (m_options.contact && index >= 10) {
-        m_app.effects.BeginContacts(1);
+        m_app.fx.effects.BeginContacts(1);
         const float velocity[3] = {12.0f, 0.0f, 0.0f}, normal[3] = {0.0f, 0.0f, 1.0f};
-        m_app.effects.AddContact(velocity, normal, m_options.contactAt, -1, 1.0f);
+        m_app.fx.effects.AddContact(velocity, normal, m_options.contactAt, -1, 1.0f);
         const float impulse[3] = {0.0f, 0.0f, 2e6f};
-        m_app.effects.EmitContactEffects(impulse, 1);
+        m_app.fx.effects.EmitContactEffects(impulse, 1);
     }
     if (!m_wheels.empty()) {
         const float* l = m_options.wheelLine;

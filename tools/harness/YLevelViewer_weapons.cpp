@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/YApp.h"
-#include "app/YLevelViewer.h"
-#include "race/YViewerDrive.h"
+#include "tools/harness/YLevelViewer.h"
+#include "tools/harness/YViewerDrive.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/YApp.h"
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool ParsePlaceOption(YLevelViewOptions& o, const char* v)
 
 bool YLevelViewer::PlaceObjects()
 {
-    m_app.portals.enabled = !m_options.noOccluders;
+    m_app.scene.portals.enabled = !m_options.noOccluders;
     int n = 0;
     for (const YLevelViewOptions::Placed& p : m_options.places) {
         YMatrix34 m;
@@ -78,14 +78,14 @@ bool YLevelViewer::PlaceObjects()
         for (int k = 0; k < 3; ++k)
             m.m[9 + k] = p.position[k];
         const std::string name = p.object + " " + std::to_string(2001 + n++);
-        if (!m_app.level.LoadLevelObjectInstance(name.c_str(), 0, m, false)) {
+        if (!m_app.scene.level.LoadLevelObjectInstance(name.c_str(), 0, m, false)) {
             std::fprintf(stderr, "scrapvolt-levelview: \"%s\" cannot be placed: no such object\n", p.object.c_str());
             return false;
         }
     }
     // Casters read after the level's load have no shadow textures yet.
     if (!m_options.places.empty())
-        m_app.shadows.LoadTextures();
+        m_app.scene.shadows.LoadTextures();
     return true;
 }
 
@@ -93,8 +93,8 @@ void YLevelViewer::ApplyMeteoOption()
 {
     if (!m_options.meteo)
         return;
-    m_app.levelEnv.values[kEnvMeteoRain] = m_options.meteoRain;
-    m_app.levelEnv.values[kEnvMeteoSnow] = m_options.meteoSnow;
+    m_app.session.levelEnv.values[kEnvMeteoRain] = m_options.meteoRain;
+    m_app.session.levelEnv.values[kEnvMeteoSnow] = m_options.meteoSnow;
 }
 
 // One wheel's strip dragged from (x0, y0) to (x1, y1) at full skid, each
@@ -105,7 +105,7 @@ void YLevelViewer::LaySkidMark()
     if (!m_options.skid)
         return;
     const float* s = m_options.skidLine;
-    const int32_t strip = m_app.tyreTracks.AddStrip(0, -0.15f, 0.15f);
+    const int32_t strip = m_app.fx.tyreTracks.AddStrip(0, -0.15f, 0.15f);
     const float dx = s[2] - s[0], dy = s[3] - s[1];
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length <= 0.0f)
@@ -132,6 +132,6 @@ void YLevelViewer::LaySkidMark()
         } else if (!last) {
             continue;  // no ground found below: no point there
         }
-        m_app.tyreTracks.AddMark(strip, ground, 1.0f, last, p, side);
+        m_app.fx.tyreTracks.AddMark(strip, ground, 1.0f, last, p, side);
     }
 }

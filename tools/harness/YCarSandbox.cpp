@@ -1,4 +1,4 @@
-#include "race/YCarSandbox.h"
+#include "tools/harness/YCarSandbox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "race/YAiSandbox.h"
+#include "tools/harness/YAiSandbox.h"
 
 #include <cmath>
 

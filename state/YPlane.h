@@ -15,16 +15,18 @@
 #include "ui2d/YWidgetList.h"
 #include "ui2d/YWidgetTypes.h"
 
-class YApp;
 class YAppState;
 class YMousePointer;
+class YStateHost;
 class YTextLabel;
 class YWidget;
+class YWidgetHost;
 struct YEvent;
 
 class YPlane {
 public:
-    explicit YPlane(YApp* app);
+    /// Null host: a plane that posts, draws and opens nothing.
+    explicit YPlane(YStateHost* host);
     YPlane(const YPlane&) = delete;
     YPlane& operator=(const YPlane&) = delete;
     virtual ~YPlane();
@@ -69,7 +71,10 @@ public:
     int32_t DispatchSecondaryButton(YMousePointer* pointer, const YEvent& event, float x, float y,
                                     int32_t* handled);
 
-    YApp* app;
+    /// The host the plane's widgets are built with (null without a host).
+    YWidgetHost* WidgetHost() const;
+
+    YStateHost* host;
     YAppState* ownerState;
     int32_t sliding = 0;
     float posX = 0.0f, posY = 0.0f;

@@ -15,7 +15,7 @@
 
 #include "fx/YTerrainMaterials.h"
 #include "race/YItemLists.h"
-#include "race/YPhysicsSandbox.h"
+#include "tools/harness/YPhysicsSandbox.h"
 #include "race/YRescuePointList.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarHost.h"

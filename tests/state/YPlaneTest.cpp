@@ -1,15 +1,15 @@
 // The plane base: Tab focus, the slide, the child list, modal planes and
 // zero-scale planes.
 
-#include "menus/YPlane.h"
+#include "state/YPlane.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/YAppState.h"
 #include "core/YEventQueue.h"
+#include "state/YAppState.h"
 #include "tests/support/AppFixture.h"
 #include "ui2d/YRichTextBox.h"
 #include "ui2d/YTextButton.h"

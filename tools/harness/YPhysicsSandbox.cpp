@@ -1,4 +1,4 @@
-#include "race/YPhysicsSandbox.h"
+#include "tools/harness/YPhysicsSandbox.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,10 +19,11 @@ YPhysicsSandbox::YPhysicsSandbox()
     : pool(&sceneHost, &registry), level(&sceneHost), physics(&level.Grids(), &level)
 {
     RegisterFxClasses(sceneHost.classes, nullptr);
-    sceneHost.pool = &pool;
-    sceneHost.lists[0] = &level.VisibleList();
-    sceneHost.lists[1] = &level.HiddenList();
-    sceneHost.grid = &level.Grids().NodeGrid();
+    sceneHost.Attach(pool);
+    level.SetPool(&pool);
+    sceneHost.links.visible = &level.VisibleList();
+    sceneHost.links.hidden = &level.HiddenList();
+    sceneHost.links.nodeGrid = &level.Grids().NodeGrid();
     sceneHost.createBody = [this](YSceneNode& node, const YBodyParams& params) {
         return physics.world.CreateBody(node, params);
     };

@@ -15,7 +15,7 @@
 #include "ai/YAiManager.h"
 #include "ai/YAiRaceHost.h"
 #include "core/YConfig.h"
-#include "race/YCarSandbox.h"
+#include "tools/harness/YCarSandbox.h"
 
 class YAiSandbox : public YAiRaceHost {
 public:

@@ -1,29 +1,36 @@
-#include "app/YAppState.h"
-#include "app/YAppKeys.h"
+#include "state/YAppState.h"
 
 #include <cstdio>
 #include <string>
 
-#include "app/YApp.h"
+#include "app/YAppKeys.h"
+#include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YClass.h"
+#include "core/YEventQueue.h"
 #include "core/YStr.h"
-#include "menus/YMenuStandIn.h"
+#include "net/YNetStandIn.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatTime.h"
-#include "race/YRaceState.h"
 #include "render/YRend.h"
+#include "state/YModeRequest.h"
+#include "state/YPlane.h"
+#include "state/YStateHost.h"
 
-YAppState::YAppState(YApp* a)
-    : modeRequest(&a->modeRequest), pointer(a), app(a), resources(&a->canvas), lastTick(plat::TimeMs())
+YAppState::YAppState(YStateHost* h)
+    : modeRequest(&h->ModeRequest()),
+      pointer(h->WidgetHost()),
+      host(h),
+      resources(&h->Canvas()),
+      lastTick(plat::TimeMs())
 {
-    app->currentState = this;
+    host->SetCurrentState(this);
 }
 
 YAppState::~YAppState()
 {
-    if (app->currentState == this)
-        app->currentState = nullptr;
+    if (host->CurrentState() == this)
+        host->SetCurrentState(nullptr);
     resources.ReleaseAll(-1);
     DeleteOwned(&plane);
 }
@@ -36,7 +43,7 @@ int YAppState::Leave()
 
 int YAppState::Run()
 {
-    app->events.Clear();
+    host->Events()->Clear();
     return 1;
 }
 
@@ -51,7 +58,7 @@ void YAppState::Tick()
 void YAppState::ShiftEventTimes(int deltaMs)
 {
     if (deltaMs)
-        app->events.ShiftTimes(deltaMs);
+        host->Events()->ShiftTimes(deltaMs);
 }
 
 void YAppState::InitPointer()
@@ -60,7 +67,7 @@ void YAppState::InitPointer()
     pointer.SetHotSpot(3, 2);
     Read(yc->config, appkeys::kMouseX);
     Read(yc->config, appkeys::kMouseY);
-    const int32_t* r = app->control.displayRect;
+    const int32_t* r = host->DisplayRect();
     const YRect bounds{r[0], r[1], r[2], r[3]};
     pointer.SetBounds(&bounds);
 }
@@ -74,7 +81,7 @@ int YAppState::OnEvent(const YEvent& e)
         focus->OnChar(13);
         focus->SetFocus(0);
         focus->Invalidate();
-        app->events.Post(kEventPlaneChanged);
+        host->Events()->Post(kEventPlaneChanged);
         focus = nullptr;
         return 1;
     }
@@ -83,12 +90,12 @@ int YAppState::OnEvent(const YEvent& e)
             focus = nullptr;
             plane->InvalidateAll();
             DeleteOwned(&plane);
-            app->events.RemoveById(kEventEnter);
-            app->events.RemoveById(kEventEscape);
-            plane = CreatePlane(pendingPlane, app);
+            host->Events()->RemoveById(kEventEnter);
+            host->Events()->RemoveById(kEventEscape);
+            plane = host->CreatePlane(pendingPlane);
             pendingPlane = 0;
             focus = nullptr;
-            app->events.Post(kEventPlaneChanged);
+            host->Events()->Post(kEventPlaneChanged);
         }
         if (plane && plane->HandlePlaneEvent(e))
             return 1;
@@ -115,7 +122,7 @@ int YAppState::OnEvent(const YEvent& e)
         if (pointer.IsPrimaryDown())
             pointer.SetFrame(took ? 2 : 1);
         if (pointer.IsVisible())
-            app->events.Post(kEventPlaneChanged);
+            host->Events()->Post(kEventPlaneChanged);
         return took;
     }
     case kEventLeftButton: {
@@ -127,7 +134,7 @@ int YAppState::OnEvent(const YEvent& e)
             plane->DispatchPrimaryButton(&pointer, e, x, y, &took);
         }
         if (pointer.IsVisible() && took)
-            app->events.Post(kEventPlaneChanged);
+            host->Events()->Post(kEventPlaneChanged);
         return 0;
     }
     case kEventRightButton: {
@@ -155,14 +162,14 @@ int YAppState::OnEvent(const YEvent& e)
 int YAppState::OnMenuCommand(int command)
 {
     switch (command) {
-    case 40002: app->events.Post(kEventQuit); return 1;
-    case 40005: app->events.Post(kEventScreenshot); return 1;
-    case 40006: app->events.Post(kEventNextWidget); return 1;
-    case 40007: app->events.Post(kEventPrevWidget); return 1;
-    case 40101: app->events.Post(kEventEscape); return 1;
+    case 40002: host->Events()->Post(kEventQuit); return 1;
+    case 40005: host->Events()->Post(kEventScreenshot); return 1;
+    case 40006: host->Events()->Post(kEventNextWidget); return 1;
+    case 40007: host->Events()->Post(kEventPrevWidget); return 1;
+    case 40101: host->Events()->Post(kEventEscape); return 1;
     case 40106:
         if (plane && plane->id == 2)
-            app->events.Post(kEventEscape);
+            host->Events()->Post(kEventEscape);
         else
             EndSplash();
         return 1;
@@ -176,14 +183,14 @@ void YAppState::EndSplash()
     if (Read(yc->config, appkeys::kSplashEndCount)) {
         if (plane)
             pendingPlane = 2;
-        else if (app->currentRace)
-            plane = CreatePlane(2, app);
+        else if (host->IsRaceRunning())
+            plane = host->CreatePlane(2);
         return;
     }
-    app->events.Post(kEventEndState);
+    host->Events()->Post(kEventEndState);
     modeRequest->Set(0);
     done = 1;
-    app->control.done = 1;
+    host->EndTopLoop();
 }
 
 // ---------------------------------------------------------------------------
@@ -191,17 +198,17 @@ void YAppState::EndSplash()
 
 void YAppState::NetworkTick()
 {
-    app->net.Update();
-    app->events.PostDelayed(3014, 100);
+    host->NetSession().Update();
+    host->Events()->PostDelayed(3014, 100);
 }
 
 void YAppState::RestartNetworkPolling()
 {
-    app->events.RemoveTimedById(3034);
-    app->events.RemoveTimedById(3044);
-    app->events.RemoveById(3044);
-    app->net.Connect();
-    app->events.Post(3034);
+    host->Events()->RemoveTimedById(3034);
+    host->Events()->RemoveTimedById(3044);
+    host->Events()->RemoveById(3044);
+    host->NetSession().Connect();
+    host->Events()->Post(3034);
 }
 
 YPlane* YAppState::DeepestPlane() const
@@ -219,20 +226,17 @@ void YAppState::NetNotice(int big, int kind, const char* titleKey, const char* t
     std::string title = cfg.GetString2("menu", "message box", titleKey, titleKey);
     std::string body = translated ? std::string(text) : cfg.GetString2("menu", "net", text, text);
     YPlane* parent = DeepestPlane();
-    YMessageBoxPlane* box = ShowMessageBox(app, parent, big, kind, title.c_str(), "%s", body.c_str());
+    YPlane* box = host->ShowNotice(parent, big, kind, title.c_str(), body.c_str(), button0, button1);
     if (!box)
         return;
-    box->SetButtonCommand(0, button0, 0);
-    if (kind == 4)
-        box->SetButtonCommand(1, button1, 0);
     if (!plane)
         plane = box;
 }
 
 void YAppState::ShowPlaneOrBox(int32_t planeId, uint32_t fallbackEvent)
 {
-    if (app->currentRace && !plane) {
-        plane = CreatePlane(planeId, app);
+    if (host->IsRaceRunning() && !plane) {
+        plane = host->CreatePlane(planeId);
         return;
     }
     // The base handler's own action, whatever the state adds to it.
@@ -246,7 +250,7 @@ void YAppState::ShowPlaneOrBox(int32_t planeId, uint32_t fallbackEvent)
 
 void YAppState::Screenshot()
 {
-    YRend* rend = app->currentRenderer;
+    YRend* rend = host->Renderer();
     if (!rend)
         return;
     YConfig& cfg = yc->config;
@@ -255,7 +259,7 @@ void YAppState::Screenshot()
     cfg.GetStringInto(rendkeys::kScreenshotPath.section, rendkeys::kScreenshotPath.key, path, sizeof path,
                       rendkeys::kScreenshotPath.def);
     rend->Settings().screenshotSamples = Read(cfg, rendkeys::kScreenshotSamples);
-    std::string dir = app->pathVars.Expand(path);
+    std::string dir = host->ExpandPath(path);
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/'))
         dir.pop_back();
     plat::MakeDir(plat::ResolvePath(dir));
@@ -269,9 +273,9 @@ void YAppState::Screenshot()
 
 int YAppState::OnFrameEvent(const YEvent& e)
 {
-    YEventQueue& q = app->events;
-    YNetSession& net = app->net;
-    const bool race = app->currentRace != nullptr;
+    YEventQueue& q = *host->Events();
+    YNetSession& net = host->NetSession();
+    const bool race = host->IsRaceRunning();
     switch (e.id) {
     case kEventQuit:
     case kEventEscape:
@@ -296,20 +300,20 @@ int YAppState::OnFrameEvent(const YEvent& e)
         Render();
         break;
     case kEventSoundFinished:
-        if (YSoundVoice* v = app->sound.FindVoice((e.wParam & 0xFFFF) + ((e.lParam & 0xFFFF) << 16)))
+        if (YSoundVoice* v = host->Sound()->FindVoice((e.wParam & 0xFFFF) + ((e.lParam & 0xFFFF) << 16)))
             v->Stop();
         break;
     case kEventScreenshot:
         Screenshot();
         break;
     case 3008:
-        if (app->active) {
+        if (host->IsWindowActive()) {
             YConfig& cfg = yc->config;
             q.RemoveTimedById(3008);
-            app->sound.SetGroupVolume(1, Read(cfg, appkeys::kVolumeEffects));
-            app->sound.SetGroupVolume(2, Read(cfg, appkeys::kVolumeCodriver));
-            app->sound.SetGroupVolume(3, app->musicAllowed ? Read(cfg, appkeys::kVolumeMusic) : 0.0f);
-            app->music.UpdateVolume();
+            host->Sound()->SetGroupVolume(1, Read(cfg, appkeys::kVolumeEffects));
+            host->Sound()->SetGroupVolume(2, Read(cfg, appkeys::kVolumeCodriver));
+            host->Sound()->SetGroupVolume(3, host->MusicAllowed() ? Read(cfg, appkeys::kVolumeMusic) : 0.0f);
+            host->UpdateMusicVolume();
         }
         break;
     case 3014: NetworkTick(); break;
@@ -420,74 +424,4 @@ int YAppState::OnFrameEvent(const YEvent& e)
         break;
     }
     return 1;
-}
-
-// ---------------------------------------------------------------------------
-// The plane factory
-
-namespace {
-
-template <class Plane>
-YPlane* MakePlane(YApp* app)
-{
-    return new Plane(app);
-}
-
-template <class Plane, int32_t Kind>
-YPlane* MakePlane(YApp* app)
-{
-    return new Plane(app, Kind);
-}
-
-}  // namespace
-
-YPlane* CreatePlane(int32_t id, YApp* app)
-{
-    struct Entry {
-        const char* name;
-        YPlane* (*make)(YApp*);
-    };
-    static const Entry kPlanes[34] = {
-        {nullptr, nullptr},
-        {"PLANE_MM_INTRO", MakePlane<YIntroPlane, 0>},
-        {"PLANE_MM_EXIT", MakePlane<YIntroPlane, 1>},
-        {"PLANE_MM_MAIN_MENU", MakePlane<YMenuPlane, -1>},
-        {"PLANE_MM_MODE", MakePlane<YChoicePlane, 4>},
-        {"PLANE_MM_GAME_MODE", MakePlane<YGameModePlane>},
-        {"PLANE_MM_IG", MakePlane<YMenuPlane, 1>},
-        {"PLANE_IG_MM_RESULTS1", MakePlane<YResultsPlane>},
-        {"PLANE_MM_MULTI_GAME_MODE", MakePlane<YChoicePlane, 8>},
-        {"PLANE_MM_CREDITS", MakePlane<YCreditsPlane>},
-        {"PLANE_MM_CAR", MakePlane<YCarPlane>},
-        {"PLANE_MM_DRIVER", MakePlane<YDriverPlane>},
-        {"PLANE_MM_TRACK", MakePlane<YTrackPlane>},
-        {"PLANE_MM_READY_TO_GO", MakePlane<YReadyToGoPlane>},
-        {"PLANE_MM_OPTIONS", MakePlane<YChoicePlane, 14>},
-        {nullptr, nullptr},
-        {"PLANE_MM_GRAPHICS", MakePlane<YGraphicsPlane>},
-        {"PLANE_MM_SOUND", MakePlane<YSoundPlane>},
-        {"PLANE_MM_CONTROLS", MakePlane<YControlsPlane>},
-        {"PLANE_MM_LOADING", MakePlane<YMenuPlane, -2>},
-        {"PLANE_MM_MESSAGEBOX_SMALL", MakePlane<YMessageBoxPlane, 0>},
-        {"PLANE_MM_MESSAGEBOX_BIG", MakePlane<YMessageBoxPlane, 1>},
-        {"PLANE_MM_IG", MakePlane<YMenuPlane, 0>},
-        {"PLANE_MM_MAIN1", MakePlane<YChoicePlane, 23>},
-        {"PLANE_MM_END", MakePlane<YChoicePlane, 24>},
-        {"PLANE_MM_IG_SCOREBOARD", MakePlane<YMenuPlane, 11>},
-        {"PLANE_NET_DISCONNECT", MakePlane<YMenuPlane, 3>},
-        {"PLANE_NET_SERVER_CANNOT_START", MakePlane<YMenuPlane, 4>},
-        {"PLANE_NET_SERVER_DESTROY", MakePlane<YMenuPlane, 5>},
-        {"PLANE_NET_CLIENT_DISCONNECTED", MakePlane<YMenuPlane, 6>},
-        {"PLANE_NET_CLIENT_EXIT", MakePlane<YMenuPlane, 7>},
-        {"PLANE_NET_CLIENT_CANNOT_START", MakePlane<YMenuPlane, 8>},
-        {"PLANE_MM_IG_SCOREBOARD", MakePlane<YMenuPlane, 9>},
-        {"PLANE_MM_IG_SCOREBOARD", MakePlane<YMenuPlane, 10>},
-    };
-    if (id < 1 || id > 33 || !kPlanes[id].make)
-        return nullptr;
-    YPlane* p = kPlanes[id].make(app);
-    p->id = id;
-    FreeOwnedString(&p->name);
-    p->name = StrDup(kPlanes[id].name);
-    return p;
 }

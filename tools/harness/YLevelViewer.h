@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
-#include "race/YPhysicsSandbox.h"
+#include "tools/harness/YPhysicsSandbox.h"
 
 class YApp;
 class YView;

@@ -1,7 +1,8 @@
 #pragma once
 // YAppState: base of the application states (the menu session and the
 // race). It owns the software mouse pointer, the current plane and the
-// keyboard focus, and handles the events common to every state.
+// keyboard focus, and handles the events common to every state. It reaches
+// the application through its host (state/YStateHost.h).
 //
 // States are automatic objects of their concrete class, built and
 // destroyed by the top loop: there is no virtual destructor.
@@ -12,13 +13,13 @@
 #include "ui2d/YResourceList.h"
 #include "ui2d/YWidgetStandIn.h"
 
-class YApp;
 class YModeRequest;
 class YPlane;
+class YStateHost;
 
 class YAppState {
 public:
-    explicit YAppState(YApp* app);
+    explicit YAppState(YStateHost* host);
     ~YAppState();
     YAppState(const YAppState&) = delete;
     YAppState& operator=(const YAppState&) = delete;
@@ -45,7 +46,7 @@ public:
     YModeRequest* modeRequest;
     YWinMousePointer pointer;
     YWidget* focus = nullptr;
-    YApp* app;
+    YStateHost* host;
     YPlane* plane = nullptr;
     int32_t pendingPlane = 0;
     int32_t done = 0;
@@ -61,9 +62,6 @@ private:
     YPlane* DeepestPlane() const;
     void ShowPlaneOrBox(int32_t planeId, uint32_t fallbackEvent);
 };
-
-/// Builds the menu screen with the given id (1..33 but 15); null otherwise.
-YPlane* CreatePlane(int32_t id, YApp* app);
 
 /// Deletes an owned object through its virtual destructor, clearing the pointer first.
 template <typename T>

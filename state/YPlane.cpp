@@ -1,13 +1,14 @@
-#include "menus/YPlane.h"
+#include "state/YPlane.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/YApp.h"
-#include "app/YAppState.h"
 #include "core/YEventQueue.h"
 #include "core/YStr.h"
 #include "platform/PlatRand.h"
+#include "state/YAppState.h"
+#include "state/YStateHost.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YTextLabel.h"
 #include "ui2d/YWidget.h"
 
@@ -20,10 +21,10 @@ bool UsableScale(float s) { return std::isfinite(s) && s != 0.0f; }
 
 }  // namespace
 
-YPlane::YPlane(YApp* a) : app(a), ownerState(a ? a->currentState : nullptr)
+YPlane::YPlane(YStateHost* h) : host(h), ownerState(h ? h->CurrentState() : nullptr)
 {
-    if (a) {
-        const int32_t* r = a->control.displayRect;
+    if (h) {
+        const int32_t* r = h->DisplayRect();
         bounds = YRect{r[0], r[1], r[2], r[3]};
     }
 }
@@ -41,12 +42,14 @@ YPlane::~YPlane()
 
 int32_t YPlane::HandleEvent(const YEvent&) { return 0; }
 
+YWidgetHost* YPlane::WidgetHost() const { return host ? host->WidgetHost() : nullptr; }
+
 YWidget** YPlane::Focus() { return ownerState ? &ownerState->focus : nullptr; }
 
 void YPlane::PostChanged()
 {
-    if (app)
-        app->events.Post(kEventPlaneChanged);
+    if (host)
+        host->Events()->Post(kEventPlaneChanged);
 }
 
 bool YPlane::Receives() const { return UsableScale(scaleX) && UsableScale(scaleY); }
@@ -67,10 +70,10 @@ YTextLabel* YPlane::AddTextLabel(int32_t left, int32_t top, int32_t right, int32
                                  int32_t alignment)
 {
     const YRect r{left, top, right, bottom};
-    YTextLabel* label = new YTextLabel(app, &r, text, alignment);
+    YTextLabel* label = new YTextLabel(WidgetHost(), &r, text, alignment);
     label->SetFont(320, 0);
-    if (app)
-        label->SetColor(app->MenuColorWhite());
+    if (host)
+        label->SetColor(host->MenuColorWhite());
     AddWidget(label, 0);
     return label;
 }
@@ -87,7 +90,7 @@ void YPlane::AttachChild(YPlane* child, int32_t isModal)
 
 YPlane* YPlane::OpenChild(int32_t planeId, int32_t isModal)
 {
-    YPlane* child = CreatePlane(planeId, app);
+    YPlane* child = host ? host->CreatePlane(planeId) : nullptr;
     if (child)
         AttachChild(child, isModal);
     return child;
@@ -190,7 +193,7 @@ void YPlane::StartSlide(int32_t)
         posX = targetX;
         posY = targetY;
     }
-    const int32_t screenWidth = app ? app->control.displayRect[2] - app->control.displayRect[0] : kMenuWidth;
+    const int32_t screenWidth = host ? host->DisplayRect()[2] - host->DisplayRect()[0] : kMenuWidth;
     posX = (plat::Rand() & 16) ? static_cast<float>(-width - 10) : static_cast<float>(screenWidth + 10);
     posY = targetY;
     sliding = 1;
@@ -202,13 +205,13 @@ void YPlane::StartSlide(int32_t)
 
 int32_t YPlane::Draw()
 {
-    if (!Receives() || !app)
+    if (!Receives() || !host)
         return 1;
-    app->canvas.PushTransform(posX, posY, 0.0f, scaleX, scaleY, 1.0f);
+    host->Canvas().PushTransform(posX, posY, 0.0f, scaleX, scaleY, 1.0f);
     widgets.Draw();
     for (YPlane* c = firstChild; c; c = c->nextSibling)
         c->Draw();
-    app->canvas.PopTransform();
+    host->Canvas().PopTransform();
     return 1;
 }
 
@@ -327,7 +330,7 @@ int32_t YPlane::DispatchButton(YMousePointer* pointer, const YEvent& event, floa
             childTook = 1;
     if (childTook)
         return 1;
-    widgets.DispatchPointer(pointer, event, lx, ly, handled, primary ? Focus() : nullptr, primary ? app : nullptr);
+    widgets.DispatchPointer(pointer, event, lx, ly, handled, primary ? Focus() : nullptr, primary ? WidgetHost() : nullptr);
     return *handled || modal ? 1 : 0;
 }
 

@@ -1,4 +1,4 @@
-#include "app/YLevelViewer.h"
+#include "tools/harness/YLevelViewer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +24,7 @@
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
-#include "race/YViewerDrive.h"
+#include "tools/harness/YViewerDrive.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
 #include "scene/YLevel.h"
@@ -250,7 +250,7 @@ bool YLevelViewer::StartDisplay()
     if (m_options.particles >= 0)
         Write(cfg, rendkeys::kParticleLevel, m_options.particles);
     if (m_options.detail >= 0)
-        m_app.roster.detailLevel = m_options.detail;
+        m_app.session.roster.detailLevel = m_options.detail;
     // The mission's values come with the mission catalogue; until it reads
     // them -mission only names the mission.
     if (!m_app.StartDisplay(0)) {
@@ -275,7 +275,7 @@ bool YLevelViewer::StartDisplay()
 // FinishLevelLoad).
 bool YLevelViewer::Load()
 {
-    YLevel& level = m_app.level;
+    YLevel& level = m_app.scene.level;
     const char* name = m_options.level.c_str();
     if (!ChooseMission())
         return false;
@@ -283,14 +283,14 @@ bool YLevelViewer::Load()
     // The level's description: the demo levels' variants are named after
     // their levels.
     const char* variant = m_options.variant.empty() ? name : m_options.variant.c_str();
-    m_app.levelEnv.Create(name, variant, m_app.roster.detailLevel);
+    m_app.session.levelEnv.Create(name, variant, m_app.session.roster.detailLevel);
     if (!level.LoadLevel(name)) {
         std::fprintf(stderr, "scrapvolt-levelview: level \"%s\" cannot be loaded%s%s\n", name,
                      level.LastError().empty() ? "" : ": ", level.LastError().c_str());
         return false;
     }
     level.CreateGlobalLight();
-    m_app.levelEnv.Update();
+    m_app.session.levelEnv.Update();
     level.ownId = static_cast<int32_t>(level.NextUniqueId());
     m_view = level.CreateView(nullptr);
     const int32_t* display = m_app.control.displayRect;
@@ -301,13 +301,13 @@ bool YLevelViewer::Load()
     // The light cache is the level variant's beside the level file; the
     // demo's variants are named after their levels.
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    if (!m_app.lights.LoadLightCache(dir.c_str(), name, m_app.roster.detailLevel))
-        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.lights.FileName().c_str());
-    m_app.lights.Relight();
+    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), name, m_app.session.roster.detailLevel))
+        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.scene.lights.FileName().c_str());
+    m_app.scene.lights.Relight();
     ApplyMeteoOption();
-    m_app.weather.Setup(3125, 50);
-    m_app.tyreTracks.LoadTextures(10000);
-    m_app.tyreTracks.Clear();
+    m_app.fx.weather.Setup(3125, 50);
+    m_app.fx.tyreTracks.LoadTextures(10000);
+    m_app.fx.tyreTracks.Clear();
     m_app.FinishLevelLoad();
 
     if (!PlaceObjects())
@@ -323,19 +323,19 @@ bool YLevelViewer::Load()
     MakeWheelEffects();
     if (m_options.drive) {
         YDriveServices s;
-        s.level = &m_app.level;
-        s.world = &m_app.raceWorld;
+        s.level = &m_app.scene.level;
+        s.world = &m_app.session.raceWorld;
         s.physics = &m_app;
         s.scene = &m_app;
-        s.effects = &m_app.effects;
-        s.materials = &m_app.terrainMaterials;
-        s.game = &m_app.gameParams;
-        s.items = &m_app.items;
+        s.effects = &m_app.fx.effects;
+        s.materials = &m_app.fx.terrainMaterials;
+        s.game = &m_app.session.gameParams;
+        s.items = &m_app.session.items;
         s.seed = &m_app.randomSeed;
         s.gameTime = &m_app.gameTime;
         s.bindings = &m_app.control.bindings;
-        s.mission = &m_app.currentMission;
-        s.tracks = &m_app.tyreTracks;
+        s.mission = &m_app.session.currentMission;
+        s.tracks = &m_app.fx.tyreTracks;
         s.input = &m_app.input;
         m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
                                                  m_options.cars);
@@ -363,14 +363,14 @@ bool YLevelViewer::Load()
 bool YLevelViewer::ChooseMission()
 {
     const bool named = !m_options.mission.empty();
-    const int level = m_app.levels.FindByName(m_options.level.c_str());
-    for (int i = 0; i < m_app.missions.Count(); ++i) {
+    const int level = m_app.session.levels.FindByName(m_options.level.c_str());
+    for (int i = 0; i < m_app.session.missions.Count(); ++i) {
         // The mission catalogue holds mission descriptors only.
-        const auto* m = static_cast<const YMissionDesc*>(m_app.missions.At(i));
+        const auto* m = static_cast<const YMissionDesc*>(m_app.session.missions.At(i));
         const bool match = named ? CompareNoCase(m->name, m_options.mission.c_str()) == 0
                                  : level >= 0 && IsLevelInList(*m, level, 0);
         if (match) {
-            m_app.currentMission.CopyFrom(*m);
+            m_app.session.currentMission.CopyFrom(*m);
             return true;
         }
     }
@@ -394,7 +394,7 @@ void YLevelViewer::StartPose(float p[3], float& yaw, float& pitch) const
         pitch = m_options.camera[4];
         return;
     }
-    if (const YItemNode* first = m_app.items.Head(kItemStart)) {
+    if (const YItemNode* first = m_app.session.items.Head(kItemStart)) {
         const float* at = &first->world.m[9];
         const float* ahead = &first->world.m[3];
         const float len = std::sqrt(ahead[0] * ahead[0] + ahead[1] * ahead[1]);
@@ -406,7 +406,7 @@ void YLevelViewer::StartPose(float p[3], float& yaw, float& pitch) const
         pitch = -12.0f;
         return;
     }
-    const float* b = m_app.level.Bounds();
+    const float* b = m_app.scene.level.Bounds();
     bool sane = true;
     for (int k = 0; k < 3; ++k)
         sane = sane && b[k] <= b[k + 3] && std::fabs(b[k]) < 1e6f && std::fabs(b[k + 3]) < 1e6f;
@@ -548,7 +548,7 @@ bool YLevelViewer::Frame(long index)
     if (!rend->IsStarted() || !rend->BeginFrame())
         return true;
     RunEffectOptions(index);
-    m_app.level.Render();
+    m_app.scene.level.Render();
     rend->Begin2D(0);
     DrawWeaponLine();
     rend->Finish(0);
@@ -560,9 +560,9 @@ bool YLevelViewer::Frame(long index)
 
 bool YLevelViewer::StartPhysics()
 {
-    YRaceWorld& world = m_app.raceWorld;
+    YRaceWorld& world = m_app.session.raceWorld;
     world.Set(1.0f);
-    world.ResetGrids(m_app.level.Bounds(), YRaceWorld::kDefaultColSize);
+    world.ResetGrids(m_app.scene.level.Bounds(), YRaceWorld::kDefaultColSize);
     m_steps = 0;
     int n = 0;
     for (const YPhysicsSandbox::Drop& d : m_options.drops) {
@@ -572,7 +572,7 @@ bool YLevelViewer::StartPhysics()
         for (int a = 0; a < 3; ++a)
             m.m[9 + a] = d.position[a];
         const std::string name = d.object + " " + std::to_string(1001 + n++);
-        YSceneNode* node = m_app.level.LoadLevelObjectInstance(name.c_str(), 0, m, false);
+        YSceneNode* node = m_app.scene.level.LoadLevelObjectInstance(name.c_str(), 0, m, false);
         YEntity* e = node ? world.FindOwner(node->ownerEntity) : nullptr;
         if (!e || !e->IsKindOf(YRigidBody::kTypeId)) {
             std::fprintf(stderr, "scrapvolt-levelview: \"%s\" cannot be dropped: %s\n", d.object.c_str(),
@@ -587,7 +587,7 @@ bool YLevelViewer::StartPhysics()
 void YLevelViewer::StepPhysics()
 {
     // The steps due by the frame's game time, each seeing its own time.
-    YRaceWorld& world = m_app.raceWorld;
+    YRaceWorld& world = m_app.session.raceWorld;
     const float frameTime = m_app.gameTime;
     const int64_t due = static_cast<int64_t>(std::floor(double(frameTime) * world.stepsPerSecond + 1e-6));
     while (m_steps < due) {
@@ -604,7 +604,7 @@ void YLevelViewer::ReleaseLevel()
     m_wheels.clear();
     m_drive.reset();
     m_view = nullptr;
-    m_app.raceWorld.Clear();
+    m_app.session.raceWorld.Clear();
     m_app.ClearLevel();
 }
 

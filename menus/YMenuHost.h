@@ -1,0 +1,31 @@
+#pragma once
+// YMenuHost: what the menus ask of the application above them. The menus
+// run on the race's session (the catalogues, the roster, the current
+// mission and the level environment the car preview lights with), so the
+// menu host is a race host that also hands out the session, the music and
+// the menu state's own settings. The application implements it. Main
+// thread only.
+
+#include "race/YRaceHost.h"
+
+class YMenuState;
+class YMusicStream;
+class YRaceSession;
+
+class YMenuHost : public YRaceHost {
+public:
+    /// The race's objects, which the menus choose and show.
+    virtual YRaceSession& Session() = 0;
+    virtual YMusicStream& Music() = 0;
+    /// "-widgets": the menu's screen is the widget gallery.
+    virtual bool ShowWidgetGallery() = 0;
+    /// The menu state while one exists (null: none).
+    virtual void SetMenuState(YMenuState* state) = 0;
+    virtual YMenuState* MenuState() = 0;
+    /// Pause before the sound starts again, seconds.
+    virtual void SetSoundPause(float seconds) = 0;
+    /// From now on the music may play.
+    virtual void AllowMusic() = 0;
+    /// Losing the window system's focus pauses the run again.
+    virtual void ReleaseActive() = 0;
+};

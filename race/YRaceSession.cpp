@@ -1,0 +1,39 @@
+#include "race/YRaceSession.h"
+
+#include <algorithm>
+
+#include "race/YMissionDesc.h"
+
+YRaceSession::YRaceSession(YRaceHost& h, YPhysicsHost* physics, YNetHost* netHost, YLevel* level,
+                           YCanvas& canvas, const float* gameTime, const float* appClock)
+    : host(h),
+      items{level, gameTime, appClock},
+      raceWorld(physics, level),
+      raceNameTags{canvas, raceWorld},
+      net(netHost),
+      levelEnv(&h, appClock, gameTime),
+      currentMission(&h, "")
+{
+    raceWorld.items = &items;
+}
+
+int YRaceSession::GetLapCount()
+{
+    YMissionDesc& m = currentMission;
+    if (m.Value(kMisElimination) != 0) {
+        int limit = roster.gameType == 1 ? 2 : 3;
+        int drivers = std::min(limit, static_cast<int>(m.Value(kMisNumAiPlayers)));
+        int n = roster.GetLocalPlayerCount() + drivers - 1;
+        if (n > 1)
+            return n;
+    }
+    const float laps = m.Value(kMisLapCount);
+    return laps > 0 ? static_cast<int>(laps) : 3;
+}
+
+void YRaceSession::ClearCatalogues()
+{
+    missions.ClearMissions();
+    cars.ClearCars();
+    levels.ClearLevels();
+}
