@@ -26,10 +26,12 @@ declare -A ALLOWED=(
     [vehicles]="fx scene input audio render $ENGINE"
     [ai]="vehicles fx scene input audio render $ENGINE"
     [net]="vehicles fx scene input audio render $ENGINE"
-    [state]="ui2d input audio render $ENGINE"
+    [state]="net ui2d input audio render $ENGINE"
     [race]="state net ai vehicles fx scene ui2d input audio render $ENGINE"
     [menus]="race state net ai vehicles fx scene ui2d input audio render $ENGINE"
     [app]="menus race state net ai vehicles fx scene ui2d input audio render render/gl render/dx8 $ENGINE"
+    [tools/harness]="app menus race state net ai vehicles fx scene ui2d input audio render render/gl render/dx8
+                     $ENGINE"
     [tools/mkdata/banks]="$ENGINE"
     [tools/mkdata/textures]="tools/mkdata/banks render $ENGINE"
     [tools/mkdata/objects]="tools/mkdata/textures tools/mkdata/banks vehicles fx scene input audio render $ENGINE"
