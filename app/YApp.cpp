@@ -1,5 +1,5 @@
 #include "app/YApp.h"
-#include "app/YAppKeys.h"
+#include "state/YAppKeys.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Display start with its fallback questions, and display stop.
 #include "app/YApp.h"
-#include "app/YAppKeys.h"
+#include "state/YAppKeys.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 // The main window's class, its window procedure and the message pump.
 #include "app/YApp.h"
-#include "app/YAppKeys.h"
+#include "state/YAppKeys.h"
 
 #include "state/YAppState.h"
 #include "core/YClass.h"

@@ -1,5 +1,5 @@
 #include "app/YEntry.h"
-#include "app/YAppKeys.h"
+#include "state/YAppKeys.h"
 
 #include <cctype>
 #include <cstdlib>

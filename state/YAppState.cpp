@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/YAppKeys.h"
+#include "state/YAppKeys.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YClass.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/YApp.h"
-#include "app/YAppKeys.h"
+#include "state/YAppKeys.h"
 #include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"

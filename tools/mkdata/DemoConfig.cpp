@@ -1,6 +1,6 @@
 #include "tools/mkdata/DemoConfig.h"
 
-#include "app/YAppKeys.h"
+#include "state/YAppKeys.h"
 #include "core/YConfig.h"
 #include "platform/PlatFile.h"
 #include "tools/mkdata/banks/DemoCameras.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The configuration keys the application object reads: the display, the
-// shell's switches, the loader hand-off, the screenshots and the volumes.
+// The configuration keys the application object and its states read: the
+// display, the shell's switches, the loader hand-off, the screenshots and
+// the volumes.
 
 #include "core/YConfigKey.h"
 #include "render/YRendKeys.h"
