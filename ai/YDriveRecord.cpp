@@ -172,7 +172,12 @@ std::vector<std::array<float, 2>> BuildTrackMap(const YDriveRecord& run, int32_t
         prev = p;
     }
     // Pass two: a point every 40 units and one at every checkpoint in turn.
-    const size_t capacity = static_cast<size_t>(checkpoints) + static_cast<size_t>(total * 0.025f);
+    // A point per 40 units, at most one per sample: a run with samples far
+    // out (or not finite) bounds the count instead of overflowing it.
+    const float spaced = total * 0.025f;
+    const float samples = static_cast<float>(s.size());
+    const size_t capacity = static_cast<size_t>(checkpoints) +
+                            (spaced > 0.0f ? static_cast<size_t>(spaced < samples ? spaced : samples) : 0);
     if (mission && capacity > 0)
         map.push_back({s[0].pos[0], s[0].pos[1]});
     float d = 0.0f;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "ai/YAiManager.h"
 #include "ai/YRouteFormat.h"
@@ -117,6 +118,17 @@ TEST(YDriveRecord, TrackMapOfOneLapStaysOpenAndOfTwoLapsCloses)
     const std::vector<std::array<float, 2>> two = BuildTrackMap(Circle::Run(2.0f), 3, 2, false, Circle::Contains);
     ASSERT_GT(two.size(), 10u);
     EXPECT_EQ(two.back(), two.front());
+}
+
+TEST(YDriveRecord, TrackMapOfSamplesFarOutOrNotFiniteStaysBounded)
+{
+    for (const float far : {3e38f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        YDriveRecord r = Circle::Run(1.0f);
+        r.samples[r.samples.size() / 2].pos[0] = far;
+        r.samples[r.samples.size() / 2 + 1].pos[0] = -far;
+        const std::vector<std::array<float, 2>> map = BuildTrackMap(r, 3, 1, true, Circle::Contains);
+        EXPECT_LE(map.size(), r.samples.size() + 1) << far;
+    }
 }
 
 TEST(YDriveRecord, GhostRibbonNeedsThreeSamplesInItsWindow)
