@@ -11,6 +11,7 @@
 #include "core/YCommandLine.h"
 #include "app/YEntry.h"
 #include "fx/YFxClasses.h"
+#include "race/YLevelGroup.h"
 #include "race/YRaceClasses.h"
 #include "core/YLog.h"
 #include "core/YProfiler.h"
@@ -19,6 +20,7 @@
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YRaceState.h"
+#include "vehicles/YCarDesc.h"
 #include "render/YRend.h"
 
 namespace {
@@ -174,7 +176,7 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     ReadColors();
     session.gameParams.Load(cfg);
     session.ai.LoadParams(cfg);
-    LoadCameraParamSets(4);
+    session.cameraSets.LoadCameraParamSet(cfg, 4);
 
     // "-defs" from the configured command line and the arguments.
     {

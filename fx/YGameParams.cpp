@@ -622,7 +622,7 @@ const YBlastParamIds kBlastParamIds[6] = {
      kGpBombForceAmount},
 };
 
-YGameParams::YGameParams(YApp* owner) : app(owner)
+YGameParams::YGameParams()
 {
     SetDefaults();
 }

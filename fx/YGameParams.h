@@ -12,7 +12,6 @@
 
 #include "core/YParamDesc.h"
 
-class YApp;
 class YConfig;
 
 /// Parameter ids (indices of YGameParams::value).
@@ -482,7 +481,7 @@ public:
     static const char* const kAirSoundNames[5];
 
     /// The defaults (SetDefaults).
-    explicit YGameParams(YApp* app = nullptr);
+    YGameParams();
     /// value[id] = default for every row in table order; of two rows of one
     /// id the later default stays.
     void SetDefaults();
@@ -493,7 +492,6 @@ public:
     float operator[](int id) const { return value[id]; }
 
     float value[kValueCount] = {};
-    YApp* app;
 };
 
 /// The explosion kinds' parameters: by kind 0 GUN, 1 LAUNCH_GUN, 2 ROCKET,

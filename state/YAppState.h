@@ -11,7 +11,8 @@
 
 #include "core/YEventQueue.h"
 #include "ui2d/YResourceList.h"
-#include "ui2d/YWidgetStandIn.h"
+#include "ui2d/YWidget.h"
+#include "ui2d/YWinMousePointer.h"
 
 class YModeRequest;
 class YPlane;

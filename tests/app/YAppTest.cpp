@@ -20,6 +20,7 @@
 #include "platform/PlatWindow.h"
 #include "scene/YObjectReader.h"
 #include "scene/YSceneNode.h"
+#include "vehicles/YCarDesc.h"
 #include "tests/app/AppRunKit.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/BankFixtures.h"

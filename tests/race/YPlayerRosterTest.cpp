@@ -33,7 +33,7 @@ protected:
 
     YCatalog catalogue;
     YMissionDesc current{nullptr, ""};
-    YGameParams game{nullptr};
+    YGameParams game;
 };
 
 TEST_F(RosterMission, AJumpMissionGetsTurbo1000NoDamageScaleAndNoMap)

@@ -27,6 +27,7 @@
 #include "tools/harness/YViewerDrive.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
+#include "scene/YSceneNode.h"
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
 #include "scene/YView.h"
