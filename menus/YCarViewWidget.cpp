@@ -8,6 +8,7 @@
 #include "race/YMissionDesc.h"
 #include "core/YEventQueue.h"
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "race/YRaceSession.h"
 #include "render/YRend.h"
 #include "render/YTextureManager.h"
@@ -181,8 +182,8 @@ void YCarViewWidget::PlaceCamera()
     normalise(d);
     float right[3] = {-d[1], d[0], 0.0f};
     normalise(right);
-    float up[3] = {d[1] * right[2] - d[2] * right[1], d[2] * right[0] - d[0] * right[2],
-                   d[0] * right[1] - d[1] * right[0]};
+    float up[3];
+    yvec3::Cross(d, right, up);
     normalise(up);
     YMatrix34 cam{};
     for (int k = 0; k < 3; ++k) {

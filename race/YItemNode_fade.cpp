@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "fx/YFxGeometry.h"
 #include "fx/YParticleEmitter.h"
 #include "platform/PlatRand.h"
@@ -24,18 +25,6 @@ float RandomComponent()
 {
     return static_cast<float>((plat::Rand() >> 4) & 0x1FE) / 255.0f - 1.0f;
 }
-
-void Normalise(float v[3])
-{
-    const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (!(s > 0.0f))
-        return;
-    const float k = FastInverseSqrt(s);
-    for (int a = 0; a < 3; ++a)
-        v[a] *= k;
-}
-
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void PlaceSparkle(YSceneNode* n, const float p[3], float lift)
 {
@@ -96,7 +85,7 @@ int YItemNode::Draw(YView* view, YSceneNode* n)
         return 0;
     float v[3];
     fxgeo::NodeViewPosition(*view, *n, v);
-    const float d2 = Dot(v, v);
+    const float d2 = yvec3::Dot(v, v);
     if (!(d2 > 0.0f))
         return 0;
     const float d = FastVectorLength(d2);
@@ -165,13 +154,13 @@ void YItemNode::CreateSparkles()
         float* v = sparkleVel[i];
         for (int a = 0; a < 3; ++a)
             p[a] = RandomComponent();
-        Normalise(p);
+        yvec3::FastNormalize(p);
         for (int a = 0; a < 3; ++a)
             v[a] = RandomComponent();
-        const float k = Dot(v, p);
+        const float k = yvec3::Dot(v, p);
         for (int a = 0; a < 3; ++a)
             v[a] -= k * p[a];
-        Normalise(v);
+        yvec3::FastNormalize(v);
         PlaceSparkle(sn, p, 0.0f);
         node->AttachChild(sn, false);
         sn->AddToWorld(nullptr, nullptr, true);
@@ -193,13 +182,13 @@ void YItemNode::MoveSparkles(float raceTime)
         float* v = sparkleVel[i];
         for (int a = 0; a < 3; ++a)
             p[a] += dt * v[a];
-        Normalise(p);
+        yvec3::FastNormalize(p);
         for (int a = 0; a < 3; ++a)
             v[a] += 0.1f * RandomComponent();
-        const float k = Dot(v, p);
+        const float k = yvec3::Dot(v, p);
         for (int a = 0; a < 3; ++a)
             v[a] -= k * p[a];
-        Normalise(v);
+        yvec3::FastNormalize(v);
         PlaceSparkle(sparkleNodes[i], p, 0.3f);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "core/YConfig.h"
 #include "core/YParamDesc.h"
+#include "core/YVec3.h"
 #include "race/YLevelEnvParams.h"
 
 /// The detail subsections of a level variant, low to high.
@@ -30,20 +31,6 @@ struct YLevelEnvLight {
 namespace levelenvlight {
 
 inline float AtLeast0(float v) { return v < 0.0f ? 0.0f : v; }
-
-inline void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    std::memcpy(out, r, sizeof r);
-}
-
-inline void Normalize(float v[3])
-{
-    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (len > 0.0f)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= len;
-}
 
 // out = a * b for 3x3 row arrays.
 inline void Mul3(const float a[3][3], const float b[3][3], float out[3][3])
@@ -92,10 +79,10 @@ inline void DeriveLevelEnvLight(const float* values, const float baseAmbient[3],
             std::memcpy(frame, f, sizeof f);
         } else {
             const float z[3] = {0.0f, 0.0f, 1.0f};
-            Cross(upDir, z, frame[0]);
-            Normalize(frame[0]);
-            Cross(frame[0], upDir, frame[1]);
-            Normalize(frame[1]);
+            yvec3::Cross(upDir, z, frame[0]);
+            yvec3::Normalize(frame[0]);
+            yvec3::Cross(frame[0], upDir, frame[1]);
+            yvec3::Normalize(frame[1]);
             for (int i = 0; i < 3; ++i)
                 frame[2][i] = upDir[i];
         }

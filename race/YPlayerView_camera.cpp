@@ -9,6 +9,7 @@
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "race/YCameraParamSet.h"
 #include "race/YMissionParams.h"
 #include "scene/YSceneNode.h"
@@ -21,15 +22,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg = kPi / 180.0f;
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
+using yvec3::Cross;
+using yvec3::Dot;
 
 float WrapPi(float a)
 {
