@@ -20,6 +20,7 @@
 #include "render/gl/YRendGL.h"
 #include "tests/gl/GLRendDisplay.h"
 #include "tests/gl/GLRendHost.h"
+#include "tests/support/X11Windows.h"
 
 namespace {
 
@@ -52,24 +53,13 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        bool up = false;
-        for (int attempt = 0; attempt < 20 && !(up = plat::InitWindowSystem()); ++attempt) {
-            plat::ShutdownWindowSystem();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(up);
-        plat::WindowClassDesc cls;
-        cls.name = "Scrapvolt";
-        cls.proc = &plat::DefWindowProc;
-        plat::RegisterWindowClass(cls);
+        ASSERT_TRUE(StartX11Windows());
         d3d8::ResetLayer();
     }
     void TearDown() override
     {
         d3d8::ResetLayer();
-        plat::UnregisterWindowClass("Scrapvolt");
-        plat::ShutdownWindowSystem();
+        StopX11Windows();
     }
 
     /// Draws scene on one back end in a fresh window; false without a driver.

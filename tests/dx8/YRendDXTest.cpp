@@ -16,6 +16,7 @@
 #include "platform/PlatWindow.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
 #include "tests/render/TestHost.h"
+#include "tests/support/X11Windows.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        bool up = false;
-        for (int attempt = 0; attempt < 20 && !(up = plat::InitWindowSystem()); ++attempt) {
-            plat::ShutdownWindowSystem();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(up);
-        plat::WindowClassDesc cls;
-        cls.name = "Scrapvolt";
-        cls.proc = &plat::DefWindowProc;
-        plat::RegisterWindowClass(cls);
+        ASSERT_TRUE(StartX11Windows());
         ResetLayer();
         D3D8Report& r = LayerReport();
         r.drawing = false;
@@ -58,8 +49,7 @@ protected:
             rend.reset();
         }
         ResetLayer();
-        plat::UnregisterWindowClass("Scrapvolt");
-        plat::ShutdownWindowSystem();
+        StopX11Windows();
     }
     /// Settings, adapters and a windowed 640 x 480 start.
     bool Start(int antialias = 1, int width = 640, int height = 480)

@@ -15,6 +15,7 @@
 #include "platform/PlatWindow.h"
 #include "render/gl/YRendGL.h"
 #include "tests/gl/GLRendHost.h"
+#include "tests/support/X11Windows.h"
 
 /// A frame as ReadFrame delivers it: blue, green, red, alpha, bottom row first.
 struct GLFrame {
@@ -51,18 +52,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        // Xvfb now and then drops a new connection while earlier ones close.
-        bool up = false;
-        for (int attempt = 0; attempt < 20 && !(up = plat::InitWindowSystem()); ++attempt) {
-            plat::ShutdownWindowSystem();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(up);
-        plat::WindowClassDesc cls;
-        cls.name = "Scrapvolt";
-        cls.proc = &plat::DefWindowProc;
-        plat::RegisterWindowClass(cls);
+        ASSERT_TRUE(StartX11Windows());
         host.env.fog = 0.0f;
         host.env.backColor[0] = host.env.backColor[1] = host.env.backColor[2] = 0.0f;
         rend = std::make_unique<YRendGL>(&host);
@@ -74,8 +64,7 @@ protected:
             rend->Shutdown();
             rend.reset();
         }
-        plat::UnregisterWindowClass("Scrapvolt");
-        plat::ShutdownWindowSystem();
+        StopX11Windows();
     }
 
     /// Settings, adapters and a windowed start; false when there is no driver.
