@@ -16,7 +16,7 @@
 
 #include "app/YApp.h"
 #include "app/YEntry.h"
-#include "bench/BenchFrames.h"
+#include "bench/BenchRace.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "platform/PlatTime.h"
@@ -36,56 +36,7 @@ using benchframes::Seconds;
 /// drivers on the current renderer.
 double RaceFrames(benchmark::State& state)
 {
-    YApp& app = *g_app;
-    YQuickRaceOptions o;
-    o.race = true;
-    o.split = -1;
-    std::string error;
-    if (!SetupQuickRace(app.session, o, error)) {
-        state.SkipWithError(error.c_str());
-        return 0.0;
-    }
-    YPlayerRoster& r = app.session.roster;
-    r.opponentCount = 8 - r.GetLocalPlayerCount();
-    for (int32_t k = 0; k < r.opponentCount; ++k) {
-        r.opponents[k].profileId = k;
-        r.opponents[k].car = r.local[0].curCar;
-        r.opponents[k].carVariant = 0;
-    }
-    plat::SetFakeClock(true, 0);
-    app.fakeClockStepMs = 16;
-    app.holdActive = 1;
-    app.events.Clear();
-    double fps = 0.0;
-    {
-        YRaceState race(app.session);
-        race.autopilotAfter = 0.0f;
-        race.runMode = YRaceState::kRunLocal;
-        if (!race.Enter()) {
-            state.SkipWithError("the race does not start");
-            return 0.0;
-        }
-        app.modeRequest.Set(0);
-        int inactive = 0;
-        // Warm-up: past the countdown, the cars racing when the timing starts.
-        for (int i = 0; i < 260 && !race.done; ++i) {
-            app.PumpMessages(&inactive);
-            race.Frame();
-        }
-        int64_t frames = 0;
-        const auto f0 = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            app.PumpMessages(&inactive);
-            race.Frame();
-            ++frames;
-        }
-        fps = static_cast<double>(frames) / Seconds(f0, std::chrono::steady_clock::now());
-        state.counters["fps"] = fps;
-        race.Leave();
-    }
-    plat::SetFakeClock(false);
-    app.fakeClockStepMs = 0;
-    return fps;
+    return benchframes::TimeQuickRace(*g_app, state, false, [] {}, [](YRaceState&, double) {});
 }
 
 void BM_OpenGLRaceFrame(benchmark::State& state) { g_fps[0] = RaceFrames(state); }

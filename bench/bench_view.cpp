@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFrames.h"
+#include "bench/BenchRace.h"
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "core/YClass.h"
@@ -121,61 +121,15 @@ using benchframes::EmptyFramesPerSecond;
 double RaceFrames(benchmark::State& state, bool split)
 {
     YApp& app = *g_app;
-    YQuickRaceOptions o;
-    o.race = true;
-    o.split = split ? 0 : -1;
-    std::string error;
-    if (!SetupQuickRace(app.session, o, error)) {
-        state.SkipWithError(error.c_str());
-        return 0.0;
-    }
-    YPlayerRoster& r = app.session.roster;
-    const int32_t players = r.GetLocalPlayerCount();
-    r.opponentCount = 8 - players;
-    for (int32_t k = 0; k < r.opponentCount; ++k) {
-        r.opponents[k].profileId = k;
-        r.opponents[k].car = r.local[0].curCar;
-        r.opponents[k].carVariant = 0;
-    }
-    plat::SetFakeClock(true, 0);
-    app.fakeClockStepMs = 16;
-    app.holdActive = 1;
-    app.events.Clear();
-    double fps = 0.0;
-    {
-        YRaceState race(app.session);
-        race.autopilotAfter = 0.0f;
-        race.runMode = YRaceState::kRunLocal;
-        if (!race.Enter()) {
-            state.SkipWithError("the race does not start");
-            return 0.0;
-        }
-        app.modeRequest.Set(0);
-        const double emptyFps = EmptyFramesPerSecond(app.currentRenderer);
-        // Past the countdown: the cars are racing when the timing starts.
-        int inactive = 0;
-        for (int i = 0; i < 260 && !race.done; ++i) {
-            app.PumpMessages(&inactive);
-            race.Frame();
-        }
-        int64_t frames = 0;
-        const auto f0 = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            app.PumpMessages(&inactive);
-            race.Frame();
-            ++frames;
-        }
-        fps = static_cast<double>(frames) / Seconds(f0, std::chrono::steady_clock::now());
-        state.counters["fps"] = fps;
-        state.counters["target_fps"] = 60.0;
-        state.counters["empty_fps"] = emptyFps;
-        state.counters["ratio_to_empty"] = emptyFps / fps;  // a race frame costs this many empty ones
-        state.counters["cars"] = static_cast<double>(app.session.raceWorld.cars.size());
-        race.Leave();
-    }
-    plat::SetFakeClock(false);
-    app.fakeClockStepMs = 0;
-    return fps;
+    double emptyFps = 0.0;
+    return benchframes::TimeQuickRace(
+        app, state, split, [&] { emptyFps = EmptyFramesPerSecond(app.currentRenderer); },
+        [&](YRaceState&, double fps) {
+            state.counters["target_fps"] = 60.0;
+            state.counters["empty_fps"] = emptyFps;
+            state.counters["ratio_to_empty"] = emptyFps / fps;  // a race frame costs this many empty ones
+            state.counters["cars"] = static_cast<double>(app.session.raceWorld.cars.size());
+        });
 }
 
 void BM_RaceFrameWith8CarsAndTheDisplay(benchmark::State& state) { g_singleFps = RaceFrames(state, false); }
