@@ -85,9 +85,7 @@ YApp::~YApp()
     if (screenSaverWasActive)
         plat::SetScreenSaverEnabled(true);
     canvas.CloseBanks();
-    session.missions.ClearMissions();
-    session.cars.ClearCars();
-    session.levels.ClearLevels();
+    session.ClearCatalogues();
     for (int i = 0; i < kGameTexts; ++i) {
         FreeOwnedString(&gameNames[i]);
         FreeOwnedString(&gameDescs[i]);
