@@ -5,13 +5,21 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/YApp.h"
+#include "app/YEntry.h"
 #include "bench/BenchFrames.h"
+#include "core/YClass.h"
+#include "core/YConfig.h"
 #include "platform/PlatTime.h"
 #include "race/YQuickRace.h"
 #include "race/YRaceState.h"
+#include "tools/mkdata/DemoData.h"
 
 namespace benchframes {
 
@@ -75,6 +83,31 @@ double TimeQuickRace(YApp& app, benchmark::State& state, bool split, BeforeWarmU
     plat::SetFakeClock(false);
     app.fakeClockStepMs = 0;
     return fps;
+}
+
+/// Writes the demo data into $TMPDIR/scrapvolt-NAME, starts the
+/// application on it in an 800x600 window and runs body on it; then the
+/// benchmark library and the display stop. The process's exit status.
+inline int RunOnDemoApp(const char* name, const std::function<void(YApp&)>& body)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrapvolt-" + name;
+    if (!WriteDemoData(dir)) {
+        std::fprintf(stderr, "%s: cannot write the demo data into %s\n", name, dir.c_str());
+        return 1;
+    }
+    std::string program = name, def = "-def", dirDef = "dir=" + dir;
+    std::vector<char*> args = {program.data(), def.data(), dirDef.data(), nullptr};
+    const int result = AppMain(3, args.data(), [&](YApp& app) {
+        yc->config.SetInt("display", "width", 800);
+        yc->config.SetInt("display", "height", 600);
+        yc->config.SetInt("display", "inWindow", 1);
+        body(app);
+        benchmark::Shutdown();
+        app.StopDisplay();
+        return 1;
+    });
+    return result == kAppRunEnded ? 0 : 1;
 }
 
 }  // namespace benchframes

@@ -63,20 +63,7 @@ bool SwitchRenderer(YApp& app, int type)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrapvolt-bench-dx8";
-    if (!WriteDemoData(dir)) {
-        std::fprintf(stderr, "bench_dx8: cannot write the demo data into %s\n", dir.c_str());
-        return 1;
-    }
-    std::string dirDef = "dir=" + dir;
-    char program[] = "bench_dx8";
-    char def[] = "-def";
-    std::vector<char*> args = {program, def, dirDef.data(), nullptr};
-    const int result = AppMain(3, args.data(), [](YApp& app) {
-        yc->config.SetInt("display", "width", 800);
-        yc->config.SetInt("display", "height", 600);
-        yc->config.SetInt("display", "inWindow", 1);
+    return benchframes::RunOnDemoApp("bench_dx8", [](YApp& app) {
         g_app = &app;
         benchmark::ConsoleReporter reporter;
         if (SwitchRenderer(app, 0)) {
@@ -98,10 +85,6 @@ int main(int argc, char** argv)
         }
         if (g_fps[0] > 0.0 && g_fps[1] > 0.0)
             std::printf("Direct3D / OpenGL frame rate: %.3f (goal at least 0.85)\n", g_fps[1] / g_fps[0]);
-        benchmark::Shutdown();
         g_app = nullptr;
-        app.StopDisplay();
-        return 1;
     });
-    return result == kAppRunEnded ? 0 : 1;
 }

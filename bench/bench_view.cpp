@@ -150,20 +150,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::ClearRegisteredBenchmarks();
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrapvolt-bench-view";
-    if (!WriteDemoData(dir)) {
-        std::fprintf(stderr, "bench_view: cannot write the demo data into %s\n", dir.c_str());
-        return 1;
-    }
-    std::string dirDef = "dir=" + dir;
-    char program[] = "bench_view";
-    char def[] = "-def";
-    std::vector<char*> args = {program, def, dirDef.data(), nullptr};
-    const int result = AppMain(3, args.data(), [](YApp& app) {
-        yc->config.SetInt("display", "width", 800);
-        yc->config.SetInt("display", "height", 600);
-        yc->config.SetInt("display", "inWindow", 1);
+    return benchframes::RunOnDemoApp("bench_view", [](YApp& app) {
         g_app = &app;
         benchmark::RegisterBenchmark("BM_RaceFrameWith8CarsAndTheDisplay", BM_RaceFrameWith8CarsAndTheDisplay)
             ->Unit(benchmark::kMillisecond)
@@ -173,10 +160,6 @@ int main(int argc, char** argv)
             ->MinTime(2.0);
         benchmark::ConsoleReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
         g_app = nullptr;
-        app.StopDisplay();
-        return 1;
     });
-    return result == kAppRunEnded ? 0 : 1;
 }

@@ -16,6 +16,18 @@ namespace d3d8test {
 
 using namespace d3d8;
 
+/// A fresh layer that records without drawing, reporting one adapter on a
+/// 1024x768 X8R8G8B8 desktop with no full-screen modes.
+inline void UseRecordingLayer()
+{
+    ResetLayer();
+    D3D8Report& r = LayerReport();
+    r.drawing = false;
+    r.desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
+    r.adapters = std::vector<ReportAdapter>{{"Test Adapter", "test.drv"}};
+    r.modes = std::vector<D3DDISPLAYMODE>{};
+}
+
 /// Present parameters of a windowed device in the desktop's format with a
 /// D24S8 depth buffer.
 inline D3DPRESENT_PARAMETERS WindowedParams(D3DFORMAT format = D3DFMT_X8R8G8B8)

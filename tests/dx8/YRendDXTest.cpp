@@ -15,6 +15,7 @@
 
 #include "platform/PlatWindow.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
+#include "tests/dx8/D3D8TestDevice.h"
 #include "tests/render/TestHost.h"
 #include "tests/support/X11Windows.h"
 
@@ -31,12 +32,7 @@ protected:
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
         ASSERT_TRUE(StartX11Windows());
-        ResetLayer();
-        D3D8Report& r = LayerReport();
-        r.drawing = false;
-        r.desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
-        r.adapters = std::vector<ReportAdapter>{{"Test Adapter", "test.drv"}};
-        r.modes = std::vector<D3DDISPLAYMODE>{};
+        d3d8test::UseRecordingLayer();
         host.direct3D = true;
         host.env.fog = 0.0f;
         rend = std::make_unique<YRendDX>(&host);
