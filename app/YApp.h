@@ -157,10 +157,10 @@ public:
     int GetFrameHandle(int request, float phase, float speed) override;
     int GetFrameHandleAt(int request, int n) override;
     int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
-    /// The level environment's record, refreshed at every call (YAppRace.cpp).
+    /// The level environment's record, refreshed at every call (YApp_race.cpp).
     const YRendEnvironment* Environment() override;
 
-    // What the texture manager asks (YAppTextures.cpp); the scene host asks
+    // What the texture manager asks (YApp_textures.cpp); the scene host asks
     // for the renderer too.
     YRend* Renderer() override { return currentRenderer; }
     int DetailLevel() override { return session.roster.detailLevel; }
@@ -180,7 +180,7 @@ public:
     YSoundBanks* SoundBanks() override { return &canvas; }
 
     // What the scene graph, the object files and the effects ask
-    // (YAppScene.cpp).
+    // (YApp_scene.cpp).
     const YRendSettings& RendSettings() override;
     YTextureManager* Textures() override { return &textures; }
     bool LightBeamsEnabled() override;
@@ -203,12 +203,12 @@ public:
     }
     float DrawDistance() override { return viewDistance; }
     float InverseFadeDistance() override { return inverseFadeDistance; }
-    // (YAppLights.cpp)
+    // (YApp_lights.cpp)
     void SetSunLight(const float colour[3], float intensity) override;
 
     bool CreateBody(YSceneNode& node, const YBodyParams& params) override;
 
-    // What the bodies ask (YAppPhysics.cpp).
+    // What the bodies ask (YApp_physics.cpp).
     const YPhysicsConstants& Physics() override { return session.raceWorld; }
     void DetachBodyNode(YRigidBody& body) override { session.raceWorld.DetachBodyNode(body); }
     void MoveObject(YRigidBody& body, const float from[3], const float to[3]) override
@@ -231,7 +231,7 @@ public:
     YCollisionSounds* CollisionSounds() override { return &collisionSounds; }
     float SoundFade() override { return raceSoundFade; }
 
-    // What the particle systems and the effects manager ask (YAppEffects.cpp).
+    // What the particle systems and the effects manager ask (YApp_effects.cpp).
     float FxClock() override { return clock; }
     uint32_t TimeStampSeed() override;
     float Gravity() override;
@@ -250,7 +250,7 @@ public:
     /// the explosion kinds.
     void FinishLevelEffects();
 
-    // What the widgets ask (YAppWidgets.cpp).
+    // What the widgets ask (YApp_widgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
     void PostWidgetEvent(uint32_t id, uint32_t wParam, uint32_t lParam) override { events.Post(id, wParam, lParam); }
     void PlayWidgetSound(int32_t id, float volume) override;
@@ -319,7 +319,7 @@ public:
     /// The network session's game seed; 0 until there is a network game.
     uint32_t GameSeed() const { return 0; }
 
-    // The level load's race steps (YAppRace.cpp).
+    // The level load's race steps (YApp_race.cpp).
     void ClearLevelLists() override;
     void SetupMissionItems() override;
     void PruneArenaStartPlaces() override;
@@ -335,7 +335,7 @@ public:
     float* AmbientColorRef() override { return session.levelEnv.ambient; }
     const float* LightColor() override { return session.levelEnv.objectLight; }
     float WheelBlurSpinRate() override { return session.gameParams[kGpWheelBlurSs]; }
-    // The shadows (YAppShadows.cpp).
+    // The shadows (YApp_shadows.cpp).
     const YRendShadows* Shadows() override { return scene.shadows.Shadows(); }
     void ShadowParams(float* direction, float* value) override;
     int RequestShadowTexture(const char* name) override;
@@ -346,15 +346,15 @@ public:
     void UpdateWeather() override { fx.weather.Update(); }
     void DrawWeather(YView* view) override { fx.weather.Draw(view); }
     void WeatherEnvironment(YWeatherEnv& out) override;
-    // The weather's drift (YAppShadows.cpp).
+    // The weather's drift (YApp_shadows.cpp).
     void WindDrift(float out[3]) override;
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
-    // The lens flares and name tags (YAppFlares.cpp).
+    // The lens flares and name tags (YApp_flares.cpp).
     bool SunDirection(float out[3]) override;
     float FogDensityParam() override { return session.levelEnv.Value(kEnvFogDensity); }
     YNameTagSource* NameTags() override;
 
-    // What the race asks besides the calls above (YAppRace.cpp).
+    // What the race asks besides the calls above (YApp_race.cpp).
     bool Quitting() override { return quitting != 0; }
     YModeRequest& ModeRequest() override { return modeRequest; }
     YUpdateList* UpdateLists() override { return updateLists; }
@@ -391,7 +391,7 @@ public:
     void ReleaseActive() override { holdActive = 0; }
 
     // What the states and the planes ask besides the calls above
-    // (YAppRace.cpp).
+    // (YApp_race.cpp).
     YAppState* CurrentState() override { return currentState; }
     void SetCurrentState(YAppState* state) override { currentState = state; }
     void EndTopLoop() override { control.done = 1; }

@@ -23,7 +23,7 @@
 // start and stop, frame, settings), YRendDX_state.cpp (state caches and
 // render states), YRendDX_buffers.cpp (dynamic buffers, vertex declarations,
 // immediate mode, vertex arrays), YRendDX_textures.cpp, YRendDX_views.cpp
-// (views, projections, clears, gamma) and YRendDXReport.cpp (capability
+// (views, projections, clears, gamma) and YRendDX_report.cpp (capability
 // report and error trace).
 //
 // Main thread only.
