@@ -59,9 +59,8 @@ void YAiCarModules::AiTick(const YAiTickContext& ctx, YCarControls& c)
     if (ctx.raceState != 2)
         return;
     if ((ctx.stepCounter + ctx.startSlot) % 16 == 0)
-        st.catchUpFactor = AiCatchUpFactor(car.GetControlMode() == YCar::kComputerDriver, ctx.gameMode,
-                                           ctx.pointsRace, ctx.ownScore, ctx.bestHumanScore, st.aiSkill,
-                                           st.catchUpBase);
+        st.catchUpFactor = AiCatchUpFactor(car.GetControlMode() == YCar::kComputerDriver, ctx.gameMode, ctx.pointsRace,
+                                           ctx.ownScore, ctx.bestHumanScore, st.aiSkill, st.catchUpBase);
     if (ai.Param(aip::kWeapons) != 0.0f && ctx.weapons && ctx.seed) {
         YAiWeaponParams wp;
         wp.damage = ai.Param(aip::kWeaponDamage);
@@ -267,8 +266,8 @@ void YAiCarModules::AiSpeedControl(float angle, float absAngle, const float poin
         Set(c, 0, 0, 0);
         return;
     }
-    const bool hb = absAngle < P(aip::kRsHandbrakeAngle) &&
-                    v2 > P(aip::kRsHandbrakeSpeedA) * want2 + P(aip::kRsHandbrakeSpeedB);
+    const bool hb =
+        absAngle < P(aip::kRsHandbrakeAngle) && v2 > P(aip::kRsHandbrakeSpeedA) * want2 + P(aip::kRsHandbrakeSpeedB);
     Set(c, 0, 1, hb ? 1 : 0);
 }
 

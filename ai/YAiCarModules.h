@@ -64,8 +64,8 @@ public:
     void AiSteer(float angle, float rampStep, YCarControls& c);
     void AiStabilize(float raceTime);
     void AiDrive(const YAiTickContext& ctx, YCarControls& c);
-    void AiSpeedControl(float angle, float absAngle, const float points[2][3], const float velocity[3],
-                        bool hasSpeed, float rampStep, YCarControls& c);
+    void AiSpeedControl(float angle, float absAngle, const float points[2][3], const float velocity[3], bool hasSpeed,
+                        float rampStep, YCarControls& c);
     /// Kill races and arenas without demolition: ramming the target T.
     void AiRam(const YAiTickContext& ctx, float angle, float absAngle, const float T[3], YCarControls& c);
 

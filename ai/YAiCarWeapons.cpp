@@ -77,10 +77,7 @@ float BombLead(const float* g, const YCar& car, const AimedTarget& t, const floa
 
 int32_t YAiCarWeapons::CurrentWeapon() { return car.currentWeapon; }
 void YAiCarWeapons::SetCurrentWeapon(int32_t w) { car.currentWeapon = w; }
-int32_t YAiCarWeapons::Ammo(int32_t kind)
-{
-    return kind >= 0 && kind < kAmmoKinds ? car.ammo[kind].count : 0;
-}
+int32_t YAiCarWeapons::Ammo(int32_t kind) { return kind >= 0 && kind < kAmmoKinds ? car.ammo[kind].count : 0; }
 float YAiCarWeapons::AmmoMax(int32_t kind) { return kind >= 0 && kind < kAmmoKinds ? car.AmmoLimit(kind) : 0.0f; }
 bool YAiCarWeapons::Invincible() { return car.invincible != 0; }
 bool YAiCarWeapons::Airborne() { return car.drive.airborne != 0; }

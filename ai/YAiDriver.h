@@ -24,15 +24,15 @@ struct YAiDriver {
     YCar* car;
     YPathEntry path[kMaxPath];
     int32_t pathCount = 0;
-    YRoutePlace goals[3];      ///< 0 the car, 1 and 2 its targets
+    YRoutePlace goals[3];  ///< 0 the car, 1 and 2 its targets
     int32_t goalCount = 0;
-    YRoutePlace places[3];     ///< the plan's start and targets; pathIndex = count at each leg's end
+    YRoutePlace places[3];  ///< the plan's start and targets; pathIndex = count at each leg's end
     int32_t planGoalCount = 0;
     int32_t legsPlanned = 0;
-    int32_t replanMode = 0;    ///< 0 keep, 1 plan and keep the cheaper, 2 plan
+    int32_t replanMode = 0;  ///< 0 keep, 1 plan and keep the cheaper, 2 plan
     YAiLookAhead lookAhead[2];
     float routeDistance = 1e11f;
-    int32_t planned = 0;       ///< the held branch planned the path
+    int32_t planned = 0;  ///< the held branch planned the path
     int32_t heldIndex = 0;
     float heldT = 0.0f;
     float speedFactor;

@@ -396,8 +396,8 @@ void YAiManager::PlaceLookAheads(YAiDriver& d, float tFrom)
         f = dd / d0;
     else if (dd < d1 && d1 - d0 != 0.0f)
         f = (d1 - dd) / (d1 - d0);
-    d.lookDistance += (f * params[aip::kRouteDist] - d.lookDistance) *
-                      ((1.0f - params[aip::kRouteDistInertia]) * 0.8f + 0.01f);
+    d.lookDistance +=
+        (f * params[aip::kRouteDist] - d.lookDistance) * ((1.0f - params[aip::kRouteDistInertia]) * 0.8f + 0.01f);
     const float* v = car.state.vel;
     float s = AiSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * 0.033f;
     s = s < 1.0f ? s : 1.0f;

@@ -130,8 +130,7 @@ public:
     void PlanLeg(YAiDriver& d, int32_t leg);
     void RepositionNode(YPathNode* m);
     float PathCost(const YPathEntry* entries, int32_t n) const;
-    void PlaceLookAhead(YAiDriver& d, int32_t index, float t, YAiLookAhead& out, float distance,
-                        bool stopAtLegEnd);
+    void PlaceLookAhead(YAiDriver& d, int32_t index, float t, YAiLookAhead& out, float distance, bool stopAtLegEnd);
     void LocateOnRoute(YRoutePlace& place) { route.LocateOnRoute(place); }
 
     YAiDriver* DriverOf(const YCar& car);

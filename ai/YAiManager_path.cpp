@@ -75,9 +75,7 @@ void YAiManager::PlanLeg(YAiDriver& d, int32_t leg)
     const YRoutePoint S{car.state.pos[0], car.state.pos[1], car.state.pos[2] * 5.0f};
     const float scale = route.SpeedScale();
     const int32_t segCount = route.SegmentCount(), linkCount = route.LinkCount();
-    auto valid = [&](const YRoutePlace& p) {
-        return p.located >= 0 ? p.located < linkCount : ~p.located < segCount;
-    };
+    auto valid = [&](const YRoutePlace& p) { return p.located >= 0 ? p.located < linkCount : ~p.located < segCount; };
     if (segCount == 0 || !valid(P) || !valid(Q)) {
         AppendLine(d, YPathEntry::kLine, S, q);
         P.pathIndex = d.pathCount;

@@ -11,11 +11,11 @@ class YCar;
 
 /// A car's standing in the race as the drivers read it.
 struct YAiCarStanding {
-    int32_t raceState = 2;       ///< 1 waiting, 2 racing, 3 finished, 4 out, 5 waiting to respawn
+    int32_t raceState = 2;  ///< 1 waiting, 2 racing, 3 finished, 4 out, 5 waiting to respawn
     int32_t finished = 0;
     int32_t lapsDone = 0;
     int32_t nextCheckpoint = 0;
-    int32_t itemCount = 0;       ///< items collected
+    int32_t itemCount = 0;  ///< items collected
     /// The level's visibility pass: squared distance to the nearest car a
     /// player view follows, seconds since last seen, squared distance to
     /// the nearest camera.
@@ -32,11 +32,11 @@ struct YAiGoalObject {
 
 class YAiRaceHost {
 public:
-    virtual int32_t GameMode() = 0;   ///< GAME_MODE: 0 items, 1 lap race, 3 kills, 5 arena
-    virtual int32_t LapMode() = 0;    ///< LAP_MODE: 2 any order
+    virtual int32_t GameMode() = 0;  ///< GAME_MODE: 0 items, 1 lap race, 3 kills, 5 arena
+    virtual int32_t LapMode() = 0;   ///< LAP_MODE: 2 any order
     virtual int32_t StepCounter() = 0;
     virtual uint32_t& RandomSeed() = 0;
-    virtual float SimDriving() = 0;   ///< game parameter SIM_DRIVING
+    virtual float SimDriving() = 0;  ///< game parameter SIM_DRIVING
     virtual float RaceTime() = 0;
     virtual YAiCarStanding Standing(const YCar& car) = 0;
     virtual int32_t CheckpointCount() = 0;

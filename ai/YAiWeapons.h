@@ -33,8 +33,8 @@ public:
     virtual bool Invincible() = 0;
     virtual bool Airborne() = 0;
     virtual int32_t TargetCount() = 0;
-    virtual float FirstTargetSeen() = 0;   ///< firstSeen of targets[0]
-    virtual float RateFirstTarget() = 0;   ///< its damage once the shots in flight hit
+    virtual float FirstTargetSeen() = 0;  ///< firstSeen of targets[0]
+    virtual float RateFirstTarget() = 0;  ///< its damage once the shots in flight hit
     virtual bool CanFire(int32_t weapon) = 0;
     virtual bool BombCanReach() = 0;
     virtual bool HasClearShot() = 0;
@@ -60,15 +60,15 @@ void AiUseWeapons(YAiWeaponCar& car, YAiCarState& st, const YAiWeaponParams& p, 
 int32_t AiNextWeapon(YAiWeaponCar& car, int32_t current);
 
 struct YAiBombShot {
-    float mount[3];        ///< launch point, world
+    float mount[3];  ///< launch point, world
     float target[3];
     float carVel[3];
     float targetVel[3];    ///< the target's velocity when it is a car, else 0
     bool targetIsDefence;  ///< a static defence: 3 units lower
     float bombSpeed;       ///< BOMB_SPEED
     float bombSpeedFromCar;
-    float gravity;         ///< vertical acceleration, negative
-    float angle, angle2;   ///< BOMB_ANGLE, BOMB_ANGLE2 (degrees)
+    float gravity;        ///< vertical acceleration, negative
+    float angle, angle2;  ///< BOMB_ANGLE, BOMB_ANGLE2 (degrees)
 };
 /// Whether a bomb from the mount falls on the target (the lead found in
 /// four rounds, the drop within the launch angles widened by 5 degrees).

@@ -80,6 +80,6 @@ void YKeyTrack2::Evaluate(float t, float out[2]) const
 void YKeyTrack2::ValueAt(int32_t i, float out[2]) const
 {
     for (int32_t v = 0; v < 2; ++v)
-        out[v] = count > 0 && keys ? routefile::GetU16(keys + i * kKeySize + 2 + 2 * v) * scale[v] + offset[v]
-                                   : offset[v];
+        out[v] =
+            count > 0 && keys ? routefile::GetU16(keys + i * kKeySize + 2 + 2 * v) * scale[v] + offset[v] : offset[v];
 }

@@ -27,7 +27,7 @@ struct YPathEntry {
 
 struct YPathNode {
     int32_t heapIndex = -1;
-    int32_t link = 0;          ///< link index; a goal node holds the goal's located value
+    int32_t link = 0;  ///< link index; a goal node holds the goal's located value
     float estimate = 0.0f;
     float cost = 0.0f;
     float edge = 0.0f;

@@ -42,8 +42,8 @@ struct Header {
 
 /// One key track as stored: where its keys are and how values scale.
 struct TrackRecord {
-    int32_t offset = -1;  ///< byte offset in the blob, -1 none
-    int32_t count = 0;    ///< keys
+    int32_t offset = -1;            ///< byte offset in the blob, -1 none
+    int32_t count = 0;              ///< keys
     float valueOffset[2] = {0, 0};  ///< stored v means v * scale + offset
     float valueScale[2] = {1, 1};
 };
@@ -53,16 +53,16 @@ struct SegmentRecord {
     uint32_t flags = 0;
     int32_t startLink = -1;
     int32_t endLink = -1;
-    float cost = 0;              ///< of travelling the whole segment
-    TrackRecord planar;          ///< two values: x, y
-    TrackRecord height;          ///< one value: z (route space)
-    TrackRecord speed;           ///< one value: target speed
+    float cost = 0;      ///< of travelling the whole segment
+    TrackRecord planar;  ///< two values: x, y
+    TrackRecord height;  ///< one value: z (route space)
+    TrackRecord speed;   ///< one value: target speed
 };
 
 struct LinkRecord {
     int32_t head[2] = {-1, -1};  ///< first segment starting (0) / ending (1) here
     uint32_t unused = 0;
-    float x = 0, y = 0, z = 0;   ///< route space
+    float x = 0, y = 0, z = 0;  ///< route space
 };
 
 inline uint32_t GetU32(const uint8_t* p)

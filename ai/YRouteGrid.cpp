@@ -207,8 +207,8 @@ bool YRouteGrid::Grow()
     for (int32_t i = 0; i < 4; ++i)
         prev[i] = box[i];
     hasPrev = true;
-    int32_t grown[4] = {box[0] > 0 ? box[0] - 1 : 0, box[1] > 0 ? box[1] - 1 : 0,
-                        box[2] < nx - 1 ? box[2] + 1 : nx - 1, box[3] < ny - 1 ? box[3] + 1 : ny - 1};
+    int32_t grown[4] = {box[0] > 0 ? box[0] - 1 : 0, box[1] > 0 ? box[1] - 1 : 0, box[2] < nx - 1 ? box[2] + 1 : nx - 1,
+                        box[3] < ny - 1 ? box[3] + 1 : ny - 1};
     bool grew = false;
     for (int32_t i = 0; i < 4; ++i) {
         grew |= grown[i] != box[i];

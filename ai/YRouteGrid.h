@@ -66,15 +66,15 @@ private:
     std::vector<Entry> entries;
     YRouteSegment* segs = nullptr;
     int32_t segCount = 0;
-    YBitArray visited;             ///< segment indices marked by queries
+    YBitArray visited;  ///< segment indices marked by queries
 
     // Query cursor: current cell, box, previous box.
     int32_t qx = 0, qy = 0;
-    int32_t box[4] = {0, 0, -1, -1};   ///< min x, min y, max x, max y
+    int32_t box[4] = {0, 0, -1, -1};  ///< min x, min y, max x, max y
     int32_t prev[4] = {0, 0, -1, -1};
     bool hasPrev = false;
     bool overflow = false;
-    bool loadCell = false;             ///< the current cell's list is still to be read
+    bool loadCell = false;  ///< the current cell's list is still to be read
     bool done = true;
     int32_t entry = -1;
 };

@@ -21,10 +21,10 @@ struct YRouteSegment {
     uint32_t flags = 0;                           ///< routefile::kFlag*
     YRouteLink* startLink = nullptr;
     YRouteLink* endLink = nullptr;
-    float cost = 0.0f;                            ///< of travelling the whole segment
-    YKeyTrack2 planar;                            ///< x, y
-    YKeyTrack height;                             ///< z
-    YKeyTrack speed;                              ///< target speed
+    float cost = 0.0f;  ///< of travelling the whole segment
+    YKeyTrack2 planar;  ///< x, y
+    YKeyTrack height;   ///< z
+    YKeyTrack speed;    ///< target speed
 
     /// The point at t (clamped to 0..1).
     YRoutePoint PointAt(float t) const;
@@ -43,5 +43,5 @@ struct YRouteSegment {
 struct YRouteLink {
     YRouteSegment* head[2] = {nullptr, nullptr};  ///< segments starting (0) / ending (1) here
     uint32_t unused = 0;
-    YRoutePoint point;                                  ///< route space
+    YRoutePoint point;  ///< route space
 };

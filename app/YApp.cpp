@@ -1,27 +1,27 @@
 #include "app/YApp.h"
-#include "state/YAppKeys.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "state/YAppState.h"
+#include "app/YEntry.h"
 #include "core/YClass.h"
 #include "core/YCommandLine.h"
-#include "app/YEntry.h"
-#include "fx/YFxClasses.h"
-#include "race/YLevelGroup.h"
-#include "race/YRaceClasses.h"
 #include "core/YLog.h"
 #include "core/YProfiler.h"
+#include "fx/YFxClasses.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
+#include "race/YLevelGroup.h"
+#include "race/YRaceClasses.h"
 #include "race/YRaceState.h"
-#include "vehicles/YCarDesc.h"
 #include "render/YRend.h"
+#include "state/YAppKeys.h"
+#include "state/YAppState.h"
+#include "vehicles/YCarDesc.h"
 
 namespace {
 
@@ -49,16 +49,8 @@ YAppBase::~YAppBase()
 // Construction and destruction
 
 YApp::YApp()
-    : YAppBase(),
-      control(this),
-      dirScanner(&pathVars),
-      rendGL(this),
-      rendDX(this),
-      textures(this),
-      input(this),
-      sound(this),
-      music(this),
-      collisionSounds(&sound)
+    : YAppBase(), control(this), dirScanner(&pathVars), rendGL(this), rendDX(this), textures(this), input(this),
+      sound(this), music(this), collisionSounds(&sound)
 {
     randomSeed = static_cast<uint32_t>(std::time(nullptr));
     renderers[0] = &rendGL;
@@ -110,10 +102,7 @@ int YApp::Fail(const char* text, const char* caption)
 // ---------------------------------------------------------------------------
 // What the renderers ask of the application
 
-YConfig* YApp::Config()
-{
-    return &yc->config;
-}
+YConfig* YApp::Config() { return &yc->config; }
 
 void YApp::PumpMessagesOnce()
 {
@@ -126,10 +115,7 @@ int YApp::GetFrameHandle(int request, float phase, float speed)
     return textures.GetFrameHandle(request, phase, speed);
 }
 
-int YApp::GetFrameHandleAt(int request, int n)
-{
-    return textures.GetFrameHandleAt(request, n);
-}
+int YApp::GetFrameHandleAt(int request, int n) { return textures.GetFrameHandleAt(request, n); }
 
 int YApp::GetFrameAt(int request, float t, int* h0, int* h1, float* fraction)
 {
@@ -417,10 +403,7 @@ void YApp::PumpNetwork()
 // ---------------------------------------------------------------------------
 // Scene-node pool
 
-YSceneNode* YApp::AllocNode(int flag)
-{
-    return scene.nodePool.Alloc(flag != 0);
-}
+YSceneNode* YApp::AllocNode(int flag) { return scene.nodePool.Alloc(flag != 0); }
 
 void YApp::FreeNode(YSceneNode** node)
 {

@@ -13,6 +13,10 @@
 #include <string>
 
 #include "app/YAppControl.h"
+#include "audio/YCollisionSounds.h"
+#include "audio/YMusicStream.h"
+#include "audio/YSound.h"
+#include "audio/YSoundHost.h"
 #include "core/YCatalog.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
@@ -22,10 +26,6 @@
 #include "core/YPathVars.h"
 #include "core/YSysInfo.h"
 #include "core/YUpdateList.h"
-#include "audio/YCollisionSounds.h"
-#include "audio/YMusicStream.h"
-#include "audio/YSound.h"
-#include "audio/YSoundHost.h"
 #include "fx/YEffectsWorld.h"
 #include "fx/YFxHost.h"
 #include "fx/YGameParams.h"
@@ -37,18 +37,18 @@
 #include "race/YRaceSession.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
-#include "render/dx8/YRendDX.h"
-#include "render/gl/YRendGL.h"
 #include "render/YTextureHost.h"
 #include "render/YTextureManager.h"
+#include "render/dx8/YRendDX.h"
+#include "render/gl/YRendGL.h"
 #include "scene/YSceneHost.h"
+#include "scene/YSceneWorld.h"
 #include "state/YModeRequest.h"
 #include "state/YStateHost.h"
-#include "scene/YSceneWorld.h"
-#include "vehicles/YLevelCollision.h"
-#include "vehicles/YPhysicsHost.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YWidgetHost.h"
+#include "vehicles/YLevelCollision.h"
+#include "vehicles/YPhysicsHost.h"
 
 class YAppState;
 class YMenuState;
@@ -145,10 +145,7 @@ public:
     float AppClock() override { return clock; }
     float ViewDistance() override { return viewDistance; }
     bool IsRaceRunning() override { return session.currentRace != nullptr; }
-    bool IsTwoMonitorSplit() override
-    {
-        return session.roster.splitScreen == 1 && session.roster.splitLayout == 3;
-    }
+    bool IsTwoMonitorSplit() override { return session.roster.splitScreen == 1 && session.roster.splitLayout == 3; }
     bool IsDirect3DRenderer(const YRend* rend) override { return rend && rend == renderers[1]; }
     void* WindowCreateParam() override { return this; }
     void SetMainWindow(plat::WindowHandle w) override { window = w; }
@@ -157,10 +154,10 @@ public:
     int GetFrameHandle(int request, float phase, float speed) override;
     int GetFrameHandleAt(int request, int n) override;
     int GetFrameAt(int request, float t, int* h0, int* h1, float* fraction) override;
-    /// The level environment's record, refreshed at every call (YApp_race.cpp).
+    /// The level environment's record, refreshed at every call (YAppRace.cpp).
     const YRendEnvironment* Environment() override;
 
-    // What the texture manager asks (YApp_textures.cpp); the scene host asks
+    // What the texture manager asks (YAppTextures.cpp); the scene host asks
     // for the renderer too.
     YRend* Renderer() override { return currentRenderer; }
     int DetailLevel() override { return session.roster.detailLevel; }
@@ -180,7 +177,7 @@ public:
     YSoundBanks* SoundBanks() override { return &canvas; }
 
     // What the scene graph, the object files and the effects ask
-    // (YApp_scene.cpp).
+    // (YAppScene.cpp).
     const YRendSettings& RendSettings() override;
     YTextureManager* Textures() override { return &textures; }
     bool LightBeamsEnabled() override;
@@ -203,12 +200,12 @@ public:
     }
     float DrawDistance() override { return viewDistance; }
     float InverseFadeDistance() override { return inverseFadeDistance; }
-    // (YApp_lights.cpp)
+    // (YAppLights.cpp)
     void SetSunLight(const float colour[3], float intensity) override;
 
     bool CreateBody(YSceneNode& node, const YBodyParams& params) override;
 
-    // What the bodies ask (YApp_physics.cpp).
+    // What the bodies ask (YAppPhysics.cpp).
     const YPhysicsConstants& Physics() override { return session.raceWorld; }
     void DetachBodyNode(YRigidBody& body) override { session.raceWorld.DetachBodyNode(body); }
     void MoveObject(YRigidBody& body, const float from[3], const float to[3]) override
@@ -231,7 +228,7 @@ public:
     YCollisionSounds* CollisionSounds() override { return &collisionSounds; }
     float SoundFade() override { return raceSoundFade; }
 
-    // What the particle systems and the effects manager ask (YApp_effects.cpp).
+    // What the particle systems and the effects manager ask (YAppEffects.cpp).
     float FxClock() override { return clock; }
     uint32_t TimeStampSeed() override;
     float Gravity() override;
@@ -250,7 +247,7 @@ public:
     /// the explosion kinds.
     void FinishLevelEffects();
 
-    // What the widgets ask (YApp_widgets.cpp).
+    // What the widgets ask (YAppWidgets.cpp).
     YCanvas* WidgetCanvas() override { return &canvas; }
     void PostWidgetEvent(uint32_t id, uint32_t wParam, uint32_t lParam) override { events.Post(id, wParam, lParam); }
     void PlayWidgetSound(int32_t id, float volume) override;
@@ -319,7 +316,7 @@ public:
     /// The network session's game seed; 0 until there is a network game.
     uint32_t GameSeed() const { return 0; }
 
-    // The level load's race steps (YApp_race.cpp).
+    // The level load's race steps (YAppRace.cpp).
     void ClearLevelLists() override;
     void SetupMissionItems() override;
     void PruneArenaStartPlaces() override;
@@ -335,7 +332,7 @@ public:
     float* AmbientColorRef() override { return session.levelEnv.ambient; }
     const float* LightColor() override { return session.levelEnv.objectLight; }
     float WheelBlurSpinRate() override { return session.gameParams[kGpWheelBlurSs]; }
-    // The shadows (YApp_shadows.cpp).
+    // The shadows (YAppShadows.cpp).
     const YRendShadows* Shadows() override { return scene.shadows.Shadows(); }
     void ShadowParams(float* direction, float* value) override;
     int RequestShadowTexture(const char* name) override;
@@ -346,15 +343,15 @@ public:
     void UpdateWeather() override { fx.weather.Update(); }
     void DrawWeather(YView* view) override { fx.weather.Draw(view); }
     void WeatherEnvironment(YWeatherEnv& out) override;
-    // The weather's drift (YApp_shadows.cpp).
+    // The weather's drift (YAppShadows.cpp).
     void WindDrift(float out[3]) override;
     int ShadowFrameHandle(int request, int image) override { return textures.GetFrameHandleAt(request, image); }
-    // The lens flares and name tags (YApp_flares.cpp).
+    // The lens flares and name tags (YAppFlares.cpp).
     bool SunDirection(float out[3]) override;
     float FogDensityParam() override { return session.levelEnv.Value(kEnvFogDensity); }
     YNameTagSource* NameTags() override;
 
-    // What the race asks besides the calls above (YApp_race.cpp).
+    // What the race asks besides the calls above (YAppRace.cpp).
     bool Quitting() override { return quitting != 0; }
     YModeRequest& ModeRequest() override { return modeRequest; }
     YUpdateList* UpdateLists() override { return updateLists; }
@@ -391,7 +388,7 @@ public:
     void ReleaseActive() override { holdActive = 0; }
 
     // What the states and the planes ask besides the calls above
-    // (YApp_race.cpp).
+    // (YAppRace.cpp).
     YAppState* CurrentState() override { return currentState; }
     void SetCurrentState(YAppState* state) override { currentState = state; }
     void EndTopLoop() override { control.done = 1; }
@@ -444,7 +441,7 @@ public:
     int32_t musicAllowed = 0;
 
     char dataDir[256] = "";
-    float viewDistance = 0.0f;  ///< set by the level render per view
+    float viewDistance = 0.0f;         ///< set by the level render per view
     float inverseFadeDistance = 0.0f;  ///< 1 / fade distance, set by the level render per view
 
     /// The two renderers by type (0 OpenGL, 1 Direct3D); tests may replace them.

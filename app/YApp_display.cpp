@@ -1,6 +1,5 @@
 // Display start with its fallback questions, and display stop.
 #include "app/YApp.h"
-#include "state/YAppKeys.h"
 
 #include <cstdio>
 #include <string>
@@ -11,13 +10,11 @@
 #include "platform/PlatProcess.h"
 #include "render/YDisplayMode.h"
 #include "render/YRend.h"
+#include "state/YAppKeys.h"
 
 namespace {
 
-std::string RendText(const char* english)
-{
-    return yc->config.GetString2("menu", "rend", english, english);
-}
+std::string RendText(const char* english) { return yc->config.GetString2("menu", "rend", english, english); }
 
 }  // namespace
 
@@ -61,7 +58,8 @@ int YApp::StartDisplay(int menuMode)
     for (;;) {
         if (RendererFailed(0) && RendererFailed(1)) {
             ShowBox(RendText("Cannot initialize OpenGL or DirectX - exiting. Please update your video card "
-                             "drivers!").c_str(),
+                             "drivers!")
+                        .c_str(),
                     "Error", plat::kMbOk);
             return 0;
         }
@@ -87,8 +85,9 @@ int YApp::StartDisplay(int menuMode)
         if (!RendererFailed(type ^ 1) && !startFailed[type ^ 1]) {
             std::string mode = RendText(windowed ? "window mode" : "fullscreen mode");
             const char* question =
-                type == 0 ? "An attempt to use OpenGL in %d bits in %s failed. Do you want to try to start in DirectX mode?"
-                          : "An attempt to use DirectX in %d bits in %s failed. Do you want to try to start in OpenGL mode?";
+                type == 0
+                    ? "An attempt to use OpenGL in %d bits in %s failed. Do you want to try to start in DirectX mode?"
+                    : "An attempt to use DirectX in %d bits in %s failed. Do you want to try to start in OpenGL mode?";
             char text[512];
             const std::string translated = RendText(question);
             std::snprintf(text, sizeof text, CheckedFormat(translated.c_str(), question), depth, mode.c_str());
@@ -105,9 +104,9 @@ int YApp::StartDisplay(int menuMode)
             continue;
         }
         if (depth == 32 || depth == 24) {
-            const char* q = depth == 32
-                                ? "An attempt to start in 32 bit mode failed. Do you want to try to start in 16 bit mode?"
-                                : "An attempt to start in 24 bit mode failed. Do you want to try to start in 16 bit mode?";
+            const char* q =
+                depth == 32 ? "An attempt to start in 32 bit mode failed. Do you want to try to start in 16 bit mode?"
+                            : "An attempt to start in 24 bit mode failed. Do you want to try to start in 16 bit mode?";
             if (Ask(RendText(q), "Info")) {
                 windowed = 0;
                 depth = 16;

@@ -11,22 +11,13 @@
 #include "scene/YSceneQueries.h"
 #include "scene/YView.h"
 
-int64_t YApp::CalendarSeconds()
-{
-    return plat::CalendarSeconds();
-}
+int64_t YApp::CalendarSeconds() { return plat::CalendarSeconds(); }
 
 // The platform's monotonic clock, so that a run on the fake clock repeats.
-uint32_t YApp::TimeStampSeed()
-{
-    return plat::TimeMs();
-}
+uint32_t YApp::TimeStampSeed() { return plat::TimeMs(); }
 
 // Without a race world: the level's scale of the earth's gravity.
-float YApp::Gravity()
-{
-    return -9.81f * session.levelEnv.Value(kEnvGravity);
-}
+float YApp::Gravity() { return -9.81f * session.levelEnv.Value(kEnvGravity); }
 
 // Particles are lit by the ambient and the sun colour together.
 void YApp::SceneLightColor(float out[3])
@@ -58,15 +49,9 @@ bool YApp::MoverQuery(const float from[3], const float to[3], YFxHit& hit)
 }
 
 // The stand-in race world holds no cars.
-int YApp::CarCount()
-{
-    return 0;
-}
+int YApp::CarCount() { return 0; }
 
-void YApp::CarPosition(int, float out[3])
-{
-    out[0] = out[1] = out[2] = 0.0f;
-}
+void YApp::CarPosition(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
 
 void YApp::PushCar(int, const float*) {}
 
@@ -88,10 +73,7 @@ int YApp::CameraPositions(float (*out)[3], int max)
     return n;
 }
 
-uint32_t YApp::NextUniqueId()
-{
-    return scene.level.NextUniqueId();
-}
+uint32_t YApp::NextUniqueId() { return scene.level.NextUniqueId(); }
 
 void YApp::PrepareLevelEffects()
 {

@@ -3,7 +3,10 @@
 // terrain friction and the game parameters the bodies read.
 #include "app/YApp.h"
 
-bool YApp::CreateBody(YSceneNode& node, const YBodyParams& params) { return session.raceWorld.CreateBody(node, params); }
+bool YApp::CreateBody(YSceneNode& node, const YBodyParams& params)
+{
+    return session.raceWorld.CreateBody(node, params);
+}
 
 void YApp::BeginContacts(bool isCar) { fx.effects.BeginContacts(isCar ? 1 : 0); }
 

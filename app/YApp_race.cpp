@@ -19,7 +19,8 @@ void YApp::ClearLevelLists()
 
 void YApp::SetupMissionItems()
 {
-    session.items.SetupMissionItems(session.currentMission, session.levelEnv, GameSeed(), &scene.level.Grids(), &textures);
+    session.items.SetupMissionItems(session.currentMission, session.levelEnv, GameSeed(), &scene.level.Grids(),
+                                    &textures);
 }
 
 void YApp::PruneArenaStartPlaces()
@@ -28,10 +29,7 @@ void YApp::PruneArenaStartPlaces()
         session.items.PruneArenaStartPlaces();
 }
 
-void YApp::LinkTriggers()
-{
-    session.raceWorld.triggers.LinkToObjects();
-}
+void YApp::LinkTriggers() { session.raceWorld.triggers.LinkToObjects(); }
 
 uint32_t YApp::MenuColorRgb(int i)
 {

@@ -24,10 +24,7 @@ void YApp::LightDirection(float out[3])
         out[i] = session.levelEnv.lightDir[i];
 }
 
-void YApp::ShowMessage(const char* text, const char* caption)
-{
-    ShowBox(text, caption, plat::kMbOk);
-}
+void YApp::ShowMessage(const char* text, const char* caption) { ShowBox(text, caption, plat::kMbOk); }
 
 // No race creates player views yet: no cars near the camera.
 int YApp::PlayerCarOrigins(float (*)[3], int) { return 0; }

@@ -1,5 +1,6 @@
 // The application object as the texture manager's host.
 #include "app/YApp.h"
+
 #include "state/YAppState.h"
 
 // The level environment's parameter table is not reachable yet; its

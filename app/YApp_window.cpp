@@ -1,13 +1,13 @@
 // The main window's class, its window procedure and the message pump.
 #include "app/YApp.h"
-#include "state/YAppKeys.h"
 
-#include "state/YAppState.h"
 #include "core/YClass.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatTime.h"
 #include "render/YRend.h"
+#include "state/YAppKeys.h"
+#include "state/YAppState.h"
 
 namespace {
 const char kClassName[] = "Scrapvolt";
@@ -83,7 +83,7 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
             currentState->pointer.SetActive(nowActive);
         if (nowActive) {
             plat::SetPriorityClass(Read(yc->config, appkeys::kHighPriority) ? plat::kPriorityHigh
-                                                                                   : plat::kPriorityNormal);
+                                                                            : plat::kPriorityNormal);
             if (musicAllowed)
                 events.PostDelayed(3008, 1500);
             lastInputTime = clock;

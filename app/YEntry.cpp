@@ -1,5 +1,4 @@
 #include "app/YEntry.h"
-#include "state/YAppKeys.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "platform/PlatRand.h"
 #include "platform/PlatWindow.h"
 #include "render/YRend.h"
+#include "state/YAppKeys.h"
 
 namespace {
 
@@ -35,15 +35,9 @@ void AppendArgument(std::string& text, const char* arg)
 
 }  // namespace
 
-const char* GetProcessCommandLine()
-{
-    return g_commandLine.c_str();
-}
+const char* GetProcessCommandLine() { return g_commandLine.c_str(); }
 
-void SetProcessCommandLine(const char* text)
-{
-    g_commandLine = text ? text : "";
-}
+void SetProcessCommandLine(const char* text) { g_commandLine = text ? text : ""; }
 
 void OnOutOfMemory()
 {

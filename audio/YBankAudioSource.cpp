@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/YLog.h"
 #include "audio/YSoundHost.h"
+#include "core/YLog.h"
 
 YBankAudioSource::YBankAudioSource(YSoundBanks* banks) : m_banks(banks) {}
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "audio/YSound.h"
-#include "audio/YSound.h"
 #include "core/YClass.h"
 #include "core/YStr.h"
 #include "platform/PlatRand.h"
@@ -20,18 +19,54 @@ constexpr const char* kSection = "collision sound";
 
 const char* const YCollisionSounds::kTypeNames[kTypeCount + 1] = {
     "NONE",
-    "BONECRUNCH1", "BONECRUNCH2",
-    "COLLISION1", "COLLISION2", "COLLISION3", "COLLISION4", "COLLISION5", "COLLISION6", "COLLISION7",
-    "COLLISION8", "COLLISION9",
-    "CRASH_BIG1", "CRASH_BIG2", "CRASH_BIG3", "CRASH_BIG4", "CRASH_BIG5", "CRASH_BIG6", "CRASH_BIG7",
-    "CRASH_BIG8", "CRASH_BIG9",
-    "CRASH_SMALL1", "CRASH_SMALL2", "CRASH_SMALL3", "CRASH_SMALL4", "CRASH_SMALL5", "CRASH_SMALL6",
-    "HI_HIT1", "HI_HIT2", "HI_HIT3", "HI_HIT4", "HI_HIT5", "HI_HIT6", "HI_HIT7", "HI_HIT8", "HI_HIT9",
-    "METAL_AGAINST_METAL1", "METAL_AGAINST_METAL2",
+    "BONECRUNCH1",
+    "BONECRUNCH2",
+    "COLLISION1",
+    "COLLISION2",
+    "COLLISION3",
+    "COLLISION4",
+    "COLLISION5",
+    "COLLISION6",
+    "COLLISION7",
+    "COLLISION8",
+    "COLLISION9",
+    "CRASH_BIG1",
+    "CRASH_BIG2",
+    "CRASH_BIG3",
+    "CRASH_BIG4",
+    "CRASH_BIG5",
+    "CRASH_BIG6",
+    "CRASH_BIG7",
+    "CRASH_BIG8",
+    "CRASH_BIG9",
+    "CRASH_SMALL1",
+    "CRASH_SMALL2",
+    "CRASH_SMALL3",
+    "CRASH_SMALL4",
+    "CRASH_SMALL5",
+    "CRASH_SMALL6",
+    "HI_HIT1",
+    "HI_HIT2",
+    "HI_HIT3",
+    "HI_HIT4",
+    "HI_HIT5",
+    "HI_HIT6",
+    "HI_HIT7",
+    "HI_HIT8",
+    "HI_HIT9",
+    "METAL_AGAINST_METAL1",
+    "METAL_AGAINST_METAL2",
     "METAL_IMPACT_WITH_GLASS",
-    "OUTHOUSE_SMASH_1", "OUTHOUSE_SMASH_2", "OUTHOUSE_SMASH_3", "OUTHOUSE_SMASH_4", "OUTHOUSE_SMASH_5",
-    "OUTHOUSE_SMASH_6", "OUTHOUSE_SMASH_7",
-    "LAND1", "LAND2", "LAND3",
+    "OUTHOUSE_SMASH_1",
+    "OUTHOUSE_SMASH_2",
+    "OUTHOUSE_SMASH_3",
+    "OUTHOUSE_SMASH_4",
+    "OUTHOUSE_SMASH_5",
+    "OUTHOUSE_SMASH_6",
+    "OUTHOUSE_SMASH_7",
+    "LAND1",
+    "LAND2",
+    "LAND3",
     nullptr,
 };
 
@@ -45,10 +80,7 @@ const YParamDesc YCollisionSounds::kParams[YCollisionSoundEntry::kValueCount] = 
     {kParamFloat, kSoundCVolume, "SOUND_C_VOLUME", "Sound Volume", 0, 1, 1, -1, -1, nullptr, 0},
 };
 
-YCollisionSounds::YCollisionSounds(YSound* sound) : m_sound(sound)
-{
-    m_entries.step = kEntryStep;
-}
+YCollisionSounds::YCollisionSounds(YSound* sound) : m_sound(sound) { m_entries.step = kEntryStep; }
 
 void YCollisionSounds::Clear()
 {

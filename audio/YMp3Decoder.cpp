@@ -72,8 +72,7 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
     // A seekable source gets the index of its frames: the true length and
     // frame-exact seeks also for variable bit rates and damaged streams.
     const bool seekable = source && (source->GetFlags() & kSeekable) != 0;
-    if (seekable ? !FindFrames(source, &first, &m_index)
-                 : !ParseFirstHeader(source, &first, consumed, &consumedCount))
+    if (seekable ? !FindFrames(source, &first, &m_index) : !ParseFirstHeader(source, &first, consumed, &consumedCount))
         return false;
     m_streamLayer = first.layer;
     m_streamVersion = first.version;
@@ -101,8 +100,7 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
     m_streamRate = first.rate;
     const int32_t shift = m_synth.GetRateShift();
     m_outputRate = first.rate >> shift;
-    m_bytesPerFrame =
-        (m_configBytesPerFrame >> shift) * m_synth.GetOutputChannels() / m_streamChannels;
+    m_bytesPerFrame = (m_configBytesPerFrame >> shift) * m_synth.GetOutputChannels() / m_streamChannels;
     m_delivered = m_bytesPerFrame;
     m_frameBufferValid = false;
 
@@ -115,8 +113,7 @@ bool YMp3Decoder::Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int
         // The source size over the nominal frame length, rounded.
         double den = static_cast<double>(m_fracDen);
         double frameBytes = (static_cast<double>(m_wholeBytes) * den + m_fracNum) * m_slotSize;
-        double frames =
-            std::floor((static_cast<double>(source->GetSize()) + m_slotSize) * den / frameBytes + 0.5);
+        double frames = std::floor((static_cast<double>(source->GetSize()) + m_slotSize) * den / frameBytes + 0.5);
         double most = static_cast<double>(INT32_MAX / m_bytesPerFrame);
         m_totalFrames = static_cast<int32_t>(std::clamp(frames, 0.0, most));
         m_size = m_totalFrames * m_bytesPerFrame;
@@ -176,17 +173,13 @@ int32_t YMp3Decoder::Read(void* buffer, int32_t count)
     return done;
 }
 
-int32_t YMp3Decoder::Write(const void*, int32_t)
-{
-    return 0;
-}
+int32_t YMp3Decoder::Write(const void*, int32_t) { return 0; }
 
 int64_t YMp3Decoder::FrameOffset(int64_t n) const
 {
     if (m_fracDen <= 0)
         return 0;
-    return (static_cast<int64_t>(m_fracNum) * n / m_fracDen + static_cast<int64_t>(m_wholeBytes) * n) *
-           m_slotSize;
+    return (static_cast<int64_t>(m_fracNum) * n / m_fracDen + static_cast<int64_t>(m_wholeBytes) * n) * m_slotSize;
 }
 
 int32_t YMp3Decoder::IndexedBackup(int32_t f) const
@@ -226,9 +219,9 @@ int32_t YMp3Decoder::Seek(int32_t position)
         m_backupFrames = IndexedBackup(f);
     const int32_t start = std::max(f - m_backupFrames, 0);
     const int32_t shortfall = std::max(m_backupFrames - f, 0);
-    int64_t offset = m_indexed ? (start < static_cast<int32_t>(m_index.size()) ? m_index[start].offset
-                                                                             : m_source->GetSize())
-                               : FrameOffset(start);
+    int64_t offset = m_indexed
+                         ? (start < static_cast<int32_t>(m_index.size()) ? m_index[start].offset : m_source->GetSize())
+                         : FrameOffset(start);
     offset = std::clamp<int64_t>(offset, 0, INT32_MAX);
     m_nextFrame = start;
     m_source->Seek(static_cast<int32_t>(offset));

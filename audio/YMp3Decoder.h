@@ -37,11 +37,11 @@
 // (configuration and resynchronisation).
 // One decoder belongs to one thread at a time; the constant tables are shared.
 
-#include "audio/YAudioSource.h"
-#include "audio/YMp3Synth.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "audio/YAudioSource.h"
+#include "audio/YMp3Synth.h"
 
 /// Reads the first header of source (seeking it to 0 first when it can
 /// seek) without consuming it. layer 1-3, version code 0 MPEG-1, 1 MPEG-2,
@@ -50,8 +50,8 @@
 /// first eight frames of a seekable layer III stream (the source is then
 /// sought back to 0). Fails for a missing or invalid header, free format,
 /// a reserved version, layer or rate, and MPEG 2.5 other than layer III.
-bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, int32_t* rate,
-                       int32_t* mode, int32_t* bitrate);
+bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, int32_t* rate, int32_t* mode,
+                       int32_t* bitrate);
 
 /// Seconds spent in each stage of the layer III decoding, added up while
 /// a decoder has this set (benchmarks).
@@ -68,7 +68,7 @@ public:
     static constexpr int32_t kRefillThreshold = 8192;   ///< refill when at most this is left
     static constexpr int32_t kReservoirBytes = 4096;    ///< main data kept
     static constexpr int32_t kFrameBufferBytes = 4608;  ///< 1152 samples × 2 channels × 2 bytes
-    static constexpr int32_t kReservoirPad = 64;  ///< zeros behind the reservoir's fill
+    static constexpr int32_t kReservoirPad = 64;        ///< zeros behind the reservoir's fill
 
     /// Fields of a frame header.
     struct Header {
@@ -87,8 +87,8 @@ public:
         int32_t layer = 0;
         int32_t version = 0;
         int32_t sfIndex = 0;
-        int32_t rate = 0;     ///< Hz
-        int32_t mode = 0;     ///< mode code, 0 = one channel
+        int32_t rate = 0;  ///< Hz
+        int32_t mode = 0;  ///< mode code, 0 = one channel
         int32_t padding = 0;
         int32_t bitrate = 0;  ///< bits per second
         int64_t offset = 0;   ///< of the first frame in the source
@@ -113,8 +113,7 @@ public:
     /// ParseStreamHeader with every field; consumed (4 bytes) receives the
     /// header bytes that a source unable to step back has given up, and
     /// consumedCount their number.
-    static bool ParseFirstHeader(YAudioSource* source, FirstHeader* header, uint8_t* consumed,
-                                 int32_t* consumedCount);
+    static bool ParseFirstHeader(YAudioSource* source, FirstHeader* header, uint8_t* consumed, int32_t* consumedCount);
 
     YMp3Decoder();
     ~YMp3Decoder() override;
@@ -124,8 +123,7 @@ public:
     /// outputChannels as YMp3Synth::Init. On success rate receives the
     /// output rate and stereo 1 when the output has two channels. Fails for
     /// an invalid first header and for layers I and II.
-    bool Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int32_t downsampling,
-              int32_t outputChannels);
+    bool Init(YAudioSource* source, int32_t* rate, int32_t* stereo, int32_t downsampling, int32_t outputChannels);
 
     /// Slot 1: forgets the stream; the object can be opened again.
     int32_t Close() override;
@@ -206,7 +204,7 @@ private:
         int32_t sideBytes;   ///< side information
         int32_t mainBytes;   ///< main data carried by the frame
         int32_t channels;
-        bool lsf;            ///< MPEG-2 or MPEG 2.5 syntax
+        bool lsf;  ///< MPEG-2 or MPEG 2.5 syntax
     };
 
     // The header fields behind the sync; false for a frame of another
@@ -242,12 +240,12 @@ private:
     int32_t RateIndex() const { return m_streamVersion * 3 + m_streamSfIndex; }
 
     // Bit reader.
-    YAudioSource* m_source = nullptr;  ///< the coded stream, not owned
+    YAudioSource* m_source = nullptr;          ///< the coded stream, not owned
     uint8_t m_bitBuffer[kBitBufferBytes + 8];  ///< data, then zeros
-    int32_t m_bitCount = 0;    ///< bytes of the window that hold data
-    int32_t m_bitPos = 0;      ///< next bit, from the window's first byte
-    bool m_sourceEnded = false;  ///< a read of the source gave nothing
-    int64_t m_windowStart = 0;   ///< source offset of the window's first byte
+    int32_t m_bitCount = 0;                    ///< bytes of the window that hold data
+    int32_t m_bitPos = 0;                      ///< next bit, from the window's first byte
+    bool m_sourceEnded = false;                ///< a read of the source gave nothing
+    int64_t m_windowStart = 0;                 ///< source offset of the window's first byte
 
     // Frames of a seekable stream (FindFrames); the next one to read.
     std::vector<FrameEntry> m_index;
@@ -266,7 +264,7 @@ private:
     bool m_notSeekable = false;
     // Frame-length description for the length estimate and seeking.
     int32_t m_slotSize = 1;
-    int32_t m_wholeBytes = 0;   ///< replaced by the exact value of every decoded frame
+    int32_t m_wholeBytes = 0;  ///< replaced by the exact value of every decoded frame
     int32_t m_fracNum = 0;
     int32_t m_fracDen = 1;
     int32_t m_backupFrames = 0;
@@ -275,9 +273,9 @@ private:
     uint8_t m_frameBuffer[kFrameBufferBytes];
     bool m_frameBufferValid = false;  ///< the frame buffer holds frame counter - 1
     int32_t m_frameCounter = 0;
-    int32_t m_delivered = 0;          ///< bytes of the frame buffer already read
+    int32_t m_delivered = 0;  ///< bytes of the frame buffer already read
     int32_t m_totalFrames = 0;
-    int32_t m_bytesPerFrame = 0;      ///< PCM bytes per decoded frame
+    int32_t m_bytesPerFrame = 0;  ///< PCM bytes per decoded frame
     int32_t m_streamRate = 0;
     int32_t m_outputRate = 0;
     int32_t m_averageBitrate = 0;
@@ -286,8 +284,8 @@ private:
     bool m_referenceTransforms = false;
 
     // Layer III state.
-    int32_t m_resFill = 0;     ///< bytes of main data held
-    int32_t m_resBitPos = 0;   ///< next bit to read
+    int32_t m_resFill = 0;                                     ///< bytes of main data held
+    int32_t m_resBitPos = 0;                                   ///< next bit to read
     uint8_t m_reservoir[kReservoirBytes + kReservoirPad + 8];  ///< 8 spare bytes for 64-bit reads
     float m_overlap[2][18][32];  ///< [channel][time slot][subband]: second halves of the last blocks
     float m_subband[18][2][32];  ///< [time slot][channel][subband]

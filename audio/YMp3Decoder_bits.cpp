@@ -2,10 +2,10 @@
 
 #include "audio/YMp3Decoder.h"
 
-#include "audio/YMp3Tables.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "audio/YMp3Tables.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ bool YMp3Decoder::ParseHeaderBytes(const uint8_t* b, FirstHeader* h)
     return true;
 }
 
-bool YMp3Decoder::ParseFirstHeader(YAudioSource* source, FirstHeader* h, uint8_t* consumed,
-                                   int32_t* consumedCount)
+bool YMp3Decoder::ParseFirstHeader(YAudioSource* source, FirstHeader* h, uint8_t* consumed, int32_t* consumedCount)
 {
     if (consumedCount)
         *consumedCount = 0;
@@ -75,8 +74,8 @@ bool YMp3Decoder::ParseFirstHeader(YAudioSource* source, FirstHeader* h, uint8_t
     return got >= 4 && ParseHeaderBytes(b, h);
 }
 
-bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, int32_t* rate,
-                       int32_t* mode, int32_t* bitrate)
+bool ParseStreamHeader(YAudioSource* source, int32_t* layer, int32_t* version, int32_t* rate, int32_t* mode,
+                       int32_t* bitrate)
 {
     YMp3Decoder::FirstHeader h;
     if (!YMp3Decoder::ParseFirstHeader(source, &h, nullptr, nullptr))
@@ -124,8 +123,8 @@ uint32_t YMp3Decoder::GetBits(int32_t n)
         return 0;
     // The position never passes the window's end, and 8 zero bytes follow it.
     const uint8_t* p = m_bitBuffer + (m_bitPos >> 3);
-    uint32_t v = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                 static_cast<uint32_t>(p[2]) << 8 | p[3];
+    uint32_t v =
+        static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
     v = (v << (m_bitPos & 7)) >> (32 - n);
     m_bitPos = std::min(m_bitPos + n, kBitBufferBytes * 8);
     return v;
@@ -141,8 +140,7 @@ void YMp3Decoder::ReadBytes(uint8_t* destination, int32_t n)
         std::memcpy(destination, m_bitBuffer + start, avail);
         std::memset(destination + avail, 0, n - avail);
     }
-    m_bitPos = static_cast<int32_t>(
-        std::min<int64_t>(m_bitPos + static_cast<int64_t>(n) * 8, kBitBufferBytes * 8));
+    m_bitPos = static_cast<int32_t>(std::min<int64_t>(m_bitPos + static_cast<int64_t>(n) * 8, kBitBufferBytes * 8));
 }
 
 bool YMp3Decoder::FindSync()

@@ -13,10 +13,8 @@ namespace {
 // Reads a seekable source through a window, for header checks anywhere.
 class Peeker {
 public:
-    explicit Peeker(YAudioSource* source)
-        : m_source(source), m_size(std::max(source->GetSize(), 0)), m_window(kWindow)
-    {
-    }
+    explicit Peeker(YAudioSource* source) : m_source(source), m_size(std::max(source->GetSize(), 0)), m_window(kWindow)
+    {}
 
     int64_t Size() const { return m_size; }
 
@@ -103,8 +101,7 @@ bool IsInfoFrame(Peeker& in, int64_t pos, const YMp3Decoder::FirstHeader& h)
 {
     const int32_t side = h.version == 0 ? (h.mode == 0 ? 17 : 32) : (h.mode == 0 ? 9 : 17);
     uint8_t tag[4];
-    if (in.Peek(pos + 4 + side, 4, tag) &&
-        (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0))
+    if (in.Peek(pos + 4 + side, 4, tag) && (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0))
         return true;
     return in.Peek(pos + 36, 4, tag) && std::memcmp(tag, "VBRI", 4) == 0;
 }
@@ -112,7 +109,7 @@ bool IsInfoFrame(Peeker& in, int64_t pos, const YMp3Decoder::FirstHeader& h)
 // The next confirmed frame of the stream's kind from pos on, searching at
 // most limit bytes; -1 when none.
 int64_t NextConfirmed(Peeker& in, int64_t pos, int64_t limit, YMp3Decoder::FirstHeader* h,
-               const YMp3Decoder::FirstHeader* stream)
+                      const YMp3Decoder::FirstHeader* stream)
 {
     const int64_t end = std::min(in.Size() - 4, pos + limit);
     for (int64_t p = std::max<int64_t>(pos, 0); p <= end; ++p) {

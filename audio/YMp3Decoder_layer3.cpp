@@ -3,30 +3,30 @@
 
 #include "audio/YMp3Decoder.h"
 
-#include "audio/YMp3Tables.h"
-#include "audio/YMp3FastImdct.h"
-#include "audio/YMp3Vector.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
+#include "audio/YMp3FastImdct.h"
+#include "audio/YMp3Tables.h"
+#include "audio/YMp3Vector.h"
+
 /// Side information of one granule and channel.
 struct YMp3Decoder::GranuleInfo {
-    int32_t part23Length = 0;  ///< bits of scale factors and Huffman data
-    int32_t bigValueLines = 0; ///< big_values × 2, at most 576
-    double gain = 0.0;         ///< 2^((global_gain - 210) / 4)
+    int32_t part23Length = 0;   ///< bits of scale factors and Huffman data
+    int32_t bigValueLines = 0;  ///< big_values × 2, at most 576
+    double gain = 0.0;          ///< 2^((global_gain - 210) / 4)
     int32_t scalefacCompress = 0;
-    int32_t blockType = 0;     ///< 0 normal, 1 start, 2 short, 3 stop
-    bool mixed = false;        ///< long subbands 0 and 1 in a short block
+    int32_t blockType = 0;  ///< 0 normal, 1 start, 2 short, 3 stop
+    bool mixed = false;     ///< long subbands 0 and 1 in a short block
     int32_t table[3] = {0, 0, 0};
     int32_t subblockGain4[3] = {0, 0, 0};  ///< subblock_gain × 4
     int32_t region0Count = 0;
     int32_t region1Count = 0;
-    int32_t preflagScaled = 0; ///< preflag × (scalefac_scale + 1)
-    int32_t scaleShift = 1;    ///< scalefac_scale + 1
-    int32_t count1Table = 0;   ///< 0 table A, 1 table B
+    int32_t preflagScaled = 0;  ///< preflag × (scalefac_scale + 1)
+    int32_t scaleShift = 1;     ///< scalefac_scale + 1
+    int32_t count1Table = 0;    ///< 0 table A, 1 table B
 };
 
 struct YMp3Decoder::SideInfo {
@@ -63,8 +63,8 @@ const double* GainTable()
 inline uint32_t Peek32(const uint8_t* p, int32_t bitPos)
 {
     const uint8_t* b = p + (bitPos >> 3);
-    uint32_t v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-                 static_cast<uint32_t>(b[2]) << 8 | b[3];
+    uint32_t v =
+        static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
     return v << (bitPos & 7);
 }
 
@@ -221,8 +221,7 @@ YMp3Decoder::FrameLayout YMp3Decoder::Layout() const
         l.sideBytes = l.channels == 1 ? 9 : 17;
     else
         l.sideBytes = l.channels == 1 ? 17 : 32;
-    l.mainBytes = std::max(
-        l.wholeBytes + m_header.padding - 4 - (m_header.protection ? 2 : 0) - l.sideBytes, 0);
+    l.mainBytes = std::max(l.wholeBytes + m_header.padding - 4 - (m_header.protection ? 2 : 0) - l.sideBytes, 0);
     return l;
 }
 
@@ -900,8 +899,8 @@ void YMp3Decoder::Hybrid(const GranuleInfo& gi, int32_t ch, int32_t lines)
                 Imdct36(in, t.window[gi.blockType], z);
             }
         }
-        // Overlap-add, and the frequency inversion of the odd subbands.
-        #pragma GCC unroll 18
+// Overlap-add, and the frequency inversion of the odd subbands.
+#pragma GCC unroll 18
         for (int32_t i = 0; i < 18; i += 2) {
             const Float4 even = z[i] + YMp3Load4(ov[i] + g);
             const Float4 odd = z[i + 1] + YMp3Load4(ov[i + 1] + g);

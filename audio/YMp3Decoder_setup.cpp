@@ -2,10 +2,10 @@
 
 #include "audio/YMp3Decoder.h"
 
-#include "audio/YMp3Tables.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "audio/YMp3Tables.h"
 
 bool YMp3Decoder::Configure(int32_t layer, int32_t bitrate, int32_t rate, int32_t mode)
 {

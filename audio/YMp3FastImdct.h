@@ -9,10 +9,10 @@
 // Included by the decoder and by the AVX2 kernel; everything is local to
 // the including file, which compiles its own copy for its instruction set.
 
-#include "audio/YMp3Tables.h"
-
 #include <cmath>
 #include <cstdint>
+
+#include "audio/YMp3Tables.h"
 
 namespace {
 

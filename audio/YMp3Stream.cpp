@@ -58,10 +58,7 @@ int32_t YMp3Stream::Read(void* buffer, int32_t count)
     return n;
 }
 
-int32_t YMp3Stream::Write(const void*, int32_t)
-{
-    return 0;
-}
+int32_t YMp3Stream::Write(const void*, int32_t) { return 0; }
 
 int32_t YMp3Stream::Seek(int32_t position)
 {
@@ -71,32 +68,14 @@ int32_t YMp3Stream::Seek(int32_t position)
     return m_position;
 }
 
-int32_t YMp3Stream::PositionSeconds() const
-{
-    return m_rate > 0 ? m_position / (m_rate * 4) : 0;
-}
+int32_t YMp3Stream::PositionSeconds() const { return m_rate > 0 ? m_position / (m_rate * 4) : 0; }
 
-int32_t YMp3Stream::GetMinutes()
-{
-    return PositionSeconds() / 60;
-}
+int32_t YMp3Stream::GetMinutes() { return PositionSeconds() / 60; }
 
-int32_t YMp3Stream::GetSeconds()
-{
-    return PositionSeconds() % 60;
-}
+int32_t YMp3Stream::GetSeconds() { return PositionSeconds() % 60; }
 
-int32_t YMp3Stream::GetBytePosition()
-{
-    return m_position;
-}
+int32_t YMp3Stream::GetBytePosition() { return m_position; }
 
-int32_t YMp3Stream::GetMinutes(int32_t)
-{
-    return GetMinutes();
-}
+int32_t YMp3Stream::GetMinutes(int32_t) { return GetMinutes(); }
 
-int32_t YMp3Stream::GetSeconds(int32_t)
-{
-    return GetSeconds();
-}
+int32_t YMp3Stream::GetSeconds(int32_t) { return GetSeconds(); }

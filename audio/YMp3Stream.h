@@ -31,8 +31,7 @@ public:
     /// 0. Fails (0) for a source without a valid first header, free format
     /// and layers I and II. On a seekable source the first header is
     /// checked before the old decoder is replaced.
-    int32_t Open(YAudioSource* source, int32_t* rate, int32_t* stereo, int32_t downsampling,
-                 int32_t outputChannels);
+    int32_t Open(YAudioSource* source, int32_t* rate, int32_t* stereo, int32_t downsampling, int32_t outputChannels);
 
     /// Slot 1: closes the decoder (kept for the next open) and clears
     /// flags, position and size.

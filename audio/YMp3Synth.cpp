@@ -1,11 +1,11 @@
 #include "audio/YMp3Synth.h"
 
-#include "audio/YMp3Vector.h"
-#include "core/YMath.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "audio/YMp3Vector.h"
+#include "core/YMath.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "samples are written in host order; the PCM layout is little-endian");
@@ -63,8 +63,8 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
     V a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
     const float* f = fac[0];
     if constexpr (N >= 8 && sizeof(V) == sizeof(float)) {
-        // Four folds at a time; the same operations as one at a time.
-        #pragma GCC unroll 16
+// Four folds at a time; the same operations as one at a time.
+#pragma GCC unroll 16
         for (int i = 0; i < N / 2; i += 4) {
             const Float4 lo = YMp3Load4(in + i);
             const Float4 hi = YMp3Reverse4(YMp3Load4(in + N - 4 - i));
@@ -72,7 +72,7 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
             YMp3Store4(b + i, (lo - hi) * YMp3Load4(f + i));
         }
     } else {
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int i = 0; i < N / 2; ++i) {
             a[i] = in[i] + in[N - 1 - i];
             b[i] = (in[i] - in[N - 1 - i]) * f[i];
@@ -85,10 +85,10 @@ __attribute__((always_inline)) inline void Dct2(const V* in, V* out, const float
         Dct2<N / 2>(a, ta, fac + 1);
         Dct2<N / 2>(b, tb, fac + 1);
     }
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int k = 0; k < N / 2; ++k)
         out[2 * k] = ta[k];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int k = 0; k < N / 2 - 1; ++k)
         out[2 * k + 1] = tb[k] + tb[k + 1];
     out[N - 1] = tb[N / 2 - 1];
@@ -136,13 +136,13 @@ void PlainDct8(const float (*in)[8], float (*out)[8], int32_t n, const float* co
 template <int N, int L = 8>
 __attribute__((always_inline)) inline void Gather(const float* const* rows, bool mixDown, float (*in)[8])
 {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int32_t h = 0; h < L; h += 4) {
         const float* r0 = rows[h];
         const float* r1 = rows[h + 1];
         const float* r2 = rows[h + 2];
         const float* r3 = rows[h + 3];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int32_t k = 0; k < N; k += 4) {
             Float4 a = YMp3Load4(r0 + k), b = YMp3Load4(r1 + k), c = YMp3Load4(r2 + k), d = YMp3Load4(r3 + k);
             if (mixDown) {
@@ -164,13 +164,13 @@ __attribute__((always_inline)) inline void Gather(const float* const* rows, bool
 template <int N, int L = 8>
 __attribute__((always_inline)) inline void Scatter(const float (*out)[8], float* const* dest)
 {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int32_t h = 0; h < L; h += 4) {
         float* d0 = dest[h];
         float* d1 = dest[h + 1];
         float* d2 = dest[h + 2];
         float* d3 = dest[h + 3];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int32_t k = 0; k < N; k += 4) {
             Float4 a = YMp3Load4(out[k] + h), b = YMp3Load4(out[k + 1] + h), c = YMp3Load4(out[k + 2] + h),
                    d = YMp3Load4(out[k + 3] + h);
@@ -291,8 +291,7 @@ void YMp3Synth::Put(const float* y, int32_t channel)
 
 void YMp3Synth::Window(int32_t channel, int16_t* out) const
 {
-    m_windowSums(m_history[channel][m_ringPos & 1], m_ringPos, Tables().window[m_rateShift], 32 >> m_rateShift,
-                 out);
+    m_windowSums(m_history[channel][m_ringPos & 1], m_ringPos, Tables().window[m_rateShift], 32 >> m_rateShift, out);
 }
 
 void YMp3Synth::Run(const float* samples)
@@ -396,8 +395,8 @@ void YMp3Synth::Output()
 
     if (m_synthChannels == 2) {
         // Both channels' sums at once, written interleaved.
-        m_stereoSums(m_history[0][m_ringPos & 1], m_history[1][m_ringPos & 1], m_ringPos,
-                     Tables().windowF[m_rateShift], n, m_output);
+        m_stereoSums(m_history[0][m_ringPos & 1], m_history[1][m_ringPos & 1], m_ringPos, Tables().windowF[m_rateShift],
+                     n, m_output);
         m_output += sizeof(int16_t) * 2 * n;
         return;
     }

@@ -78,7 +78,7 @@ private:
     bool m_mixDown = false;       ///< two inputs averaged before synthesis
     bool m_duplicate = false;     ///< every sample written to both outputs
     int32_t m_outputChannels = 2;
-    int32_t m_rateShift = 0;      ///< 0 full, 1 half, 2 quarter rate
+    int32_t m_rateShift = 0;  ///< 0 full, 1 half, 2 quarter rate
     int32_t m_inputChannels = 2;
     int32_t m_synthChannels = 2;  ///< channels transformed and windowed
 };

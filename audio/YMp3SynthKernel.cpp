@@ -29,8 +29,8 @@ void PlainWindowSums(const double (*hist)[32], int32_t p, const double (*window)
     PlainSums(hist, p, window, n, out);
 }
 
-void PlainStereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
-                           const float (*window)[32], int32_t n, void* out)
+void PlainStereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p, const float (*window)[32],
+                           int32_t n, void* out)
 {
     int16_t left[32], right[32], both[64];
     PlainSums(hist0, p, window, n, left);

@@ -8,32 +8,31 @@
 
 #if defined(__x86_64__)
 
-#include <immintrin.h>
-
 #include <cstring>
+#include <immintrin.h>
 
 namespace {
 
 // Outputs 0 .. 4 R - 1 in R accumulators.
 template <int R>
 __attribute__((target("avx2,fma"), always_inline)) inline void Sums(const double (*hist)[32], int32_t p,
-                                                                     const double (*window)[32], int16_t* out)
+                                                                    const double (*window)[32], int16_t* out)
 {
     __m256d a[R];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r)
         a[r] = _mm256_setzero_pd();
     for (int32_t age = 0; age < 16; ++age) {
         const double* h = hist[(p + age) & 15];
         const double* w = window[age];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int r = 0; r < R; ++r)
             a[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h + 4 * r), _mm256_loadu_pd(w + 4 * r), a[r]);
     }
     // Clamp (a NaN becomes the bound), truncate toward zero, pack.
     const __m256d hi = _mm256_set1_pd(32767.0);
     const __m256d lo = _mm256_set1_pd(-32768.0);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int r = 0; r < R; r += 2) {
         const __m256d v0 = _mm256_max_pd(_mm256_min_pd(a[r], hi), lo);
         const __m256d v1 = _mm256_max_pd(_mm256_min_pd(a[r + 1], hi), lo);
@@ -42,8 +41,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Sums(const double
     }
 }
 
-__attribute__((target("avx2,fma"))) void Avx2WindowSums(const double (*hist)[32], int32_t p,
-                                                         const double (*window)[32], int32_t n, int16_t* out)
+__attribute__((target("avx2,fma"))) void Avx2WindowSums(const double (*hist)[32], int32_t p, const double (*window)[32],
+                                                        int32_t n, int16_t* out)
 {
     if (n == 32)
         Sums<8>(hist, p, window, out);
@@ -56,13 +55,12 @@ __attribute__((target("avx2,fma"))) void Avx2WindowSums(const double (*hist)[32]
 // Outputs j .. j + 4 R - 1 of two channels in 2 R accumulators, written
 // interleaved.
 template <int R>
-__attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const double (*hist0)[32],
-                                                                           const double (*hist1)[32], int32_t p,
-                                                                           const float (*window)[32], int32_t j,
-                                                                           uint8_t* out)
+__attribute__((target("avx2,fma"), always_inline)) inline void
+StereoSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p, const float (*window)[32], int32_t j,
+           uint8_t* out)
 {
     __m256d a[R], b[R];
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int r = 0; r < R; ++r)
         a[r] = b[r] = _mm256_setzero_pd();
     for (int32_t age = 0; age < 16; ++age) {
@@ -70,7 +68,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const 
         const double* h0 = hist0[slot] + j;
         const double* h1 = hist1[slot] + j;
         const float* w = window[age] + j;
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
             const __m256d c = _mm256_cvtps_pd(_mm_loadu_ps(w + 4 * r));
             a[r] = _mm256_fmadd_pd(_mm256_loadu_pd(h0 + 4 * r), c, a[r]);
@@ -79,7 +77,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const 
     }
     const __m256d hi = _mm256_set1_pd(32767.0);
     const __m256d lo = _mm256_set1_pd(-32768.0);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int r = 0; r < R; ++r) {
         const __m128i l = _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(a[r], hi), lo));
         const __m128i rr = _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(b[r], hi), lo));
@@ -88,10 +86,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline void StereoSums(const 
     }
 }
 
-__attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*hist0)[32],
-                                                               const double (*hist1)[32], int32_t p,
-                                                               const float (*window)[32], int32_t n,
-                                                               void* out)
+__attribute__((target("avx2,fma"))) void Avx2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32],
+                                                              int32_t p, const float (*window)[32], int32_t n,
+                                                              void* out)
 {
     uint8_t* bytes = static_cast<uint8_t*>(out);
     if (n == 8) {
@@ -135,10 +132,7 @@ __attribute__((target("avx2"))) void Avx2Put32(const float* y, double* first, do
 
 }  // namespace
 
-YMp3Put32 YMp3Put32Avx2()
-{
-    return Avx2Put32;
-}
+YMp3Put32 YMp3Put32Avx2() { return Avx2Put32; }
 
 // The DCT with eight lanes (AVX, no fused multiply-add, so each lane's
 // operations are those of the other paths). Everything here is local to
@@ -166,7 +160,7 @@ __attribute__((always_inline)) inline void Dct2x8(const Float8* in, Float8* out,
 {
     Float8 a[N / 2], b[N / 2], ta[N / 2], tb[N / 2];
     const float* f = fac[0];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 0; i < N / 2; ++i) {
         a[i] = in[i] + in[N - 1 - i];
         b[i] = (in[i] - in[N - 1 - i]) * f[i];
@@ -178,10 +172,10 @@ __attribute__((always_inline)) inline void Dct2x8(const Float8* in, Float8* out,
         Dct2x8<N / 2>(a, ta, fac + 1);
         Dct2x8<N / 2>(b, tb, fac + 1);
     }
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int k = 0; k < N / 2; ++k)
         out[2 * k] = ta[k];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int k = 0; k < N / 2 - 1; ++k)
         out[2 * k + 1] = tb[k] + tb[k + 1];
     out[N - 1] = tb[N / 2 - 1];
@@ -216,41 +210,20 @@ void Avx2Dct8(const float (*in)[8], float (*out)[8], int32_t n, const float* con
 #pragma GCC pop_options
 #endif
 
-YMp3Dct8 YMp3Dct8Avx2()
-{
-    return Avx2Dct8;
-}
+YMp3Dct8 YMp3Dct8Avx2() { return Avx2Dct8; }
 
-YMp3WindowSums YMp3WindowSumsAvx2()
-{
-    return Avx2WindowSums;
-}
+YMp3WindowSums YMp3WindowSumsAvx2() { return Avx2WindowSums; }
 
-YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
-{
-    return Avx2StereoWindowSums;
-}
+YMp3StereoWindowSums YMp3StereoWindowSumsAvx2() { return Avx2StereoWindowSums; }
 
 #else
 
-YMp3WindowSums YMp3WindowSumsAvx2()
-{
-    return nullptr;
-}
+YMp3WindowSums YMp3WindowSumsAvx2() { return nullptr; }
 
-YMp3StereoWindowSums YMp3StereoWindowSumsAvx2()
-{
-    return nullptr;
-}
+YMp3StereoWindowSums YMp3StereoWindowSumsAvx2() { return nullptr; }
 
-YMp3Dct8 YMp3Dct8Avx2()
-{
-    return nullptr;
-}
+YMp3Dct8 YMp3Dct8Avx2() { return nullptr; }
 
-YMp3Put32 YMp3Put32Avx2()
-{
-    return nullptr;
-}
+YMp3Put32 YMp3Put32Avx2() { return nullptr; }
 
 #endif

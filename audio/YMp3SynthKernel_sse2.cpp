@@ -15,20 +15,20 @@ template <int R>
 inline void Sums(const double (*hist)[32], int32_t p, const double (*window)[32], int32_t j, int16_t* out)
 {
     __m128d a[R];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r)
         a[r] = _mm_setzero_pd();
     for (int32_t age = 0; age < 16; ++age) {
         const double* h = hist[(p + age) & 15] + j;
         const double* w = window[age] + j;
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int r = 0; r < R; ++r)
             a[r] = _mm_add_pd(a[r], _mm_mul_pd(_mm_loadu_pd(h + 2 * r), _mm_loadu_pd(w + 2 * r)));
     }
     // Clamp (a NaN becomes the bound), truncate toward zero, pack.
     const __m128d hi = _mm_set1_pd(32767.0);
     const __m128d lo = _mm_set1_pd(-32768.0);
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int r = 0; r < R; r += 4) {
         __m128i i[4];
         for (int q = 0; q < 4; ++q)
@@ -51,15 +51,15 @@ void Sse2WindowSums(const double (*hist)[32], int32_t p, const double (*window)[
 
 // Outputs j .. j + 7 of two channels in eight accumulators, written
 // interleaved.
-void Sse2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p,
-                          const float (*window)[32], int32_t n, void* out)
+void Sse2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], int32_t p, const float (*window)[32],
+                          int32_t n, void* out)
 {
     uint8_t* bytes = static_cast<uint8_t*>(out);
     const __m128d hi = _mm_set1_pd(32767.0);
     const __m128d lo = _mm_set1_pd(-32768.0);
     for (int32_t j = 0; j < n; j += 8) {
         __m128d a[4], b[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
             a[r] = b[r] = _mm_setzero_pd();
         for (int32_t age = 0; age < 16; ++age) {
@@ -67,15 +67,16 @@ void Sse2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], 
             const double* h0 = hist0[slot] + j;
             const double* h1 = hist1[slot] + j;
             const float* w = window[age] + j;
-            #pragma GCC unroll 4
+#pragma GCC unroll 4
             for (int r = 0; r < 4; ++r) {
-                const __m128d c = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * r))));
+                const __m128d c =
+                    _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * r))));
                 a[r] = _mm_add_pd(a[r], _mm_mul_pd(_mm_loadu_pd(h0 + 2 * r), c));
                 b[r] = _mm_add_pd(b[r], _mm_mul_pd(_mm_loadu_pd(h1 + 2 * r), c));
             }
         }
         __m128i l[4], rr[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) {
             l[r] = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(a[r], hi), lo));
             rr[r] = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(b[r], hi), lo));
@@ -93,26 +94,14 @@ void Sse2StereoWindowSums(const double (*hist0)[32], const double (*hist1)[32], 
 
 }  // namespace
 
-YMp3WindowSums YMp3WindowSumsSse2()
-{
-    return Sse2WindowSums;
-}
+YMp3WindowSums YMp3WindowSumsSse2() { return Sse2WindowSums; }
 
-YMp3StereoWindowSums YMp3StereoWindowSumsSse2()
-{
-    return Sse2StereoWindowSums;
-}
+YMp3StereoWindowSums YMp3StereoWindowSumsSse2() { return Sse2StereoWindowSums; }
 
 #else
 
-YMp3WindowSums YMp3WindowSumsSse2()
-{
-    return nullptr;
-}
+YMp3WindowSums YMp3WindowSumsSse2() { return nullptr; }
 
-YMp3StereoWindowSums YMp3StereoWindowSumsSse2()
-{
-    return nullptr;
-}
+YMp3StereoWindowSums YMp3StereoWindowSumsSse2() { return nullptr; }
 
 #endif

@@ -19,9 +19,9 @@
 /// as (code length << 24) | code bits, the first bit sent being the highest
 /// of the length bits; codes[x × dim + y] belongs to the pair (x, y).
 struct YMp3HuffSource {
-    int32_t dim;          ///< values per coordinate, 0 for the tables without codes
-    int32_t linbits;      ///< extra bits after a value of 15
-    int32_t codeTable;    ///< the table whose codes these are (16 and 24 are shared)
+    int32_t dim;            ///< values per coordinate, 0 for the tables without codes
+    int32_t linbits;        ///< extra bits after a value of 15
+    int32_t codeTable;      ///< the table whose codes these are (16 and 24 are shared)
     const uint32_t* codes;  ///< dim × dim packed codes, null without codes
 };
 
@@ -51,14 +51,14 @@ extern const float kMp3AliasCi[8];
 
 /// The derived tables; Get() builds them on first use (thread-safe).
 struct YMp3Tables {
-    static constexpr int32_t kMaxValue = 8206;  ///< 15 + 2^13 - 1: the largest line value
+    static constexpr int32_t kMaxValue = 8206;     ///< 15 + 2^13 - 1: the largest line value
     static constexpr int32_t kTreeEntries = 4096;  ///< room of all trees
 
     /// Flat Huffman trees: an entry e >= 0 is a leaf with the value e; an
     /// entry e < 0 is a branch whose 0 child follows it and whose 1 child is
     /// |e| entries on. Big-value leaves are x × 16 + y, count1 leaves
     /// v × 8 + w × 4 + x × 2 + y.
-    const int32_t* tree[32];       ///< by table number (tables without codes: a single leaf 0)
+    const int32_t* tree[32];  ///< by table number (tables without codes: a single leaf 0)
     int32_t linbits[32];
     const int32_t* count1Tree[2];  ///< A, B
     int32_t treeEntries[32];       ///< entries of each tree, for checks

@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 // Table 1: 2 x 2 values.
 const uint32_t kCodes1[4] = {
     0x01000001, 0x03000001,
@@ -287,3 +288,4 @@ const YMp3HuffSource kMp3HuffSources[32] = {
     {16, 11, 24, kCodes24},
     {16, 13, 24, kCodes24},
 };
+// clang-format on

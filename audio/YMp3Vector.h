@@ -16,10 +16,7 @@ inline YMp3Float4 YMp3Load4(const float* p)
     return v;
 }
 
-inline void YMp3Store4(float* p, YMp3Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+inline void YMp3Store4(float* p, YMp3Float4 v) { std::memcpy(p, &v, sizeof v); }
 
 /// Lanes of two vectors picked by index (0-3 of a, 4-7 of b).
 template <int I0, int I1, int I2, int I3>
@@ -33,10 +30,7 @@ inline YMp3Float4 YMp3Shuffle(YMp3Float4 a, YMp3Float4 b)
 #endif
 }
 
-inline YMp3Float4 YMp3Reverse4(YMp3Float4 v)
-{
-    return YMp3Shuffle<3, 2, 1, 0>(v, v);
-}
+inline YMp3Float4 YMp3Reverse4(YMp3Float4 v) { return YMp3Shuffle<3, 2, 1, 0>(v, v); }
 
 /// Rows a-d become the columns.
 inline void YMp3Transpose4(YMp3Float4& a, YMp3Float4& b, YMp3Float4& c, YMp3Float4& d)

@@ -89,16 +89,15 @@ public:
     YSoundHost* m_host;
     YSound* m_sound = nullptr;
 
-    int32_t m_bufferChannels = 1;  ///< channels of the buffer's format
-    std::timed_mutex m_lock;       ///< held by the worker for each pass
+    int32_t m_bufferChannels = 1;        ///< channels of the buffer's format
+    std::timed_mutex m_lock;             ///< held by the worker for each pass
     std::condition_variable_any m_wake;  ///< wakes the sleeping worker for quit
     bool m_manualWorker = false;
     std::atomic<bool> m_abandoned{false};
     int32_t m_stopWaitMs = kStopWaitMs;
     std::function<void()> m_refillHook;
-    std::mutex m_ownerLock;              ///< held by the worker while it reads the banks or posts
-    std::atomic<bool> m_orphaned{false}; ///< the streamer has gone
-
+    std::mutex m_ownerLock;               ///< held by the worker while it reads the banks or posts
+    std::atomic<bool> m_orphaned{false};  ///< the streamer has gone
 };
 
 /// What the worker tells about its end.
@@ -176,7 +175,10 @@ void YMusicStream::Core::PostEndCode(int32_t code)
 // ---------------------------------------------------------------------------
 // The streamer's operations go to the core.
 
-int32_t YMusicStream::Start(int32_t loop, int32_t rate, int32_t channels) { return m_core->Start(loop, rate, channels); }
+int32_t YMusicStream::Start(int32_t loop, int32_t rate, int32_t channels)
+{
+    return m_core->Start(loop, rate, channels);
+}
 void YMusicStream::Stop() { m_core->Stop(); }
 int32_t YMusicStream::StopPlayback() { return m_core->StopPlayback(); }
 int32_t YMusicStream::OpenTrack(int32_t track, int32_t position, int32_t restart)
@@ -326,8 +328,7 @@ bool YMusicStream::Core::WaitWorkerEnded(int32_t ms)
     if (!m_exit)
         return true;
     std::unique_lock<std::mutex> lock(m_exit->mutex);
-    return m_exit->cv.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
-                               [this] { return m_exit->done; });
+    return m_exit->cv.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return m_exit->done; });
 }
 
 void YMusicStream::Core::ReleaseBuffer()

@@ -61,10 +61,10 @@ public:
     static constexpr int32_t kSegmentCount = 8;
     static constexpr int32_t kSegmentBytes = 4096;
     static constexpr int32_t kBufferBytes = kSegmentCount * kSegmentBytes;
-    static constexpr int32_t kMaxSegments = 32;  ///< room of the segment flags
-    static constexpr int32_t kPassMs = 15;       ///< worker sleep between passes
-    static constexpr int32_t kStopWaitMs = 2000; ///< how long Stop waits for the worker
-    static constexpr int32_t kLockWaitMs = 500;  ///< how long other calls wait for a pass
+    static constexpr int32_t kMaxSegments = 32;     ///< room of the segment flags
+    static constexpr int32_t kPassMs = 15;          ///< worker sleep between passes
+    static constexpr int32_t kStopWaitMs = 2000;    ///< how long Stop waits for the worker
+    static constexpr int32_t kLockWaitMs = 500;     ///< how long other calls wait for a pass
     static constexpr int32_t kVolumeFloor = -9999;  ///< quietest buffer volume set
 
     /// host: the event queue and the music banks; not owned, may be null.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/YSoundVoice.h"
 #include "audio/YSoundHost.h"
 #include "audio/YSoundKeys.h"
-#include "core/YDataFiles.h"
+#include "audio/YSoundVoice.h"
 #include "core/YClass.h"
+#include "core/YDataFiles.h"
 #include "core/YLog.h"
 
 namespace {
@@ -29,10 +29,7 @@ void Drop(T*& p)
     }
 }
 
-uint16_t Low(uint32_t handle)
-{
-    return uint16_t(handle & 0xFFFF);
-}
+uint16_t Low(uint32_t handle) { return uint16_t(handle & 0xFFFF); }
 
 }  // namespace
 
@@ -243,10 +240,7 @@ const YSound::SetEntry* YSound::FindSet(int32_t id) const
     return nullptr;
 }
 
-int32_t YSound::HasSound(int32_t id) const
-{
-    return FindSet(id) ? 1 : 0;
-}
+int32_t YSound::HasSound(int32_t id) const { return FindSet(id) ? 1 : 0; }
 
 YSound::Record* YSound::FindSetEntry(int32_t id)
 {

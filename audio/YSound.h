@@ -41,9 +41,9 @@ class YSoundVoice;
 /// The tunable parameters of the sound code (game parameters
 /// "SOUND_POW", "SOUND_PAN_SCALE", "SOUND_DIST_SCALE").
 struct YSoundParams {
-    float pow = 0.25f;        ///< exponent of every volume, 0..1
-    float panScale = 1.0f;    ///< pan scale of mode 1, 0..1
-    float distScale = 1.0f;   ///< distance scale of mode 1, roll-off of mode 2, 0.1..10
+    float pow = 0.25f;       ///< exponent of every volume, 0..1
+    float panScale = 1.0f;   ///< pan scale of mode 1, 0..1
+    float distScale = 1.0f;  ///< distance scale of mode 1, roll-off of mode 2, 0.1..10
 };
 
 class YSound {
@@ -133,8 +133,8 @@ public:
                           int32_t checkInterval, uint32_t priority, int32_t endEvent);
     /// A sound running as long as its source: starts it looping on the
     /// none handle, otherwise UpdateVoice.
-    void PlayOrUpdate3D(uint32_t* handle, int32_t id, float volume, const float* position, float vx, float vy,
-                        float vz, int32_t checkInterval);
+    void PlayOrUpdate3D(uint32_t* handle, int32_t id, float volume, const float* position, float vx, float vy, float vz,
+                        int32_t checkInterval);
     /// Moves a playing voice (volume -1 keeps its volume); a voice that
     /// stopped is stopped and the handle becomes none.
     void UpdateVoice(uint32_t* handle, float volume, const float* position, float vx, float vy, float vz);

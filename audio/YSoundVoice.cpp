@@ -49,15 +49,9 @@ float VolumePow(float v, float pow)
 
 YSoundVoice::YSoundVoice(YSound* sound) : m_sound(sound) {}
 
-YSoundVoice::~YSoundVoice()
-{
-    ReleaseChain();
-}
+YSoundVoice::~YSoundVoice() { ReleaseChain(); }
 
-YSound& YSoundVoice::Sound() const
-{
-    return *m_sound;
-}
+YSound& YSoundVoice::Sound() const { return *m_sound; }
 
 // ---------------------------------------------------------------------------
 // Buffers

@@ -76,8 +76,8 @@ public:
     /// enable3D: positioned (pan and attenuation, or the 3D buffer). A
     /// non-zero endEvent is posted after the sample's length; in the
     /// hardware-3D mode a non-looping play also posts event 114.
-    void Play(uint32_t* out, const float* position, float volume, uint8_t flags, uint32_t priority,
-              int32_t enable3D, int32_t endEvent);
+    void Play(uint32_t* out, const float* position, float volume, uint8_t flags, uint32_t priority, int32_t enable3D,
+              int32_t endEvent);
     /// The playing test: 0 without a buffer, while idle, or when the
     /// buffer reports not playing; 1 for a looping play; otherwise whether
     /// the sample's length has not yet passed (stored as the playing flag).

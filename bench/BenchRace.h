@@ -1,8 +1,6 @@
 #pragma once
 // The quick race timed frame by frame, shared by the benchmarks that draw it.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "app/YApp.h"
 #include "app/YEntry.h"
@@ -30,8 +30,7 @@ namespace benchframes {
 /// beforeWarmUp() runs once the race has entered; counters(race, fps) adds
 /// the caller's figures when the timing ends.
 template <class BeforeWarmUp, class Counters>
-double TimeQuickRace(YApp& app, benchmark::State& state, bool split, BeforeWarmUp&& beforeWarmUp,
-                     Counters&& counters)
+double TimeQuickRace(YApp& app, benchmark::State& state, bool split, BeforeWarmUp&& beforeWarmUp, Counters&& counters)
 {
     YQuickRaceOptions o;
     o.race = true;

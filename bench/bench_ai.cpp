@@ -2,17 +2,17 @@
 // step over a race of 7 computer cars on the demo loop (goal: 10 us on
 // average; the worst step is printed), a leg search on a generated graph
 // of 2000 segments (goal: 200 us) and locating a point on it (goal: 5 us).
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "ai/YAiManager.h"
 #include "core/YConfig.h"
-#include "tools/harness/YAiSandbox.h"
 #include "tests/support/TempDir.h"
+#include "tools/harness/YAiSandbox.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/routes/RouteWriter.h"
 #include "vehicles/YCar.h"
@@ -56,8 +56,8 @@ void AiPerCarStep(benchmark::State& state)
     }
     state.counters["us_per_car_step"] = steps ? total / steps / 7.0 : 0.0;
     state.counters["worst_step_us"] = worst;
-    std::printf("AI per car step: %.2f us on average, worst step %.1f us (7 cars)\n",
-                steps ? total / steps / 7.0 : 0.0, worst);
+    std::printf("AI per car step: %.2f us on average, worst step %.1f us (7 cars)\n", steps ? total / steps / 7.0 : 0.0,
+                worst);
 }
 BENCHMARK(AiPerCarStep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
@@ -76,11 +76,11 @@ struct BigGraph {
             for (int x = 0; x < n; ++x) {
                 const float px = 50.0f * x, py = 50.0f * y;
                 if (x + 1 < n)
-                    w.AddSegment(RouteSegmentFromPoints({{px, py, 0}, {px + 25, py, 0}, {px + 50, py, 0}},
-                                                        {20, 20, 20}, at(x, y), at(x + 1, y)));
+                    w.AddSegment(RouteSegmentFromPoints({{px, py, 0}, {px + 25, py, 0}, {px + 50, py, 0}}, {20, 20, 20},
+                                                        at(x, y), at(x + 1, y)));
                 if (y + 1 < n)
-                    w.AddSegment(RouteSegmentFromPoints({{px, py, 0}, {px, py + 25, 0}, {px, py + 50, 0}},
-                                                        {20, 20, 20}, at(x, y), at(x, y + 1)));
+                    w.AddSegment(RouteSegmentFromPoints({{px, py, 0}, {px, py + 25, 0}, {px, py + 50, 0}}, {20, 20, 20},
+                                                        at(x, y), at(x, y + 1)));
             }
         const std::vector<uint8_t> bytes = w.Build();
         FILE* f = std::fopen(YRoute::FileName(dir.Path() + "/", 0, 0, false).c_str(), "wb");

@@ -5,11 +5,11 @@
 // run adds the back end on the real driver (Mesa's llvmpipe under Xvfb) at
 // 800 x 600, when a display is there.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/PlatWindow.h"
 #include "render/gl/YRendGL.h"

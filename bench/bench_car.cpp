@@ -2,15 +2,15 @@
 // world (controls, every body's Step and Update with the wheel probe, the
 // chassis and the level collision, the rattle pass). Goal: one world step
 // of the 8 cars in at most 0.5 ms on one core.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/PlatFile.h"
-#include "tools/harness/YCarSandbox.h"
 #include "tests/support/TempDir.h"
+#include "tools/harness/YCarSandbox.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoItems.h"

@@ -6,13 +6,13 @@
 // Each frame steps the race on a fake clock of 16 ms a frame (the cars on
 // autopilot); timing starts after the countdown. Reports both frame rates
 // and the ratio of the Direct3D one to the OpenGL one (goal at least 0.85).
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "app/YApp.h"
 #include "app/YEntry.h"
@@ -36,7 +36,8 @@ using benchframes::Seconds;
 /// drivers on the current renderer.
 double RaceFrames(benchmark::State& state)
 {
-    return benchframes::TimeQuickRace(*g_app, state, false, [] {}, [](YRaceState&, double) {});
+    return benchframes::TimeQuickRace(
+        *g_app, state, false, [] {}, [](YRaceState&, double) {});
 }
 
 void BM_OpenGLRaceFrame(benchmark::State& state) { g_fps[0] = RaceFrames(state); }

@@ -7,21 +7,20 @@
 // without. The frames need a display (run as xvfb-run -a -s "-screen 0
 // 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_extras); without one they
 // are skipped.
-#include <benchmark/benchmark.h>
-
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
-#include <cstring>
+
+#include <benchmark/benchmark.h>
 
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "bench/BenchFrames.h"
-#include "tools/harness/YLevelViewer.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YWeather.h"
 #include "scene/YLevel.h"
@@ -40,6 +39,7 @@
 #include "tests/render/RecordingRend.h"
 #include "tests/render/TestHost.h"
 #include "tests/vehicles/CollisionShapes.h"
+#include "tools/harness/YLevelViewer.h"
 #include "tools/mkdata/DemoData.h"
 #include "tools/mkdata/objects/DemoSceneExtras.h"
 #include "tools/mkdata/objects/ObjectWriter.h"

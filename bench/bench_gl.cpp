@@ -13,8 +13,6 @@
 // 1 two samples, 2 four) and the anisotropic filtering setting. The counters
 // give both rates and their ratio.
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +21,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/YConfig.h"
 #include "core/YEventQueue.h"
@@ -237,8 +237,8 @@ public:
         }
         spriteMaterial = Material(4, 40, 0);
         for (int k = 0; k < kSprites; ++k)
-            spritePoints.insert(spritePoints.end(), {-7.0f + 0.07f * float((k * 37) % 200),
-                                                     -5.0f + 0.05f * float((k * 53) % 200), -8.0f});
+            spritePoints.insert(spritePoints.end(),
+                                {-7.0f + 0.07f * float((k * 37) % 200), -5.0f + 0.05f * float((k * 53) % 200), -8.0f});
         // Sorted far to near once, for the ceiling.
         std::sort(sorted.begin(), sorted.end(), [](const Patch& a, const Patch& b) { return a.z < b.z; });
     }
@@ -304,8 +304,8 @@ public:
         for (int k = 0; k < kSprites; ++k) {
             const float* p = &spritePoints[3 * size_t(k)];
             const float s = 0.15f;
-            plainSprites.insert(plainSprites.end(), {p[0] - s, p[1] - s, p[2], p[0] + s, p[1] - s, p[2],
-                                                     p[0] + s, p[1] + s, p[2], p[0] - s, p[1] + s, p[2]});
+            plainSprites.insert(plainSprites.end(), {p[0] - s, p[1] - s, p[2], p[0] + s, p[1] - s, p[2], p[0] + s,
+                                                     p[1] + s, p[2], p[0] - s, p[1] + s, p[2]});
             plainSpriteUv.insert(plainSpriteUv.end(), {0, 1, 1, 1, 1, 0, 0, 0});
         }
         plainQuads.clear();
@@ -380,10 +380,7 @@ private:
     std::vector<float> plainSprites, plainSpriteUv, plainQuads, plainQuadUv;
 };
 
-double Seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 /// Args: antialiasing level, anisotropic filtering setting. The loop times
 /// the renderer's frames; the ceiling runs as many frames after it.

@@ -11,22 +11,22 @@
 // frame with 5,000 smoke particles on screen reports its rate and its ratio
 // to the same frame without them.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "bench/BenchFrames.h"
+#include <benchmark/benchmark.h>
+
 #include "app/YApp.h"
 #include "app/YEntry.h"
-#include "tools/harness/YLevelViewer.h"
+#include "bench/BenchFrames.h"
 #include "fx/YParticle.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
 #include "scene/YView.h"
+#include "tools/harness/YLevelViewer.h"
 #include "tools/mkdata/DemoData.h"
 
 namespace {

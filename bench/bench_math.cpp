@@ -2,9 +2,9 @@
 // inverses of the scene and collision code, the mip-chain builders run
 // before texture uploads, and an event round trip through the queue.
 
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/YEventQueue.h"
 #include "core/YMatrix34.h"

@@ -2,12 +2,12 @@
 // number of playing voices, flat (volume and pan) or positioned (3D), with
 // settings that stay or that change every period (so every pass ramps).
 
-#include "platform/PlatSound.h"
+#include <cstring>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
+#include "platform/PlatSound.h"
 
 using namespace plat;
 
@@ -41,8 +41,7 @@ void MixVoices(benchmark::State& state, bool positioned, bool changing = false)
     // One second of 22050 Hz 16-bit mono noise, shared by duplicates.
     const WaveFormat f = Pcm(22050, 16, 1);
     BufferDesc desc;
-    desc.flags = kDsbCapsCtrlVolume | kDsbCapsCtrlFrequency |
-                 (positioned ? kDsbCapsCtrl3D : kDsbCapsCtrlPan);
+    desc.flags = kDsbCapsCtrlVolume | kDsbCapsCtrlFrequency | (positioned ? kDsbCapsCtrl3D : kDsbCapsCtrlPan);
     desc.bytes = 44100;
     desc.format = &f;
     SoundBuffer* first = nullptr;
@@ -71,8 +70,7 @@ void MixVoices(benchmark::State& state, bool positioned, bool changing = false)
         if (positioned) {
             Sound3DBuffer* b3 = nullptr;
             b->Get3DBuffer(&b3);
-            b3->SetPosition(static_cast<float>(i % 7) - 3.0f, 0.0f, 2.0f + static_cast<float>(i),
-                            kDs3dImmediate);
+            b3->SetPosition(static_cast<float>(i % 7) - 3.0f, 0.0f, 2.0f + static_cast<float>(i), kDs3dImmediate);
             b3->SetVelocity(0.0f, 0.0f, -5.0f, kDs3dImmediate);
             positions.push_back(b3);
         } else {
@@ -106,20 +104,11 @@ void MixVoices(benchmark::State& state, bool positioned, bool changing = false)
     device->Release();
 }
 
-void BM_MixFlat(benchmark::State& state)
-{
-    MixVoices(state, false);
-}
+void BM_MixFlat(benchmark::State& state) { MixVoices(state, false); }
 
-void BM_MixPositioned(benchmark::State& state)
-{
-    MixVoices(state, true);
-}
+void BM_MixPositioned(benchmark::State& state) { MixVoices(state, true); }
 
-void BM_MixFlatChanging(benchmark::State& state)
-{
-    MixVoices(state, false, true);
-}
+void BM_MixFlatChanging(benchmark::State& state) { MixVoices(state, false, true); }
 
 }  // namespace
 

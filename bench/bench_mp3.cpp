@@ -8,12 +8,12 @@
 // filter bank (alias reduction, IMDCT, overlap) and the synthesis, as
 // shares of the decode.
 
-#include "tests/audio/Mp3TestKit.h"
+#include <chrono>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <string>
+#include "tests/audio/Mp3TestKit.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ const std::vector<uint8_t>& Coded(int which)
 }
 
 // Decodes the whole stream with our decoder; answers the PCM bytes.
-int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm,
-                       YMp3StageTimes* stages = nullptr, int kernel = -1)
+int64_t DecodeWithOurs(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm, YMp3StageTimes* stages = nullptr,
+                       int kernel = -1)
 {
     MemAudioSource src(bytes);
     YMp3Decoder dec;

@@ -2,9 +2,9 @@
 // queueing together at most 0.15 ms on one core): a smoke system's update,
 // its visibility test and its sprite queueing, and the same for a blast
 // slot of the effects manager.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
+
+#include <benchmark/benchmark.h>
 
 #include "fx/YEffectsManager.h"
 #include "fx/YGameParams.h"

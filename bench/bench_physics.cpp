@@ -2,14 +2,14 @@
 // world steps them (every body's Step, then every body's Update) through
 // the node walk, the narrow phase over the face trees and the level
 // response. Goal: at most 25 us per crate-step on one core.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/YMatrix34.h"
 #include "scene/YNodePool.h"

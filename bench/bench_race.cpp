@@ -3,16 +3,16 @@
 // restart; goal at most 1 ms), and the demo loop's level
 // with its first car loaded as the race loads them, without a display
 // (goal at most 1 s).
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tools/harness/YCarSandbox.h"
+#include <benchmark/benchmark.h>
+
 #include "race/YRaceWorld.h"
 #include "race/YWeaponWorld.h"
 #include "tests/support/TempDir.h"
+#include "tools/harness/YCarSandbox.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoItems.h"

@@ -1,10 +1,10 @@
 // The race rules of one car for one step on the demo loop (goal at most
 // 3 us): the level and its selected items as the race loads them for the
 // lap mission "race1", one car on the road between two checkpoints.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/YConfig.h"
 #include "fx/YFxClasses.h"

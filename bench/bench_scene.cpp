@@ -2,9 +2,9 @@
 // one-second level budget), moving a node in the spatial grid within its
 // cell range (goal 50 ns) and across cells (goal 1 us), and a wheel-sized box
 // query that finds the terrain (goal 2 us).
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "fx/YFxClasses.h"
 #include "scene/YCellGrid.h"
@@ -100,9 +100,8 @@ void BM_WheelBoxQuery(benchmark::State& state)
         found = 0;
         s.grid.ForEachInBox(lo, hi, [&](void* thing) {
             auto* n = static_cast<YSceneNode*>(thing);
-            found += (n->flags & YSceneNode::kBoxValid) &&
-                     n->box[0] - n->box[3] <= hi[0] && n->box[0] + n->box[3] >= lo[0] &&
-                     n->box[1] - n->box[4] <= hi[1] && n->box[1] + n->box[4] >= lo[1];
+            found += (n->flags & YSceneNode::kBoxValid) && n->box[0] - n->box[3] <= hi[0] &&
+                     n->box[0] + n->box[3] >= lo[0] && n->box[1] - n->box[4] <= hi[1] && n->box[1] + n->box[4] >= lo[1];
         });
         benchmark::DoNotOptimize(found);
     }

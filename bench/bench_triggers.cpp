@@ -2,9 +2,9 @@
 // windmill's rotor (four rotation keys, a loop) and the demo gate's arm
 // held up by a car in its volume (two keys, a one-shot), each on a node
 // of its own.
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "race/YItemLists.h"
 #include "race/YTriggerList.h"

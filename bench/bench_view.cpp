@@ -12,25 +12,25 @@
 // frames per second (target at least 60), the ratio to an empty frame
 // (clear and present only), and for two players in split screen the same
 // with the ratio of its frame to the single view's.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "bench/BenchRace.h"
+#include <benchmark/benchmark.h>
+
 #include "app/YApp.h"
 #include "app/YEntry.h"
+#include "bench/BenchRace.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "platform/PlatTime.h"
+#include "race/YCameraParamSet.h"
+#include "race/YPlayerView.h"
 #include "race/YQuickRace.h"
 #include "race/YRaceState.h"
 #include "render/YRend.h"
-#include "race/YCameraParamSet.h"
-#include "race/YPlayerView.h"
 #include "scene/YView.h"
 #include "tests/support/RecordingCanvasRend.h"
 #include "tools/mkdata/DemoData.h"

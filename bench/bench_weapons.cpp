@@ -3,17 +3,17 @@
 // 3 us per projectile-step on one core; and the arena's three defences
 // with 8 cars racing in front of them, goal at most 20 us per world step
 // for the defences (the run with argument 1 less the cars alone, argument 0).
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "tools/harness/YCarSandbox.h"
+#include <benchmark/benchmark.h>
+
 #include "race/YDefencePlaces.h"
 #include "race/YWeaponWorld.h"
 #include "scene/YSceneNode.h"
 #include "tests/support/TempDir.h"
+#include "tools/harness/YCarSandbox.h"
 #include "tools/mkdata/DemoData.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YProjectile.h"
@@ -97,8 +97,8 @@ void BM_DefencesAndEightCars(benchmark::State& state)
     }
     for (int i = 0; i < 8; ++i) {
         const float angle = 0.785f * static_cast<float>(i);
-        YCar* car = a.sandbox.AddCar("democar", 15.0f * std::cos(angle), 15.0f * std::sin(angle), 0.0f, angle,
-                                     nullptr, nullptr);
+        YCar* car = a.sandbox.AddCar("democar", 15.0f * std::cos(angle), 15.0f * std::sin(angle), 0.0f, angle, nullptr,
+                                     nullptr);
         if (car) {
             car->weaponHost = a.weapons.get();
             car->race.state = 2;

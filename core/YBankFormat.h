@@ -16,21 +16,15 @@
 /// The first 8 bytes of every bank: "magic" and two blanks, then a zero byte.
 inline constexpr char kBankSignature[8] = {'m', 'a', 'g', 'i', 'c', ' ', ' ', '\0'};
 
-inline uint16_t GetLe16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 inline uint32_t GetLe32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
-inline int32_t GetLeI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(GetLe32(p));
-}
+inline int32_t GetLeI32(const uint8_t* p) { return static_cast<int32_t>(GetLe32(p)); }
 
 inline void PutLe16(uint8_t* p, uint16_t v)
 {
@@ -47,10 +41,7 @@ inline void PutLe32(uint8_t* p, uint32_t v)
 }
 
 /// True when the first 8 bytes of p are the bank signature.
-inline bool HasBankSignature(const uint8_t* p)
-{
-    return std::memcmp(p, kBankSignature, sizeof kBankSignature) == 0;
-}
+inline bool HasBankSignature(const uint8_t* p) { return std::memcmp(p, kBankSignature, sizeof kBankSignature) == 0; }
 
 /// One little-endian field of a fixed-layout record: its offset in the
 /// record and the member that holds it. One table of these per record

@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-YBitArray::~YBitArray()
-{
-    std::free(words);
-}
+YBitArray::~YBitArray() { std::free(words); }
 
 void BitArrayReserve(YBitArray& a, int32_t n)
 {

@@ -8,10 +8,7 @@
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // "%d" / "%ld" of the runtime library: white space, sign, decimal digits;
 // the value wraps to 32 bits. False when no digit was read.
@@ -143,10 +140,7 @@ char* YConfig::NextResult()
     return r;
 }
 
-void YConfig::SetScratch(const char* text)
-{
-    StrCopyBounded(m_scratch, sizeof m_scratch, text ? text : "");
-}
+void YConfig::SetScratch(const char* text) { StrCopyBounded(m_scratch, sizeof m_scratch, text ? text : ""); }
 
 void YConfig::FormatFloat(float v)
 {
@@ -227,10 +221,7 @@ int YConfig::StoreScratch(YConfigHandle h, const char* key, char* YConfigValue::
     return 1;
 }
 
-int YConfig::WriteKey(YConfigHandle h, const char* key)
-{
-    return StoreScratch(h, key, &YConfigValue::value);
-}
+int YConfig::WriteKey(YConfigHandle h, const char* key) { return StoreScratch(h, key, &YConfigValue::value); }
 
 int YConfig::WriteDefault(YConfigHandle h, const char* key)
 {
@@ -238,8 +229,8 @@ int YConfig::WriteDefault(YConfigHandle h, const char* key)
     if (h && key)
         if (YConfigValue** found = h->keys.Find(key))
             if (YConfigValue* v = *found; v && v->recordedDefault && std::strcmp(v->recordedDefault, m_scratch) != 0)
-                m_defaultConflicts.push_back(std::string(key) + ": \"" + v->recordedDefault + "\" and \"" +
-                                             m_scratch + "\"");
+                m_defaultConflicts.push_back(std::string(key) + ": \"" + v->recordedDefault + "\" and \"" + m_scratch +
+                                             "\"");
     return StoreScratch(h, key, &YConfigValue::recordedDefault);
 }
 
@@ -390,8 +381,8 @@ void YConfig::ReadColorFAt(YConfigHandle h, const char* key, float dx, float dy,
     if (!h)
         return;
     if (ReadKey(h, key) != 0) {
-        std::snprintf(m_scratch, sizeof m_scratch, "%f %f %f", static_cast<double>(dx),
-                      static_cast<double>(dy), static_cast<double>(dz));
+        std::snprintf(m_scratch, sizeof m_scratch, "%f %f %f", static_cast<double>(dx), static_cast<double>(dy),
+                      static_cast<double>(dz));
         WriteKey(h, key);
         return;
     }
@@ -441,10 +432,7 @@ int YConfig::WriteIntAt(YConfigHandle h, const char* key, int32_t value)
     return WriteKey(h, key);
 }
 
-int YConfig::WriteLongAt(YConfigHandle h, const char* key, int32_t value)
-{
-    return WriteIntAt(h, key, value);
-}
+int YConfig::WriteLongAt(YConfigHandle h, const char* key, int32_t value) { return WriteIntAt(h, key, value); }
 
 int YConfig::WriteFloatAt(YConfigHandle h, const char* key, float value)
 {
@@ -466,8 +454,8 @@ int YConfig::WriteVec3At(YConfigHandle h, const char* key, const float* value)
 {
     if (!h)
         return 0;
-    std::snprintf(m_scratch, sizeof m_scratch, "%f %f %f", static_cast<double>(value[0]),
-                  static_cast<double>(value[1]), static_cast<double>(value[2]));
+    std::snprintf(m_scratch, sizeof m_scratch, "%f %f %f", static_cast<double>(value[0]), static_cast<double>(value[1]),
+                  static_cast<double>(value[2]));
     return WriteKey(h, key);
 }
 
@@ -475,8 +463,7 @@ int YConfig::WriteVec2At(YConfigHandle h, const char* key, const float* value)
 {
     if (!h)
         return 0;
-    std::snprintf(m_scratch, sizeof m_scratch, "%f %f", static_cast<double>(value[0]),
-                  static_cast<double>(value[1]));
+    std::snprintf(m_scratch, sizeof m_scratch, "%f %f", static_cast<double>(value[0]), static_cast<double>(value[1]));
     return WriteKey(h, key);
 }
 
@@ -515,10 +502,7 @@ int YConfig::SetInt2(const char* s1, const char* s2, const char* key, int32_t va
     return WriteIntAt(OpenSection2(s1, s2, 1), key, value);
 }
 
-int YConfig::SetBool(const char* sec, const char* key, uint8_t value)
-{
-    return SetString(sec, key, value ? "1" : "0");
-}
+int YConfig::SetBool(const char* sec, const char* key, uint8_t value) { return SetString(sec, key, value ? "1" : "0"); }
 
 int YConfig::SetFloat(const char* sec, const char* key, float value)
 {

@@ -1,9 +1,6 @@
 #include "core/YConfigItem.h"
 
-YConfigItem::~YConfigItem()
-{
-    FreeOwnedString(&comment);
-}
+YConfigItem::~YConfigItem() { FreeOwnedString(&comment); }
 
 YConfigItem* YConfigItem::Clone() const
 {

@@ -19,8 +19,8 @@ public:
     /// 1 for a value, 0 for a section.
     virtual int IsValue() const { return 0; }
 
-    int32_t fileIndex = -1;    ///< index into the store's file list; -1 none yet
-    char* comment = nullptr;   ///< owned text, or null
+    int32_t fileIndex = -1;   ///< index into the store's file list; -1 none yet
+    char* comment = nullptr;  ///< owned text, or null
 };
 
 /// A key's value text and, while defaults are recorded, the code's default.
@@ -31,7 +31,7 @@ public:
     YConfigItem* Clone() const override;
     int IsValue() const override { return 1; }
 
-    char* value = nullptr;          ///< owned text, or null (no value)
+    char* value = nullptr;            ///< owned text, or null (no value)
     char* recordedDefault = nullptr;  ///< owned text, or null
 };
 

@@ -147,9 +147,8 @@ struct YConfig::FileShape {
 
     explicit FileShape(YConfigSection* s) : fileIndex(s->fileIndex)
     {
-        s->children.ForEach([this](const char* name, YConfigSection* child) {
-            children.emplace_back(name, FileShape(child));
-        });
+        s->children.ForEach(
+            [this](const char* name, YConfigSection* child) { children.emplace_back(name, FileShape(child)); });
     }
     const FileShape* Child(const char* name) const
     {
@@ -160,10 +159,7 @@ struct YConfig::FileShape {
     }
 };
 
-int YConfig::ReadTree(YConfigSection* section, FILE* file)
-{
-    return ReadTreeAt(section, file, 0, nullptr) ? 1 : 0;
-}
+int YConfig::ReadTree(YConfigSection* section, FILE* file) { return ReadTreeAt(section, file, 0, nullptr) ? 1 : 0; }
 
 // shape: the files of the subtree this section replaced, or null when it
 // replaced none (the tree above the first replaced section).
@@ -252,8 +248,7 @@ int YConfig::WriteTree(YConfigSection* section, FILE* file)
     }
     std::vector<std::pair<const char*, YConfigSection*>> children;
     section->children.ForEach([&](const char* n, YConfigSection* c) {
-        if (c->fileIndex >= 0 && c->fileIndex < FileCount() && File(c->fileIndex)->isTwin &&
-            children.size() < 0xFFFF)
+        if (c->fileIndex >= 0 && c->fileIndex < FileCount() && File(c->fileIndex)->isTwin && children.size() < 0xFFFF)
             children.emplace_back(n, c);
     });
     PutCount(file, static_cast<uint32_t>(children.size()));

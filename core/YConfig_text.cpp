@@ -24,23 +24,15 @@
 
 namespace {
 
-constexpr int kMaxLine = 9999;   // characters read per line
-constexpr int kMaxText = 999;    // characters of a quoted text or path element
+constexpr int kMaxLine = 9999;  // characters read per line
+constexpr int kMaxText = 999;   // characters of a quoted text or path element
 constexpr const char* kHeaderTag = "#YI v1.0";
 const char* const kHeader[7] = {
-    "#YI v1.0\n",
-    "\n",
-    "###################################################\n",
-    "#\n",
-    "# config file\n",
-    "#\n",
-    "###################################################\n",
+    "#YI v1.0\n",      "\n",  "###################################################\n", "#\n",
+    "# config file\n", "#\n", "###################################################\n",
 };
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Reads one line as fgets does into a buffer of kMaxLine + 1 characters;
 // a carriage return before the line feed is dropped.
@@ -152,13 +144,27 @@ void EscapeConfigText(std::string& out, const char* text)
     out.clear();
     for (const char* p = text ? text : ""; *p; ++p) {
         switch (*p) {
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(*p); break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out.push_back(*p);
+            break;
         }
     }
 }
@@ -173,11 +179,21 @@ void UnescapeConfigText(std::string& out, const char* text)
         }
         ++p;
         switch (*p) {
-        case 'b': out.push_back('\b'); break;
-        case 't': out.push_back('\t'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        default: out.push_back(*p); break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        default:
+            out.push_back(*p);
+            break;
         }
     }
 }
@@ -202,10 +218,7 @@ int YConfig::AppendFile(const char* name, int isTwin)
     return static_cast<int>(m_files.size()) - 1;
 }
 
-void YConfig::RemoveFileAt(int index)
-{
-    m_files.erase(m_files.begin() + index);
-}
+void YConfig::RemoveFileAt(int index) { m_files.erase(m_files.begin() + index); }
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -269,8 +282,8 @@ int YConfig::LoadTextFiles(const char* prefix, int readTwins)
 
 int YConfig::ParseText(FILE* file, int fileIndex)
 {
-    YConfigFile* rec = (fileIndex >= 0 && fileIndex < FileCount()) ? m_files[static_cast<size_t>(fileIndex)].get()
-                                                                      : nullptr;
+    YConfigFile* rec =
+        (fileIndex >= 0 && fileIndex < FileCount()) ? m_files[static_cast<size_t>(fileIndex)].get() : nullptr;
     std::string line;
     YConfigSection* current = &m_root;
     int n = 0;
@@ -362,10 +375,7 @@ int YConfig::ParseText(FILE* file, int fileIndex)
 // ---------------------------------------------------------------------------
 // Binding
 
-void YConfig::BindSectionToFile(const char* name)
-{
-    BindTree(OpenSection(name, 1));
-}
+void YConfig::BindSectionToFile(const char* name) { BindTree(OpenSection(name, 1)); }
 
 void YConfig::BindTree(YConfigSection* s)
 {

@@ -17,12 +17,6 @@ void DeleteBufferRecord(R** rec)
 
 }  // namespace
 
-void DeleteBufferPair(YBufferPair** rec)
-{
-    DeleteBufferRecord(rec);
-}
+void DeleteBufferPair(YBufferPair** rec) { DeleteBufferRecord(rec); }
 
-void DeleteBufferTriple(YBufferTriple** rec)
-{
-    DeleteBufferRecord(rec);
-}
+void DeleteBufferTriple(YBufferTriple** rec) { DeleteBufferRecord(rec); }

@@ -29,10 +29,8 @@ uint32_t YDataFile::GetId(int32_t depth) const
 }
 
 YDataFileList::YDataFileList()
-    : m_items(static_cast<YDataFile**>(std::calloc(kInitialCapacity, sizeof(YDataFile*)))),
-      m_capacity(kInitialCapacity)
-{
-}
+    : m_items(static_cast<YDataFile**>(std::calloc(kInitialCapacity, sizeof(YDataFile*)))), m_capacity(kInitialCapacity)
+{}
 
 YDataFileList::~YDataFileList()
 {

@@ -50,7 +50,6 @@ uint32_t WriteTimeOf(const fs::path& p)
 
 }  // namespace
 
-
 YDirScanner::YDirScanner(YPathVars* vars) : m_vars(vars) {}
 
 void YDirScanner::Scan(int kind, const char* path, YDirScanCallback* callback, int recurse)

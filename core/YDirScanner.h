@@ -61,8 +61,7 @@ public:
     int Kind() const { return m_kind; }
 
 private:
-    int WalkLevel(const std::string& dir, YDirScanCallback* callback, int recurse,
-                  std::vector<std::string>& descent);
+    int WalkLevel(const std::string& dir, YDirScanCallback* callback, int recurse, std::vector<std::string>& descent);
 
     int32_t m_kind = -1;
     YPathVars* m_vars = nullptr;

@@ -14,19 +14,13 @@ YEventQueue::Clock OrDefault(YEventQueue::Clock clock)
 }
 
 /// Whether a fire time has come at now (signed difference: wrap-safe).
-bool IsDue(uint32_t fireTime, uint32_t now)
-{
-    return static_cast<int32_t>(fireTime - now) <= 0;
-}
+bool IsDue(uint32_t fireTime, uint32_t now) { return static_cast<int32_t>(fireTime - now) <= 0; }
 
 }  // namespace
 
 YEventQueue::YEventQueue(Clock clock)
-    : m_clock(OrDefault(std::move(clock))),
-      m_ring(kInitialRing),
-      m_timed(kInitialTimed)
-{
-}
+    : m_clock(OrDefault(std::move(clock))), m_ring(kInitialRing), m_timed(kInitialTimed)
+{}
 
 YEventQueue::~YEventQueue()
 {

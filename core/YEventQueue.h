@@ -39,26 +39,26 @@ struct YEvent {
 
 /// Event ids that the application shell posts or handles.
 enum YEventId : uint32_t {
-    kEventQuit = 100,             ///< window closed, menu command 40002
-    kEventEscape = 101,           ///< Esc key down, menu commands 40101 and 40106
-    kEventEnter = 102,            ///< Enter key down
-    kEventNextWidget = 103,       ///< Tab (menu command 40006)
-    kEventPrevWidget = 104,       ///< Shift+Tab (menu command 40007)
-    kEventKeyDown = 105,          ///< virtual-key code / modifier flags
-    kEventChar = 106,             ///< character code / modifier flags
-    kEventEndState = 107,         ///< end the current state
-    kEventPointerTakeover = 108,  ///< cursor entered the client area; pending slot only
-    kEventPlaneChanged = 109,     ///< focus, click, switch or pointer over a widget
-    kEventPointerMove = 110,      ///< motion x / motion y
-    kEventLeftButton = 111,       ///< button state (non-zero pressed) / -
-    kEventRightButton = 112,      ///< button state (non-zero pressed) / -
-    kEventWindowMoved = 113,      ///< window moved or shown
-    kEventSoundFinished = 114,    ///< sample id / instance
-    kEventScreenshot = 123,       ///< F3 (menu command 40005)
-    kEventLeftDoubleClick = 125,  ///< 0 / -
-    kEventRightDoubleClick = 126, ///< 0 / -
-    kEventKeyUp = 144,            ///< virtual-key code / modifier flags
-    kEventUserFirst = 3000,       ///< first id of the other subsystems
+    kEventQuit = 100,              ///< window closed, menu command 40002
+    kEventEscape = 101,            ///< Esc key down, menu commands 40101 and 40106
+    kEventEnter = 102,             ///< Enter key down
+    kEventNextWidget = 103,        ///< Tab (menu command 40006)
+    kEventPrevWidget = 104,        ///< Shift+Tab (menu command 40007)
+    kEventKeyDown = 105,           ///< virtual-key code / modifier flags
+    kEventChar = 106,              ///< character code / modifier flags
+    kEventEndState = 107,          ///< end the current state
+    kEventPointerTakeover = 108,   ///< cursor entered the client area; pending slot only
+    kEventPlaneChanged = 109,      ///< focus, click, switch or pointer over a widget
+    kEventPointerMove = 110,       ///< motion x / motion y
+    kEventLeftButton = 111,        ///< button state (non-zero pressed) / -
+    kEventRightButton = 112,       ///< button state (non-zero pressed) / -
+    kEventWindowMoved = 113,       ///< window moved or shown
+    kEventSoundFinished = 114,     ///< sample id / instance
+    kEventScreenshot = 123,        ///< F3 (menu command 40005)
+    kEventLeftDoubleClick = 125,   ///< 0 / -
+    kEventRightDoubleClick = 126,  ///< 0 / -
+    kEventKeyUp = 144,             ///< virtual-key code / modifier flags
+    kEventUserFirst = 3000,        ///< first id of the other subsystems
 };
 
 /// Modifier flags in lParam of key-down, character and key-up events.
@@ -125,7 +125,7 @@ public:
 
     /// Inspection.
     int RingCapacity() const;
-    int RingCount() const;    ///< events in the ring (the pending slot not counted)
+    int RingCount() const;  ///< events in the ring (the pending slot not counted)
     int TimedCapacity() const;
     int TimedCount() const;
     /// The earliest fire time when a timed entry exists: 1 / 0.
@@ -167,8 +167,8 @@ private:
 
     std::vector<Timed> m_timed;  ///< size() is the capacity
     int m_timedCount = 0;
-    int m_earliest = -1;         ///< index of the earliest entry, -1 none
-    int m_freeHead = -1;         ///< head of the free list, -1 empty
-    int m_highWater = 0;         ///< entries at or above it were never used
+    int m_earliest = -1;  ///< index of the earliest entry, -1 none
+    int m_freeHead = -1;  ///< head of the free list, -1 empty
+    int m_highWater = 0;  ///< entries at or above it were never used
     uint32_t m_serial = 0;
 };

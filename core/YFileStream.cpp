@@ -1,33 +1,18 @@
 #include "core/YFileStream.h"
 
-#include "platform/PlatFile.h"
-
 #include <algorithm>
 
-bool YFileStream::Seek(int32_t)
-{
-    return true;
-}
+#include "platform/PlatFile.h"
 
-int32_t YFileStream::Tell()
-{
-    return 0;
-}
+bool YFileStream::Seek(int32_t) { return true; }
 
-bool YFileStream::Transfer8(void* p)
-{
-    return Transfer(p, 1);
-}
+int32_t YFileStream::Tell() { return 0; }
 
-bool YFileStream::Transfer16(void* p)
-{
-    return Transfer(p, 2);
-}
+bool YFileStream::Transfer8(void* p) { return Transfer(p, 1); }
 
-bool YFileStream::Transfer32(void* p)
-{
-    return Transfer(p, 4);
-}
+bool YFileStream::Transfer16(void* p) { return Transfer(p, 2); }
+
+bool YFileStream::Transfer32(void* p) { return Transfer(p, 4); }
 
 bool YFileStream::Transfer32(float* p)
 {
@@ -35,10 +20,7 @@ bool YFileStream::Transfer32(float* p)
     return Transfer(p, 4);
 }
 
-bool YFileStream::Transfer(void* p, int32_t n)
-{
-    return m_reading ? Read(p, n) : Write(p, n);
-}
+bool YFileStream::Transfer(void* p, int32_t n) { return m_reading ? Read(p, n) : Write(p, n); }
 
 // Moves n bytes in chunks so that the observer hears of every completed
 // chunk. The caller's buffer is walked forwards: each chunk follows the
@@ -75,16 +57,14 @@ bool YFileStream::Write(const void* p, int32_t n)
 {
     if (!m_good || m_reading)
         return false;
-    return Chunked(static_cast<const uint8_t*>(p), n,
-                   [this](const uint8_t* q, int32_t k) { return RawWrite(q, k); });
+    return Chunked(static_cast<const uint8_t*>(p), n, [this](const uint8_t* q, int32_t k) { return RawWrite(q, k); });
 }
 
 bool YFileStream::Read(void* p, int32_t n)
 {
     if (!m_good || !m_reading)
         return false;
-    return Chunked(static_cast<uint8_t*>(p), n,
-                   [this](uint8_t* q, int32_t k) { return RawRead(q, k); });
+    return Chunked(static_cast<uint8_t*>(p), n, [this](uint8_t* q, int32_t k) { return RawRead(q, k); });
 }
 
 void YFileStream::SetProgress(YProgressObserver* observer, int32_t bytesDone, int32_t chunk)
@@ -98,15 +78,9 @@ void YFileStream::SetProgress(YProgressObserver* observer, int32_t bytesDone, in
         m_bytesInChunk = m_chunk - 1;
 }
 
-bool YFileStream::RawWrite(const void*, int32_t)
-{
-    return false;
-}
+bool YFileStream::RawWrite(const void*, int32_t) { return false; }
 
-bool YFileStream::RawRead(void*, int32_t)
-{
-    return false;
-}
+bool YFileStream::RawRead(void*, int32_t) { return false; }
 
 void YFileStream::ResetFields()
 {
@@ -119,10 +93,7 @@ void YFileStream::ResetFields()
     m_bytesInChunk = 0;
 }
 
-YStdFileStream::~YStdFileStream()
-{
-    Close();
-}
+YStdFileStream::~YStdFileStream() { Close(); }
 
 void YStdFileStream::Close()
 {
@@ -132,15 +103,9 @@ void YStdFileStream::Close()
     m_good = false;
 }
 
-bool YStdFileStream::Seek(int32_t position)
-{
-    return m_file && std::fseek(m_file, position, SEEK_SET) == 0;
-}
+bool YStdFileStream::Seek(int32_t position) { return m_file && std::fseek(m_file, position, SEEK_SET) == 0; }
 
-int32_t YStdFileStream::Tell()
-{
-    return m_file ? static_cast<int32_t>(std::ftell(m_file)) : 0;
-}
+int32_t YStdFileStream::Tell() { return m_file ? static_cast<int32_t>(std::ftell(m_file)) : 0; }
 
 // Zero bytes always succeed: fwrite/fread of an empty block count 0 blocks.
 bool YStdFileStream::RawWrite(const void* p, int32_t n)

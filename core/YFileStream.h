@@ -45,48 +45,48 @@ public:
     YFileStream(const YFileStream&) = delete;
     YFileStream& operator=(const YFileStream&) = delete;
 
-    virtual ~YFileStream() = default;                              // slot 0
-    virtual void Close() {}                                        // slot 1
-    virtual bool IsOpen() const { return m_good; }                 // slot 2
-    virtual bool IsGood() const { return m_good; }                 // slot 3
-    virtual bool IsReading() const { return m_reading; }           // slot 4
-    virtual int32_t GetTag() const { return m_tag; }               // slot 5
+    virtual ~YFileStream() = default;                     // slot 0
+    virtual void Close() {}                               // slot 1
+    virtual bool IsOpen() const { return m_good; }        // slot 2
+    virtual bool IsGood() const { return m_good; }        // slot 3
+    virtual bool IsReading() const { return m_reading; }  // slot 4
+    virtual int32_t GetTag() const { return m_tag; }      // slot 5
     /// Moves to an absolute position from the start.
-    virtual bool Seek(int32_t position);                           // slot 6
-    virtual int32_t Tell();                                        // slot 7
+    virtual bool Seek(int32_t position);  // slot 6
+    virtual int32_t Tell();               // slot 7
     /// Fixed-size transfers of the value at p, in host byte order.
-    virtual bool Transfer8(void* p);                               // slot 8
-    virtual bool Transfer16(void* p);                              // slot 9
-    virtual bool Transfer32(void* p);                              // slot 10
-    virtual bool Transfer32(float* p);                             // slot 11
+    virtual bool Transfer8(void* p);    // slot 8
+    virtual bool Transfer16(void* p);   // slot 9
+    virtual bool Transfer32(void* p);   // slot 10
+    virtual bool Transfer32(float* p);  // slot 11
     /// Read() when reading, else Write().
-    virtual bool Transfer(void* p, int32_t n);                     // slot 12
+    virtual bool Transfer(void* p, int32_t n);  // slot 12
     /// Writes n bytes; refused on a stream that reads or is not good.
-    virtual bool Write(const void* p, int32_t n);                  // slot 13
+    virtual bool Write(const void* p, int32_t n);  // slot 13
     /// Reads n bytes; refused on a stream that writes or is not good.
-    virtual bool Read(void* p, int32_t n);                         // slot 14
-    virtual void SetTag(int32_t tag) { m_tag = tag; }              // slot 15
+    virtual bool Read(void* p, int32_t n);             // slot 14
+    virtual void SetTag(int32_t tag) { m_tag = tag; }  // slot 15
     /// Reports to observer (may be null) every chunk bytes, at most 1000,
     /// counting from bytesDone.
     virtual void SetProgress(YProgressObserver* observer, int32_t bytesDone,
-                             int32_t chunk);                       // slot 16
+                             int32_t chunk);                               // slot 16
     virtual void SetReportValue(int32_t value) { m_reportValue = value; }  // slot 17
     /// One block of n bytes straight to or from the medium.
-    virtual bool RawWrite(const void* p, int32_t n);               // slot 18
-    virtual bool RawRead(void* p, int32_t n);                      // slot 19
+    virtual bool RawWrite(const void* p, int32_t n);  // slot 18
+    virtual bool RawRead(void* p, int32_t n);         // slot 19
 
 protected:
     /// Clears every field but the tag, as opening does.
     void ResetFields();
 
-    bool m_reading = false;  ///< opened for reading (else writing)
-    bool m_good = false;     ///< open and no chunked transfer has failed
-    int32_t m_tag = 0;       ///< kept for the stream's user
+    bool m_reading = false;                   ///< opened for reading (else writing)
+    bool m_good = false;                      ///< open and no chunked transfer has failed
+    int32_t m_tag = 0;                        ///< kept for the stream's user
     YProgressObserver* m_observer = nullptr;  ///< not owned
-    int32_t m_reportValue = 0;   ///< passed with every report
-    int32_t m_bytesDone = 0;     ///< running count reported
-    int32_t m_chunk = kDefaultChunk;  ///< bytes between two reports
-    int32_t m_bytesInChunk = 0;  ///< bytes moved since the last report
+    int32_t m_reportValue = 0;                ///< passed with every report
+    int32_t m_bytesDone = 0;                  ///< running count reported
+    int32_t m_chunk = kDefaultChunk;          ///< bytes between two reports
+    int32_t m_bytesInChunk = 0;               ///< bytes moved since the last report
 
 private:
     // The chunk loop of Read() and Write(); raw is RawRead or RawWrite.

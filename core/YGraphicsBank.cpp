@@ -9,11 +9,10 @@ namespace {
 
 using Header = YGraphicsBankHeader;
 constexpr YBankField<Header> kHeaderFields[] = {
-    {8, &Header::version},       {20, &Header::metaSetCount}, {24, &Header::setCount},
-    {28, &Header::paletteCount}, {32, &Header::pixmapCount},  {36, &Header::fontCount},
-    {40, &Header::skipWords},    {44, &Header::skipBytes},    {48, &Header::inheritSets},
-    {52, &Header::metaSetBase},  {56, &Header::setBase},      {60, &Header::firstPalette},
-    {64, &Header::firstPixmap},  {68, &Header::fontBase},
+    {8, &Header::version},      {20, &Header::metaSetCount}, {24, &Header::setCount},  {28, &Header::paletteCount},
+    {32, &Header::pixmapCount}, {36, &Header::fontCount},    {40, &Header::skipWords}, {44, &Header::skipBytes},
+    {48, &Header::inheritSets}, {52, &Header::metaSetBase},  {56, &Header::setBase},   {60, &Header::firstPalette},
+    {64, &Header::firstPixmap}, {68, &Header::fontBase},
 };
 
 using MetaSet = YMetaSetRecord;
@@ -22,8 +21,8 @@ constexpr YBankField<MetaSet> kMetaSetFields[] = {
 
 using Set = YSetRecord;
 constexpr YBankField<Set> kSetFields[] = {
-    {0, &Set::blockOffset},  {4, &Set::storedSize}, {8, &Set::decodedSize16}, {12, &Set::decodedSize24},
-    {16, &Set::firstPixmap}, {20, &Set::firstAnim}, {24, &Set::endPixmap},    {32, &Set::frameCount},
+    {0, &Set::blockOffset},  {4, &Set::storedSize},  {8, &Set::decodedSize16}, {12, &Set::decodedSize24},
+    {16, &Set::firstPixmap}, {20, &Set::firstAnim},  {24, &Set::endPixmap},    {32, &Set::frameCount},
     {36, &Set::animCount},   {40, &Set::imageCount},
 };
 
@@ -39,10 +38,7 @@ constexpr size_t kFontNameOffset = 560;
 
 }  // namespace
 
-void YGraphicsBankHeader::Parse(const uint8_t* b)
-{
-    ParseBankFields(*this, b, kHeaderFields);
-}
+void YGraphicsBankHeader::Parse(const uint8_t* b) { ParseBankFields(*this, b, kHeaderFields); }
 
 void YGraphicsBankHeader::Store(uint8_t* b) const
 {
@@ -50,25 +46,13 @@ void YGraphicsBankHeader::Store(uint8_t* b) const
     std::memcpy(b, kBankSignature, sizeof kBankSignature);
 }
 
-void YMetaSetRecord::Parse(const uint8_t* b)
-{
-    ParseBankFields(*this, b, kMetaSetFields);
-}
+void YMetaSetRecord::Parse(const uint8_t* b) { ParseBankFields(*this, b, kMetaSetFields); }
 
-void YMetaSetRecord::Store(uint8_t* b) const
-{
-    StoreBankFields(*this, b, kSize, kMetaSetFields);
-}
+void YMetaSetRecord::Store(uint8_t* b) const { StoreBankFields(*this, b, kSize, kMetaSetFields); }
 
-void YSetRecord::Parse(const uint8_t* b)
-{
-    ParseBankFields(*this, b, kSetFields);
-}
+void YSetRecord::Parse(const uint8_t* b) { ParseBankFields(*this, b, kSetFields); }
 
-void YSetRecord::Store(uint8_t* b) const
-{
-    StoreBankFields(*this, b, kSize, kSetFields);
-}
+void YSetRecord::Store(uint8_t* b) const { StoreBankFields(*this, b, kSize, kSetFields); }
 
 void YLoadedSet::Clear()
 {
@@ -118,20 +102,11 @@ bool YGraphicsBank::Refuse(const char* what)
     return false;
 }
 
-bool YGraphicsBank::OpenFile()
-{
-    return ClosedUnless(OpenBankFile(fileName, file, fileSize));
-}
+bool YGraphicsBank::OpenFile() { return ClosedUnless(OpenBankFile(fileName, file, fileSize)); }
 
-bool YGraphicsBank::ReadHeader()
-{
-    return ClosedUnless(CheckHeader());
-}
+bool YGraphicsBank::ReadHeader() { return ClosedUnless(CheckHeader()); }
 
-bool YGraphicsBank::ReadTables(int32_t m)
-{
-    return ClosedUnless(ReadTablesOf(m));
-}
+bool YGraphicsBank::ReadTables(int32_t m) { return ClosedUnless(ReadTablesOf(m)); }
 
 bool YGraphicsBank::ClosedUnless(bool ok)
 {
@@ -192,8 +167,7 @@ bool YGraphicsBank::ReadTablesOf(int32_t m)
     };
     if (!readMetaSet(m, metaSet))
         return false;
-    if (metaSet.pixelDepth != 15 && metaSet.pixelDepth != 16 && metaSet.pixelDepth != 24 &&
-        metaSet.pixelDepth != 32)
+    if (metaSet.pixelDepth != 15 && metaSet.pixelDepth != 16 && metaSet.pixelDepth != 24 && metaSet.pixelDepth != 32)
         return Refuse("MetaSet pixel depth is not 15, 16, 24 or 32");
     if (h.inheritSets && metaSet.parent != 0) {
         if (!readMetaSet(metaSet.parent, parentMetaSet))
@@ -218,8 +192,7 @@ bool YGraphicsBank::ReadTablesOf(int32_t m)
         if (s.frameCount < 0 || s.animCount < 0 || s.imageCount < 0)
             return Refuse("negative count in a Set record");
         if (s.firstPixmap > s.firstAnim || s.firstAnim > s.endPixmap ||
-            int64_t(s.firstAnim) - s.firstPixmap > s.frameCount ||
-            int64_t(s.endPixmap) - s.firstAnim > s.animCount)
+            int64_t(s.firstAnim) - s.firstPixmap > s.frameCount || int64_t(s.endPixmap) - s.firstAnim > s.animCount)
             return Refuse("Set record's Pixmap numbers do not match its counts");
         if (i > 0 && setTable[i - 1].endPixmap > s.firstPixmap)
             return Refuse("Set table is not sorted by Pixmap number");
@@ -254,20 +227,11 @@ void YGraphicsBank::FreeTables()
     FreeOwnedString(&fileName);
 }
 
-bool YGraphicsBank::HoldsPalette(int32_t n) const
-{
-    return loaded && header.Palettes().Contains(n);
-}
+bool YGraphicsBank::HoldsPalette(int32_t n) const { return loaded && header.Palettes().Contains(n); }
 
-bool YGraphicsBank::HoldsFont(int32_t n) const
-{
-    return loaded && header.Fonts().Contains(n);
-}
+bool YGraphicsBank::HoldsFont(int32_t n) const { return loaded && header.Fonts().Contains(n); }
 
-bool YGraphicsBank::HoldsSet(int32_t n) const
-{
-    return loaded && header.Sets().Contains(n);
-}
+bool YGraphicsBank::HoldsSet(int32_t n) const { return loaded && header.Sets().Contains(n); }
 
 bool YGraphicsBank::SpansPixmap(int32_t n) const
 {

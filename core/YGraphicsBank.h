@@ -35,20 +35,20 @@ struct YGraphicsBankHeader {
     static constexpr size_t kSize = 76;
     static constexpr uint32_t kVersion = 500;
 
-    uint32_t version = 0;       ///< offset 8, must be 500
-    int32_t metaSetCount = 0;   ///< offset 20
-    int32_t setCount = 0;       ///< offset 24, Sets of every MetaSet
-    int32_t paletteCount = 0;   ///< offset 28
-    int32_t pixmapCount = 0;    ///< offset 32, for the range check only
-    int32_t fontCount = 0;      ///< offset 36
-    int32_t skipWords = 0;      ///< offset 40: 32-bit words after the header
-    int32_t skipBytes = 0;      ///< offset 44: extra bytes after those words
-    int32_t inheritSets = 0;    ///< offset 48: MetaSets may use a parent's Set table
-    int32_t metaSetBase = 0;    ///< offset 52: MetaSets are base + 1 .. base + count
-    int32_t setBase = 0;        ///< offset 56: Sets are base + 1 .. base + count
-    int32_t firstPalette = 0;   ///< offset 60: palettes are first .. first + count - 1
-    int32_t firstPixmap = 0;    ///< offset 64: Pixmaps are first .. first + count - 1
-    int32_t fontBase = 0;       ///< offset 68: fonts are base + 1 .. base + count
+    uint32_t version = 0;      ///< offset 8, must be 500
+    int32_t metaSetCount = 0;  ///< offset 20
+    int32_t setCount = 0;      ///< offset 24, Sets of every MetaSet
+    int32_t paletteCount = 0;  ///< offset 28
+    int32_t pixmapCount = 0;   ///< offset 32, for the range check only
+    int32_t fontCount = 0;     ///< offset 36
+    int32_t skipWords = 0;     ///< offset 40: 32-bit words after the header
+    int32_t skipBytes = 0;     ///< offset 44: extra bytes after those words
+    int32_t inheritSets = 0;   ///< offset 48: MetaSets may use a parent's Set table
+    int32_t metaSetBase = 0;   ///< offset 52: MetaSets are base + 1 .. base + count
+    int32_t setBase = 0;       ///< offset 56: Sets are base + 1 .. base + count
+    int32_t firstPalette = 0;  ///< offset 60: palettes are first .. first + count - 1
+    int32_t firstPixmap = 0;   ///< offset 64: Pixmaps are first .. first + count - 1
+    int32_t fontBase = 0;      ///< offset 68: fonts are base + 1 .. base + count
 
     void Parse(const uint8_t* b);
     /// Writes the 76 bytes, signature included; unread fields are zero.
@@ -120,25 +120,25 @@ struct YSetBlockLayout {
 
 /// One packed piece of a frame on a texture page (filled by the packer).
 struct YPiece {
-    int32_t x0, y0, x1, y1;      ///< rectangle in the frame's colour image, end exclusive
-    float tx0, ty0, tx1, ty1;    ///< texture coordinates on its page
-    int32_t page;                ///< page index
-    int32_t next;                ///< next piece of the same frame, -1 none
-    int32_t rotated;             ///< lies on the page turned by a quarter turn
+    int32_t x0, y0, x1, y1;    ///< rectangle in the frame's colour image, end exclusive
+    float tx0, ty0, tx1, ty1;  ///< texture coordinates on its page
+    int32_t page;              ///< page index
+    int32_t next;              ///< next piece of the same frame, -1 none
+    int32_t rotated;           ///< lies on the page turned by a quarter turn
 };
 
 /// The runtime record of one Set of a bank.
 struct YLoadedSet {
     uint16_t refCount = 0;
-    std::vector<uint8_t> block;              ///< frame table, animations, decoded images
-    const uint8_t* frameTable = nullptr;     ///< in block
-    const uint8_t* firstAnim = nullptr;      ///< in block
-    std::vector<const uint8_t*> anims;       ///< each animation record, in block
-    std::vector<uint8_t*> images;            ///< each decoded image record, in block
-    std::vector<YPiece> pieces;              ///< filled by the texture packer
-    std::vector<int32_t> textures;           ///< one renderer texture per page
+    std::vector<uint8_t> block;           ///< frame table, animations, decoded images
+    const uint8_t* frameTable = nullptr;  ///< in block
+    const uint8_t* firstAnim = nullptr;   ///< in block
+    std::vector<const uint8_t*> anims;    ///< each animation record, in block
+    std::vector<uint8_t*> images;         ///< each decoded image record, in block
+    std::vector<YPiece> pieces;           ///< filled by the texture packer
+    std::vector<int32_t> textures;        ///< one renderer texture per page
     int32_t pageCount = 0;
-    std::vector<int32_t> paletteRefs;        ///< palettes this Set holds a reference to
+    std::vector<int32_t> paletteRefs;  ///< palettes this Set holds a reference to
 
     /// Frees the block, the tables and the pieces (textures are the
     /// caller's to release first).
@@ -175,8 +175,8 @@ struct YFontRecord {
 
 /// The runtime state of one font (16 bytes in the original layout).
 struct YFontState {
-    float spacing = 0.0f;                  ///< added between characters
-    float extraWidth = 0.0f;               ///< added to one character's width
+    float spacing = 0.0f;                      ///< added between characters
+    float extraWidth = 0.0f;                   ///< added to one character's width
     uint8_t colour[4] = {255, 255, 255, 255};  ///< blue, green, red, alpha
     uint32_t unused = 0;
 };

@@ -49,16 +49,10 @@ struct YGrowArray {
 };
 
 /// Appends n u32 entries (content undefined); answers the first.
-inline uint32_t* UIntArrayAddN(YGrowArray<uint32_t>& a, int32_t n)
-{
-    return a.AddN(n);
-}
+inline uint32_t* UIntArrayAddN(YGrowArray<uint32_t>& a, int32_t n) { return a.AddN(n); }
 
 /// Appends n byte entries (content undefined); answers the first.
-inline uint8_t* ByteArrayAddN(YGrowArray<uint8_t>& a, int32_t n)
-{
-    return a.AddN(n);
-}
+inline uint8_t* ByteArrayAddN(YGrowArray<uint8_t>& a, int32_t n) { return a.AddN(n); }
 
 /// Appends n record entries, zeroed; answers the first.
 template <typename E>

@@ -129,9 +129,17 @@ public:
     virtual V CopyValue(V value) { return value; }
     virtual K CopyKey(K key) { return key; }
     /// Releases a stored value and clears the word; ends any iteration.
-    virtual void FreeValue(V* value) { (void)value; m_iterBucket = -1; }
+    virtual void FreeValue(V* value)
+    {
+        (void)value;
+        m_iterBucket = -1;
+    }
     /// Releases a stored key and clears the word; ends any iteration.
-    virtual void FreeKey(K* key) { (void)key; m_iterBucket = -1; }
+    virtual void FreeKey(K* key)
+    {
+        (void)key;
+        m_iterBucket = -1;
+    }
     /// A new map holding this map's nodes; its kind depends on this kind.
     virtual YHashMapT* Clone() = 0;
 

@@ -1,11 +1,12 @@
 #include "core/YJpeg.h"
 
-#include "core/YStr.h"
-
 #include <csetjmp>
 #include <cstdio>
 #include <jerror.h>
+
 #include <jpeglib.h>
+
+#include "core/YStr.h"
 
 namespace {
 
@@ -79,10 +80,7 @@ struct YJpegDecoder::State {
 
 YJpegDecoder::YJpegDecoder() : m_state(new State) {}
 
-YJpegDecoder::~YJpegDecoder()
-{
-    Destroy();
-}
+YJpegDecoder::~YJpegDecoder() { Destroy(); }
 
 void YJpegDecoder::Destroy()
 {
@@ -101,8 +99,7 @@ bool YJpegDecoder::Fail(const char* why)
     return false;
 }
 
-bool YJpegDecoder::Start(const uint8_t* data, uint32_t size, YJpegColor color, YJpegDct dct,
-                         int width, int height)
+bool YJpegDecoder::Start(const uint8_t* data, uint32_t size, YJpegColor color, YJpegDct dct, int width, int height)
 {
     if (m_failed || m_started || m_state->created)
         return Fail("decoder already used");
@@ -129,8 +126,7 @@ bool YJpegDecoder::Start(const uint8_t* data, uint32_t size, YJpegColor color, Y
     s.cinfo.dct_method = dct == YJpegDct::Float ? JDCT_FLOAT : JDCT_IFAST;
     jpeg_start_decompress(&s.cinfo);
     m_color = color;
-    if (s.cinfo.output_components != BytesPerPixel() ||
-        s.cinfo.output_width != s.cinfo.image_width ||
+    if (s.cinfo.output_components != BytesPerPixel() || s.cinfo.output_width != s.cinfo.image_width ||
         s.cinfo.output_height != s.cinfo.image_height)
         return Fail("unexpected output layout");
     m_width = static_cast<int>(s.cinfo.output_width);
@@ -180,12 +176,6 @@ bool YJpegDecoder::Finish()
     return true;
 }
 
-int YJpegDecoder::Warnings() const
-{
-    return static_cast<int>(m_state->err.pub.num_warnings);
-}
+int YJpegDecoder::Warnings() const { return static_cast<int>(m_state->err.pub.num_warnings); }
 
-const char* YJpegDecoder::Error() const
-{
-    return m_state->err.message;
-}
+const char* YJpegDecoder::Error() const { return m_state->err.message; }

@@ -48,8 +48,7 @@ public:
     /// Reads the header and starts decompression of size bytes at data (kept
     /// by the caller until Finish). With width and height above 0 the image
     /// must have exactly that size; otherwise any size is taken.
-    bool Start(const uint8_t* data, uint32_t size, YJpegColor color, YJpegDct dct,
-               int width = 0, int height = 0);
+    bool Start(const uint8_t* data, uint32_t size, YJpegColor color, YJpegDct dct, int width = 0, int height = 0);
     /// Decodes the next scanline into row (Width() × BytesPerPixel() bytes).
     bool ReadRow(uint8_t* row);
     /// Completes the stream (the rows not read are skipped) and frees the

@@ -89,10 +89,7 @@ void YScaledValue::Reset()
 
 namespace {
 
-float RandomUnitByte()
-{
-    return static_cast<float>(plat::Rand() & 0xFF) / 255.0f;
-}
+float RandomUnitByte() { return static_cast<float>(plat::Rand() & 0xFF) / 255.0f; }
 
 }  // namespace
 

@@ -85,12 +85,12 @@ struct YEffectWave {
         float factor;  ///< frequency factor
         float phase;
     };
-    int32_t kind;         ///< waveform kind, 0 after Init
-    float gain;           ///< 1.0 after Init
-    float frequency;      ///< 1.0 after Init
-    float phase;          ///< random 0..1 after Init
-    float offset[2];      ///< 0 after Init
-    float scale[3];       ///< 1.0 after Init
+    int32_t kind;     ///< waveform kind, 0 after Init
+    float gain;       ///< 1.0 after Init
+    float frequency;  ///< 1.0 after Init
+    float phase;      ///< random 0..1 after Init
+    float offset[2];  ///< 0 after Init
+    float scale[3];   ///< 1.0 after Init
     Overtone overtones[8];
 
     /// Fills the block; the random values are the runtime generator's

@@ -34,10 +34,7 @@ inline constexpr YByteTables kByteTables = MakeByteTables();
 
 /// The clamp table addressed by the value itself: ClampTable()[v] for v in
 /// -256..511.
-inline const uint8_t* ClampTable()
-{
-    return kByteTables.clamp - YByteTables::kClampMin;
-}
+inline const uint8_t* ClampTable() { return kByteTables.clamp - YByteTables::kClampMin; }
 
 /// v (-256..511) limited to 0..255.
 inline uint8_t ClampByte(int v)
@@ -47,12 +44,6 @@ inline uint8_t ClampByte(int v)
 }
 
 /// The byte-to-float table: ByteToFloatTable()[b] = b / 255.
-inline const float* ByteToFloatTable()
-{
-    return kByteTables.toFloat;
-}
+inline const float* ByteToFloatTable() { return kByteTables.toFloat; }
 
-inline float ByteToFloat(uint8_t b)
-{
-    return kByteTables.toFloat[b];
-}
+inline float ByteToFloat(uint8_t b) { return kByteTables.toFloat[b]; }

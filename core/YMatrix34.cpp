@@ -36,15 +36,9 @@ void YMatrix34::SetIdentityRotation()
         m[i] = (i % 4 == 0) ? 1.0f : 0.0f;
 }
 
-void YMatrix34::Assign(const YMatrix34& src)
-{
-    std::memmove(m, src.m, sizeof m);
-}
+void YMatrix34::Assign(const YMatrix34& src) { std::memmove(m, src.m, sizeof m); }
 
-void YMatrix34::Copy3x3(const YMatrix34& src)
-{
-    std::memmove(m, src.m, 9 * sizeof(float));
-}
+void YMatrix34::Copy3x3(const YMatrix34& src) { std::memmove(m, src.m, 9 * sizeof(float)); }
 
 void YMatrix34::GetTransposed(float out3x3[9], float outT[3]) const
 {
@@ -170,10 +164,7 @@ void YMatrix34::RotationFromEuler(float a, float b, float c)
     m[8] = cb * ca;
 }
 
-void YMatrix34::RotationFromEuler(const float angles[3])
-{
-    RotationFromEuler(angles[0], angles[1], angles[2]);
-}
+void YMatrix34::RotationFromEuler(const float angles[3]) { RotationFromEuler(angles[0], angles[1], angles[2]); }
 
 void YMatrix34::FromEuler(float a, float b, float c)
 {
@@ -181,10 +172,7 @@ void YMatrix34::FromEuler(float a, float b, float c)
     m[9] = m[10] = m[11] = 0.0f;
 }
 
-void YMatrix34::FromEuler(const float angles[3])
-{
-    FromEuler(angles[0], angles[1], angles[2]);
-}
+void YMatrix34::FromEuler(const float angles[3]) { FromEuler(angles[0], angles[1], angles[2]); }
 
 void YMatrix34::TransformPoint(const float p[3], float out[3]) const
 {
@@ -193,10 +181,7 @@ void YMatrix34::TransformPoint(const float p[3], float out[3]) const
         out[c] = x * m[c] + y * m[3 + c] + z * m[6 + c] + m[9 + c];
 }
 
-void CopyVec4(float dst[4], const float src[4])
-{
-    std::memmove(dst, src, 4 * sizeof(float));
-}
+void CopyVec4(float dst[4], const float src[4]) { std::memmove(dst, src, 4 * sizeof(float)); }
 
 void GetMatrixRows(const float m3x3[9], float a[3], float b[3], float c[3])
 {

@@ -5,10 +5,7 @@
 namespace {
 
 /// Shift that divides a block sum by its pixel count n (1, 2 or 4).
-int ShiftFor(int n)
-{
-    return n == 4 ? 2 : n == 2 ? 1 : 0;
-}
+int ShiftFor(int n) { return n == 4 ? 2 : n == 2 ? 1 : 0; }
 
 /// One level of dw x dh made from the sw x sh level src: every channel of
 /// bpp averaged, except alpha (the fourth byte) when skipAlpha is set.

@@ -21,10 +21,7 @@ constexpr YBankField<YTrackRecord> kTrackFields[] = {{4, &YTrackRecord::dataOffs
 
 }  // namespace
 
-void YMusicBankHeader::Parse(const uint8_t* b)
-{
-    ParseBankFields(*this, b, kHeaderFields);
-}
+void YMusicBankHeader::Parse(const uint8_t* b) { ParseBankFields(*this, b, kHeaderFields); }
 
 void YMusicBankHeader::Store(uint8_t* b) const
 {
@@ -37,15 +34,9 @@ int64_t YMusicBankHeader::TablesEnd() const
     return int64_t(kSize) + int64_t(kAuxEntrySize) * auxCount + int64_t(YTrackRecord::kSize) * recordCount;
 }
 
-void YTrackRecord::Parse(const uint8_t* b)
-{
-    ParseBankFields(*this, b, kTrackFields);
-}
+void YTrackRecord::Parse(const uint8_t* b) { ParseBankFields(*this, b, kTrackFields); }
 
-void YTrackRecord::Store(uint8_t* b) const
-{
-    StoreBankFields(*this, b, kSize, kTrackFields);
-}
+void YTrackRecord::Store(uint8_t* b) const { StoreBankFields(*this, b, kSize, kTrackFields); }
 
 YMusicBank::~YMusicBank()
 {
@@ -84,10 +75,7 @@ void YMusicBank::Close()
     open = 0;
 }
 
-bool YMusicBank::HoldsTrack(int32_t n) const
-{
-    return open && n != 0 && header.Tracks().Contains(n);
-}
+bool YMusicBank::HoldsTrack(int32_t n) const { return open && n != 0 && header.Tracks().Contains(n); }
 
 const YTrackRecord* YMusicBank::FindRecord(int32_t n) const
 {

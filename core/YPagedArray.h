@@ -29,20 +29,44 @@ public:
 
     /// Hands out the next record index, adding a page when full.
     int32_t Add();
-    int32_t Add8() { static_assert(kRecordSize == 8); return Add(); }
-    int32_t Add12() { static_assert(kRecordSize == 12); return Add(); }
+    int32_t Add8()
+    {
+        static_assert(kRecordSize == 8);
+        return Add();
+    }
+    int32_t Add12()
+    {
+        static_assert(kRecordSize == 12);
+        return Add();
+    }
 
     /// Index of the record at address p, or 0 for an address in no page
     /// (indistinguishable from record 0).
     int32_t IndexOf(const void* p) const;
-    int32_t IndexOf8(const void* p) const { static_assert(kRecordSize == 8); return IndexOf(p); }
-    int32_t IndexOf12(const void* p) const { static_assert(kRecordSize == 12); return IndexOf(p); }
-    int32_t IndexOf16(const void* p) const { static_assert(kRecordSize == 16); return IndexOf(p); }
+    int32_t IndexOf8(const void* p) const
+    {
+        static_assert(kRecordSize == 8);
+        return IndexOf(p);
+    }
+    int32_t IndexOf12(const void* p) const
+    {
+        static_assert(kRecordSize == 12);
+        return IndexOf(p);
+    }
+    int32_t IndexOf16(const void* p) const
+    {
+        static_assert(kRecordSize == 16);
+        return IndexOf(p);
+    }
 
     /// Sets the count to n, adding pages until ceil(n / 1024) exist when n
     /// exceeds the capacity; a smaller n keeps the pages.
     void Resize(int32_t n);
-    void Resize8(int32_t n) { static_assert(kRecordSize == 8); Resize(n); }
+    void Resize8(int32_t n)
+    {
+        static_assert(kRecordSize == 8);
+        Resize(n);
+    }
 
     /// Deletes every page, last to first; page count, count and capacity
     /// become 0. The page table block is kept for the next growth.

@@ -42,22 +42,21 @@ void YParamDesc::SetDefaults(float* values, int valueCount, const YParamDesc* ta
     }
 }
 
-void YParamDesc::Load(YConfig& cfg, const char* section, float* values, int valueCount,
-                      const YParamDesc* table, int rows)
+void YParamDesc::Load(YConfig& cfg, const char* section, float* values, int valueCount, const YParamDesc* table,
+                      int rows)
 {
-    LoadRows(values, valueCount, table, rows,
-             [&](const YParamDesc& d) { return cfg.GetFloat(section, d.key, d.def); });
+    LoadRows(values, valueCount, table, rows, [&](const YParamDesc& d) { return cfg.GetFloat(section, d.key, d.def); });
 }
 
-void YParamDesc::Load2(YConfig& cfg, const char* section, const char* subsection, float* values,
-                       int valueCount, const YParamDesc* table, int rows)
+void YParamDesc::Load2(YConfig& cfg, const char* section, const char* subsection, float* values, int valueCount,
+                       const YParamDesc* table, int rows)
 {
     LoadRows(values, valueCount, table, rows,
              [&](const YParamDesc& d) { return cfg.GetFloat2(section, subsection, d.key, d.def); });
 }
 
-void YParamDesc::Load3(YConfig& cfg, const char* s1, const char* s2, const char* s3, float* values,
-                       int valueCount, const YParamDesc* table, int rows)
+void YParamDesc::Load3(YConfig& cfg, const char* s1, const char* s2, const char* s3, float* values, int valueCount,
+                       const YParamDesc* table, int rows)
 {
     LoadRows(values, valueCount, table, rows,
              [&](const YParamDesc& d) { return cfg.GetFloat3(s1, s2, s3, d.key, d.def); });

@@ -1,14 +1,13 @@
 #include "core/YPixmap.h"
 
-#include "core/YJpeg.h"
-#include "core/YLog.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "records are read in host order; the files are little-endian");
+#include "core/YJpeg.h"
+#include "core/YLog.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are read in host order; the files are little-endian");
 
 namespace {
 
@@ -72,8 +71,7 @@ bool Overlaps(const void* a, size_t an, const void* b, size_t bn)
 // Writes the rebuilt header (the source's first 20 bytes with new flags and
 // size) and zeroes the 3 bytes after the data. Called last, when nothing of
 // the source is read any more.
-void FinishRecord(uint8_t* dst, const uint8_t (&header)[kPixmapHeaderSize], uint16_t flags,
-                  uint64_t size)
+void FinishRecord(uint8_t* dst, const uint8_t (&header)[kPixmapHeaderSize], uint16_t flags, uint64_t size)
 {
     std::memcpy(dst, header, kPixmapHeaderSize);
     Wr16(dst + kPixmapOffFlags, flags);
@@ -95,10 +93,7 @@ uint16_t To555(uint32_t blue, uint32_t green, uint32_t red)
 // before writing, so a conversion that does not grow can run in place.
 using PixelFn = void (*)(const uint8_t* in, uint8_t* out);
 
-void Bgr24To565(const uint8_t* in, uint8_t* out)
-{
-    Wr16(out, To565(in[0], in[1], in[2]));
-}
+void Bgr24To565(const uint8_t* in, uint8_t* out) { Wr16(out, To565(in[0], in[1], in[2])); }
 
 void Bgra24To565a(const uint8_t* in, uint8_t* out)
 {
@@ -149,10 +144,7 @@ void BgrToBgrx(const uint8_t* in, uint8_t* out)
     out[3] = 0xFF;
 }
 
-void BgraToBgra(const uint8_t* in, uint8_t* out)
-{
-    std::memmove(out, in, 4);
-}
+void BgraToBgra(const uint8_t* in, uint8_t* out) { std::memmove(out, in, 4); }
 
 // One raw conversion: the format it records and, for opaque pixels (plain
 // records, kind-1 runs) and pixels with alpha (alpha records, kind-2 runs),
@@ -279,10 +271,7 @@ inline uint32_t Dithered(int channel, int offset, int shift)
     return static_cast<uint32_t>(std::clamp(channel + offset, 0, 255)) >> shift;
 }
 
-void LogJpegFailure(const YJpegDecoder& jpeg)
-{
-    YLog("pixmap", "JPEG refused: %s", jpeg.Error());
-}
+void LogJpegFailure(const YJpegDecoder& jpeg) { YLog("pixmap", "JPEG refused: %s", jpeg.Error()); }
 
 bool TargetFormat(int target, int& format)
 {
@@ -352,11 +341,20 @@ bool DecodeJpegPlain(const Record& s, uint8_t* dst, size_t capacity, int target)
     uint32_t bpp = 0;
     int format = 0;
     switch (target) {
-    case kPixmapRgb555: mode = 0, bpp = 2; break;
-    case kPixmapRgb565: mode = 1, bpp = 2; break;
-    case kPixmapBgr24: mode = 2, bpp = 3; break;
-    case kPixmapTarget32: mode = 3, bpp = 4; break;
-    default: return false;
+    case kPixmapRgb555:
+        mode = 0, bpp = 2;
+        break;
+    case kPixmapRgb565:
+        mode = 1, bpp = 2;
+        break;
+    case kPixmapBgr24:
+        mode = 2, bpp = 3;
+        break;
+    case kPixmapTarget32:
+        mode = 3, bpp = 4;
+        break;
+    default:
+        return false;
     }
     TargetFormat(target, format);
     const uint64_t outSize = uint64_t(s.width) * s.height * bpp + kPixmapCopySize;
@@ -376,16 +374,14 @@ bool DecodeJpegPlain(const Record& s, uint8_t* dst, size_t capacity, int target)
         return false;
     // The rows written are plain: a stray run flag of the source would have
     // the readers take them for runs.
-    const uint16_t flags = static_cast<uint16_t>(
-        (s.flags & ~(kPixmapFormatBits | kPixmapJpeg | kPixmapRuns)) | format);
+    const uint16_t flags = static_cast<uint16_t>((s.flags & ~(kPixmapFormatBits | kPixmapJpeg | kPixmapRuns)) | format);
     FinishRecord(dst, header, flags, outSize);
     return true;
 }
 
 // Mask runs of one row of mask values: 255 is coded as runs without data, any
 // other value as literal runs; runs hold at most 128 pixels.
-bool AppendMaskRow(const uint8_t* mask, uint32_t width, uint8_t* out, uint64_t limit,
-                   uint64_t& pos)
+bool AppendMaskRow(const uint8_t* mask, uint32_t width, uint8_t* out, uint64_t limit, uint64_t& pos)
 {
     uint32_t start = 0;
     while (start < width) {
@@ -416,12 +412,17 @@ bool AppendMaskRow(const uint8_t* mask, uint32_t width, uint8_t* out, uint64_t l
 uint32_t PlainPixelBytes(int format, bool alpha, int depth)
 {
     switch (format) {
-    case kPixmapIndexed: return alpha ? 2 : 1;
-    case kPixmapMask: return 1;
+    case kPixmapIndexed:
+        return alpha ? 2 : 1;
+    case kPixmapMask:
+        return 1;
     case kPixmapRgb555:
-    case kPixmapRgb565: return alpha ? 3 : 2;
-    case kPixmapBgr24: return alpha || depth == kPixmapTarget32 ? 4 : 3;
-    default: return 0;
+    case kPixmapRgb565:
+        return alpha ? 3 : 2;
+    case kPixmapBgr24:
+        return alpha || depth == kPixmapTarget32 ? 4 : 3;
+    default:
+        return 0;
     }
 }
 
@@ -429,8 +430,8 @@ uint32_t PlainPixelBytes(int format, bool alpha, int depth)
 // false when a run's data leaves the row or its pixels pass the width.
 enum class RunForm { Kind, Index, Grey, Mask };
 
-bool CheckRow(const uint8_t* runs, uint64_t pos, uint64_t end, uint32_t width, RunForm form,
-              uint32_t opaqueBytes, uint32_t alphaBytes)
+bool CheckRow(const uint8_t* runs, uint64_t pos, uint64_t end, uint32_t width, RunForm form, uint32_t opaqueBytes,
+              uint32_t alphaBytes)
 {
     uint64_t x = 0;
     while (pos < end) {
@@ -486,8 +487,8 @@ uint32_t PackRgb565(int red, int green, int blue, int extra)
     return (r << 11 | g << 5 | b) | (static_cast<uint32_t>(extra) & 0xFF) << 16;
 }
 
-int DecodeJpeg16(const uint8_t* jpeg, uint8_t* pixels, int width, int height, int mode,
-                 uint32_t jpegSize, uint32_t outSize)
+int DecodeJpeg16(const uint8_t* jpeg, uint8_t* pixels, int width, int height, int mode, uint32_t jpegSize,
+                 uint32_t outSize)
 {
     static constexpr uint32_t kBytes[4] = {2, 2, 3, 4};
     if (!jpeg || !pixels || width <= 0 || height <= 0 || mode < 0 || mode > 3)
@@ -514,15 +515,13 @@ int DecodeJpeg16(const uint8_t* jpeg, uint8_t* pixels, int width, int height, in
         case 0:
             for (int x = 0; x < width; ++x, in += 3, out += 2) {
                 const int d = a[x & 3];
-                Wr16(out, Dithered(in[2], d, 3) << 10 | Dithered(in[1], d, 3) << 5 |
-                              Dithered(in[0], d, 3));
+                Wr16(out, Dithered(in[2], d, 3) << 10 | Dithered(in[1], d, 3) << 5 | Dithered(in[0], d, 3));
             }
             break;
         case 1:
             for (int x = 0; x < width; ++x, in += 3, out += 2) {
                 const int d = a[x & 3];
-                Wr16(out, Dithered(in[2], d, 3) << 11 | Dithered(in[1], b[x & 3], 2) << 5 |
-                              Dithered(in[0], d, 3));
+                Wr16(out, Dithered(in[2], d, 3) << 11 | Dithered(in[1], b[x & 3], 2) << 5 | Dithered(in[0], d, 3));
             }
             break;
         case 2:
@@ -539,8 +538,7 @@ int DecodeJpeg16(const uint8_t* jpeg, uint8_t* pixels, int width, int height, in
     return 1;
 }
 
-int DecodeJpegRgb(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity,
-                  int target)
+int DecodeJpegRgb(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity, int target)
 {
     Record s;
     int format = 0;
@@ -567,8 +565,8 @@ int DecodeJpegRgb(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t 
     const bool premultiply = (s.flags & kPixmapPremultiply) != 0;
 
     YJpegDecoder decoder;
-    if (!decoder.Start(layer + layerSize, static_cast<uint32_t>(jpegSize), YJpegColor::Bgr,
-                       YJpegDct::FastInt, int(s.width), int(s.height))) {
+    if (!decoder.Start(layer + layerSize, static_cast<uint32_t>(jpegSize), YJpegColor::Bgr, YJpegDct::FastInt,
+                       int(s.width), int(s.height))) {
         LogJpegFailure(decoder);
         return 0;
     }
@@ -596,9 +594,9 @@ int DecodeJpegRgb(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t 
             if (count > s.width - x)
                 return 0;
             const uint32_t in = kind == kRunAlpha ? count : 0;
-            const uint64_t out = kind == kRunColour ? uint64_t(count) * outOpaque
-                               : kind == kRunAlpha  ? uint64_t(count) * outAlpha
-                                                    : 0;
+            const uint64_t out = kind == kRunColour  ? uint64_t(count) * outOpaque
+                                 : kind == kRunAlpha ? uint64_t(count) * outAlpha
+                                                     : 0;
             if (in > rowEnd - pos || 1 + out > outLimit - outPos)
                 return 0;
             outRuns[outPos++] = control;
@@ -620,14 +618,13 @@ int DecodeJpegRgb(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t 
     }
     decoder.Finish();
     Wr32(dst + kPixmapHeaderSize, 0);
-    const uint16_t flags = static_cast<uint16_t>(format | kPixmapAlpha | kPixmapRuns |
-                                                 (premultiply ? kPixmapPremultiply : 0));
+    const uint16_t flags =
+        static_cast<uint16_t>(format | kPixmapAlpha | kPixmapRuns | (premultiply ? kPixmapPremultiply : 0));
     FinishRecord(dst, header, flags, runBase + outPos + kPixmapTrailer);
     return 1;
 }
 
-int DecodeJpegAlphaRuns(const uint8_t* src, size_t srcAvailable, uint8_t* dst,
-                        size_t dstCapacity, int /*target*/)
+int DecodeJpegAlphaRuns(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity, int /*target*/)
 {
     Record s;
     if (!dst || !ReadRecord(src, srcAvailable, s))
@@ -645,8 +642,8 @@ int DecodeJpegAlphaRuns(const uint8_t* src, size_t srcAvailable, uint8_t* dst,
     // The stream runs to the record's end.
     std::vector<uint8_t> stream(s.p + kPixmapOffMaskJpeg, s.p + s.size);
     YJpegDecoder decoder;
-    if (!decoder.Start(stream.data(), static_cast<uint32_t>(stream.size()), YJpegColor::Grey,
-                       YJpegDct::Float, int(s.width), int(s.height))) {
+    if (!decoder.Start(stream.data(), static_cast<uint32_t>(stream.size()), YJpegColor::Grey, YJpegDct::Float,
+                       int(s.width), int(s.height))) {
         LogJpegFailure(decoder);
         return 0;
     }
@@ -670,8 +667,7 @@ int DecodeJpegAlphaRuns(const uint8_t* src, size_t srcAvailable, uint8_t* dst,
     return 1;
 }
 
-int DecodePixmap(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity,
-                 int target)
+int DecodePixmap(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity, int target)
 {
     Record s;
     if (!dst || !ReadRecord(src, srcAvailable, s))
@@ -698,10 +694,10 @@ int DecodePixmap(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t d
         format = kPixmapRgb565;
     }
     if (format == kPixmapRgb565) {
-        const Conversion* next = target == kPixmapRgb555   ? &k16To15
-                               : target == kPixmapBgr24    ? &k16To24
-                               : target == kPixmapTarget32 ? &k16To32
-                                                           : nullptr;
+        const Conversion* next = target == kPixmapRgb555     ? &k16To15
+                                 : target == kPixmapBgr24    ? &k16To24
+                                 : target == kPixmapTarget32 ? &k16To32
+                                                             : nullptr;
         (first ? second : first) = next;
     }
     if (!first)  // no conversion: the record is taken as it is, once checked

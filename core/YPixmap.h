@@ -87,26 +87,23 @@ constexpr int kMaskRunMax = 128;
 /// unchanged. JPEG forms are decompressed (16-bit targets with a 4 x 4
 /// ordered dither). src and dst may be the same or overlap. Answers 1, or 0
 /// for a record it cannot decode or a destination too small.
-int DecodePixmap(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity,
-                 int target);
+int DecodePixmap(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity, int target);
 
 /// Decompresses the JPEG stream (jpegSize bytes) of a width x height image
 /// into packed rows at pixels (outSize bytes writable). mode 0: RGB 5:5:5,
 /// 1: RGB 5:6:5 (both dithered, u16 little-endian), 2: blue, green, red
 /// bytes, 3: blue, green, red, 255. The stream's own size must be width x
 /// height. Answers 1, or 0 when refused.
-int DecodeJpeg16(const uint8_t* jpeg, uint8_t* pixels, int width, int height, int mode,
-                 uint32_t jpegSize, uint32_t outSize);
+int DecodeJpeg16(const uint8_t* jpeg, uint8_t* pixels, int width, int height, int mode, uint32_t jpegSize,
+                 uint32_t outSize);
 
 /// JPEG colour with its alpha run layer (flags 0x4000 | 0x100) to a
 /// run-length record of target; arguments as DecodePixmap.
-int DecodeJpegRgb(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity,
-                  int target);
+int DecodeJpegRgb(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity, int target);
 
 /// JPEG alpha mask (format 8 with 0x4000) to mask runs (flags 0x809); the
 /// target does not matter. Arguments as DecodePixmap.
-int DecodeJpegAlphaRuns(const uint8_t* src, size_t srcAvailable, uint8_t* dst,
-                        size_t dstCapacity, int target);
+int DecodeJpegAlphaRuns(const uint8_t* src, size_t srcAvailable, uint8_t* dst, size_t dstCapacity, int target);
 
 /// The 3-byte pixel "5:6:5 and one extra byte", as a value: bits 0-15 the u16
 /// (red >> 3) << 11 | (green >> 2) << 5 | (blue >> 3), each part clamped to

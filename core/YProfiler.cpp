@@ -10,10 +10,7 @@ YProfiler g_profiler;
 
 }  // namespace
 
-YProfiler& YProfiler::Global()
-{
-    return g_profiler;
-}
+YProfiler& YProfiler::Global() { return g_profiler; }
 
 void YProfiler::Reset(long nowMs)
 {

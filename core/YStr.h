@@ -5,8 +5,8 @@
 // released by FreeOwnedString; nothing else allocates or frees them.
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 /// A new heap copy of text (the caller owns it), or null for null.
@@ -35,16 +35,10 @@ size_t StrCopyBounded(char* dst, size_t cap, const char* src);
 int CompareNoCase(const char* a, const char* b);
 
 /// The runtime library's upper-casing of one character (ASCII letters).
-inline int ToUpperChar(int c)
-{
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
+inline int ToUpperChar(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 /// The runtime library's lower-casing of one character (ASCII letters).
-inline int ToLowerChar(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
+inline int ToLowerChar(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 /// True when text holds the same printf conversions, in the same order, as
 /// reference ("%%" is no conversion; flags, width and precision may

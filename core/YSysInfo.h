@@ -1,9 +1,9 @@
 #pragma once
 // YSysInfo: what the program learns of the system once, at construction.
 
-#include "platform/PlatProcess.h"
-
 #include <cstdint>
+
+#include "platform/PlatProcess.h"
 
 class YSysInfo {
 public:

@@ -23,10 +23,7 @@ constexpr YBankField<Sample> kSampleFields[] = {
 
 }  // namespace
 
-void YWaveBankHeader::Parse(const uint8_t* b)
-{
-    ParseBankFields(*this, b, kHeaderFields);
-}
+void YWaveBankHeader::Parse(const uint8_t* b) { ParseBankFields(*this, b, kHeaderFields); }
 
 void YWaveBankHeader::Store(uint8_t* b) const
 {
@@ -39,10 +36,7 @@ int64_t YWaveBankHeader::TablesEnd() const
     return int64_t(kSize) + int64_t(YWaveSetEntry::kSize) * setCount + int64_t(YSampleRecord::kSize) * recordCount;
 }
 
-void YWaveSetEntry::Parse(const uint8_t* b)
-{
-    ParseBankFields(*this, b, kSetFields);
-}
+void YWaveSetEntry::Parse(const uint8_t* b) { ParseBankFields(*this, b, kSetFields); }
 
 void YSampleRecord::Parse(const uint8_t* b)
 {
@@ -50,10 +44,7 @@ void YSampleRecord::Parse(const uint8_t* b)
     ParseBankFields(*this, b, kSampleFields);
 }
 
-void YSampleRecord::Store(uint8_t* b) const
-{
-    StoreBankFields(*this, b, kSize, kSampleFields);
-}
+void YSampleRecord::Store(uint8_t* b) const { StoreBankFields(*this, b, kSize, kSampleFields); }
 
 YWaveBank::~YWaveBank()
 {
@@ -104,10 +95,7 @@ void YWaveBank::Close()
     cachedPosition = -1;
 }
 
-bool YWaveBank::HoldsSample(int32_t n) const
-{
-    return open && n != 0 && header.Samples().Contains(n);
-}
+bool YWaveBank::HoldsSample(int32_t n) const { return open && n != 0 && header.Samples().Contains(n); }
 
 const YSampleRecord* YWaveBank::FindRecord(int32_t n) const
 {

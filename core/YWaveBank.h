@@ -89,7 +89,7 @@ public:
     /// read included). Consecutive reads through one sample need no seek.
     int32_t ReadRange(int32_t n, void* dest, uint32_t offset, int32_t maxBytes);
 
-    char* fileName = nullptr;  ///< owned
+    char* fileName = nullptr;     ///< owned
     int64_t cachedPosition = -1;  ///< file position when known, else -1
     FILE* file = nullptr;
     int32_t open = 0;

@@ -4,8 +4,8 @@
 // so that the packer runs, every Pixmap number drawn and all 256 codes of
 // every font), as a sound-effect bank (every sample read) and as a music
 // bank (every track read).
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 

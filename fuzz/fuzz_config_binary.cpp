@@ -1,11 +1,10 @@
 // The binary configuration file: read any bytes as "config.yb", then write the tree back.
-#include "core/YConfig.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
 #include <unistd.h>
+
+#include "core/YConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

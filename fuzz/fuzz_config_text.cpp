@@ -1,14 +1,13 @@
 // Text configuration files: parse any bytes, then write and read the result back.
-#include "core/YConfig.h"
-#include "fuzz/FuzzSupport.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
 #include <ftw.h>
+#include <string>
 #include <unistd.h>
+
+#include "core/YConfig.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 

@@ -16,13 +16,20 @@ namespace {
 std::unique_ptr<YEntity> Make(uint8_t which)
 {
     switch (which % 7) {
-    case 0: return std::make_unique<YMissile>(nullptr, nullptr);
-    case 1: return std::make_unique<YRocket>(nullptr, nullptr);
-    case 2: return std::make_unique<YAutoRocket>(nullptr, nullptr);
-    case 3: return std::make_unique<YBomb>(nullptr, nullptr);
-    case 4: return std::make_unique<YGunTurret>(nullptr, nullptr, 0);
-    case 5: return std::make_unique<YRocketTurret>(nullptr, nullptr, 0);
-    default: return std::make_unique<YEnergyStation>(nullptr, nullptr, 0);
+    case 0:
+        return std::make_unique<YMissile>(nullptr, nullptr);
+    case 1:
+        return std::make_unique<YRocket>(nullptr, nullptr);
+    case 2:
+        return std::make_unique<YAutoRocket>(nullptr, nullptr);
+    case 3:
+        return std::make_unique<YBomb>(nullptr, nullptr);
+    case 4:
+        return std::make_unique<YGunTurret>(nullptr, nullptr, 0);
+    case 5:
+        return std::make_unique<YRocketTurret>(nullptr, nullptr, 0);
+    default:
+        return std::make_unique<YEnergyStation>(nullptr, nullptr, 0);
     }
 }
 

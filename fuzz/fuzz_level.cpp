@@ -2,6 +2,10 @@
 // small object files "arena_ground" and "crate" with every class this build
 // registers. A refused file must leave no node, record or registry index
 // behind; a loaded one is cleared again and must leave none either.
+#include <cstdint>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
 #include "fx/YFxClasses.h"
 #include "fx/YMarkerObjects.h"
 #include "platform/PlatFile.h"
@@ -9,11 +13,6 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YPlainSceneHost.h"
-
-#include <cstdint>
-#include <string>
-
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 

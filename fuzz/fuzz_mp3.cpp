@@ -2,13 +2,12 @@
 // (its first byte also picks the source kind and the output options);
 // it is decoded to the end in reads of varying sizes, with a few seeks.
 
-#include "audio/YMp3Decoder.h"
-
-#include "tests/support/MemAudioSource.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "audio/YMp3Decoder.h"
+#include "tests/support/MemAudioSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

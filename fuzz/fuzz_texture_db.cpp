@@ -81,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tm.BeginBatch();
     for (int i = 0; i < records; ++i) {
         const std::string name = tm.GetRecord(i)->name;
-        tm.Request(name.c_str(), i % 9, (i % 3 == 1 ? YTextureRequest::kTopLevelOnly : 0) |
-                                            (i % 4 == 2 ? YTextureRequest::kNoCompression : 0));
+        tm.Request(name.c_str(), i % 9,
+                   (i % 3 == 1 ? YTextureRequest::kTopLevelOnly : 0) |
+                       (i % 4 == 2 ? YTextureRequest::kNoCompression : 0));
         if (name.size() > 4)
             tm.Request((name.substr(0, name.size() - 4) + "#f7#0.5").c_str(), 0, 0);
     }

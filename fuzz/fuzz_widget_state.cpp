@@ -7,8 +7,8 @@
 
 #include "tests/support/RecordingCanvasRend.h"
 #include "tests/ui2d/WidgetFixture.h"
-#include "ui2d/YCanvas.h"
 #include "ui2d/YAnimSpriteItem.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YSpriteGroup.h"
 #include "ui2d/YTextLabel.h"
 

@@ -14,10 +14,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 
-YBeam::YBeam(YSceneHost* ownerHost) : YEffect(ownerHost)
-{
-    material.Init();
-}
+YBeam::YBeam(YSceneHost* ownerHost) : YEffect(ownerHost) { material.Init(); }
 
 YObject* YBeam::Clone() const
 {
@@ -92,10 +89,7 @@ void YBeam::Build()
     }
 }
 
-void YBeam::BoxFromOutline()
-{
-    SetBoundsFromPoints(&outline[0][0], 12);
-}
+void YBeam::BoxFromOutline() { SetBoundsFromPoints(&outline[0][0], 12); }
 
 int YBeam::Init(YSceneNode*)
 {
@@ -108,10 +102,7 @@ int YBeam::Init(YSceneNode*)
     return 1;
 }
 
-YColorAttachment* YBeam::GetColorAttachment(YSceneNode* node)
-{
-    return fxgeo::TextureAttachment(owner, node);
-}
+YColorAttachment* YBeam::GetColorAttachment(YSceneNode* node) { return fxgeo::TextureAttachment(owner, node); }
 
 int YBeam::Draw(YView* view, YSceneNode* node)
 {

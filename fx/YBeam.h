@@ -24,7 +24,7 @@ public:
         float color[3] = {1.0f, 1.0f, 1.0f};
         float glowSize = 1.0f;  ///< the glow's size is this × 0.15
         float glowIntensity = 1.0f;
-        uint32_t beamOn = 1;    ///< 0: no trapezoid (the glow may still show)
+        uint32_t beamOn = 1;           ///< 0: no trapezoid (the glow may still show)
         float nearCorners[4][3] = {};  ///< P0..P3 at the lamp, local space
         float farCorners[4][3] = {};   ///< Q0..Q3
         float intensity = 1.0f;

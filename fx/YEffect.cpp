@@ -14,10 +14,7 @@ constexpr float kTwoPi = 6.28318530718f;
 
 }  // namespace
 
-YEffect::YEffect(YSceneHost* ownerHost) : YObject(ownerHost)
-{
-    flicker.Init();
-}
+YEffect::YEffect(YSceneHost* ownerHost) : YObject(ownerHost) { flicker.Init(); }
 
 YObject* YEffect::Clone() const
 {
@@ -54,14 +51,30 @@ float YEffect::FlickerLevel(const YFlicker& f, float t, float d)
         return s;
     };
     switch (f.kind) {
-    case 0: w = 1.0f; break;
-    case 1: w = (std::sin(kTwoPi * fr) + 1.0f) * 0.5f; break;
-    case 2: w = fr < 0.5f ? 2.0f * fr : (1.0f - fr) * 2.0f; break;
-    case 4: w = 1.0f - fr; break;
-    case 5: w = fr < 0.5f ? 0.0f : 1.0f; break;
-    case 6: w = partials() >= 0.0f ? 1.0f : 0.0f; break;
-    case 7: w = (partials() / 9.0f + 1.0f) * 0.5f; break;
-    default: w = fr; break;
+    case 0:
+        w = 1.0f;
+        break;
+    case 1:
+        w = (std::sin(kTwoPi * fr) + 1.0f) * 0.5f;
+        break;
+    case 2:
+        w = fr < 0.5f ? 2.0f * fr : (1.0f - fr) * 2.0f;
+        break;
+    case 4:
+        w = 1.0f - fr;
+        break;
+    case 5:
+        w = fr < 0.5f ? 0.0f : 1.0f;
+        break;
+    case 6:
+        w = partials() >= 0.0f ? 1.0f : 0.0f;
+        break;
+    case 7:
+        w = (partials() / 9.0f + 1.0f) * 0.5f;
+        break;
+    default:
+        w = fr;
+        break;
     }
     if (f.kind != 0)
         w = w + (0.5f - w) * fade;

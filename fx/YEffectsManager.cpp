@@ -13,10 +13,7 @@
 
 namespace {
 
-float Byte01()
-{
-    return static_cast<float>(RandomByte()) / 255.0f;
-}
+float Byte01() { return static_cast<float>(RandomByte()) / 255.0f; }
 
 // (a, b) on the ring 0.2 <= a² + b² <= 1.
 void RingPoint(float& a, float& b)
@@ -61,15 +58,9 @@ YEffectsManager::YEffectsManager(YSceneHost* scene, YFxHost* host, YTerrainMater
 
 YEffectsManager::~YEffectsManager() = default;
 
-int YEffectsManager::ParticleLevel()
-{
-    return m_scene ? m_scene->RendSettings().particleLevel : 0;
-}
+int YEffectsManager::ParticleLevel() { return m_scene ? m_scene->RendSettings().particleLevel : 0; }
 
-bool YEffectsManager::SpecialEffects()
-{
-    return m_scene && m_scene->RendSettings().specialEffects != 0;
-}
+bool YEffectsManager::SpecialEffects() { return m_scene && m_scene->RendSettings().specialEffects != 0; }
 
 void YEffectsManager::InitExplosionKinds()
 {
@@ -146,10 +137,7 @@ void YEffectsManager::ClearParticles()
     m_gibCount = 0;
 }
 
-void YEffectsManager::ReleasePools()
-{
-    Reset();
-}
+void YEffectsManager::ReleasePools() { Reset(); }
 
 void YEffectsManager::FreeSlot(YBlastSlot* s)
 {
@@ -594,7 +582,8 @@ void YEffectsManager::EmitContactEffects(const float impulse[3], int dustFlag)
         YBlastSlot* slot = AllocBlast(c.point);
         const int em = c.material < 0 ? kMetal : c.material;
         if (slide > 0.0f) {
-            const float ms = m.sets[kSetSmoke].params[kPartIntensity], xs = metal.sets[kSetSmoke].params[kPartIntensity];
+            const float ms = m.sets[kSetSmoke].params[kPartIntensity],
+                        xs = metal.sets[kSetSmoke].params[kPartIntensity];
             const float md = m.sets[kSetDust].params[kPartIntensity], xd = metal.sets[kSetDust].params[kPartIntensity];
             const float a = ms > xs ? ms : xs;
             const float b = md > xd ? md : xd;

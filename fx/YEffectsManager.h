@@ -38,7 +38,7 @@ struct YBlastSlot {
     YBox box{};
     YBlastSlot* next = nullptr;      ///< next active slot
     YBlastSlot* freeNext = nullptr;  ///< free-list link
-    int32_t gibs = 0;  ///< gibs in flight trailing into this slot: it stays while they fly
+    int32_t gibs = 0;                ///< gibs in flight trailing into this slot: it stays while they fly
 };
 
 /// One spark contact of a physics step (not the bodies' YContactRecord).

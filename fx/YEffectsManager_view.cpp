@@ -267,8 +267,8 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
                     }
                     break;
                 case kPartGibFlash:
-                    rend.QueueSprite(material, color, 8, p->size * (growth * p->time + 1.0f), pc, pc, p->phase,
-                                     p->spin, p->fade);
+                    rend.QueueSprite(material, color, 8, p->size * (growth * p->time + 1.0f), pc, pc, p->phase, p->spin,
+                                     p->fade);
                     break;
                 default:
                     QueueParticleSprites(rend, cam, *p, SpriteOfKind(p->Kind()), material, pc, color,
@@ -305,8 +305,8 @@ void YEffectsManager::DrawView(YRend& rend, YView& view, int keepThreshold, floa
                 i = (i < 1.0f ? i : 1.0f) * (1.0f - age);
                 // The camera-space point is the flare's direction: without one
                 // the flare pass would drop the request at once.
-                view.AddFlare(f.pos[0], f.pos[1], f.pos[2], p[0], p[1], p[2], static_cast<int>(flareIds[k]), 3, i, i,
-                              i, i, size, nullptr);
+                view.AddFlare(f.pos[0], f.pos[1], f.pos[2], p[0], p[1], p[2], static_cast<int>(flareIds[k]), 3, i, i, i,
+                              i, size, nullptr);
             }
         }
         ++k;

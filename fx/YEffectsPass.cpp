@@ -6,8 +6,8 @@
 #include "core/YUpdateList.h"
 #include "fx/YEffectsManager.h"
 #include "fx/YFxHost.h"
-#include "fx/YParticleSystem.h"
 #include "fx/YParticle.h"
+#include "fx/YParticleSystem.h"
 #include "render/YRend.h"
 #include "render/YRendTypes.h"
 #include "scene/YSceneHost.h"
@@ -15,13 +15,9 @@
 
 YEffectsPass::YEffectsPass(YEffectsManager& effects, YUpdateList* lists, int32_t* counts)
     : m_effects(effects), m_lists(lists), m_counts(counts)
-{
-}
+{}
 
-YParticleSystem* YEffectsPass::SystemOf(YUpdateLink* link)
-{
-    return static_cast<YParticleSystem*>(link);
-}
+YParticleSystem* YEffectsPass::SystemOf(YUpdateLink* link) { return static_cast<YParticleSystem*>(link); }
 
 void YEffectsPass::ScheduleUpdates(YView* const* views, int viewCount)
 {

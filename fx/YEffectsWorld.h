@@ -28,8 +28,8 @@ public:
     /// effects pass schedules the particle systems in; params: the game
     /// parameters the effects read (may be built later, only its address
     /// is kept).
-    YEffectsWorld(YSceneHost& scene, YFxHost& host, YSceneWorld& world, const YGameParams* params,
-                  YUpdateList* lists, int32_t* counts);
+    YEffectsWorld(YSceneHost& scene, YFxHost& host, YSceneWorld& world, const YGameParams* params, YUpdateList* lists,
+                  int32_t* counts);
     ~YEffectsWorld();
     YEffectsWorld(const YEffectsWorld&) = delete;
     YEffectsWorld& operator=(const YEffectsWorld&) = delete;

@@ -25,17 +25,11 @@ float BoltRandom(uint32_t& seed)
     return r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : r);
 }
 
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
-YElectricBeam::YElectricBeam(YSceneHost* ownerHost) : YEffect(ownerHost)
-{
-    material.Init();
-}
+YElectricBeam::YElectricBeam(YSceneHost* ownerHost) : YEffect(ownerHost) { material.Init(); }
 
 YObject* YElectricBeam::Clone() const
 {

@@ -78,6 +78,6 @@ public:
     YMaterialDesc material{};
     int32_t materialIndex = 0;
     int32_t materialCount = 1;
-    float lastMotion = 0.0f;  ///< game time of the last motion step
+    float lastMotion = 0.0f;   ///< game time of the last motion step
     float control[4][3] = {};  ///< C0..C3, local
 };

@@ -13,16 +13,13 @@ void RegisterFxClasses(YObjectClassRegistry& registry, YVolumeList* volumes)
     registry.Register(kClassValueObject, [](YSceneHost* h) { return new YValueObject(h); });
     registry.Register(
         kClassVolumeNode, [volumes](YSceneHost* h) { return new YVolumeNode(h, volumes); },
-        [](YObject& v, YSceneNode&, const YMatrix34& placement) {
-            static_cast<YVolumeNode&>(v).Register(placement);
-        });
+        [](YObject& v, YSceneNode&, const YMatrix34& placement) { static_cast<YVolumeNode&>(v).Register(placement); });
     registry.Register(kClassFlickerEffect, [](YSceneHost* h) { return new YFlickerEffect(h); });
     RegisterLightClass(registry);
     registry.Register(kClassImagePanel, [](YSceneHost* h) { return new YImagePanel(h); });
     RegisterBeamClasses(registry);
-    registry.SetAnimationHook([](YObject& effect, const YEffectWave& block) {
-        static_cast<YEffect&>(effect).flicker = block;
-    });
+    registry.SetAnimationHook(
+        [](YObject& effect, const YEffectWave& block) { static_cast<YEffect&>(effect).flicker = block; });
 }
 
 void RegisterParticleClasses(YObjectClassRegistry& registry, YEffectsManager* effects)

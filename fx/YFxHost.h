@@ -11,9 +11,9 @@ struct YUpdateLink;
 
 /// The level environment's weather values of the current frame.
 struct YWeatherEnv {
-    float snow = 0.0f;   ///< METEO_SNOW
-    float rain = 0.0f;   ///< METEO_RAIN
-    float size = 1.0f;   ///< METEO_SIZE
+    float snow = 0.0f;  ///< METEO_SNOW
+    float rain = 0.0f;  ///< METEO_RAIN
+    float size = 1.0f;  ///< METEO_SIZE
     float colour[3] = {1.0f, 1.0f, 1.0f};
     float driveSpeed = 1.0f;
     float driveSpeedLimit = 10.0f;

@@ -38,10 +38,7 @@
 
 namespace {
 
-constexpr YParamDesc Header(const char* title)
-{
-    return {kParamHeader, -1, title, "", 0, 0, 0, -1, -1, nullptr, 0};
-}
+constexpr YParamDesc Header(const char* title) { return {kParamHeader, -1, title, "", 0, 0, 0, -1, -1, nullptr, 0}; }
 constexpr YParamDesc Row(int32_t kind, int32_t id, const char* key, float mn, float mx, float def, const char* text,
                          const char* const* names = nullptr)
 {
@@ -63,15 +60,33 @@ constexpr YParamDesc Switch(int32_t id, const char* key, float mn, float mx, flo
 }  // namespace
 
 const char* const YGameParams::kHitSoundNames[22] = {
-    "NONE", "EXPLOSION_1", "EXPLOSION_2", "EXPLOSION_3", "EXPLOSION_4", "EXPLOSION_5", "MACHINEGUN_1",
-    "MACHINEGUN_2", "MACHINEGUN_3", "RICOCHET_1", "RICOCHET_DIRT_1", "RICOCHET_DIRT_2", "RICOCHET_DIRT_3",
-    "RICOCHET_HARD_SURF_1", "RICOCHET_HARD_SURF_2", "RICOCHET_HARD_SURF_3", "RICOCHET_METAL", "RICOCHET_ROCK",
-    "RICOCHET_WOOD", "MINE_EXPLOSION_1", "MINE_EXPLOSION_2", nullptr,
+    "NONE",
+    "EXPLOSION_1",
+    "EXPLOSION_2",
+    "EXPLOSION_3",
+    "EXPLOSION_4",
+    "EXPLOSION_5",
+    "MACHINEGUN_1",
+    "MACHINEGUN_2",
+    "MACHINEGUN_3",
+    "RICOCHET_1",
+    "RICOCHET_DIRT_1",
+    "RICOCHET_DIRT_2",
+    "RICOCHET_DIRT_3",
+    "RICOCHET_HARD_SURF_1",
+    "RICOCHET_HARD_SURF_2",
+    "RICOCHET_HARD_SURF_3",
+    "RICOCHET_METAL",
+    "RICOCHET_ROCK",
+    "RICOCHET_WOOD",
+    "MINE_EXPLOSION_1",
+    "MINE_EXPLOSION_2",
+    nullptr,
 };
 const char* const YGameParams::kLauncherSoundNames[17] = {
-    "NONE", "EXPLOSION_1", "EXPLOSION_2", "EXPLOSION_3", "EXPLOSION_4", "EXPLOSION_5", "MACHINEGUN_1", "MACHINEGUN_2",
-    "MACHINEGUN_3", "MINE_OUT_1", "MINE_OUT_2", "MINE_OUT_3", "MINE_READY_1", "ROCKET_1", "ROCKET_2", "ROCKET_3",
-    nullptr,
+    "NONE",         "EXPLOSION_1",  "EXPLOSION_2",  "EXPLOSION_3", "EXPLOSION_4", "EXPLOSION_5",
+    "MACHINEGUN_1", "MACHINEGUN_2", "MACHINEGUN_3", "MINE_OUT_1",  "MINE_OUT_2",  "MINE_OUT_3",
+    "MINE_READY_1", "ROCKET_1",     "ROCKET_2",     "ROCKET_3",    nullptr,
 };
 const char* const YGameParams::kDamageSoundNames[9] = {
     "NONE", "ELEC_1", "ELEC_2", "ELEC_3", "ELEC_4", "ELEC_5", "ELEC_6", "ELEC_7", nullptr,
@@ -94,7 +109,8 @@ constexpr const char* const* kAirSoundNames = YGameParams::kAirSoundNames;
 
 const YParamDesc YGameParams::kRows[kRowCount] = {
     Header("Misc"),
-    Float(365, "DESTROYED_CAR_REMOVE", 0.0f, 100.0f, 0.0f, "When set to != 0 destroyed cars are removed when not visible for more than DESTROYED_CAR_REMOVE"),
+    Float(365, "DESTROYED_CAR_REMOVE", 0.0f, 100.0f, 0.0f,
+          "When set to != 0 destroyed cars are removed when not visible for more than DESTROYED_CAR_REMOVE"),
     Float(366, "SIM_DRIVING", 0.0f, 10.0f, 0.1f, ""),
     Int(392, "TERRAIN_COLLIDE_SCALE", 1.0f, 10.0f, 2.0f, "How often test collision with terrain"),
     Int(393, "TERRAIN_COLLIDE_SCALE_AI", 1.0f, 10.0f, 6.0f, "How often test collision with terrain"),
@@ -605,32 +621,26 @@ const YBlastParamIds kBlastParamIds[6] = {
     {kGpGunDamageSmokeIntensity, kGpGunDamageSmokeSize, kGpGunDamageStoneIntensity, kGpGunDamageSparkIntensity,
      kGpGunDamageGibsIntensity, kGpGunDamageGibsSize, kGpGunDamageExplosionIntensity, kGpGunDamageExplosionSize,
      kGpGunForceAmount},
-    {kGpLaunchGunDamageSmokeIntensity, kGpLaunchGunDamageSmokeSize, kGpLaunchGunDamageStoneIntensity, kGpLaunchGunDamageSparkIntensity,
-     kGpLaunchGunDamageGibsIntensity, kGpLaunchGunDamageGibsSize, kGpLaunchGunDamageExplosionIntensity, kGpLaunchGunDamageExplosionSize,
-     kGpLaunchGunForceAmount},
-    {kGpRocketDamageSmokeIntensity, kGpRocketDamageSmokeSize, kGpRocketDamageStoneIntensity, kGpRocketDamageSparkIntensity,
-     kGpRocketDamageGibsIntensity, kGpRocketDamageGibsSize, kGpRocketDamageExplosionIntensity, kGpRocketDamageExplosionSize,
-     kGpRocketForceAmount},
-    {kGpAutoRocketDamageSmokeIntensity, kGpAutoRocketDamageSmokeSize, kGpAutoRocketDamageStoneIntensity, kGpAutoRocketDamageSparkIntensity,
-     kGpAutoRocketDamageGibsIntensity, kGpAutoRocketDamageGibsSize, kGpAutoRocketDamageExplosionIntensity, kGpAutoRocketDamageExplosionSize,
-     kGpAutoRocketForceAmount},
-    {kGpLaunchRocketDamageSmokeIntensity, kGpLaunchRocketDamageSmokeSize, kGpLaunchRocketDamageStoneIntensity, kGpLaunchRocketDamageSparkIntensity,
-     kGpLaunchRocketDamageGibsIntensity, kGpLaunchRocketDamageGibsSize, kGpLaunchRocketDamageExplosionIntensity, kGpLaunchRocketDamageExplosionSize,
-     kGpLaunchRocketForceAmount},
+    {kGpLaunchGunDamageSmokeIntensity, kGpLaunchGunDamageSmokeSize, kGpLaunchGunDamageStoneIntensity,
+     kGpLaunchGunDamageSparkIntensity, kGpLaunchGunDamageGibsIntensity, kGpLaunchGunDamageGibsSize,
+     kGpLaunchGunDamageExplosionIntensity, kGpLaunchGunDamageExplosionSize, kGpLaunchGunForceAmount},
+    {kGpRocketDamageSmokeIntensity, kGpRocketDamageSmokeSize, kGpRocketDamageStoneIntensity,
+     kGpRocketDamageSparkIntensity, kGpRocketDamageGibsIntensity, kGpRocketDamageGibsSize,
+     kGpRocketDamageExplosionIntensity, kGpRocketDamageExplosionSize, kGpRocketForceAmount},
+    {kGpAutoRocketDamageSmokeIntensity, kGpAutoRocketDamageSmokeSize, kGpAutoRocketDamageStoneIntensity,
+     kGpAutoRocketDamageSparkIntensity, kGpAutoRocketDamageGibsIntensity, kGpAutoRocketDamageGibsSize,
+     kGpAutoRocketDamageExplosionIntensity, kGpAutoRocketDamageExplosionSize, kGpAutoRocketForceAmount},
+    {kGpLaunchRocketDamageSmokeIntensity, kGpLaunchRocketDamageSmokeSize, kGpLaunchRocketDamageStoneIntensity,
+     kGpLaunchRocketDamageSparkIntensity, kGpLaunchRocketDamageGibsIntensity, kGpLaunchRocketDamageGibsSize,
+     kGpLaunchRocketDamageExplosionIntensity, kGpLaunchRocketDamageExplosionSize, kGpLaunchRocketForceAmount},
     {kGpBombDamageSmokeIntensity, kGpBombDamageSmokeSize, kGpBombDamageStoneIntensity, kGpBombDamageSparkIntensity,
      kGpBombDamageGibsIntensity, kGpBombDamageGibsSize, kGpBombDamageExplosionIntensity, kGpBombDamageExplosionSize,
      kGpBombForceAmount},
 };
 
-YGameParams::YGameParams()
-{
-    SetDefaults();
-}
+YGameParams::YGameParams() { SetDefaults(); }
 
-void YGameParams::SetDefaults()
-{
-    YParamDesc::SetDefaults(value, kValueCount, kRows, kRowCount);
-}
+void YGameParams::SetDefaults() { YParamDesc::SetDefaults(value, kValueCount, kRows, kRowCount); }
 
 int YGameParams::Load(YConfig& config)
 {

@@ -497,7 +497,7 @@ public:
 /// The explosion kinds' parameters: by kind 0 GUN, 1 LAUNCH_GUN, 2 ROCKET,
 /// 3 AUTO_ROCKET, 4 LAUNCH_ROCKET, 5 BOMB.
 struct YBlastParamIds {
-    int32_t smokeIntensity, smokeSize, stoneIntensity, sparkIntensity, gibsIntensity, gibsSize,
-        explosionIntensity, explosionSize, forceAmount;
+    int32_t smokeIntensity, smokeSize, stoneIntensity, sparkIntensity, gibsIntensity, gibsSize, explosionIntensity,
+        explosionSize, forceAmount;
 };
 extern const YBlastParamIds kBlastParamIds[6];

@@ -24,10 +24,7 @@ void SetCube(YBox& box, float half)
     }
 }
 
-int GlowKind(uint32_t flags)
-{
-    return (flags >> 10) & 1;
-}
+int GlowKind(uint32_t flags) { return (flags >> 10) & 1; }
 
 /// A new glow of the source's class with its animation, colour, size,
 /// intensity, flags and box.
@@ -90,10 +87,7 @@ int YFlareLight::Load(YFileStream& s)
     return 1;
 }
 
-YColorAttachment* YFlareLight::GetColorAttachment(YSceneNode* node)
-{
-    return fxgeo::TextureAttachment(owner, node);
-}
+YColorAttachment* YFlareLight::GetColorAttachment(YSceneNode* node) { return fxgeo::TextureAttachment(owner, node); }
 
 int YFlareLight::Draw(YView* view, YSceneNode* node)
 {
@@ -159,10 +153,7 @@ int YGlowPoint::Draw(YView* view, YSceneNode* node)
 
 // ---- Streak ------------------------------------------------------------------------
 
-YStreakEffect::YStreakEffect(YSceneHost* ownerHost) : YEffect(ownerHost)
-{
-    material.Init();
-}
+YStreakEffect::YStreakEffect(YSceneHost* ownerHost) : YEffect(ownerHost) { material.Init(); }
 
 YObject* YStreakEffect::Clone() const
 {

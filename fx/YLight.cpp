@@ -12,10 +12,7 @@
 
 namespace {
 
-float Reciprocal(float low, float high)
-{
-    return high != low ? 1.0f / (high - low) : 0.0f;
-}
+float Reciprocal(float low, float high) { return high != low ? 1.0f / (high - low) : 0.0f; }
 
 }  // namespace
 
@@ -125,16 +122,23 @@ void YLight::ComputeBounds()
         box.max[0] = x1, box.max[1] = y1, box.max[2] = z1;
     };
     switch (params.Type()) {
-    case 0: set(-r, -r, -r, r, r, r); break;
-    case 1: set(0, 0, 0, 0, 0, 0); break;
+    case 0:
+        set(-r, -r, -r, r, r, r);
+        break;
+    case 1:
+        set(0, 0, 0, 0, 0, 0);
+        break;
     case 2: {
         const float a = std::tan(std::acos(1.0f - params.angleA[1])) * r;
         const float b = std::tan(std::acos(1.0f - params.angleB[1])) * r;
         set(-a, -b, -r, a, b, 0);  // the cone opens along -z
         break;
     }
-    case 3: set(-r, -r, -r, r, r, r + params.angleA[1]); break;
-    default: break;
+    case 3:
+        set(-r, -r, -r, r, r, r + params.angleA[1]);
+        break;
+    default:
+        break;
     }
 }
 
@@ -150,10 +154,7 @@ YLightLinkAttachment* YLight::GetLightLink(YSceneNode* node)
     return link;
 }
 
-YColorAttachment* YLight::GetColorAttachment(YSceneNode* node)
-{
-    return GetLightLink(node);
-}
+YColorAttachment* YLight::GetColorAttachment(YSceneNode* node) { return GetLightLink(node); }
 
 void YLight::Update(YView* view, YSceneNode* node)
 {

@@ -150,10 +150,7 @@ YNamedBoxNode::YNamedBoxNode(YSceneHost* ownerHost, const float h[3], int32_t v,
         std::swap(color[0], color[2]);
 }
 
-YNamedBoxNode::~YNamedBoxNode()
-{
-    FreeOwnedString(&name);
-}
+YNamedBoxNode::~YNamedBoxNode() { FreeOwnedString(&name); }
 
 YObject* YNamedBoxNode::Clone() const
 {
@@ -219,10 +216,7 @@ YObject* YDataMarker::Clone() const
     return d;
 }
 
-int YDataMarker::Load(YFileStream& s)
-{
-    return ReadWords(s, words, 14) ? 1 : 0;
-}
+int YDataMarker::Load(YFileStream& s) { return ReadWords(s, words, 14) ? 1 : 0; }
 
 YObject* YFlickerEffect::Clone() const
 {
@@ -232,7 +226,4 @@ YObject* YFlickerEffect::Clone() const
     return f;
 }
 
-int YFlickerEffect::Load(YFileStream& s)
-{
-    return ReadWords(s, words, 15) ? 1 : 0;
-}
+int YFlickerEffect::Load(YFileStream& s) { return ReadWords(s, words, 15) ? 1 : 0; }

@@ -52,15 +52,9 @@ void YParticlePool::Release()
     ++m_generation;
 }
 
-int RandomByte()
-{
-    return (plat::Rand() >> 4) & 255;
-}
+int RandomByte() { return (plat::Rand() >> 4) & 255; }
 
-float RandomUnit()
-{
-    return static_cast<float>((plat::Rand() >> 4) & 510) / 255.0f - 1.0f;
-}
+float RandomUnit() { return static_cast<float>((plat::Rand() >> 4) & 510) / 255.0f - 1.0f; }
 
 int SeedByte(uint32_t& seed)
 {
@@ -120,7 +114,8 @@ const YParticleParams& ParamsOf(const YParticle& p)
 bool DriftParticle(YParticle& p, float dt)
 {
     const YParticleParams& P = ParamsOf(p);
-    p.opacity -= (1.0f + (static_cast<float>(p.variation) - 128.0f) * P[kPartTimeVar] / 255.0f) * P[kPartOpacChange] * dt;
+    p.opacity -=
+        (1.0f + (static_cast<float>(p.variation) - 128.0f) * P[kPartTimeVar] / 255.0f) * P[kPartOpacChange] * dt;
     if (p.opacity < 0.05f)
         return false;
     DriftMove(p, P, dt);

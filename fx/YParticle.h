@@ -45,7 +45,7 @@ constexpr uint8_t kPartResting = 0x80;  ///< a stone at rest
 struct YParticle {
     YParticle* next = nullptr;
     float pos[3] = {};
-    float vel[3] = {};   ///< units per second
+    float vel[3] = {};  ///< units per second
     float size = 0.0f;
     float opacity = 0.0f;
     /// RGB565; the manager's fireballs keep a rotation byte here.
@@ -95,7 +95,7 @@ struct YEmitShape {
     int32_t kind = 0;
     float spreadX = 1.0f;
     float spreadY = 1.0f;
-    int32_t disc = 1;    ///< puffs: 1 inside the unit disc, 0 the unit square
+    int32_t disc = 1;  ///< puffs: 1 inside the unit disc, 0 the unit square
     float speed = 0.0068539f;
     float size = 0.25f;
     float rate = 1.0f;
@@ -139,10 +139,10 @@ void CameraVelocity(const float* m4, const float v[3], float out[3]);
 /// The sprite shapes of the particles that particle systems and blasts
 /// share; each value is the renderer's sprite kind of its main sprite.
 enum YParticleSprite : int32_t {
-    kSpriteNone = 0,    ///< nothing is drawn
-    kSpriteSmoke = 2,   ///< a puff, and one more between two puffs far apart
-    kSpriteStone = 3,   ///< turned by the particle's phase and spin
-    kSpriteSpark = 4,   ///< a streak back along the velocity, then a dot (kind 5)
+    kSpriteNone = 0,   ///< nothing is drawn
+    kSpriteSmoke = 2,  ///< a puff, and one more between two puffs far apart
+    kSpriteStone = 3,  ///< turned by the particle's phase and spin
+    kSpriteSpark = 4,  ///< a streak back along the velocity, then a dot (kind 5)
     kSpriteFire = 5,
     kSpriteBubble = 6,  ///< turned by the particle's phase and spin
 };

@@ -14,10 +14,7 @@ namespace {
 
 // Texture request kind of an emitter's material kind word: every particle
 // texture is a plain colour texture.
-int EmitterTextureKind(int32_t /*materialKind*/)
-{
-    return 0;
-}
+int EmitterTextureKind(int32_t /*materialKind*/) { return 0; }
 
 }  // namespace
 

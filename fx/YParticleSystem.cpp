@@ -55,10 +55,7 @@ bool ReadF32(YFileStream& s, float& f)
     return true;
 }
 
-void Apply(const YMatrix34& m, const float p[3], float out[3])
-{
-    m.TransformPoint(p, out);
-}
+void Apply(const YMatrix34& m, const float p[3], float out[3]) { m.TransformPoint(p, out); }
 
 void Rotate(const YMatrix34& m, const float v[3], float out[3])
 {
@@ -451,8 +448,8 @@ void YParticleSystem::Emit(float t)
         p->flags = 0;
         bool alive;
         if (puffs)
-            alive = DriftParticle(
-                *p, (1.0f + (static_cast<float>(p->variation) - 128.0f) * P[kPartTimeVar] / 255.0f) * u * dte);
+            alive = DriftParticle(*p, (1.0f + (static_cast<float>(p->variation) - 128.0f) * P[kPartTimeVar] / 255.0f) *
+                                          u * dte);
         else if (stones)
             alive = StoneParticle(*p, u * dte, host);
         else

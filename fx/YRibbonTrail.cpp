@@ -24,10 +24,7 @@ uint8_t ColorByte(float v)
 
 }  // namespace
 
-YRibbonTrail::YRibbonTrail(YSceneHost* ownerHost) : YStripEffect(ownerHost)
-{
-    material.Init();
-}
+YRibbonTrail::YRibbonTrail(YSceneHost* ownerHost) : YStripEffect(ownerHost) { material.Init(); }
 
 void YRibbonTrail::InitParams()
 {
@@ -103,8 +100,7 @@ void YRibbonTrail::BuildStrip()
 int YRibbonTrail::Init(YSceneNode* n)
 {
     node = n;
-    fxgeo::CopyName(material.textureName, sizeof material.textureName,
-                    params.texture[0] ? params.texture : "ribbon");
+    fxgeo::CopyName(material.textureName, sizeof material.textureName, params.texture[0] ? params.texture : "ribbon");
     material.texture = fxgeo::RequestTexture(owner, material.textureName, 143);
     material.texture2 = 0;
     material.kind = 25;

@@ -7,10 +7,7 @@
 #include "scene/YByteIO.h"
 #include "scene/YSceneNode.h"
 
-bool ReadChunkBlock(YFileStream& s, uint8_t* buf, int n)
-{
-    return s.Read(buf, n);
-}
+bool ReadChunkBlock(YFileStream& s, uint8_t* buf, int n) { return s.Read(buf, n); }
 
 void ReadBlockName(YByteReader& r, char* out, size_t n)
 {
@@ -76,8 +73,7 @@ int YShockWave::Load(YFileStream& s)
 int YShockWave::Init(YSceneNode* n)
 {
     node = n;
-    fxgeo::CopyName(material.textureName, sizeof material.textureName,
-                    params.texture[0] ? params.texture : "shock#30");
+    fxgeo::CopyName(material.textureName, sizeof material.textureName, params.texture[0] ? params.texture : "shock#30");
     material.texture = fxgeo::RequestTexture(owner, material.textureName, 0);
     material.texture2 = 0;
     material.kind = 10;
@@ -111,10 +107,7 @@ void YShockWave::BuildStrip()
 
 // ---- Radial strips and flag ---------------------------------------------------------
 
-YRadialStrips::YRadialStrips(YSceneHost* ownerHost) : YStripEffect(ownerHost)
-{
-    material.Init();
-}
+YRadialStrips::YRadialStrips(YSceneHost* ownerHost) : YStripEffect(ownerHost) { material.Init(); }
 
 YObject* YRadialStrips::Clone() const
 {
@@ -136,10 +129,7 @@ int YRadialStrips::Load(YFileStream& s)
     return 1;
 }
 
-YFlag::YFlag(YSceneHost* ownerHost) : YStripEffect(ownerHost)
-{
-    material.Init();
-}
+YFlag::YFlag(YSceneHost* ownerHost) : YStripEffect(ownerHost) { material.Init(); }
 
 YObject* YFlag::Clone() const
 {

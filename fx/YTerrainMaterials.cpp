@@ -19,10 +19,7 @@ constexpr YParamDesc Row(int32_t id, const char* key, float min, float max, floa
     return {kParamFloat, id, key, description, min, max, def, -1, -1, nullptr, 0};
 }
 
-constexpr YParamDesc Header(const char* title)
-{
-    return {kParamHeader, -1, title, "", 0, 0, 0, -1, -1, nullptr, 0};
-}
+constexpr YParamDesc Header(const char* title) { return {kParamHeader, -1, title, "", 0, 0, 0, -1, -1, nullptr, 0}; }
 
 void SetColor(YParticleParams& p, int first, float r, float g, float b, float a = 1.0f)
 {
@@ -72,10 +69,10 @@ void ReadRows(const YParamDesc* rows, int count, float* values, Read read)
 }  // namespace
 
 const char* const YTerrainMaterials::kNames[kCount] = {
-    "None",          "Sand",           "Gravel",         "Grass",          "Wood",          "Metal",
-    "Asphalt",       "Desert",         "Rock",           "Cobblestones",   "Lake",          "Snow",
-    "Snowy oad",     "BL0 SmW",        "BL1 SmM",        "BL2 SmS",        "BL3 SmW + StW", "BL4 SmM + StW",
-    "BL5 SmS + StW", "BL6 SmW + StM",  "BL7 SmM + StM",  "BL8 SmS + StM",  "BL9 SmW + StS", "BL10 SmM + StS",
+    "None",           "Sand",          "Gravel",        "Grass",         "Wood",          "Metal",
+    "Asphalt",        "Desert",        "Rock",          "Cobblestones",  "Lake",          "Snow",
+    "Snowy oad",      "BL0 SmW",       "BL1 SmM",       "BL2 SmS",       "BL3 SmW + StW", "BL4 SmM + StW",
+    "BL5 SmS + StW",  "BL6 SmW + StM", "BL7 SmM + StM", "BL8 SmS + StM", "BL9 SmW + StS", "BL10 SmM + StS",
     "BL11 SmS + StS", "Auto rescue",
 };
 
@@ -87,21 +84,25 @@ const char* const YTerrainMaterials::kRollingSoundNames[8] = {
 
 // Each name blank-padded to 16 characters, as the choice lists store them.
 const char* const YTerrainMaterials::kBrakingSoundNames[16] = {
-    "NONE            ", "BREAK1          ", "BREAK2          ", "BREAK3          ", "BREAK4          ",
-    "BREAK5          ", "SKID1           ", "SKID2           ", "SKID3           ", "SKID4           ",
-    "SKID5           ", "SKID6           ", "START1          ", "START2          ", "TYRE_SCREECH_1  ",
-    nullptr,
+    "NONE            ", "BREAK1          ", "BREAK2          ", "BREAK3          ",
+    "BREAK4          ", "BREAK5          ", "SKID1           ", "SKID2           ",
+    "SKID3           ", "SKID4           ", "SKID5           ", "SKID6           ",
+    "START1          ", "START2          ", "TYRE_SCREECH_1  ", nullptr,
 };
 
 const YParamDesc YTerrainMaterials::kParticleRows[kParticleParamCount] = {
     Row(kPartColorAR, "COLOR_A_R", 0, 1, 1, "ColorA for particle - we choose randomly between ColorA and ColorB(red)"),
-    Row(kPartColorAG, "COLOR_A_G", 0, 1, 1, "ColorA for particle - we choose randomly between ColorA and ColorB(green)"),
+    Row(kPartColorAG, "COLOR_A_G", 0, 1, 1,
+        "ColorA for particle - we choose randomly between ColorA and ColorB(green)"),
     Row(kPartColorAB, "COLOR_A_B", 0, 1, 1, "ColorA for particle - we choose randomly between ColorA and ColorB(blue)"),
-    Row(kPartColorAA, "COLOR_A_A", 0, 1, 1, "ColorA for particle - we choose randomly between ColorA and ColorB(alpha)"),
+    Row(kPartColorAA, "COLOR_A_A", 0, 1, 1,
+        "ColorA for particle - we choose randomly between ColorA and ColorB(alpha)"),
     Row(kPartColorBR, "COLOR_B_R", 0, 1, 0, "ColorB for particle - we choose randomly between ColorA and ColorB(red)"),
-    Row(kPartColorBG, "COLOR_B_G", 0, 1, 0, "ColorB for particle - we choose randomly between ColorA and ColorB(green)"),
+    Row(kPartColorBG, "COLOR_B_G", 0, 1, 0,
+        "ColorB for particle - we choose randomly between ColorA and ColorB(green)"),
     Row(kPartColorBB, "COLOR_B_B", 0, 1, 0, "ColorB for particle - we choose randomly between ColorA and ColorB(blue)"),
-    Row(kPartColorBA, "COLOR_B_A", 0, 1, 1, "ColorB for particle - we choose randomly between ColorA and ColorB(alpha)"),
+    Row(kPartColorBA, "COLOR_B_A", 0, 1, 1,
+        "ColorB for particle - we choose randomly between ColorA and ColorB(alpha)"),
     Row(kPartInertia, "INERTIA", 0, 10, 0, "Inertia of particle"),
     Row(kPartIntensity, "INTENSITY", 0, 10, 0, "Intensity of emitted particles"),
     Row(kPartMass, "MASS", -10, 10, 0, "Mass of particle"),
@@ -127,8 +128,8 @@ const YParamDesc YTerrainMaterials::kMaterialRows[kMaterialRowCount] = {
     Row(kTerrTrackColorB, "TRACK_COLOR_B", 0, 1, 0, "Color for tracks(blue)"),
     {kParamFloat, kTerrTrackDef, "TRACK_DEF", "Default amount of tracks left behind car", 0, 1, 0, -1, kTerrTrackMax,
      nullptr, 0},
-    {kParamFloat, kTerrTrackMax, "TRACK_MAX", "Maximum amount of tracks left behind car", 0, 1, 0.5f, kTerrTrackDef,
-     -1, nullptr, 0},
+    {kParamFloat, kTerrTrackMax, "TRACK_MAX", "Maximum amount of tracks left behind car", 0, 1, 0.5f, kTerrTrackDef, -1,
+     nullptr, 0},
     Row(kTerrTrackScale, "TRACK_SCALE", 0.1f, 2, 0.55f, "Scale for amount of track marks behind the car"),
     Row(kTerrShake, "SHAKE", 0, 2, 0, "How much camera shake when you drive over given material"),
     Row(kTerrSmokeDef, "SMOKE_DEF", 0, 1, 0,
@@ -154,14 +155,14 @@ const YParamDesc YTerrainMaterials::kMaterialRows[kMaterialRowCount] = {
     Row(kTerrWheelShake2VASS, "WHEEL_SHAKE2_V_A_SS", 0, 40, 30, ""),
     Row(kTerrWheelShake2VF, "WHEEL_SHAKE2_V_F", 0, 1, 0.2f, ""),
     Header("Sound"),
-    {kParamChoice, kTerrSoundRollingType, "SOUND_ROLLING_TYPE", "Type of sound used when car drive over terrain", 0,
-     7, 0, -1, -1, kRollingSoundNames, 0},
+    {kParamChoice, kTerrSoundRollingType, "SOUND_ROLLING_TYPE", "Type of sound used when car drive over terrain", 0, 7,
+     0, -1, -1, kRollingSoundNames, 0},
     Row(kTerrSoundRollingVolume, "SOUND_ROLLING_VOLUME", 0, 10, 0.8f, "Maximum volume of sound"),
     Row(kTerrSoundRollingVolumeAtSpeed, "SOUND_ROLLING_VOLUME_AT_SPEED", 0.01f, 100, 15,
         "At what speed (m/s) wheel gets maximum sound volume"),
     Row(kTerrSoundRollingPriority, "SOUND_ROLLING_PRIORITY", 0, 100, 0, "Priority for rolling sound"),
-    {kParamChoice, kTerrSoundBrakingType, "SOUND_BRAKING_TYPE", "Type of sound used when car drive over terrain", 0,
-     15, 0, -1, -1, kBrakingSoundNames, 0},
+    {kParamChoice, kTerrSoundBrakingType, "SOUND_BRAKING_TYPE", "Type of sound used when car drive over terrain", 0, 15,
+     0, -1, -1, kBrakingSoundNames, 0},
     Row(kTerrSoundBrakingVolume, "SOUND_BRAKING_VOLUME", 0, 10, 1, "Maximum volume for sound of braking"),
     Row(kTerrSoundBrakingFreqChange, "SOUND_BRAKING_FREQ_CHANGE", 0, 0.7f, 0.2f,
         "How much frequency change when braking"),
@@ -341,9 +342,8 @@ void YTerrainMaterials::ReadTerrainMaterial(YConfig& config, YTerrainMaterial& m
     // Each key is read with the value the record holds as its default, so a
     // material keeps its own built-in values where the configuration has
     // none (the row defaults are the common ones), and the store gets them.
-    ReadRows(kMaterialRows, kMaterialRowCount, material.values, [&](const char* key, float current) {
-        return config.GetFloat2(kSection, name, key, current);
-    });
+    ReadRows(kMaterialRows, kMaterialRowCount, material.values,
+             [&](const char* key, float current) { return config.GetFloat2(kSection, name, key, current); });
     for (int k = 0; k < kParticleSetCount; ++k) {
         ReadRows(kParticleRows, kParticleParamCount, material.sets[k].params.values,
                  [&](const char* key, float current) {

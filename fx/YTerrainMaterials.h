@@ -27,11 +27,11 @@ class YSceneHost;
 
 /// Ids of the particle parameters (YParticleParams::values).
 enum YParticleParamId : int32_t {
-    kPartColorAR = 0,   ///< colour A; each particle blends f·A + (1 - f)·B, f random
+    kPartColorAR = 0,  ///< colour A; each particle blends f·A + (1 - f)·B, f random
     kPartColorAG = 1,
     kPartColorAB = 2,
     kPartColorAA = 3,
-    kPartColorBR = 4,   ///< colour B
+    kPartColorBR = 4,  ///< colour B
     kPartColorBG = 5,
     kPartColorBB = 6,
     kPartColorBA = 7,

@@ -18,10 +18,7 @@ namespace {
 constexpr YIntKey kTracksActive{"tracks", "active", 1, 0, 1, "skid marks behind the wheels"};
 constexpr float kFadeRange2 = 5625.0f;  // 75 units squared
 
-void CopyPair(float* dst, const float src[2][3])
-{
-    std::memcpy(dst, src, 6 * sizeof(float));
-}
+void CopyPair(float* dst, const float src[2][3]) { std::memcpy(dst, src, 6 * sizeof(float)); }
 
 }  // namespace
 
@@ -108,8 +105,8 @@ void YTyreTracks::AddMark(int32_t index, const YTrackGround& ground, float skid,
     if (!breakMark) {
         float amount = std::fmin(t[kTerrTrackScale] * skid + t[kTerrTrackDef], t[kTerrTrackMax]);
         amount = Clamp01(amount);
-        const bool room = s->state == 1 ||
-                          (s->segmentCount > 0 && s->segments[s->segmentCount - 1].vertexCount < kSegmentVertices);
+        const bool room =
+            s->state == 1 || (s->segmentCount > 0 && s->segments[s->segmentCount - 1].vertexCount < kSegmentVertices);
         if (amount > 0.02f && room) {
             const float colour[3] = {t[kTerrTrackColorR], t[kTerrTrackColorG], t[kTerrTrackColorB]};
             if (s->state == 1) {

@@ -206,8 +206,8 @@ void YWeather::Update()
     // 5. Rebalance.
     {
         const int32_t limit = std::max(static_cast<int32_t>(static_cast<float>(m_count) * dt * 0.3f), 1);
-        int32_t diff = std::clamp(static_cast<int32_t>(static_cast<float>(m_count) * share) - m_snowCount, -limit,
-                                  limit);
+        int32_t diff =
+            std::clamp(static_cast<int32_t>(static_cast<float>(m_count) * share) - m_snowCount, -limit, limit);
         for (int32_t i = 0; i < m_count && diff != 0; ++i) {
             Drop& d = m_drops[size_t(i)];
             if (diff > 0 && !(d.flags & kSnow)) {
@@ -229,8 +229,7 @@ void YWeather::Update()
     // 7.
     for (int32_t i = 0; i < m_count; ++i) {
         Drop& d = m_drops[size_t(i)];
-        const uint32_t k =
-            ((((d.flags & 0xFFu) * static_cast<uint32_t>(tq)) + ((d.flags >> 8) & 0xFFu)) >> 8) & 0xFFu;
+        const uint32_t k = ((((d.flags & 0xFFu) * static_cast<uint32_t>(tq)) + ((d.flags >> 8) & 0xFFu)) >> 8) & 0xFFu;
         const float motion[3] = {m_swayX[k] + d.velocity[0] + m_wind[0], m_swayY[k] + d.velocity[1] + m_wind[1],
                                  d.velocity[2] + m_wind[2]};
         for (int a = 0; a < 3; ++a) {
@@ -301,8 +300,7 @@ void YWeather::Draw(YView* view)
             near.emplace_back(dx * dx + dy * dy + dz * dz, v);
         }
     }
-    std::stable_sort(near.begin(), near.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const int shelterCount = static_cast<int>(std::min<size_t>(near.size(), kShelters));
     // 6.
     const int sidePlanes[4] = {YView::kLeft, YView::kRight, YView::kTop, YView::kBottom};

@@ -3,8 +3,7 @@
 #include "fx/YEffectsManager.h"
 #include "fx/YTerrainMaterials.h"
 
-YWheelParticles::YWheelParticles(YSceneHost* ownerHost, YEffectsManager* effects)
-    : YParticleSystem(ownerHost, effects)
+YWheelParticles::YWheelParticles(YSceneHost* ownerHost, YEffectsManager* effects) : YParticleSystem(ownerHost, effects)
 {
     // The table holds the built-in defaults from the start of the run: the
     // configured values of material 0 are not reset here.
@@ -29,7 +28,8 @@ int YWheelParticles::Load(YFileStream& s)
 int YWheelParticles::Update(YViewerList& viewers)
 {
     if (m_effects) {
-        const YTerrainMaterial& m = m_effects->Materials().Material(wheelContact.material > 25 ? 25 : wheelContact.material);
+        const YTerrainMaterial& m =
+            m_effects->Materials().Material(wheelContact.material > 25 ? 25 : wheelContact.material);
         const bool ground = wheelContact.onGround != 0;
         switch (shape.kind) {
         case kEmitSmoke:

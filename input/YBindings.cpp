@@ -195,12 +195,12 @@ constexpr KeyNameRow kKeyNames[] = {
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 171, "key-name table rows");
 
 constexpr const char* kSetNames[YBindings::kControlSets] = {"Keyboard 1", "Keyboard 2", "Keyboard 3",
-                                                               "Wheel",      "Gamepad 1",  "Gamepad 2"};
+                                                            "Wheel",      "Gamepad 1",  "Gamepad 2"};
 
 constexpr const char* kActionNames[YBindings::kActions] = {
-    "Left",        "Right",       "Accelerate",     "Brake",   "HandBrake", "Rescue A",   "Rescue B",
-    "Turbo",       "Fire",        "Weapon Next",    "Weapon Prev", "HUD Toggle", "Reverse camera", "Gear UP",
-    "Gear Down",   "Back Left",   "Back Right",     "Prev Camera", "Next Camera"};
+    "Left",      "Right",     "Accelerate",  "Brake",       "HandBrake",  "Rescue A",       "Rescue B",
+    "Turbo",     "Fire",      "Weapon Next", "Weapon Prev", "HUD Toggle", "Reverse camera", "Gear UP",
+    "Gear Down", "Back Left", "Back Right",  "Prev Camera", "Next Camera"};
 
 // Default code of each action, set by set (0 unbound).
 constexpr int32_t kDefaults[YBindings::kControlSets][YBindings::kActions] = {

@@ -74,8 +74,7 @@ int32_t YForceFeedback::ContinuePhase(float elapsed, float sentPeriod)
     return TruncClamp((t - std::trunc(t)) * 36000.0f, 0, 35999);
 }
 
-bool YForceFeedback::StepVibration(float strength, float magnitude, float period, float clock,
-                                   const YForceParams& p)
+bool YForceFeedback::StepVibration(float strength, float magnitude, float period, float clock, const YForceParams& p)
 {
     if (!std::isfinite(magnitude) || !std::isfinite(period))
         return false;  // would poison the smoothed values for good
@@ -90,7 +89,8 @@ bool YForceFeedback::StepVibration(float strength, float magnitude, float period
         return false;
     plat::PeriodicParams& params = sineDesc.periodic;
     params.phase = static_cast<uint32_t>(ContinuePhase(elapsed, sentPeriod));
-    params.period = static_cast<uint32_t>(TruncClamp(smoothPeriod * 1000000.0f, 0, std::numeric_limits<int32_t>::max()));
+    params.period =
+        static_cast<uint32_t>(TruncClamp(smoothPeriod * 1000000.0f, 0, std::numeric_limits<int32_t>::max()));
     params.magnitude = static_cast<uint32_t>(TruncClamp(strength * smoothMagnitude * 10000.0f, 0, 10000));
     lastSineTime = clock;
     sentMagnitude = smoothMagnitude;
@@ -98,8 +98,7 @@ bool YForceFeedback::StepVibration(float strength, float magnitude, float period
     return true;
 }
 
-bool YForceFeedback::StepSpring(float strength, float coefficient, float offset, float clock,
-                                const YForceParams& p)
+bool YForceFeedback::StepSpring(float strength, float coefficient, float offset, float clock, const YForceParams& p)
 {
     if (!std::isfinite(coefficient) || !std::isfinite(offset))
         return false;
@@ -121,8 +120,7 @@ bool YForceFeedback::StepSpring(float strength, float coefficient, float offset,
     return true;
 }
 
-void YForceFeedback::UpdateVibration(float strength, float magnitude, float period, float clock,
-                                     const YForceParams& p)
+void YForceFeedback::UpdateVibration(float strength, float magnitude, float period, float clock, const YForceParams& p)
 {
     if (strength == 0.0f || !sine)
         return;
@@ -130,8 +128,7 @@ void YForceFeedback::UpdateVibration(float strength, float magnitude, float peri
         sine->SetParameters(sineDesc, plat::kDiepTypeSpecific | plat::kDiepStart);
 }
 
-void YForceFeedback::UpdateSpring(float strength, float coefficient, float offset, float clock,
-                                  const YForceParams& p)
+void YForceFeedback::UpdateSpring(float strength, float coefficient, float offset, float clock, const YForceParams& p)
 {
     if (strength == 0.0f || !spring)
         return;

@@ -93,7 +93,8 @@ int YInput::CreateDevices(int withMouse)
         return 1;
     m_mouse = m_system->CreateSysMouse(&r);
     if (!m_mouse || plat::InputFailed(m_mouse->SetDataFormat()) ||
-        plat::InputFailed(m_mouse->SetCooperativeLevel(host->InputWindow(), plat::kDisclExclusive | plat::kDisclForeground)) ||
+        plat::InputFailed(
+            m_mouse->SetCooperativeLevel(host->InputWindow(), plat::kDisclExclusive | plat::kDisclForeground)) ||
         plat::InputFailed(m_mouse->SetBufferSize(kMouseBufferSize)))
         return 0;
     SetEnabled(1);
@@ -172,7 +173,7 @@ void YInput::PollMouse()
         case plat::kMouseOffsetButton0:
         case plat::kMouseOffsetButton0 + 1:
             host->Events()->Post(rec.offset == plat::kMouseOffsetButton0 ? kEventLeftButton : kEventRightButton,
-                             rec.data & 0x80, 0);
+                                 rec.data & 0x80, 0);
             NoteMouseActivity(true);
             break;
         default:
@@ -183,7 +184,7 @@ void YInput::PollMouse()
         PostLost();
     if (dx || dy) {
         host->Events()->Post(kEventPointerMove, static_cast<uint32_t>(ScaleMotion(dx, mouseSpeed)),
-                         static_cast<uint32_t>(ScaleMotion(dy, mouseSpeed)));
+                             static_cast<uint32_t>(ScaleMotion(dy, mouseSpeed)));
         NoteMouseActivity(true);
     }
 }

@@ -10,7 +10,6 @@
 #include "input/YForceFeedback.h"
 #include "platform/PlatInputJoystick.h"
 
-
 class YInputDevice {
 public:
     YInputDevice() = default;

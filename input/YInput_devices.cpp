@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/YClass.h"
 #include "input/YInputHost.h"
 #include "input/YInputKeys.h"
-#include "core/YClass.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ void ZeroState(plat::JoyState* s)
 constexpr float kScaleSteps[5] = {0.5f, 0.75f, 1.0f, 1.3333334f, 2.0f};
 constexpr float kStrengths[5] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
 
-int ConfigInt(const YIntKey2& k)
-{
-    return yc ? Read(yc->config, k) : k.def;
-}
+int ConfigInt(const YIntKey2& k) { return yc ? Read(yc->config, k) : k.def; }
 
 }  // namespace
 
@@ -182,7 +179,8 @@ int YInput::SetupDevice(int index)
     if (!dev)
         return 0;
     if (plat::InputFailed(dev->SetDataFormat()) ||
-        plat::InputFailed(dev->SetCooperativeLevel(host->InputWindow(), plat::kDisclExclusive | plat::kDisclForeground)))
+        plat::InputFailed(
+            dev->SetCooperativeLevel(host->InputWindow(), plat::kDisclExclusive | plat::kDisclForeground)))
         return 0;
     const int deadZone = std::clamp(yc ? Read(yc->config, inputkeys::kDeadZone) : inputkeys::kDeadZone.def, 0, 10000);
     if (type == kBackendLegacy) {

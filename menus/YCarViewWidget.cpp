@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/YConfig.h"
-#include "menus/YMenuHost.h"
-#include "race/YMissionDesc.h"
 #include "core/YEventQueue.h"
 #include "core/YMath.h"
 #include "core/YVec3.h"
+#include "menus/YMenuHost.h"
+#include "race/YMissionDesc.h"
 #include "race/YRaceSession.h"
 #include "render/YRend.h"
 #include "render/YTextureManager.h"
@@ -37,8 +37,7 @@ float Wrap(float a)
 
 }  // namespace
 
-YCarViewWidget::YCarViewWidget(YMenuHost* a, YView* v)
-    : YAnimWidget(a ? a->WidgetHost() : nullptr), owner(a), view(v)
+YCarViewWidget::YCarViewWidget(YMenuHost* a, YView* v) : YAnimWidget(a ? a->WidgetHost() : nullptr), owner(a), view(v)
 {
     targetYaw = yaw;
     targetPitch = pitch;
@@ -343,8 +342,7 @@ int32_t YCarViewWidget::OnMouseMove(YMousePointer* pointer, const YEvent* event,
     return 0;
 }
 
-int32_t YCarViewWidget::OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y,
-                                      int32_t* handled)
+int32_t YCarViewWidget::OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled)
 {
     if (mode == kOrbit) {
         if (HitTest(x, y) && PrimaryDown(pointer, event) && !*handled) {

@@ -32,14 +32,17 @@ public:
     YCarViewWidget(YMenuHost* host, YView* view);
     ~YCarViewWidget() override;
 
-    void MoveBy(int32_t dx, int32_t dy) override;                                                                    // 26
-    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;    // 52
-    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;  // 53
-    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;   // 54
-    int32_t GetTypeId() override;                                                                                    // 74
-    bool IsKindOf(int32_t typeId) override;                                                                          // 75
-    virtual void RefreshMeshes(int32_t arg);                                                                         // 76
-    void Animate(float dt) override;                                                                                 // 77
+    void MoveBy(int32_t dx, int32_t dy) override;  // 26
+    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y,
+                        int32_t* handled) override;  // 52
+    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y,
+                          int32_t* handled) override;  // 53
+    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y,
+                         int32_t* handled) override;  // 54
+    int32_t GetTypeId() override;                     // 74
+    bool IsKindOf(int32_t typeId) override;           // 75
+    virtual void RefreshMeshes(int32_t arg);          // 76
+    void Animate(float dt) override;                  // 77
 
     void SetModel(const char* name);
     /// Replaces the car (nodeA) and its mirror image (nodeB) with the model

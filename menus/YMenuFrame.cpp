@@ -54,8 +54,8 @@ void YMenuFrame::DrawBackground(YCanvas& canvas, int32_t displayWidth, int32_t d
     Scale(displayWidth, displayHeight, &sx, &sy);
     canvas.PushTransform(0.0f, 0.0f, 0.0f, sx, sy, 1.0f);
     canvas.SetGlobalAlpha(255);
-    YPixmapStrip::WalkTiles(canvas, kBackgroundTiles, int32_t(sizeof kBackgroundTiles / sizeof kBackgroundTiles[0]),
-                            0, 0, true);
+    YPixmapStrip::WalkTiles(canvas, kBackgroundTiles, int32_t(sizeof kBackgroundTiles / sizeof kBackgroundTiles[0]), 0,
+                            0, true);
     if (title && *title) {
         canvas.PushFontColor(kTitleFont, titleColour);
         canvas.DrawText(title, kTitleX, kTitleY, -1);

@@ -16,7 +16,7 @@
 #include "ui2d/YCanvas.h"
 
 YMessageBoxPlane* ShowMessageBox(YMenuHost* menuHost, YPlane* parent, int big, int /*kind*/, const char* title,
-                                        const char* format, ...)
+                                 const char* format, ...)
 {
     YMessageBoxPlane* box = new YMessageBoxPlane(menuHost, big);
     box->id = big ? 21 : 20;

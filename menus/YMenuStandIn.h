@@ -9,23 +9,19 @@
 
 #include <cstdint>
 
-#include "state/YAppState.h"
 #include "core/YStr.h"
 #include "menus/YMenuFrame.h"
 #include "menus/YMenuHost.h"
-#include "state/YPlane.h"
 #include "platform/PlatEventScript.h"
-
+#include "state/YAppState.h"
+#include "state/YPlane.h"
 
 /// A stand-in plane class: the plane base with the class's extra
 /// construction argument. Tag only tells the classes apart.
 template <int Tag>
 class YStandInPlane : public YPlane {
 public:
-    explicit YStandInPlane(YMenuHost* host, int32_t k = 0) : YPlane(host ? host->StateHost() : nullptr)
-    {
-        kind = k;
-    }
+    explicit YStandInPlane(YMenuHost* host, int32_t k = 0) : YPlane(host ? host->StateHost() : nullptr) { kind = k; }
     int32_t kind;  ///< the class's extra construction argument
 };
 using YIntroPlane = YStandInPlane<0>;

@@ -1,7 +1,5 @@
 #include "menus/YWidgetGallery.h"
 
-#include "menus/YCarViewWidget.h"
-
 #include <cmath>
 #include <cstdio>
 
@@ -40,8 +38,8 @@ namespace {
 // Demo art of Set 3101.
 constexpr int32_t kPanel = 3141;
 constexpr int32_t kMarker = 3138;
-constexpr int32_t kBlips = 3148;      // six frames
-constexpr int32_t kOkButton = 3146;   // normal, toggled, hover, both
+constexpr int32_t kBlips = 3148;     // six frames
+constexpr int32_t kOkButton = 3146;  // normal, toggled, hover, both
 constexpr int32_t kCancelButton = 3147;
 constexpr int32_t kTextFont = 320;
 constexpr int32_t kTitleFont = 321;
@@ -49,11 +47,12 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kYellow = 0xFFFF00;
 
 // Polish text in the fonts' code page (Windows-1250).
-const char kRichText[] =
-    "/b(color,yellow)Za\xBF\xF3\xB3\xE6/e(color) g\xEA\x9Cl\xB9 ja\x9F\xF1. "
-    "/b(back_color,navy,255)Turbo/e(back_color) na "
-    "/b(underline,1,2)prostej/e(underline), /b(font,Title)du\xBF" "e/e(font) "
-    "/b(font_spacing,2)litery/e(font_spacing) i tekst wyjustowany do obu kraw\xEA" "dzi pola.";
+const char kRichText[] = "/b(color,yellow)Za\xBF\xF3\xB3\xE6/e(color) g\xEA\x9Cl\xB9 ja\x9F\xF1. "
+                         "/b(back_color,navy,255)Turbo/e(back_color) na "
+                         "/b(underline,1,2)prostej/e(underline), /b(font,Title)du\xBF"
+                         "e/e(font) "
+                         "/b(font_spacing,2)litery/e(font_spacing) i tekst wyjustowany do obu kraw\xEA"
+                         "dzi pola.";
 
 // A race for the compass: three cars circling the reference car at
 // different heights (one beyond the range), four checkpoints with a course

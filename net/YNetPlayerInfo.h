@@ -10,15 +10,15 @@
 class YCar;
 
 struct YNetPlayerInfo {
-    uint32_t sessionId = 0;    ///< session id of the player's computer
-    std::string sessionName;   ///< that computer's session name
-    std::string addressText;   ///< its UDP transport's address text
-    int32_t localIndex = 0;    ///< the player's local slot on its computer (0 or 1)
+    uint32_t sessionId = 0;   ///< session id of the player's computer
+    std::string sessionName;  ///< that computer's session name
+    std::string addressText;  ///< its UDP transport's address text
+    int32_t localIndex = 0;   ///< the player's local slot on its computer (0 or 1)
     int32_t menuStage = 0;
-    std::string playerName;    ///< the name of the player's profile
-    int32_t rank = 0;          ///< 0..6
-    int32_t carIndex = 0;      ///< index into the car catalogue
+    std::string playerName;  ///< the name of the player's profile
+    int32_t rank = 0;        ///< 0..6
+    int32_t carIndex = 0;    ///< index into the car catalogue
     int32_t carVariant = 0;
-    uint32_t silence = 0;      ///< ms since the last packet (server)
-    YCar* car = nullptr;       ///< the player's car in the current race; not owned
+    uint32_t silence = 0;  ///< ms since the last packet (server)
+    YCar* car = nullptr;   ///< the player's car in the current race; not owned
 };

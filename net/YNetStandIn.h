@@ -26,7 +26,7 @@ public:
     void FinishGame() override { playState = 5; }
     void SetSessionId(uint32_t id) override { sessionId = id; }
 
-    int32_t state = 4;      ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
+    int32_t state = 4;  ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
     int32_t playState = 0;
     int32_t localPlayState = 0;
     uint32_t secondSeed = 0;

@@ -5,6 +5,7 @@ namespace plat {
 namespace {
 
 // Code points of the bytes 0x80..0xFF.
+// clang-format off
 constexpr uint16_t kHigh[128] = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
     0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
@@ -23,6 +24,7 @@ constexpr uint16_t kHigh[128] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+// clang-format on
 
 void AppendUtf8(std::string& out, uint32_t cp)
 {
@@ -40,10 +42,7 @@ void AppendUtf8(std::string& out, uint32_t cp)
 
 }  // namespace
 
-uint32_t Cp1250ToUnicode(uint8_t byte)
-{
-    return byte < 0x80 ? byte : kHigh[byte - 0x80];
-}
+uint32_t Cp1250ToUnicode(uint8_t byte) { return byte < 0x80 ? byte : kHigh[byte - 0x80]; }
 
 int UnicodeToCp1250(uint32_t codePoint)
 {

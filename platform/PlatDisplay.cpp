@@ -1,9 +1,9 @@
 #include "platform/PlatDisplay.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <tuple>
+
+#include <SDL.h>
 
 namespace plat {
 
@@ -95,10 +95,7 @@ bool FindDisplayMode(const DisplayMode& want, DisplayMode* out)
     return false;
 }
 
-bool TestDisplayMode(const DisplayMode& want)
-{
-    return FindDisplayMode(want, nullptr);
-}
+bool TestDisplayMode(const DisplayMode& want) { return FindDisplayMode(want, nullptr); }
 
 bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode)
 {
@@ -107,8 +104,7 @@ bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode)
     DisplayMode found;
     SDL_DisplayMode m;
     if (!FindDisplayMode(mode, &found) || !FindSdlMode(found, &m)) {
-        SDL_SetError("the display offers no mode %d x %d x %d", mode.width, mode.height,
-                     mode.bitsPerPixel);
+        SDL_SetError("the display offers no mode %d x %d x %d", mode.width, mode.height, mode.bitsPerPixel);
         return false;
     }
     if (!IsFullScreen(window)) {
@@ -137,10 +133,7 @@ bool LeaveFullScreen(SDL_Window* window)
     return true;
 }
 
-bool IsFullScreen(SDL_Window* window)
-{
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool IsFullScreen(SDL_Window* window) { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 bool SetGammaRamp(SDL_Window* window, const GammaRamp& ramp)
 {
@@ -149,8 +142,7 @@ bool SetGammaRamp(SDL_Window* window, const GammaRamp& ramp)
 
 bool GetGammaRamp(SDL_Window* window, GammaRamp* ramp)
 {
-    return window && ramp &&
-           SDL_GetWindowGammaRamp(window, ramp->red, ramp->green, ramp->blue) == 0;
+    return window && ramp && SDL_GetWindowGammaRamp(window, ramp->red, ramp->green, ramp->blue) == 0;
 }
 
 }  // namespace plat

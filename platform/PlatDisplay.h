@@ -23,16 +23,16 @@ namespace plat {
 
 /// One mode of the display (the display-settings record's role).
 struct DisplayMode {
-    int width = 0;           ///< pixels
-    int height = 0;          ///< pixels
-    int bitsPerPixel = 0;    ///< 15, 16, 24 or 32; 0 in a request: any
-    int refresh = 0;         ///< Hz; 0 unknown, or in a request: any
+    int width = 0;             ///< pixels
+    int height = 0;            ///< pixels
+    int bitsPerPixel = 0;      ///< 15, 16, 24 or 32; 0 in a request: any
+    int refresh = 0;           ///< Hz; 0 unknown, or in a request: any
     uint32_t pixelFormat = 0;  ///< the platform's pixel format code; 0 in a request: any
 
     bool operator==(const DisplayMode& o) const
     {
-        return width == o.width && height == o.height && bitsPerPixel == o.bitsPerPixel &&
-               refresh == o.refresh && pixelFormat == o.pixelFormat;
+        return width == o.width && height == o.height && bitsPerPixel == o.bitsPerPixel && refresh == o.refresh &&
+               pixelFormat == o.pixelFormat;
     }
     bool operator!=(const DisplayMode& o) const { return !(*this == o); }
 };

@@ -1,12 +1,12 @@
 #include "platform/PlatEventScript.h"
 
-#include <SDL.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include <SDL.h>
 
 #include "platform/PlatFile.h"
 #include "platform/PlatKeys.h"

@@ -29,7 +29,8 @@ class EventScript {
 public:
     struct Step {
         enum Kind : uint8_t { Move, Button, Key, Text, Wait } kind = Wait;
-        int32_t a = 0, b = 0;  ///< Move: x, y; Button: button, down; Key: vk, 0 press and release, 1 down, 2 up; Wait: ms
+        int32_t a = 0,
+                b = 0;  ///< Move: x, y; Button: button, down; Key: vk, 0 press and release, 1 down, 2 up; Wait: ms
         std::string text;
     };
 
@@ -74,10 +75,10 @@ private:
     uint32_t m_dueMs = 0;
     int32_t m_x = 0, m_y = 0;
     bool m_buttons[2] = {false, false};
-    bool m_moved = false;                 ///< a move has been sent
-    int32_t m_scriptX = 0, m_scriptY = 0; ///< where the script put the pointer
-    Step m_fix = MoveStep();              ///< a move sent to put the pointer back
-    const Step* m_unconfirmed = nullptr;  ///< the last move or button sent
+    bool m_moved = false;                  ///< a move has been sent
+    int32_t m_scriptX = 0, m_scriptY = 0;  ///< where the script put the pointer
+    Step m_fix = MoveStep();               ///< a move sent to put the pointer back
+    const Step* m_unconfirmed = nullptr;   ///< the last move or button sent
     int32_t m_resends = 0;
     uint32_t m_sentMs = 0;
 };

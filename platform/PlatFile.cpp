@@ -1,14 +1,13 @@
 #include "platform/PlatFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -102,15 +101,9 @@ int CompareNoCase(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-std::string ResolvePath(std::string_view path)
-{
-    return Resolve(path);
-}
+std::string ResolvePath(std::string_view path) { return Resolve(path); }
 
-FILE* OpenFile(std::string_view path, const char* mode)
-{
-    return std::fopen(ResolvePath(path).c_str(), mode);
-}
+FILE* OpenFile(std::string_view path, const char* mode) { return std::fopen(ResolvePath(path).c_str(), mode); }
 
 FileRead ReadFileBounded(std::string_view path, size_t maxBytes, std::vector<uint8_t>& out)
 {
@@ -194,10 +187,7 @@ std::string CurrentDir()
     return s;
 }
 
-ReplaceFile::~ReplaceFile()
-{
-    Abort();
-}
+ReplaceFile::~ReplaceFile() { Abort(); }
 
 FILE* ReplaceFile::Open(std::string_view path, const char* mode)
 {

@@ -1,11 +1,11 @@
 #include "platform/PlatGL.h"
 
-#include "platform/PlatGLTable.h"
+#include <cstdint>
+#include <cstring>
 
 #include <SDL.h>
 
-#include <cstdint>
-#include <cstring>
+#include "platform/PlatGLTable.h"
 
 namespace plat {
 
@@ -26,17 +26,13 @@ constexpr const char* kPixelFormatKey = "plat.glPixelFormat";
 
 // The WGL-role extension strings this layer can answer: the base, then with
 // multisampling, swap control or both.
-constexpr const char* kWglBase =
-    "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format";
-constexpr const char* kWglMultisample =
-    "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
-    "WGL_ARB_multisample";
-constexpr const char* kWglSwap =
-    "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
-    "WGL_EXT_swap_control";
-constexpr const char* kWglMultisampleSwap =
-    "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
-    "WGL_ARB_multisample WGL_EXT_swap_control";
+constexpr const char* kWglBase = "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format";
+constexpr const char* kWglMultisample = "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
+                                        "WGL_ARB_multisample";
+constexpr const char* kWglSwap = "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
+                                 "WGL_EXT_swap_control";
+constexpr const char* kWglMultisampleSwap = "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
+                                            "WGL_ARB_multisample WGL_EXT_swap_control";
 
 // Pixel-format sizes for SDL's window attributes.
 void ApplyFormatAttributes(const GLPixelFormat& f)
@@ -118,10 +114,7 @@ bool ReadFormat(GLDC* dc)
     return true;
 }
 
-const char* GetExtensionsStringEXT()
-{
-    return GetGLPlatformExtensions(nullptr);
-}
+const char* GetExtensionsStringEXT() { return GetGLPlatformExtensions(nullptr); }
 
 bool GetPixelFormatAttribs(GLDC* dc, int format, GLPixelFormat* out)
 {
@@ -153,33 +146,22 @@ const WglEntry kWglEntries[] = {
     {"wglDeleteContext", Entry<decltype(T::wglDeleteContext)>(&DeleteGLContext)},
     {"wglMakeCurrent", Entry<decltype(T::wglMakeCurrent)>(&MakeGLCurrent)},
     {"wglGetProcAddress", Entry<decltype(T::wglGetProcAddress)>(&GetGLProcAddress)},
-    {"wglGetExtensionsStringARB",
-     Entry<decltype(T::wglGetExtensionsStringARB)>(&GetGLPlatformExtensions)},
-    {"wglGetExtensionsStringEXT",
-     Entry<decltype(T::wglGetExtensionsStringEXT)>(&GetExtensionsStringEXT)},
+    {"wglGetExtensionsStringARB", Entry<decltype(T::wglGetExtensionsStringARB)>(&GetGLPlatformExtensions)},
+    {"wglGetExtensionsStringEXT", Entry<decltype(T::wglGetExtensionsStringEXT)>(&GetExtensionsStringEXT)},
     {"wglSwapIntervalEXT", Entry<decltype(T::wglSwapIntervalEXT)>(&SetGLSwapInterval)},
     {"wglGetSwapIntervalEXT", Entry<decltype(T::wglGetSwapIntervalEXT)>(&GetGLSwapInterval)},
-    {"wglChoosePixelFormatARB",
-     Entry<decltype(T::wglChoosePixelFormatARB)>(&ChooseGLPixelFormatExact)},
-    {"wglGetPixelFormatAttribivARB",
-     Entry<decltype(T::wglGetPixelFormatAttribivARB)>(&GetPixelFormatAttribs)},
-    {"wglGetPixelFormatAttribfvARB",
-     Entry<decltype(T::wglGetPixelFormatAttribfvARB)>(&GetPixelFormatAttribs)},
+    {"wglChoosePixelFormatARB", Entry<decltype(T::wglChoosePixelFormatARB)>(&ChooseGLPixelFormatExact)},
+    {"wglGetPixelFormatAttribivARB", Entry<decltype(T::wglGetPixelFormatAttribivARB)>(&GetPixelFormatAttribs)},
+    {"wglGetPixelFormatAttribfvARB", Entry<decltype(T::wglGetPixelFormatAttribfvARB)>(&GetPixelFormatAttribs)},
 };
 
 }  // namespace
 
 // ---- Driver ----
 
-bool LoadGLDriver()
-{
-    return SDL_GL_LoadLibrary(nullptr) == 0;
-}
+bool LoadGLDriver() { return SDL_GL_LoadLibrary(nullptr) == 0; }
 
-void UnloadGLDriver()
-{
-    SDL_GL_UnloadLibrary();
-}
+void UnloadGLDriver() { SDL_GL_UnloadLibrary(); }
 
 bool GLDriverPresent()
 {
@@ -202,10 +184,7 @@ GlProc GetGLProcAddress(const char* name)
     return reinterpret_cast<GlProc>(SDL_GL_GetProcAddress(name));
 }
 
-const char* LastGLError()
-{
-    return SDL_GetError();
-}
+const char* LastGLError() { return SDL_GetError(); }
 
 // ---- Windows for GL ----
 
@@ -232,8 +211,7 @@ std::vector<GLPixelFormat> GLPixelFormatCandidates(const GLPixelFormat& want)
     return out;
 }
 
-SDL_Window* CreateWindowWithGLFormat(const GLPixelFormat& want,
-                                     const std::function<SDL_Window*()>& create,
+SDL_Window* CreateWindowWithGLFormat(const GLPixelFormat& want, const std::function<SDL_Window*()>& create,
                                      GLPixelFormat* asked)
 {
     if (!create)
@@ -250,8 +228,8 @@ SDL_Window* CreateWindowWithGLFormat(const GLPixelFormat& want,
     return nullptr;
 }
 
-SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32_t flags,
-                           const GLPixelFormat& want, GLPixelFormat* asked)
+SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32_t flags, const GLPixelFormat& want,
+                           GLPixelFormat* asked)
 {
     if (w <= 0 || h <= 0) {
         SDL_SetError("window size %d x %d", w, h);
@@ -298,20 +276,11 @@ GLDC* GetGLDC(SDL_Window* window)
     return dc;
 }
 
-void ReleaseGLDC(GLDC* dc)
-{
-    delete dc;
-}
+void ReleaseGLDC(GLDC* dc) { delete dc; }
 
-SDL_Window* GetGLDCWindow(const GLDC* dc)
-{
-    return dc ? dc->window : nullptr;
-}
+SDL_Window* GetGLDCWindow(const GLDC* dc) { return dc ? dc->window : nullptr; }
 
-int ChooseGLPixelFormat(GLDC* dc, const GLPixelFormat*)
-{
-    return dc ? 1 : 0;
-}
+int ChooseGLPixelFormat(GLDC* dc, const GLPixelFormat*) { return dc ? 1 : 0; }
 
 int ChooseGLPixelFormatExact(GLDC* dc, const GLPixelFormat* want)
 {
@@ -319,9 +288,8 @@ int ChooseGLPixelFormatExact(GLDC* dc, const GLPixelFormat* want)
     if (!want || !DescribeGLPixelFormat(dc, 1, &have))
         return 0;
     const bool meets = have.colorBits >= want->colorBits && have.alphaBits >= want->alphaBits &&
-                       have.depthBits >= want->depthBits &&
-                       have.stencilBits >= want->stencilBits && have.samples >= want->samples &&
-                       (!want->doubleBuffer || have.doubleBuffer);
+                       have.depthBits >= want->depthBits && have.stencilBits >= want->stencilBits &&
+                       have.samples >= want->samples && (!want->doubleBuffer || have.doubleBuffer);
     return meets ? 1 : 0;
 }
 
@@ -336,8 +304,7 @@ bool SetGLPixelFormat(GLDC* dc, int format)
         SDL_SetError("the window already has pixel format %d", set);
         return false;
     }
-    SDL_SetWindowData(dc->window, kPixelFormatKey,
-                      reinterpret_cast<void*>(static_cast<intptr_t>(format)));
+    SDL_SetWindowData(dc->window, kPixelFormatKey, reinterpret_cast<void*>(static_cast<intptr_t>(format)));
     return true;
 }
 
@@ -400,10 +367,7 @@ GLCurrent SaveGLCurrent()
     return c;
 }
 
-bool RestoreGLCurrent(const GLCurrent& saved)
-{
-    return SDL_GL_MakeCurrent(saved.window, saved.context) == 0;
-}
+bool RestoreGLCurrent(const GLCurrent& saved) { return SDL_GL_MakeCurrent(saved.window, saved.context) == 0; }
 
 bool DeleteGLContext(GLRC* rc)
 {
@@ -424,15 +388,9 @@ bool SwapGLBuffers(GLDC* dc)
     return true;
 }
 
-bool SetGLSwapInterval(int interval)
-{
-    return SDL_GL_SetSwapInterval(interval) == 0;
-}
+bool SetGLSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
-int GetGLSwapInterval()
-{
-    return SDL_GL_GetSwapInterval();
-}
+int GetGLSwapInterval() { return SDL_GL_GetSwapInterval(); }
 
 const char* GetGLPlatformExtensions(GLDC*)
 {

@@ -33,14 +33,14 @@ namespace plat {
 /// As a request, 0 means "any" for every size; colorBits 16 asks for 5-6-5,
 /// anything above 16 for 8-8-8.
 struct GLPixelFormat {
-    int colorBits = 0;    ///< red + green + blue bits
-    int redBits = 0;      ///< obtained only
-    int greenBits = 0;    ///< obtained only
-    int blueBits = 0;     ///< obtained only
+    int colorBits = 0;  ///< red + green + blue bits
+    int redBits = 0;    ///< obtained only
+    int greenBits = 0;  ///< obtained only
+    int blueBits = 0;   ///< obtained only
     int alphaBits = 0;
     int depthBits = 0;
     int stencilBits = 0;
-    int samples = 0;      ///< multisample samples; 0 without a multisample buffer
+    int samples = 0;  ///< multisample samples; 0 without a multisample buffer
     bool doubleBuffer = true;
 };
 
@@ -84,8 +84,7 @@ std::vector<GLPixelFormat> GLPixelFormatCandidates(const GLPixelFormat& want);
 /// which must create the window with SDL_WINDOW_OPENGL among its flags; the
 /// first window made is returned, with the candidate that made it in *asked
 /// (when not null). Null when no candidate gives a window.
-SDL_Window* CreateWindowWithGLFormat(const GLPixelFormat& want,
-                                     const std::function<SDL_Window*()>& create,
+SDL_Window* CreateWindowWithGLFormat(const GLPixelFormat& want, const std::function<SDL_Window*()>& create,
                                      GLPixelFormat* asked = nullptr);
 
 /// Window kinds for CreateGLWindow.
@@ -98,8 +97,8 @@ enum GLWindowFlags : uint32_t {
 /// CreateWindowWithGLFormat. For tests and the hidden bootstrap window; the
 /// game's window comes from the window layer. Full screen: EnterFullScreen
 /// (PlatDisplay.h).
-SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32_t flags,
-                           const GLPixelFormat& want, GLPixelFormat* asked = nullptr);
+SDL_Window* CreateGLWindow(const char* title, int x, int y, int w, int h, uint32_t flags, const GLPixelFormat& want,
+                           GLPixelFormat* asked = nullptr);
 
 /// Destroys a window made by CreateGLWindow (release its surface first).
 void DestroyGLWindow(SDL_Window* window);

@@ -130,8 +130,8 @@ bool GlModernHasClipControl(const GlEntryPoints& gl, const GlModernEntryPoints& 
         }
         return false;
     }
-    return gl.glGetString && HasExtensionWord(reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS)),
-                                              "GL_ARB_clip_control");
+    return gl.glGetString &&
+           HasExtensionWord(reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS)), "GL_ARB_clip_control");
 }
 
 size_t GlModernEntryPointCount()

@@ -11,10 +11,10 @@
 // only when the context is 4.5 or advertises GL_ARB_clip_control (the layer
 // maps the 0..1 depth range in its shaders otherwise).
 
-#include "platform/PlatGLTable.h"
-
 #include <cstddef>
 #include <string_view>
+
+#include "platform/PlatGLTable.h"
 
 namespace plat {
 
@@ -124,8 +124,8 @@ struct GlModernEntryPoints {
     void (*glBindRenderbuffer)(GLenum target, GLuint renderbuffer) = nullptr;
     void (*glRenderbufferStorageMultisample)(GLenum target, GLsizei samples, GLenum internalformat, GLsizei width,
                                              GLsizei height) = nullptr;
-    void (*glBlitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
-                              GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter) = nullptr;
+    void (*glBlitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
+                              GLint dstY1, GLbitfield mask, GLenum filter) = nullptr;
     void (*glGenerateMipmap)(GLenum target) = nullptr;
     // Samplers (3.3).
     void (*glGenSamplers)(GLsizei count, GLuint* samplers) = nullptr;

@@ -405,18 +405,12 @@ void ForEachSlot(Table& gl, Visit&& visit)
     visit("glCombinerInputNV", gl.glCombinerInputNV, SlotKind::kExtension);
     visit("glCombinerOutputNV", gl.glCombinerOutputNV, SlotKind::kExtension);
     visit("glFinalCombinerInputNV", gl.glFinalCombinerInputNV, SlotKind::kExtension);
-    visit("glGetCombinerInputParameterfvNV", gl.glGetCombinerInputParameterfvNV,
-          SlotKind::kExtension);
-    visit("glGetCombinerInputParameterivNV", gl.glGetCombinerInputParameterivNV,
-          SlotKind::kExtension);
-    visit("glGetCombinerOutputParameterfvNV", gl.glGetCombinerOutputParameterfvNV,
-          SlotKind::kExtension);
-    visit("glGetCombinerOutputParameterivNV", gl.glGetCombinerOutputParameterivNV,
-          SlotKind::kExtension);
-    visit("glGetFinalCombinerInputParameterfvNV", gl.glGetFinalCombinerInputParameterfvNV,
-          SlotKind::kExtension);
-    visit("glGetFinalCombinerInputParameterivNV", gl.glGetFinalCombinerInputParameterivNV,
-          SlotKind::kExtension);
+    visit("glGetCombinerInputParameterfvNV", gl.glGetCombinerInputParameterfvNV, SlotKind::kExtension);
+    visit("glGetCombinerInputParameterivNV", gl.glGetCombinerInputParameterivNV, SlotKind::kExtension);
+    visit("glGetCombinerOutputParameterfvNV", gl.glGetCombinerOutputParameterfvNV, SlotKind::kExtension);
+    visit("glGetCombinerOutputParameterivNV", gl.glGetCombinerOutputParameterivNV, SlotKind::kExtension);
+    visit("glGetFinalCombinerInputParameterfvNV", gl.glGetFinalCombinerInputParameterfvNV, SlotKind::kExtension);
+    visit("glGetFinalCombinerInputParameterivNV", gl.glGetFinalCombinerInputParameterivNV, SlotKind::kExtension);
     visit("glCompressedTexImage3DARB", gl.glCompressedTexImage3DARB, SlotKind::kExtension);
     visit("glCompressedTexImage2DARB", gl.glCompressedTexImage2DARB, SlotKind::kExtension);
     visit("glCompressedTexImage1DARB", gl.glCompressedTexImage1DARB, SlotKind::kExtension);
@@ -428,19 +422,77 @@ void ForEachSlot(Table& gl, Visit&& visit)
 
 // Functions the back end cannot start without.
 constexpr const char* kRequired[] = {
-    "glAlphaFunc", "glBegin", "glBindTexture", "glBlendFunc", "glCallList", "glClear",
-    "glClearColor", "glClearDepth", "glColor3f", "glColor3ubv", "glColor4ubv", "glColor4fv",
-    "glColor4f", "glCullFace", "glDeleteLists", "glDeleteTextures", "glDepthFunc", "glDepthMask",
-    "glDepthRange", "glDisable", "glDisableClientState", "glEnable", "glEnableClientState",
-    "glEnd", "glEndList", "glFogi", "glFogf", "glFogfv", "glFrustum", "glGenLists",
-    "glGenTextures", "glGetTexLevelParameteriv", "glGetError", "glGetString", "glGetFloatv",
-    "glHint", "glLoadIdentity", "glLoadMatrixf", "glMatrixMode", "glNewList", "glOrtho",
-    "glPolygonMode", "glPopMatrix", "glPushMatrix", "glReadPixels", "glRotatef", "glScissor",
-    "glShadeModel", "glTexCoord2f", "glTexCoord2fv", "glTexEnvi", "glTexEnvf", "glTexEnvfv",
-    "glTexGeni", "glTexGeniv", "glTexImage2D", "glTexParameterf", "glTexParameteri",
-    "glTranslatef", "glVertex2f", "glVertex3f", "glVertex3fv", "glViewport",
-    "wglChoosePixelFormat", "wglSetPixelFormat", "wglSwapBuffers", "wglDescribePixelFormat",
-    "wglCreateContext", "wglDeleteContext", "wglMakeCurrent", "wglGetProcAddress",
+    "glAlphaFunc",
+    "glBegin",
+    "glBindTexture",
+    "glBlendFunc",
+    "glCallList",
+    "glClear",
+    "glClearColor",
+    "glClearDepth",
+    "glColor3f",
+    "glColor3ubv",
+    "glColor4ubv",
+    "glColor4fv",
+    "glColor4f",
+    "glCullFace",
+    "glDeleteLists",
+    "glDeleteTextures",
+    "glDepthFunc",
+    "glDepthMask",
+    "glDepthRange",
+    "glDisable",
+    "glDisableClientState",
+    "glEnable",
+    "glEnableClientState",
+    "glEnd",
+    "glEndList",
+    "glFogi",
+    "glFogf",
+    "glFogfv",
+    "glFrustum",
+    "glGenLists",
+    "glGenTextures",
+    "glGetTexLevelParameteriv",
+    "glGetError",
+    "glGetString",
+    "glGetFloatv",
+    "glHint",
+    "glLoadIdentity",
+    "glLoadMatrixf",
+    "glMatrixMode",
+    "glNewList",
+    "glOrtho",
+    "glPolygonMode",
+    "glPopMatrix",
+    "glPushMatrix",
+    "glReadPixels",
+    "glRotatef",
+    "glScissor",
+    "glShadeModel",
+    "glTexCoord2f",
+    "glTexCoord2fv",
+    "glTexEnvi",
+    "glTexEnvf",
+    "glTexEnvfv",
+    "glTexGeni",
+    "glTexGeniv",
+    "glTexImage2D",
+    "glTexParameterf",
+    "glTexParameteri",
+    "glTranslatef",
+    "glVertex2f",
+    "glVertex3f",
+    "glVertex3fv",
+    "glViewport",
+    "wglChoosePixelFormat",
+    "wglSetPixelFormat",
+    "wglSwapBuffers",
+    "wglDescribePixelFormat",
+    "wglCreateContext",
+    "wglDeleteContext",
+    "wglMakeCurrent",
+    "wglGetProcAddress",
 };
 
 constexpr size_t kMaxGroupFunctions = 13;
@@ -453,52 +505,38 @@ struct ExtensionGroup {
 
 constexpr ExtensionGroup kExtensionGroups[] = {
     {"GL_EXT_vertex_array",
-     {"glArrayElementEXT", "glColorPointerEXT", "glDrawArraysEXT", "glTexCoordPointerEXT",
-      "glVertexPointerEXT"}},
-    {"GL_EXT_compiled_vertex_array",
-     {"glLockArraysEXT", "glUnlockArraysEXT"}},
-    {"GL_SGI_compiled_vertex_array",
-     {"glLockArraysEXT", "glUnlockArraysEXT"}},
+     {"glArrayElementEXT", "glColorPointerEXT", "glDrawArraysEXT", "glTexCoordPointerEXT", "glVertexPointerEXT"}},
+    {"GL_EXT_compiled_vertex_array", {"glLockArraysEXT", "glUnlockArraysEXT"}},
+    {"GL_SGI_compiled_vertex_array", {"glLockArraysEXT", "glUnlockArraysEXT"}},
     {"GL_ARB_multitexture",
-     {"glClientActiveTextureARB", "glActiveTextureARB", "glMultiTexCoord2fARB",
-      "glMultiTexCoord2fvARB"}},
+     {"glClientActiveTextureARB", "glActiveTextureARB", "glMultiTexCoord2fARB", "glMultiTexCoord2fvARB"}},
     {"GL_SGIS_multitexture",
-     {"glMultiTexCoordPointerSGIS", "glSelectTextureSGIS", "glSelectTextureCoordSetSGIS",
-      "glMultiTexCoord2fSGIS", "glMultiTexCoord2fvSGIS"}},
+     {"glMultiTexCoordPointerSGIS", "glSelectTextureSGIS", "glSelectTextureCoordSetSGIS", "glMultiTexCoord2fSGIS",
+      "glMultiTexCoord2fvSGIS"}},
     {"GL_ARB_transpose_matrix",
      {"glLoadTransposeMatrixfARB", "glLoadTransposeMatrixdARB", "glMultTransposeMatrixfARB",
       "glMultTransposeMatrixdARB"}},
-    {"GL_EXT_draw_range_elements",
-     {"glDrawRangeElementsEXT"}},
-    {"GL_EXT_vertex_weighting",
-     {"glVertexWeightfEXT", "glVertexWeightfvEXT", "glVertexWeightPointerEXT"}},
-    {"GL_NV_vertex_array_range",
-     {"glFlushVertexArrayRangeNV", "glVertexArrayRangeNV"}},
+    {"GL_EXT_draw_range_elements", {"glDrawRangeElementsEXT"}},
+    {"GL_EXT_vertex_weighting", {"glVertexWeightfEXT", "glVertexWeightfvEXT", "glVertexWeightPointerEXT"}},
+    {"GL_NV_vertex_array_range", {"glFlushVertexArrayRangeNV", "glVertexArrayRangeNV"}},
     {"GL_NV_register_combiners",
-     {"glCombinerParameterfvNV", "glCombinerParameterfNV", "glCombinerParameterivNV",
-      "glCombinerParameteriNV", "glCombinerInputNV", "glCombinerOutputNV",
-      "glFinalCombinerInputNV", "glGetCombinerInputParameterfvNV",
-      "glGetCombinerInputParameterivNV", "glGetCombinerOutputParameterfvNV",
-      "glGetCombinerOutputParameterivNV", "glGetFinalCombinerInputParameterfvNV",
-      "glGetFinalCombinerInputParameterivNV"}},
+     {"glCombinerParameterfvNV", "glCombinerParameterfNV", "glCombinerParameterivNV", "glCombinerParameteriNV",
+      "glCombinerInputNV", "glCombinerOutputNV", "glFinalCombinerInputNV", "glGetCombinerInputParameterfvNV",
+      "glGetCombinerInputParameterivNV", "glGetCombinerOutputParameterfvNV", "glGetCombinerOutputParameterivNV",
+      "glGetFinalCombinerInputParameterfvNV", "glGetFinalCombinerInputParameterivNV"}},
     {"GL_ARB_texture_compression",
      {"glCompressedTexImage3DARB", "glCompressedTexImage2DARB", "glCompressedTexImage1DARB",
-      "glCompressedTexSubImage3DARB", "glCompressedTexSubImage2DARB",
-      "glCompressedTexSubImage1DARB", "glGetCompressedTexImageARB"}},
-    {"WGL_ARB_extensions_string",
-     {"wglGetExtensionsStringARB"}},
-    {"WGL_EXT_extensions_string",
-     {"wglGetExtensionsStringEXT"}},
-    {"WGL_EXT_swap_control",
-     {"wglSwapIntervalEXT", "wglGetSwapIntervalEXT"}},
+      "glCompressedTexSubImage3DARB", "glCompressedTexSubImage2DARB", "glCompressedTexSubImage1DARB",
+      "glGetCompressedTexImageARB"}},
+    {"WGL_ARB_extensions_string", {"wglGetExtensionsStringARB"}},
+    {"WGL_EXT_extensions_string", {"wglGetExtensionsStringEXT"}},
+    {"WGL_EXT_swap_control", {"wglSwapIntervalEXT", "wglGetSwapIntervalEXT"}},
     {"WGL_EXT_pixel_format",
      {"wglGetPixelFormatAttribivEXT", "wglGetPixelFormatAttribfvEXT", "wglChoosePixelFormatEXT"}},
     {"WGL_ARB_pixel_format",
      {"wglGetPixelFormatAttribivARB", "wglGetPixelFormatAttribfvARB", "wglChoosePixelFormatARB"}},
-    {"WGL_NV_allocate_memory",
-     {"wglAllocateMemoryNV", "wglFreeMemoryNV"}},
-    {"WGL_EXT_multisample",
-     {"wglSampleMaskEXT", "wglSamplePatternEXT"}},
+    {"WGL_NV_allocate_memory", {"wglAllocateMemoryNV", "wglFreeMemoryNV"}},
+    {"WGL_EXT_multisample", {"wglSampleMaskEXT", "wglSamplePatternEXT"}},
 };
 
 template <class Slot>
@@ -513,10 +551,7 @@ void Assign(Slot& slot, GlProc proc)
     slot = reinterpret_cast<std::remove_reference_t<Slot>>(proc);
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 const ExtensionGroup* FindGroup(std::string_view name)
 {
@@ -528,10 +563,7 @@ const ExtensionGroup* FindGroup(std::string_view name)
 
 }  // namespace
 
-void ResetGlEntryPoints(GlEntryPoints& gl)
-{
-    gl = GlEntryPoints{};
-}
+void ResetGlEntryPoints(GlEntryPoints& gl) { gl = GlEntryPoints{}; }
 
 bool LoadGlEntryPoints(GlEntryPoints& gl, GlProcLookup lookup)
 {
@@ -588,8 +620,7 @@ bool HasGlExtension(const GlExtensionStrings& strings, std::string_view name)
     return HasExtensionWord(strings.gl, name) || HasExtensionWord(strings.wgl, name);
 }
 
-bool LoadGlExtension(GlEntryPoints& gl, const GlExtensionStrings& strings, std::string_view name,
-                     GlProcLookup lookup)
+bool LoadGlExtension(GlEntryPoints& gl, const GlExtensionStrings& strings, std::string_view name, GlProcLookup lookup)
 {
     if (!HasGlExtension(strings, name))
         return false;

@@ -21,10 +21,10 @@
 // outside platform/ never includes a system GL header; never include one in a
 // file that includes this header.
 
-#include "platform/PlatGL.h"
-
 #include <cstddef>
 #include <string_view>
+
+#include "platform/PlatGL.h"
 
 namespace plat {
 
@@ -263,8 +263,8 @@ struct GlEntryPoints {
     void (*glArrayElement)(GLint i) = nullptr;
     void (*glBegin)(GLenum mode) = nullptr;
     void (*glBindTexture)(GLenum target, GLuint texture) = nullptr;
-    void (*glBitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
-                     GLfloat ymove, const GLubyte* bitmap) = nullptr;
+    void (*glBitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                     const GLubyte* bitmap) = nullptr;
     void (*glBlendFunc)(GLenum sfactor, GLenum dfactor) = nullptr;
     void (*glCallList)(GLuint list) = nullptr;
     void (*glCallLists)(GLsizei n, GLenum type, const GLvoid* lists) = nullptr;
@@ -311,14 +311,13 @@ struct GlEntryPoints {
     void (*glColorMaterial)(GLenum face, GLenum mode) = nullptr;
     void (*glColorPointer)(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) = nullptr;
     void (*glCopyPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) = nullptr;
-    void (*glCopyTexImage1D)(GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
-                             GLsizei width, GLint border) = nullptr;
-    void (*glCopyTexImage2D)(GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
-                             GLsizei width, GLsizei height, GLint border) = nullptr;
-    void (*glCopyTexSubImage1D)(GLenum target, GLint level, GLint xoffset, GLint x, GLint y,
-                                GLsizei width) = nullptr;
-    void (*glCopyTexSubImage2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
-                                GLint y, GLsizei width, GLsizei height) = nullptr;
+    void (*glCopyTexImage1D)(GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y, GLsizei width,
+                             GLint border) = nullptr;
+    void (*glCopyTexImage2D)(GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y, GLsizei width,
+                             GLsizei height, GLint border) = nullptr;
+    void (*glCopyTexSubImage1D)(GLenum target, GLint level, GLint xoffset, GLint x, GLint y, GLsizei width) = nullptr;
+    void (*glCopyTexSubImage2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                                GLsizei width, GLsizei height) = nullptr;
     void (*glCullFace)(GLenum mode) = nullptr;
     void (*glDeleteLists)(GLuint list, GLsizei range) = nullptr;
     void (*glDeleteTextures)(GLsizei n, const GLuint* textures) = nullptr;
@@ -330,8 +329,7 @@ struct GlEntryPoints {
     void (*glDrawArrays)(GLenum mode, GLint first, GLsizei count) = nullptr;
     void (*glDrawBuffer)(GLenum mode) = nullptr;
     void (*glDrawElements)(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) = nullptr;
-    void (*glDrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type,
-                         const GLvoid* pixels) = nullptr;
+    void (*glDrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid* pixels) = nullptr;
     void (*glEdgeFlag)(GLboolean flag) = nullptr;
     void (*glEdgeFlagPointer)(GLsizei stride, const GLvoid* pointer) = nullptr;
     void (*glEdgeFlagv)(const GLboolean* flag) = nullptr;
@@ -387,12 +385,9 @@ struct GlEntryPoints {
     void (*glGetTexGendv)(GLenum coord, GLenum pname, GLdouble* params) = nullptr;
     void (*glGetTexGenfv)(GLenum coord, GLenum pname, GLfloat* params) = nullptr;
     void (*glGetTexGeniv)(GLenum coord, GLenum pname, GLint* params) = nullptr;
-    void (*glGetTexImage)(GLenum target, GLint level, GLenum format, GLenum type,
-                          GLvoid* pixels) = nullptr;
-    void (*glGetTexLevelParameterfv)(GLenum target, GLint level, GLenum pname,
-                                     GLfloat* params) = nullptr;
-    void (*glGetTexLevelParameteriv)(GLenum target, GLint level, GLenum pname,
-                                     GLint* params) = nullptr;
+    void (*glGetTexImage)(GLenum target, GLint level, GLenum format, GLenum type, GLvoid* pixels) = nullptr;
+    void (*glGetTexLevelParameterfv)(GLenum target, GLint level, GLenum pname, GLfloat* params) = nullptr;
+    void (*glGetTexLevelParameteriv)(GLenum target, GLint level, GLenum pname, GLint* params) = nullptr;
     void (*glGetTexParameterfv)(GLenum target, GLenum pname, GLfloat* params) = nullptr;
     void (*glGetTexParameteriv)(GLenum target, GLenum pname, GLint* params) = nullptr;
     void (*glHint)(GLenum target, GLenum mode) = nullptr;
@@ -431,17 +426,14 @@ struct GlEntryPoints {
     void (*glLogicOp)(GLenum opcode) = nullptr;
     void (*glMap1d)(GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order,
                     const GLdouble* points) = nullptr;
-    void (*glMap1f)(GLenum target, GLfloat u1, GLfloat u2, GLint stride, GLint order,
-                    const GLfloat* points) = nullptr;
-    void (*glMap2d)(GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder,
-                    GLdouble v1, GLdouble v2, GLint vstride, GLint vorder,
-                    const GLdouble* points) = nullptr;
-    void (*glMap2f)(GLenum target, GLfloat u1, GLfloat u2, GLint ustride, GLint uorder, GLfloat v1,
-                    GLfloat v2, GLint vstride, GLint vorder, const GLfloat* points) = nullptr;
+    void (*glMap1f)(GLenum target, GLfloat u1, GLfloat u2, GLint stride, GLint order, const GLfloat* points) = nullptr;
+    void (*glMap2d)(GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder, GLdouble v1, GLdouble v2,
+                    GLint vstride, GLint vorder, const GLdouble* points) = nullptr;
+    void (*glMap2f)(GLenum target, GLfloat u1, GLfloat u2, GLint ustride, GLint uorder, GLfloat v1, GLfloat v2,
+                    GLint vstride, GLint vorder, const GLfloat* points) = nullptr;
     void (*glMapGrid1d)(GLint un, GLdouble u1, GLdouble u2) = nullptr;
     void (*glMapGrid1f)(GLint un, GLfloat u1, GLfloat u2) = nullptr;
-    void (*glMapGrid2d)(GLint un, GLdouble u1, GLdouble u2, GLint vn, GLdouble v1,
-                        GLdouble v2) = nullptr;
+    void (*glMapGrid2d)(GLint un, GLdouble u1, GLdouble u2, GLint vn, GLdouble v1, GLdouble v2) = nullptr;
     void (*glMapGrid2f)(GLint un, GLfloat u1, GLfloat u2, GLint vn, GLfloat v1, GLfloat v2) = nullptr;
     void (*glMaterialf)(GLenum face, GLenum pname, GLfloat param) = nullptr;
     void (*glMaterialfv)(GLenum face, GLenum pname, const GLfloat* params) = nullptr;
@@ -511,8 +503,8 @@ struct GlEntryPoints {
     void (*glRasterPos4s)(GLshort x, GLshort y, GLshort z, GLshort w) = nullptr;
     void (*glRasterPos4sv)(const GLshort* v) = nullptr;
     void (*glReadBuffer)(GLenum mode) = nullptr;
-    void (*glReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
-                         GLenum type, GLvoid* pixels) = nullptr;
+    void (*glReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                         GLvoid* pixels) = nullptr;
     void (*glRectd)(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) = nullptr;
     void (*glRectdv)(const GLdouble* v1, const GLdouble* v2) = nullptr;
     void (*glRectf)(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) = nullptr;
@@ -575,20 +567,18 @@ struct GlEntryPoints {
     void (*glTexGenfv)(GLenum coord, GLenum pname, const GLfloat* params) = nullptr;
     void (*glTexGeni)(GLenum coord, GLenum pname, GLint param) = nullptr;
     void (*glTexGeniv)(GLenum coord, GLenum pname, const GLint* params) = nullptr;
-    void (*glTexImage1D)(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                         GLint border, GLenum format, GLenum type, const GLvoid* pixels) = nullptr;
-    void (*glTexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                         GLsizei height, GLint border, GLenum format, GLenum type,
-                         const GLvoid* pixels) = nullptr;
+    void (*glTexImage1D)(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLint border, GLenum format,
+                         GLenum type, const GLvoid* pixels) = nullptr;
+    void (*glTexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                         GLenum format, GLenum type, const GLvoid* pixels) = nullptr;
     void (*glTexParameterf)(GLenum target, GLenum pname, GLfloat param) = nullptr;
     void (*glTexParameterfv)(GLenum target, GLenum pname, const GLfloat* params) = nullptr;
     void (*glTexParameteri)(GLenum target, GLenum pname, GLint param) = nullptr;
     void (*glTexParameteriv)(GLenum target, GLenum pname, const GLint* params) = nullptr;
-    void (*glTexSubImage1D)(GLenum target, GLint level, GLint xoffset, GLsizei width, GLenum format,
-                            GLenum type, const GLvoid* pixels) = nullptr;
-    void (*glTexSubImage2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
-                            GLsizei height, GLenum format, GLenum type,
+    void (*glTexSubImage1D)(GLenum target, GLint level, GLint xoffset, GLsizei width, GLenum format, GLenum type,
                             const GLvoid* pixels) = nullptr;
+    void (*glTexSubImage2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                            GLenum format, GLenum type, const GLvoid* pixels) = nullptr;
     void (*glTranslated)(GLdouble x, GLdouble y, GLdouble z) = nullptr;
     void (*glTranslatef)(GLfloat x, GLfloat y, GLfloat z) = nullptr;
     void (*glVertex2d)(GLdouble x, GLdouble y) = nullptr;
@@ -654,13 +644,11 @@ struct GlEntryPoints {
     // ---- OpenGL extensions (LoadGlExtension) ----
     // GL_EXT_vertex_array
     void (*glArrayElementEXT)(GLint i) = nullptr;
-    void (*glColorPointerEXT)(GLint size, GLenum type, GLsizei stride, GLsizei count,
-                              const GLvoid* pointer) = nullptr;
+    void (*glColorPointerEXT)(GLint size, GLenum type, GLsizei stride, GLsizei count, const GLvoid* pointer) = nullptr;
     void (*glDrawArraysEXT)(GLenum mode, GLint first, GLsizei count) = nullptr;
     void (*glTexCoordPointerEXT)(GLint size, GLenum type, GLsizei stride, GLsizei count,
                                  const GLvoid* pointer) = nullptr;
-    void (*glVertexPointerEXT)(GLint size, GLenum type, GLsizei stride, GLsizei count,
-                               const GLvoid* pointer) = nullptr;
+    void (*glVertexPointerEXT)(GLint size, GLenum type, GLsizei stride, GLsizei count, const GLvoid* pointer) = nullptr;
     // GL_EXT_compiled_vertex_array, GL_SGI_compiled_vertex_array
     void (*glLockArraysEXT)(GLint first, GLsizei count) = nullptr;
     void (*glUnlockArraysEXT)() = nullptr;
@@ -682,13 +670,12 @@ struct GlEntryPoints {
     void (*glMultTransposeMatrixfARB)(const GLfloat* m) = nullptr;
     void (*glMultTransposeMatrixdARB)(const GLdouble* m) = nullptr;
     // GL_EXT_draw_range_elements
-    void (*glDrawRangeElementsEXT)(GLenum mode, GLuint start, GLuint end, GLsizei count,
-                                   GLenum type, const GLvoid* indices) = nullptr;
+    void (*glDrawRangeElementsEXT)(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                   const GLvoid* indices) = nullptr;
     // GL_EXT_vertex_weighting
     void (*glVertexWeightfEXT)(GLfloat weight) = nullptr;
     void (*glVertexWeightfvEXT)(const GLfloat* weight) = nullptr;
-    void (*glVertexWeightPointerEXT)(GLint size, GLenum type, GLsizei stride,
-                                     const GLvoid* pointer) = nullptr;
+    void (*glVertexWeightPointerEXT)(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) = nullptr;
     // GL_NV_vertex_array_range
     void (*glFlushVertexArrayRangeNV)() = nullptr;
     void (*glVertexArrayRangeNV)(GLsizei length, const GLvoid* pointer) = nullptr;
@@ -697,45 +684,35 @@ struct GlEntryPoints {
     void (*glCombinerParameterfNV)(GLenum pname, GLfloat param) = nullptr;
     void (*glCombinerParameterivNV)(GLenum pname, const GLint* params) = nullptr;
     void (*glCombinerParameteriNV)(GLenum pname, GLint param) = nullptr;
-    void (*glCombinerInputNV)(GLenum stage, GLenum portion, GLenum variable, GLenum input,
-                              GLenum mapping, GLenum componentUsage) = nullptr;
-    void (*glCombinerOutputNV)(GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput,
-                               GLenum sumOutput, GLenum scale, GLenum bias, GLboolean abDotProduct,
-                               GLboolean cdDotProduct, GLboolean muxSum) = nullptr;
-    void (*glFinalCombinerInputNV)(GLenum variable, GLenum input, GLenum mapping,
-                                   GLenum componentUsage) = nullptr;
-    void (*glGetCombinerInputParameterfvNV)(GLenum stage, GLenum portion, GLenum variable,
-                                            GLenum pname, GLfloat* params) = nullptr;
-    void (*glGetCombinerInputParameterivNV)(GLenum stage, GLenum portion, GLenum variable,
-                                            GLenum pname, GLint* params) = nullptr;
-    void (*glGetCombinerOutputParameterfvNV)(GLenum stage, GLenum portion, GLenum pname,
-                                             GLfloat* params) = nullptr;
-    void (*glGetCombinerOutputParameterivNV)(GLenum stage, GLenum portion, GLenum pname,
-                                             GLint* params) = nullptr;
-    void (*glGetFinalCombinerInputParameterfvNV)(GLenum variable, GLenum pname,
-                                                 GLfloat* params) = nullptr;
-    void (*glGetFinalCombinerInputParameterivNV)(GLenum variable, GLenum pname,
-                                                 GLint* params) = nullptr;
+    void (*glCombinerInputNV)(GLenum stage, GLenum portion, GLenum variable, GLenum input, GLenum mapping,
+                              GLenum componentUsage) = nullptr;
+    void (*glCombinerOutputNV)(GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput, GLenum sumOutput,
+                               GLenum scale, GLenum bias, GLboolean abDotProduct, GLboolean cdDotProduct,
+                               GLboolean muxSum) = nullptr;
+    void (*glFinalCombinerInputNV)(GLenum variable, GLenum input, GLenum mapping, GLenum componentUsage) = nullptr;
+    void (*glGetCombinerInputParameterfvNV)(GLenum stage, GLenum portion, GLenum variable, GLenum pname,
+                                            GLfloat* params) = nullptr;
+    void (*glGetCombinerInputParameterivNV)(GLenum stage, GLenum portion, GLenum variable, GLenum pname,
+                                            GLint* params) = nullptr;
+    void (*glGetCombinerOutputParameterfvNV)(GLenum stage, GLenum portion, GLenum pname, GLfloat* params) = nullptr;
+    void (*glGetCombinerOutputParameterivNV)(GLenum stage, GLenum portion, GLenum pname, GLint* params) = nullptr;
+    void (*glGetFinalCombinerInputParameterfvNV)(GLenum variable, GLenum pname, GLfloat* params) = nullptr;
+    void (*glGetFinalCombinerInputParameterivNV)(GLenum variable, GLenum pname, GLint* params) = nullptr;
     // GL_ARB_texture_compression
-    void (*glCompressedTexImage3DARB)(GLenum target, GLint level, GLenum internalFormat,
-                                      GLsizei width, GLsizei height, GLsizei depth, GLint border,
+    void (*glCompressedTexImage3DARB)(GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height,
+                                      GLsizei depth, GLint border, GLsizei imageSize, const GLvoid* data) = nullptr;
+    void (*glCompressedTexImage2DARB)(GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height,
+                                      GLint border, GLsizei imageSize, const GLvoid* data) = nullptr;
+    void (*glCompressedTexImage1DARB)(GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLint border,
                                       GLsizei imageSize, const GLvoid* data) = nullptr;
-    void (*glCompressedTexImage2DARB)(GLenum target, GLint level, GLenum internalFormat,
-                                      GLsizei width, GLsizei height, GLint border,
-                                      GLsizei imageSize, const GLvoid* data) = nullptr;
-    void (*glCompressedTexImage1DARB)(GLenum target, GLint level, GLenum internalFormat,
-                                      GLsizei width, GLint border, GLsizei imageSize,
-                                      const GLvoid* data) = nullptr;
-    void (*glCompressedTexSubImage3DARB)(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                                         GLint zoffset, GLsizei width, GLsizei height,
-                                         GLsizei depth, GLenum format, GLsizei imageSize,
+    void (*glCompressedTexSubImage3DARB)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint zoffset,
+                                         GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLsizei imageSize,
                                          const GLvoid* data) = nullptr;
-    void (*glCompressedTexSubImage2DARB)(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                                         GLsizei width, GLsizei height, GLenum format,
+    void (*glCompressedTexSubImage2DARB)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                         GLsizei height, GLenum format, GLsizei imageSize,
+                                         const GLvoid* data) = nullptr;
+    void (*glCompressedTexSubImage1DARB)(GLenum target, GLint level, GLint xoffset, GLsizei width, GLenum format,
                                          GLsizei imageSize, const GLvoid* data) = nullptr;
-    void (*glCompressedTexSubImage1DARB)(GLenum target, GLint level, GLint xoffset, GLsizei width,
-                                         GLenum format, GLsizei imageSize,
-                                         const GLvoid* data) = nullptr;
     void (*glGetCompressedTexImageARB)(GLenum target, GLint level, GLvoid* image) = nullptr;
 };
 
@@ -783,8 +760,7 @@ bool HasGlExtension(const GlExtensionStrings& strings, std::string_view name);
 /// when the name is advertised and every one of its functions was found (the
 /// ones found are kept either way). A name with no functions in the table
 /// answers whether it is advertised.
-bool LoadGlExtension(GlEntryPoints& gl, const GlExtensionStrings& strings, std::string_view name,
-                     GlProcLookup lookup);
+bool LoadGlExtension(GlEntryPoints& gl, const GlExtensionStrings& strings, std::string_view name, GlProcLookup lookup);
 
 /// Number of slots of the table and the name of slot i (0 .. count - 1, in
 /// the table's order; null outside).

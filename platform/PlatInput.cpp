@@ -3,15 +3,15 @@
 
 #include "platform/PlatInput.h"
 
-#include "platform/PlatInputLocal.h"
-#include "platform/PlatKeys.h"
-#include "platform/PlatTime.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
+
+#include "platform/PlatInputLocal.h"
+#include "platform/PlatKeys.h"
+#include "platform/PlatTime.h"
 
 namespace plat {
 
@@ -66,10 +66,7 @@ void FreeInputLibrary(InputLibrary* library)
     delete library;
 }
 
-bool InstanceGuid::operator==(const InstanceGuid& o) const
-{
-    return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
-}
+bool InstanceGuid::operator==(const InstanceGuid& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
 
 // --- Identity and kinds -------------------------------------------------------
 

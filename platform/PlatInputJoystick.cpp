@@ -3,12 +3,12 @@
 
 #include "platform/PlatInputJoystick.h"
 
-#include "platform/PlatInputLocal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
+
+#include "platform/PlatInputLocal.h"
 
 namespace plat {
 
@@ -24,8 +24,8 @@ int32_t ScaleAxis(int32_t raw, int32_t rangeMin, int32_t rangeMax, int32_t deadZ
         v = -v;
     const double centre = (static_cast<double>(rangeMin) + rangeMax) / 2.0;
     const double half = (static_cast<double>(rangeMax) - rangeMin) / 2.0;
-    const double out = std::clamp(std::round(centre + v * half), static_cast<double>(rangeMin),
-                                  static_cast<double>(rangeMax));
+    const double out =
+        std::clamp(std::round(centre + v * half), static_cast<double>(rangeMin), static_cast<double>(rangeMax));
     return static_cast<int32_t>(out);
 }
 
@@ -73,15 +73,9 @@ bool HapticDevice::Plays(EffectKind kind) const
 
 namespace {
 
-int16_t Signed10000(int64_t v)
-{
-    return static_cast<int16_t>(std::clamp<int64_t>(v, -10000, 10000) * 32767 / 10000);
-}
+int16_t Signed10000(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -10000, 10000) * 32767 / 10000); }
 
-uint16_t Unsigned10000(int64_t v)
-{
-    return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 10000) * 65535 / 10000);
-}
+uint16_t Unsigned10000(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 10000) * 65535 / 10000); }
 
 SDL_HapticEffect ToSdl(const HapticEffect& h)
 {
@@ -112,10 +106,7 @@ SDL_HapticEffect ToSdl(const HapticEffect& h)
     return e;
 }
 
-VirtualEffectSlot* SlotOf(VirtualRecord& r, EffectKind kind)
-{
-    return kind == EffectKind::Sine ? &r.sine : &r.spring;
-}
+VirtualEffectSlot* SlotOf(VirtualRecord& r, EffectKind kind) { return kind == EffectKind::Sine ? &r.sine : &r.spring; }
 
 }  // namespace
 
@@ -147,8 +138,7 @@ HapticEffect ToHapticEffect(EffectKind kind, const EffectDesc& desc)
 
 ForceEffect::ForceEffect(EffectKind kind, std::shared_ptr<HapticDevice> device, const EffectDesc& desc)
     : m_kind(kind), m_device(std::move(device)), m_desc(desc)
-{
-}
+{}
 
 ForceEffect::~ForceEffect() { Unload(); }
 

@@ -3,12 +3,12 @@
 // object, mouse, synthetic input; PlatInputJoystick.cpp: controllers,
 // effects, virtual controllers). Only those two include this.
 
-#include "platform/PlatInput.h"
-#include "platform/PlatInputJoystick.h"
+#include <memory>
 
 #include <SDL.h>
 
-#include <memory>
+#include "platform/PlatInput.h"
+#include "platform/PlatInputJoystick.h"
 
 namespace plat {
 

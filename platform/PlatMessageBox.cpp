@@ -1,23 +1,20 @@
 #include "platform/PlatMessageBox.h"
 
-#include "platform/PlatCodePage.h"
-#include "platform/PlatWindow.h"
-
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <SDL.h>
+
+#include "platform/PlatCodePage.h"
+#include "platform/PlatWindow.h"
+
 namespace plat {
 
 namespace {
 
-bool IsQuestion(uint32_t type)
-{
-    return (type & 0x0F) == kMbYesNo;
-}
+bool IsQuestion(uint32_t type) { return (type & 0x0F) == kMbYesNo; }
 
 int DefaultAnswer(uint32_t type)
 {

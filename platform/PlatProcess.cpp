@@ -1,16 +1,17 @@
 #include "platform/PlatProcess.h"
 
-#include "platform/PlatFile.h"
-#include "platform/PlatWindow.h"
-
-#include <SDL.h>
-
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <errno.h>
 #include <fcntl.h>
+#include <fstream>
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,14 +19,12 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include <SDL.h>
+
+#include "platform/PlatFile.h"
+#include "platform/PlatWindow.h"
 
 extern char** environ;
 
@@ -149,20 +148,11 @@ std::string InstanceLockName(const std::string& product)
 
 InstanceLock::InstanceLock(std::string_view product) : m_product(product) {}
 
-InstanceLock::~InstanceLock()
-{
-    Release();
-}
+InstanceLock::~InstanceLock() { Release(); }
 
-std::string InstanceLock::LockPath() const
-{
-    return InstanceLockName(SafeName(m_product)) + ".lock";
-}
+std::string InstanceLock::LockPath() const { return InstanceLockName(SafeName(m_product)) + ".lock"; }
 
-std::string InstanceLock::SocketPath() const
-{
-    return InstanceLockName(SafeName(m_product)) + ".sock";
-}
+std::string InstanceLock::SocketPath() const { return InstanceLockName(SafeName(m_product)) + ".sock"; }
 
 bool InstanceLock::Acquire()
 {

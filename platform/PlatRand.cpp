@@ -6,14 +6,8 @@ namespace {
 uint32_t g_randState = 1;
 }
 
-void SRand(uint32_t seed)
-{
-    g_randState = seed;
-}
+void SRand(uint32_t seed) { g_randState = seed; }
 
-int Rand()
-{
-    return RandStep(g_randState);
-}
+int Rand() { return RandStep(g_randState); }
 
 }  // namespace plat

@@ -1,28 +1,26 @@
 #include "platform/PlatSound.h"
 
-#include "platform/PlatSoundMixer.h"
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+
+#include <SDL.h>
+
+#include "platform/PlatSoundMixer.h"
 
 namespace plat {
 
 namespace {
 
 constexpr uint32_t kKnownBufferFlags =
-    kDsbCapsPrimaryBuffer | kDsbCapsStatic | kDsbCapsLocHardware | kDsbCapsLocSoftware |
-    kDsbCapsCtrl3D | kDsbCapsCtrlFrequency | kDsbCapsCtrlPan | kDsbCapsCtrlVolume |
-    kDsbCapsCtrlPositionNotify | kDsbCapsStickyFocus | kDsbCapsGlobalFocus |
-    kDsbCapsGetCurrentPosition2 | kDsbCapsMute3DAtMaxDistance | kDsbCapsLocDefer;
+    kDsbCapsPrimaryBuffer | kDsbCapsStatic | kDsbCapsLocHardware | kDsbCapsLocSoftware | kDsbCapsCtrl3D |
+    kDsbCapsCtrlFrequency | kDsbCapsCtrlPan | kDsbCapsCtrlVolume | kDsbCapsCtrlPositionNotify | kDsbCapsStickyFocus |
+    kDsbCapsGlobalFocus | kDsbCapsGetCurrentPosition2 | kDsbCapsMute3DAtMaxDistance | kDsbCapsLocDefer;
 
 // Flags a primary buffer may not have.
-constexpr uint32_t kNotForPrimary = kDsbCapsStatic | kDsbCapsCtrlFrequency |
-                                    kDsbCapsCtrlPositionNotify | kDsbCapsLocDefer |
-                                    kDsbCapsMute3DAtMaxDistance;
+constexpr uint32_t kNotForPrimary = kDsbCapsStatic | kDsbCapsCtrlFrequency | kDsbCapsCtrlPositionNotify |
+                                    kDsbCapsLocDefer | kDsbCapsMute3DAtMaxDistance;
 
 // Play flags of deferred-location buffers (location and voice management),
 // accepted and not used.
@@ -42,22 +40,15 @@ SoundResult CheckFormat(const WaveFormat& f, bool primary)
     if (f.samplesPerSec < kFrequencyMin || f.samplesPerSec > kFrequencyMax) {
         return kDsErrBadFormat;
     }
-    if (f.blockAlign != f.channels * f.bitsPerSample / 8 ||
-        f.avgBytesPerSec != f.blockAlign * f.samplesPerSec) {
+    if (f.blockAlign != f.channels * f.bitsPerSample / 8 || f.avgBytesPerSec != f.blockAlign * f.samplesPerSec) {
         return kDsErrInvalidParam;
     }
     return kDsOk;
 }
 
-bool Finite(float a, float b, float c)
-{
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
-}
+bool Finite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
-bool ValidApply(uint32_t apply)
-{
-    return apply == kDs3dImmediate || apply == kDs3dDeferred;
-}
+bool ValidApply(uint32_t apply) { return apply == kDs3dImmediate || apply == kDs3dDeferred; }
 
 void AudioCallback(void* user, Uint8* stream, int len)
 {
@@ -72,10 +63,7 @@ void AudioCallback(void* user, Uint8* stream, int len)
 
 // ---- reference counting -------------------------------------------------
 
-uint32_t SoundRefCounted::AddRef()
-{
-    return refs_.fetch_add(1) + 1;
-}
+uint32_t SoundRefCounted::AddRef() { return refs_.fetch_add(1) + 1; }
 
 uint32_t SoundRefCounted::Release()
 {
@@ -113,10 +101,8 @@ SoundResult CreateSoundDevice(const SoundDeviceOptions& options, SoundDevice** o
     return kDsOk;
 }
 
-SoundDevice::SoundDevice(const SoundDeviceOptions& options)
-    : options_(options), mixer_(std::make_shared<SoundMixer>())
-{
-}
+SoundDevice::SoundDevice(const SoundDeviceOptions& options) : options_(options), mixer_(std::make_shared<SoundMixer>())
+{}
 
 SoundDevice::~SoundDevice()
 {
@@ -203,8 +189,7 @@ SoundResult SoundDevice::CreateSoundBuffer(const BufferDesc& desc, SoundBuffer**
     }
     *out = nullptr;
     const uint32_t flags = desc.flags;
-    if ((flags & ~kKnownBufferFlags) != 0 ||
-        ((flags & kDsbCapsLocHardware) && (flags & kDsbCapsLocSoftware)) ||
+    if ((flags & ~kKnownBufferFlags) != 0 || ((flags & kDsbCapsLocHardware) && (flags & kDsbCapsLocSoftware)) ||
         ((flags & kDsbCapsLocDefer) && (flags & (kDsbCapsLocHardware | kDsbCapsLocSoftware))) ||
         ((flags & kDsbCapsCtrl3D) && (flags & kDsbCapsCtrlPan))) {
         return kDsErrInvalidParam;
@@ -246,8 +231,8 @@ SoundResult SoundDevice::CreateSoundBuffer(const BufferDesc& desc, SoundBuffer**
     }
     try {
         // Silence: 128 for unsigned 8-bit samples, 0 for 16-bit.
-        voice->memory = std::make_shared<std::vector<uint8_t>>(
-            desc.bytes, static_cast<uint8_t>(f.bitsPerSample == 8 ? 0x80 : 0));
+        voice->memory =
+            std::make_shared<std::vector<uint8_t>>(desc.bytes, static_cast<uint8_t>(f.bitsPerSample == 8 ? 0x80 : 0));
     } catch (const std::bad_alloc&) {
         return kDsErrOutOfMemory;
     }
@@ -289,8 +274,7 @@ SoundResult SoundDevice::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer
     voice->lost = false;
     voice->position = 0;
     voice->ramp = MixRamp();
-    auto* buffer = new (std::nothrow)
-        SoundBuffer(nullptr, mixer_, original->flags_, std::move(voice));
+    auto* buffer = new (std::nothrow) SoundBuffer(nullptr, mixer_, original->flags_, std::move(voice));
     if (buffer == nullptr) {
         return kDsErrOutOfMemory;
     }
@@ -298,10 +282,7 @@ SoundResult SoundDevice::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer
     return kDsOk;
 }
 
-void SoundDevice::RenderFrames(int16_t* out, uint32_t frames)
-{
-    mixer_->Render(out, frames);
-}
+void SoundDevice::RenderFrames(int16_t* out, uint32_t frames) { mixer_->Render(out, frames); }
 
 WaveFormat SoundDevice::OutputFormat() const
 {
@@ -316,10 +297,7 @@ WaveFormat SoundDevice::OutputFormat() const
     return f;
 }
 
-bool SoundDevice::OutputOpen() const
-{
-    return outputId_ != 0;
-}
+bool SoundDevice::OutputOpen() const { return outputId_ != 0; }
 
 void SoundDevice::SetBuffersLost(bool lost)
 {
@@ -573,8 +551,7 @@ SoundResult SoundBuffer::Play(uint32_t reserved, uint32_t /*priority*/, uint32_t
     if (reserved != 0) {
         return kDsErrInvalidParam;
     }
-    const uint32_t allowed =
-        kDsbPlayLooping | ((flags_ & kDsbCapsLocDefer) != 0 ? kDeferredPlayFlags : 0);
+    const uint32_t allowed = kDsbPlayLooping | ((flags_ & kDsbCapsLocDefer) != 0 ? kDeferredPlayFlags : 0);
     if ((flags & ~allowed) != 0) {
         return kDsErrInvalidParam;
     }
@@ -609,8 +586,8 @@ SoundResult SoundBuffer::Stop()
     return kDsOk;
 }
 
-SoundResult SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2,
-                              uint32_t* n2, uint32_t flags)
+SoundResult SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2,
+                              uint32_t flags)
 {
     if (p1 == nullptr || n1 == nullptr || (flags & ~(kDsbLockFromWriteCursor | kDsbLockEntireBuffer))) {
         return kDsErrInvalidParam;
@@ -742,15 +719,9 @@ SoundResult SoundBuffer::GetListener(Sound3DListener** out)
 
 // ---- 3D buffer ----------------------------------------------------------
 
-Sound3DBuffer::Sound3DBuffer(SoundBuffer* buffer) : buffer_(buffer)
-{
-    buffer_->AddRef();
-}
+Sound3DBuffer::Sound3DBuffer(SoundBuffer* buffer) : buffer_(buffer) { buffer_->AddRef(); }
 
-Sound3DBuffer::~Sound3DBuffer()
-{
-    buffer_->Release();
-}
+Sound3DBuffer::~Sound3DBuffer() { buffer_->Release(); }
 
 namespace {
 
@@ -791,8 +762,7 @@ SoundResult Sound3DBuffer::SetPosition(float x, float y, float z, uint32_t apply
     if (!Finite(x, y, z)) {
         return kDsErrInvalidParam;
     }
-    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply,
-                   [&](Mix3D& p) { p.position = {x, y, z}; });
+    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply, [&](Mix3D& p) { p.position = {x, y, z}; });
 }
 
 SoundResult Sound3DBuffer::SetVelocity(float x, float y, float z, uint32_t apply)
@@ -800,8 +770,7 @@ SoundResult Sound3DBuffer::SetVelocity(float x, float y, float z, uint32_t apply
     if (!Finite(x, y, z)) {
         return kDsErrInvalidParam;
     }
-    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply,
-                   [&](Mix3D& p) { p.velocity = {x, y, z}; });
+    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply, [&](Mix3D& p) { p.velocity = {x, y, z}; });
 }
 
 SoundResult Sound3DBuffer::SetMinDistance(float distance, uint32_t apply)
@@ -809,8 +778,7 @@ SoundResult Sound3DBuffer::SetMinDistance(float distance, uint32_t apply)
     if (!std::isfinite(distance) || distance <= 0.0f) {
         return kDsErrInvalidParam;
     }
-    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply,
-                   [&](Mix3D& p) { p.minDistance = distance; });
+    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply, [&](Mix3D& p) { p.minDistance = distance; });
 }
 
 SoundResult Sound3DBuffer::SetMaxDistance(float distance, uint32_t apply)
@@ -818,8 +786,7 @@ SoundResult Sound3DBuffer::SetMaxDistance(float distance, uint32_t apply)
     if (!std::isfinite(distance) || distance <= 0.0f) {
         return kDsErrInvalidParam;
     }
-    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply,
-                   [&](Mix3D& p) { p.maxDistance = distance; });
+    return Apply3D(*buffer_->mixer_, *buffer_->voice_, apply, [&](Mix3D& p) { p.maxDistance = distance; });
 }
 
 SoundResult Sound3DBuffer::SetMode(uint32_t mode, uint32_t apply)
@@ -882,23 +849,16 @@ SoundResult Sound3DBuffer::GetMode(uint32_t* out) const
 
 // ---- listener -----------------------------------------------------------
 
-Sound3DListener::Sound3DListener(SoundBuffer* primary) : primary_(primary)
-{
-    primary_->AddRef();
-}
+Sound3DListener::Sound3DListener(SoundBuffer* primary) : primary_(primary) { primary_->AddRef(); }
 
-Sound3DListener::~Sound3DListener()
-{
-    primary_->Release();
-}
+Sound3DListener::~Sound3DListener() { primary_->Release(); }
 
 SoundResult Sound3DListener::SetPosition(float x, float y, float z, uint32_t apply)
 {
     if (!Finite(x, y, z)) {
         return kDsErrInvalidParam;
     }
-    return ApplyListener(*primary_->mixer_, apply,
-                         [&](MixListener& l) { l.position = {x, y, z}; });
+    return ApplyListener(*primary_->mixer_, apply, [&](MixListener& l) { l.position = {x, y, z}; });
 }
 
 SoundResult Sound3DListener::SetVelocity(float x, float y, float z, uint32_t apply)
@@ -906,12 +866,10 @@ SoundResult Sound3DListener::SetVelocity(float x, float y, float z, uint32_t app
     if (!Finite(x, y, z)) {
         return kDsErrInvalidParam;
     }
-    return ApplyListener(*primary_->mixer_, apply,
-                         [&](MixListener& l) { l.velocity = {x, y, z}; });
+    return ApplyListener(*primary_->mixer_, apply, [&](MixListener& l) { l.velocity = {x, y, z}; });
 }
 
-SoundResult Sound3DListener::SetOrientation(float fx, float fy, float fz, float tx, float ty,
-                                            float tz, uint32_t apply)
+SoundResult Sound3DListener::SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz, uint32_t apply)
 {
     if (!Finite(fx, fy, fz) || !Finite(tx, ty, tz)) {
         return kDsErrInvalidParam;
@@ -949,8 +907,7 @@ SoundResult Sound3DListener::SetDistanceFactor(float factor, uint32_t apply)
     if (!std::isfinite(factor) || factor <= 0.0f) {
         return kDsErrInvalidParam;
     }
-    return ApplyListener(*primary_->mixer_, apply,
-                         [&](MixListener& l) { l.distanceFactor = factor; });
+    return ApplyListener(*primary_->mixer_, apply, [&](MixListener& l) { l.distanceFactor = factor; });
 }
 
 SoundResult Sound3DListener::SetDopplerFactor(float factor, uint32_t apply)
@@ -958,8 +915,7 @@ SoundResult Sound3DListener::SetDopplerFactor(float factor, uint32_t apply)
     if (!(factor >= 0.0f && factor <= kDopplerFactorMax)) {
         return kDsErrInvalidParam;
     }
-    return ApplyListener(*primary_->mixer_, apply,
-                         [&](MixListener& l) { l.dopplerFactor = factor; });
+    return ApplyListener(*primary_->mixer_, apply, [&](MixListener& l) { l.dopplerFactor = factor; });
 }
 
 SoundResult Sound3DListener::SetRolloffFactor(float factor, uint32_t apply)
@@ -967,8 +923,7 @@ SoundResult Sound3DListener::SetRolloffFactor(float factor, uint32_t apply)
     if (!(factor >= 0.0f && factor <= kRolloffFactorMax)) {
         return kDsErrInvalidParam;
     }
-    return ApplyListener(*primary_->mixer_, apply,
-                         [&](MixListener& l) { l.rolloffFactor = factor; });
+    return ApplyListener(*primary_->mixer_, apply, [&](MixListener& l) { l.rolloffFactor = factor; });
 }
 
 SoundResult Sound3DListener::CommitDeferredSettings()

@@ -61,10 +61,7 @@ struct MixVoice;
 
 using SoundResult = int32_t;
 
-constexpr SoundResult MakeSoundResult(uint32_t code)
-{
-    return static_cast<SoundResult>(code);
-}
+constexpr SoundResult MakeSoundResult(uint32_t code) { return static_cast<SoundResult>(code); }
 
 constexpr SoundResult kDsOk = 0;
 constexpr SoundResult kDsErrAllocated = MakeSoundResult(0x8878000Au);
@@ -309,8 +306,7 @@ public:
     /// only). kDsbLockFromWriteCursor takes the write cursor as offset;
     /// kDsbLockEntireBuffer locks the whole size. The pointers are a staging
     /// copy of the bytes; one lock at a time per buffer.
-    SoundResult Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2,
-                     uint32_t* n2, uint32_t flags);
+    SoundResult Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2, uint32_t flags);
     /// Hands back the pointers of Lock with the byte counts written (at
     /// most those locked); they are copied into the sample memory.
     SoundResult Unlock(void* p1, uint32_t n1, void* p2, uint32_t n2);
@@ -377,8 +373,7 @@ public:
     SoundResult SetVelocity(float x, float y, float z, uint32_t apply);
     /// Front and top, neither zero nor parallel; stored as an orthonormal
     /// frame (top made perpendicular to front).
-    SoundResult SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz,
-                               uint32_t apply);
+    SoundResult SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz, uint32_t apply);
     /// Metres per unit (for Doppler), above 0.
     SoundResult SetDistanceFactor(float factor, uint32_t apply);
     /// 0 .. kDopplerFactorMax; 1 is the real world.

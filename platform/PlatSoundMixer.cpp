@@ -10,10 +10,7 @@ namespace {
 constexpr double kFixedOne = 4294967296.0;  // 1.0 in 32.32 fixed point
 constexpr float kFracScale = 1.0f / 4294967296.0f;
 
-double Dot(const SoundVector& a, double x, double y, double z)
-{
-    return a.x * x + a.y * y + a.z * z;
-}
+double Dot(const SoundVector& a, double x, double y, double z) { return a.x * x + a.y * y + a.z * z; }
 
 // One sample of a channel as a float on the 16-bit scale.
 inline float ReadSample(const uint8_t* mem, uint32_t offset, uint16_t bits)
@@ -126,10 +123,7 @@ VoiceGains ComputeVoiceGains(const MixVoice& voice, const MixListener& listener)
 
 SoundMixer::SoundMixer() : mix_(kChunkFrames * 2, 0.0f) {}
 
-void SoundMixer::AddVoice(MixVoice* voice)
-{
-    voices_.push_back(voice);
-}
+void SoundMixer::AddVoice(MixVoice* voice) { voices_.push_back(voice); }
 
 void SoundMixer::RemoveVoice(MixVoice* voice)
 {
@@ -207,8 +201,7 @@ void SoundMixer::AimRamp(MixRamp& r, const VoiceGains& g, uint64_t step) const
     r.frames = kMixRampFrames;
     r.incLeft = (g.left - r.left) / static_cast<float>(kMixRampFrames);
     r.incRight = (g.right - r.right) / static_cast<float>(kMixRampFrames);
-    r.incStep = (static_cast<int64_t>(step) - static_cast<int64_t>(r.step)) /
-                static_cast<int64_t>(kMixRampFrames);
+    r.incStep = (static_cast<int64_t>(step) - static_cast<int64_t>(r.step)) / static_cast<int64_t>(kMixRampFrames);
 }
 
 namespace {

@@ -7,12 +7,12 @@
 // each change; Render takes it for the whole pass, so one pass sees one
 // consistent set of parameters.
 
-#include "platform/PlatSound.h"
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/PlatSound.h"
 
 namespace plat {
 
@@ -43,7 +43,7 @@ struct MixRamp {
     bool ready = false;  ///< false: the next pass starts at its targets
     float left = 0.0f;   ///< gains of the last frame mixed
     float right = 0.0f;
-    uint64_t step = 0;   ///< source frames per output frame, 32.32
+    uint64_t step = 0;  ///< source frames per output frame, 32.32
     float targetLeft = 0.0f;
     float targetRight = 0.0f;
     uint64_t targetStep = 0;

@@ -1,8 +1,7 @@
 #include "platform/PlatTime.h"
 
-#include <sched.h>
-
 #include <atomic>
+#include <sched.h>
 #include <time.h>
 
 #if defined(__x86_64__) || defined(__i386__)

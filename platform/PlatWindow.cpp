@@ -1,13 +1,12 @@
 #include "platform/PlatWindow.h"
 
-#include "platform/PlatWindowLocal.h"
-
-#include <strings.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+
+#include "platform/PlatWindowLocal.h"
 
 namespace plat {
 
@@ -33,8 +32,7 @@ void RemoveRecord(PlatWindow* w)
     if (s.capture == w)
         s.capture = nullptr;
     std::lock_guard<std::recursive_mutex> guard(s.lock);
-    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
-                                 [w](const WindowMessage& m) { return m.window == w; }),
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [w](const WindowMessage& m) { return m.window == w; }),
                   s.queue.end());
     s.windows.erase(std::remove_if(s.windows.begin(), s.windows.end(),
                                    [w](const std::unique_ptr<PlatWindow>& p) { return p.get() == w; }),
@@ -81,10 +79,7 @@ PlatWindow* BySdlId(uint32_t id)
     return nullptr;
 }
 
-bool KeyDown(const uint8_t* keys, int vk)
-{
-    return (keys[vk & 0xFF] & 0x80) != 0;
-}
+bool KeyDown(const uint8_t* keys, int vk) { return (keys[vk & 0xFF] & 0x80) != 0; }
 
 bool InitWindowSystem()
 {
@@ -280,10 +275,7 @@ bool DestroyWindow(WindowHandle window)
     return true;
 }
 
-bool IsWindow(WindowHandle window)
-{
-    return Live(window) != nullptr;
-}
+bool IsWindow(WindowHandle window) { return Live(window) != nullptr; }
 
 WindowHandle FindWindow(const char* className)
 {
@@ -475,15 +467,9 @@ intptr_t GetWindowLongPtr(WindowHandle window, int index)
     return w->userData;
 }
 
-bool InvalidateRect(WindowHandle window)
-{
-    return IsWindow(window);
-}
+bool InvalidateRect(WindowHandle window) { return IsWindow(window); }
 
-bool UpdateWindow(WindowHandle window)
-{
-    return IsWindow(window);
-}
+bool UpdateWindow(WindowHandle window) { return IsWindow(window); }
 
 int GetSystemMetrics(int index)
 {
@@ -516,10 +502,7 @@ SDL_Window* SdlWindowOf(WindowHandle window)
     return w ? w->sdl : nullptr;
 }
 
-WindowHandle WindowFromSdl(SDL_Window* window)
-{
-    return window ? BySdlId(SDL_GetWindowID(window)) : nullptr;
-}
+WindowHandle WindowFromSdl(SDL_Window* window) { return window ? BySdlId(SDL_GetWindowID(window)) : nullptr; }
 
 void ReportGeometry(PlatWindow* w)
 {
@@ -614,15 +597,9 @@ bool SetForegroundWindow(WindowHandle window)
     return true;
 }
 
-WindowHandle GetForegroundWindow()
-{
-    return Sys().active;
-}
+WindowHandle GetForegroundWindow() { return Sys().active; }
 
-WindowHandle GetActiveWindow()
-{
-    return Sys().active;
-}
+WindowHandle GetActiveWindow() { return Sys().active; }
 
 WindowHandle SetFocus(WindowHandle window)
 {
@@ -655,10 +632,7 @@ WindowHandle SetFocus(WindowHandle window)
     return prev;
 }
 
-WindowHandle GetFocus()
-{
-    return Sys().focus;
-}
+WindowHandle GetFocus() { return Sys().focus; }
 
 bool RequestActivation(const char* className)
 {
@@ -751,10 +725,7 @@ bool ReleaseCapture()
     return true;
 }
 
-WindowHandle GetCapture()
-{
-    return Sys().capture;
-}
+WindowHandle GetCapture() { return Sys().capture; }
 
 int16_t GetKeyState(int vk)
 {
@@ -762,9 +733,6 @@ int16_t GetKeyState(int vk)
     return static_cast<int16_t>(((v & 0x80) ? 0x8000u : 0u) | (v & 0x01u));
 }
 
-int16_t GetAsyncKeyState(int vk)
-{
-    return KeyDown(Sys().asyncKeys, vk) ? static_cast<int16_t>(0x8000u) : int16_t{0};
-}
+int16_t GetAsyncKeyState(int vk) { return KeyDown(Sys().asyncKeys, vk) ? static_cast<int16_t>(0x8000u) : int16_t{0}; }
 
 }  // namespace plat

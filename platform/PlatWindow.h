@@ -91,8 +91,8 @@ struct WindowMessage {
 // Message ids.
 constexpr uint32_t kWmCreate = 1;
 constexpr uint32_t kWmDestroy = 2;
-constexpr uint32_t kWmMove = 3;  ///< lParam: client origin in screen coordinates
-constexpr uint32_t kWmSize = 5;  ///< wParam kSize*, lParam: client width, height
+constexpr uint32_t kWmMove = 3;      ///< lParam: client origin in screen coordinates
+constexpr uint32_t kWmSize = 5;      ///< wParam kSize*, lParam: client width, height
 constexpr uint32_t kWmActivate = 6;  ///< wParam low word kWa*, high word 1 when minimised
 constexpr uint32_t kWmSetFocus = 7;
 constexpr uint32_t kWmKillFocus = 8;

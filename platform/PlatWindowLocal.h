@@ -3,16 +3,16 @@
 // cursor; PlatWindow_pump.cpp: the message queue and the SDL translation).
 // Only those two include this.
 
-#include "platform/PlatKeys.h"
-#include "platform/PlatWindow.h"
-
-#include <SDL.h>
-
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+
+#include "platform/PlatKeys.h"
+#include "platform/PlatWindow.h"
 
 namespace plat {
 
@@ -57,18 +57,18 @@ struct WindowSystem {
     int quitCode = 0;
 
     // Main thread only from here on.
-    int videoState = 0;  // 0 not tried, 1 running, -1 failed
+    int videoState = 0;        // 0 not tried, 1 running, -1 failed
     bool globalMouse = false;  // the video driver reports the cursor outside our windows
     WindowHandle active = nullptr;
     WindowHandle focus = nullptr;
     WindowHandle capture = nullptr;
     int cursorCount = 0;
-    PlatPoint cursor;         // last known cursor position, screen coordinates
-    uint32_t mouseButtons = 0;  // kMk*Button bits
+    PlatPoint cursor;             // last known cursor position, screen coordinates
+    uint32_t mouseButtons = 0;    // kMk*Button bits
     uint8_t asyncKeys[256] = {};  // bit 7 down, by virtual key, as the keyboard reports
     uint8_t syncKeys[256] = {};   // bit 7 down, bit 0 toggled, as of the messages taken
     bool scanDown[SDL_NUM_SCANCODES] = {};
-    KeyCode lastKey;           // key of the last key-down, for the data word of text
+    KeyCode lastKey;  // key of the last key-down, for the data word of text
     bool lastEventWasClose = false;
     struct Listener {
         SdlEventListener fn;

@@ -3,12 +3,12 @@
 
 #include "platform/PlatWindow.h"
 
+#include <string_view>
+
 #include "platform/PlatCodePage.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatTime.h"
 #include "platform/PlatWindowLocal.h"
-
-#include <string_view>
 
 namespace plat {
 
@@ -22,11 +22,8 @@ namespace {
 
 // Menu: Alt+Q, F3, Shift+Tab, Tab, Alt+F4. Race: Esc, F3, Alt+F4.
 constexpr AccelEntry kMenuAccel[] = {
-    {kFVirtKey | kFAlt, 'Q', 40002},
-    {kFVirtKey, kVkF3, 40005},
-    {kFVirtKey | kFShift, kVkTab, 40007},
-    {kFVirtKey, kVkTab, 40006},
-    {kFVirtKey | kFAlt, kVkF4, 40106},
+    {kFVirtKey | kFAlt, 'Q', 40002}, {kFVirtKey, kVkF3, 40005},         {kFVirtKey | kFShift, kVkTab, 40007},
+    {kFVirtKey, kVkTab, 40006},      {kFVirtKey | kFAlt, kVkF4, 40106},
 };
 constexpr AccelEntry kRaceAccel[] = {
     {kFVirtKey, kVkEscape, 40101},
@@ -38,10 +35,7 @@ constexpr AccelTableData kAccelTables[] = {
     {kAccelRace, kRaceAccel, static_cast<int>(sizeof(kRaceAccel) / sizeof(kRaceAccel[0]))},
 };
 
-bool IsKeyMessage(uint32_t m)
-{
-    return m == kWmKeyDown || m == kWmKeyUp || m == kWmSysKeyDown || m == kWmSysKeyUp;
-}
+bool IsKeyMessage(uint32_t m) { return m == kWmKeyDown || m == kWmKeyUp || m == kWmSysKeyDown || m == kWmSysKeyUp; }
 
 void QueueInput(PlatWindow* target, uint32_t message, WParam wParam, LParam lParam)
 {

@@ -12,11 +12,17 @@ YEffect* NewCarEffect(int32_t classId, YSceneHost* scene, YEffectsManager* effec
     if (!scene)
         return nullptr;
     switch (classId) {
-    case kClassWheelParticles: return new YWheelParticles(scene, effects);
-    case kClassParticleEmitter: return new YParticleEmitter(scene, effects);
-    case kClassRibbonTrail: return new YRibbonTrail(scene);
-    case kClassElectricBeam: return new YElectricBeam(scene);
-    case kClassFlashEffect: return new YFlashEffect(scene);
-    default: return nullptr;
+    case kClassWheelParticles:
+        return new YWheelParticles(scene, effects);
+    case kClassParticleEmitter:
+        return new YParticleEmitter(scene, effects);
+    case kClassRibbonTrail:
+        return new YRibbonTrail(scene);
+    case kClassElectricBeam:
+        return new YElectricBeam(scene);
+    case kClassFlashEffect:
+        return new YFlashEffect(scene);
+    default:
+        return nullptr;
     }
 }

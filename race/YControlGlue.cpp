@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/YClass.h"
+#include "core/YConfig.h"
 #include "input/YInput.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
-#include "core/YClass.h"
-#include "core/YConfig.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YHumanController.h"
 
@@ -18,8 +18,8 @@ std::unique_ptr<YCarController> SetupControlDevice(YRaceSession& session, YCar& 
     const int32_t slot = std::clamp(car.driver.playerIndex, 0, 1);
     const YProfileRecord& p = session.roster.local[slot];
     int32_t set = session.roster.GetLocalPlayerCount() <= 1 ? p.startControls
-                                                        : slot == 0 ? p.startControlsSplitscreen0
-                                                                    : p.startControlsSplitscreen1;
+                  : slot == 0                               ? p.startControlsSplitscreen0
+                                                            : p.startControlsSplitscreen1;
     int32_t device = -1;
     const char* sub = set == 3 ? "wheel" : set == 4 ? "gamepad1" : set == 5 ? "gamepad2" : nullptr;
     if (sub) {

@@ -1,12 +1,12 @@
 #include "race/YDefencePlaces.h"
 
+#include <algorithm>
+
 #include "core/YMatrix34.h"
 #include "race/YRaceWorld.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YDefenceKinds.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -35,10 +35,14 @@ int32_t DefenceType(int32_t kind, const YDefenceMission& m)
 const char* YDefencePlaces::ModelName(int32_t kind) const
 {
     switch (DefenceType(kind, mission)) {
-    case 12: return kGunModels[Index(mission.gunType, 5)];
-    case 13: return kRocketModels[Index(mission.rocketType, 3)];
-    case 14: return kStationModels[Index(mission.stationType, 3)];
-    default: return nullptr;
+    case 12:
+        return kGunModels[Index(mission.gunType, 5)];
+    case 13:
+        return kRocketModels[Index(mission.rocketType, 3)];
+    case 14:
+        return kStationModels[Index(mission.stationType, 3)];
+    default:
+        return nullptr;
     }
 }
 

@@ -33,8 +33,7 @@ class YDefencePlaces {
 public:
     YDefencePlaces(YLevel& level, YRaceWorld& world, YPhysicsHost& app, YWeaponHost& weapons)
         : m_level(level), m_world(world), m_app(app), m_weapons(weapons)
-    {
-    }
+    {}
 
     /// The defence of a place item of kind 16..18 at the world matrix of
     /// its node, once per node; false when nothing was built.

@@ -108,8 +108,8 @@ void YItemLists::SetupMissionItems(const YMissionDesc& mission, const YLevelEnv&
     for (int32_t k = 0; k < kKinds; ++k) {
         const PickupKind* p = FindPickup(k);
         const bool used = (p && PickupUsed(*p, mission)) || (k == kItemArena && mode == kModeArena);
-        const bool placeOnly = ((k == kItemGunTurret || k == kItemRocketTurret) && launchers) ||
-                               (k == kItemEnergyStation && stations);
+        const bool placeOnly =
+            ((k == kItemGunTurret || k == kItemRocketTurret) && launchers) || (k == kItemEnergyStation && stations);
         int32_t n = 0;
         for (YItemNode* it = heads[k]; it; it = it->nextInKind, ++n) {
             if (used || placeOnly) {

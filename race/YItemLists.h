@@ -38,8 +38,7 @@ public:
     /// level may be null (no looks); the clocks are read when items animate.
     YItemLists(YLevel* level, const float* raceTime, const float* appClock)
         : m_level(level), m_raceTime(raceTime), m_appClock(appClock)
-    {
-    }
+    {}
 
     struct Counts {
         int32_t total = 0;
@@ -60,8 +59,8 @@ public:
     /// centre, pick-ups, checkpoints, pick items, rescue zones) entered into
     /// grids (may be null) and shown. The batch of texture requests, when a
     /// manager is given, spans the whole set-up.
-    void SetupMissionItems(const YMissionDesc& mission, const YLevelEnv& env, uint32_t gameSeed,
-                           YLevelGrids* grids, YTextureManager* textures);
+    void SetupMissionItems(const YMissionDesc& mission, const YLevelEnv& env, uint32_t gameSeed, YLevelGrids* grids,
+                           YTextureManager* textures);
     /// Selects random unselected items of a kind until `wanted` are selected
     /// (or all are), refills the selected array, enters it into the grid and
     /// with show shows it.

@@ -34,19 +34,32 @@ void ScaleMatrix(YMatrix34& m, float s)
 const char* YItemNode::ModelName(int32_t kind)
 {
     switch (kind) {
-    case kItemCheckpoint: return "sv_item_normal";
-    case kItemTurbo: return "sv_item_turbo";
-    case kItemHealth: return "sv_item_health";
-    case kItemDamageSphere: return "sv_item_damage";
-    case kItemPick: return "sv_item_wreck";
-    case kItemGun: return "sv_item_kesh_gun";
-    case kItemRocket: return "sv_item_kesh_rocket";
-    case kItemAutoRocket: return "sv_item_kesh_auto_rocket";
-    case kItemBomb: return "sv_item_kesh_bomb";
-    case kItemInvisibility: return "sv_item_transparent";
-    case kItemElectric: return "sv_item_kesh_electro";
-    case kItemArena: return "sv_item_arena";
-    default: return nullptr;
+    case kItemCheckpoint:
+        return "sv_item_normal";
+    case kItemTurbo:
+        return "sv_item_turbo";
+    case kItemHealth:
+        return "sv_item_health";
+    case kItemDamageSphere:
+        return "sv_item_damage";
+    case kItemPick:
+        return "sv_item_wreck";
+    case kItemGun:
+        return "sv_item_kesh_gun";
+    case kItemRocket:
+        return "sv_item_kesh_rocket";
+    case kItemAutoRocket:
+        return "sv_item_kesh_auto_rocket";
+    case kItemBomb:
+        return "sv_item_kesh_bomb";
+    case kItemInvisibility:
+        return "sv_item_transparent";
+    case kItemElectric:
+        return "sv_item_kesh_electro";
+    case kItemArena:
+        return "sv_item_arena";
+    default:
+        return nullptr;
     }
 }
 
@@ -71,10 +84,7 @@ YItemNode::~YItemNode()
         YItemLists::UnlinkFromKindList(m_lists->heads[rec.kind], this);
 }
 
-YObject* YItemNode::Clone() const
-{
-    return new YItemNode(owner, *this);
-}
+YObject* YItemNode::Clone() const { return new YItemNode(owner, *this); }
 
 void YItemNode::CopyRecord(const YItemNode& s)
 {

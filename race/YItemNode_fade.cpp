@@ -21,10 +21,7 @@ constexpr int kFlareKind = 5;
 constexpr float kSparkleDistance = 3.0f;
 
 // -1 .. 1 in steps of 2/255.
-float RandomComponent()
-{
-    return static_cast<float>((plat::Rand() >> 4) & 0x1FE) / 255.0f - 1.0f;
-}
+float RandomComponent() { return static_cast<float>((plat::Rand() >> 4) & 0x1FE) / 255.0f - 1.0f; }
 
 void PlaceSparkle(YSceneNode* n, const float p[3], float lift)
 {

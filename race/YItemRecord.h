@@ -12,11 +12,11 @@ struct YItemRecord {
     static constexpr int kBytes = 92;
     static constexpr int kNameBytes = 32;
 
-    int32_t kind = 0;      ///< 0..20 (YItemKind)
-    int32_t shape = 0;     ///< 0 sphere, anything else box
-    char name[kNameBytes] = {};   ///< matched with level triggers (kind 3), no case
-    uint16_t number = 0;   ///< checkpoint number (kind 0)
-    uint16_t number2 = 0;  ///< kept and copied; nothing reads it
+    int32_t kind = 0;            ///< 0..20 (YItemKind)
+    int32_t shape = 0;           ///< 0 sphere, anything else box
+    char name[kNameBytes] = {};  ///< matched with level triggers (kind 3), no case
+    uint16_t number = 0;         ///< checkpoint number (kind 0)
+    uint16_t number2 = 0;        ///< kept and copied; nothing reads it
     float radius = 10.0f;
     float halfExtents[3] = {};    ///< box half sizes on the item's own axes
     char name2[kNameBytes] = {};  ///< kept and copied; nothing reads it
@@ -76,4 +76,3 @@ enum YItemKind : int32_t {
     kItemArena = 20,
     kItemKindCount = 21,
 };
-

@@ -1,5 +1,4 @@
 #include "race/YLevelEnv.h"
-#include "race/YLevelEnvLight.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include "core/YConfig.h"
 #include "core/YStr.h"
 #include "fx/YMarkerObjects.h"
+#include "race/YLevelEnvLight.h"
 #include "race/YRaceHost.h"
 #include "render/YRendEnvironment.h"
 #include "render/YTextureManager.h"
@@ -24,11 +24,7 @@ void ReplaceString(char** field, const char* value)
 
 }  // namespace
 
-
-YLevelEnv::YLevelEnv(const YLevelEnvLinks& links) : m_links(links)
-{
-    Reset();
-}
+YLevelEnv::YLevelEnv(const YLevelEnvLinks& links) : m_links(links) { Reset(); }
 
 YLevelEnv::YLevelEnv(YRaceHost* host, const float* appClock, const float* gameTime)
     : m_host(host), m_appClock(appClock), m_gameTime(gameTime)
@@ -36,10 +32,7 @@ YLevelEnv::YLevelEnv(YRaceHost* host, const float* appClock, const float* gameTi
     Reset();
 }
 
-YLevelEnv::~YLevelEnv()
-{
-    FreeNames();
-}
+YLevelEnv::~YLevelEnv() { FreeNames(); }
 
 YLevelEnvLinks YLevelEnv::Links() const
 {
@@ -201,7 +194,8 @@ float* YLevelEnv::GetWind(float out[3]) const
 {
     const YLevelEnvLinks links = Links();
     const float t = links.gameTime ? *links.gameTime : 0.0f;
-    const float w = ((std::sin(t / values[kEnvWindTime1]) + 1.0f) + (std::sin(t / values[kEnvWindTime0]) + 1.0f)) * 0.5f;
+    const float w =
+        ((std::sin(t / values[kEnvWindTime1]) + 1.0f) + (std::sin(t / values[kEnvWindTime0]) + 1.0f)) * 0.5f;
     for (int i = 0; i < 3; ++i)
         out[i] = values[kEnvWind0X + i] * w + values[kEnvWind1X + i] * (1.0f - w);
     return out;

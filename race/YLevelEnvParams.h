@@ -160,9 +160,10 @@ enum YLevelEnvSection : int32_t {
 inline const char* const kEnvTextSizes[] = {"1", "2", "4", "8", "16", "32", "64", "128", "256", "512", "1024", nullptr};
 inline const char* const kEnvFogModes[] = {"linear", "exp", "exp2", nullptr};
 inline const char* const kEnvAmbientSounds[] = {
-    "NONE", "CRICKET1", "CRICKET2", "CRICKET3", "CRICKET4", "CRICKET5", "CRICKET_WITH_FROGS", "RAIN1",
-    "RAIN2", "RAIN3", "SEA", "WATER1", "WATER2", "WIND", "WIND_GENTLE1", "WIND_GENTLE2", "WIND_HOWL1",
-    "WIND_HOWL2", "WIND_HOWL3", "WIND_HOWL4", "WIND_MEDIUM1", "WIND_MEDIUM2", nullptr};
+    "NONE",         "CRICKET1",     "CRICKET2",   "CRICKET3",   "CRICKET4",   "CRICKET5",   "CRICKET_WITH_FROGS",
+    "RAIN1",        "RAIN2",        "RAIN3",      "SEA",        "WATER1",     "WATER2",     "WIND",
+    "WIND_GENTLE1", "WIND_GENTLE2", "WIND_HOWL1", "WIND_HOWL2", "WIND_HOWL3", "WIND_HOWL4", "WIND_MEDIUM1",
+    "WIND_MEDIUM2", nullptr};
 
 // Rows whose range and default the level description leaves open take
 // these: colour changes -1..1 around 0, sun angles 45 degrees above the

@@ -19,8 +19,7 @@ void ReadText(YConfig& cfg, YConfigSection* section, const char* key, const char
 
 YLevelEntry::YLevelEntry(YRaceHost* app_, const char* sectionName_)
     : sectionName(StrDup(sectionName_ ? sectionName_ : "")), app(app_)
-{
-}
+{}
 
 YLevelEntry::~YLevelEntry()
 {
@@ -48,10 +47,7 @@ YLevelGroup::~YLevelGroup()
     FreeOwnedString(&desc2);
 }
 
-int YLevelGroup::Read(YConfigSection* section)
-{
-    return ReadFrom(yc->config, section);
-}
+int YLevelGroup::Read(YConfigSection* section) { return ReadFrom(yc->config, section); }
 
 int YLevelGroup::ReadFrom(YConfig& cfg, YConfigSection* section)
 {

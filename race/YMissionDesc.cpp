@@ -4,15 +4,9 @@
 #include "core/YStr.h"
 #include "race/YRaceHost.h"
 
-YMissionDesc::YMissionDesc(YRaceHost* h, const char* section) : YCatalogDesc(section), host(h)
-{
-    SetDefaults();
-}
+YMissionDesc::YMissionDesc(YRaceHost* h, const char* section) : YCatalogDesc(section), host(h) { SetDefaults(); }
 
-YMissionDesc::~YMissionDesc()
-{
-    Free();
-}
+YMissionDesc::~YMissionDesc() { Free(); }
 
 void YMissionDesc::Free()
 {
@@ -20,10 +14,7 @@ void YMissionDesc::Free()
         FreeOwnedString(t);
 }
 
-void YMissionDesc::SetDefaults()
-{
-    YParamDesc::SetDefaults(values, kValueCount, kMissionParams, kMissionParamRows);
-}
+void YMissionDesc::SetDefaults() { YParamDesc::SetDefaults(values, kValueCount, kMissionParams, kMissionParamRows); }
 
 int YMissionDesc::Read(YConfigSection* section)
 {

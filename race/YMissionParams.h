@@ -6,15 +6,18 @@
 
 #include "core/YParamDesc.h"
 
-inline const char* const kMisGameModes[] = {"pick", "lap", "jump", "destroy cars", "destroy launchers", "arena", nullptr};
+inline const char* const kMisGameModes[] = {"pick",  "lap",  "jump", "destroy cars", "destroy launchers",
+                                            "arena", nullptr};
 inline const char* const kMisLapModes[] = {"normal", "reverse", "any order", nullptr};
 inline const char* const kMisLaunchersModes[] = {"none", "as in max", "only guns", "only rockets", nullptr};
 inline const char* const kMisRandomStarts[] = {"no", "random", "scatter", nullptr};
 inline const char* const kMisRespawnScatters[] = {"normal", "random", "scatter", nullptr};
-inline const char* const kMisGunLaunchers[] = {"gun_launcher_a", "gun_launcher_b", "gun_launcher_c", "gun_launcher_d",
-                                     "gun_launcher_e", nullptr};
-inline const char* const kMisRocketLaunchers[] = {"rocket_launcher_a", "rocket_launcher_b", "rocket_launcher_c", nullptr};
-inline const char* const kMisStations[] = {"sv_energy_station_a", "sv_energy_station_b", "sv_energy_station_c", nullptr};
+inline const char* const kMisGunLaunchers[] = {"gun_launcher_a", "gun_launcher_b", "gun_launcher_c",
+                                               "gun_launcher_d", "gun_launcher_e", nullptr};
+inline const char* const kMisRocketLaunchers[] = {"rocket_launcher_a", "rocket_launcher_b", "rocket_launcher_c",
+                                                  nullptr};
+inline const char* const kMisStations[] = {"sv_energy_station_a", "sv_energy_station_b", "sv_energy_station_c",
+                                           nullptr};
 
 // Ids 69, 72, 75, 78, 81, 84, 93..98 and 101..103 have no row: the mission
 // set-up fills them.

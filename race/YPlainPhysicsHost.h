@@ -17,8 +17,7 @@ public:
     /// The world's bodies get this host; grids may be null (nothing static).
     explicit YPlainPhysicsHost(YLevelGrids* grids = nullptr, YLevel* level = nullptr)
         : world(this, level), collision(*this, grids)
-    {
-    }
+    {}
     virtual ~YPlainPhysicsHost() { world.Clear(); }
 
     /// Game time after the given number of steps: steps * 1000 / steps per

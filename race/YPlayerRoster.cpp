@@ -101,9 +101,9 @@ void ApplyFreePlay(const YGameRules& r, YMissionDesc& current)
         at("NO_MAP") = 1;
     }
     if (m == kModeJump)
-        for (const char* key : {"NUM_ITEM_WEAPON_ROCKET", "NUM_ITEM_WEAPON_AUTO_ROCKET", "NUM_ITEM_WEAPON_BOMB",
-                                "NUM_ITEM_WEAPON_ELECTRIC", "CAR_ROCKET_MAX", "CAR_AUTO_ROCKET_MAX", "CAR_BOMB_MAX",
-                                "CAR_ELECTRIC_MAX"})
+        for (const char* key :
+             {"NUM_ITEM_WEAPON_ROCKET", "NUM_ITEM_WEAPON_AUTO_ROCKET", "NUM_ITEM_WEAPON_BOMB",
+              "NUM_ITEM_WEAPON_ELECTRIC", "CAR_ROCKET_MAX", "CAR_AUTO_ROCKET_MAX", "CAR_BOMB_MAX", "CAR_ELECTRIC_MAX"})
             at(key) = 0;
     if (m == kModeDestroyCars || m == kModeArena)
         at("SCALE_CAR_DAMAGE_AMOUNT") = 3;
@@ -121,8 +121,7 @@ void ApplyFreePlay(const YGameRules& r, YMissionDesc& current)
 
 }  // namespace
 
-void YPlayerRoster::ApplyMissionSettings(const YCatalog& missions, YMissionDesc& current,
-                                         const YGameParams& game) const
+void YPlayerRoster::ApplyMissionSettings(const YCatalog& missions, YMissionDesc& current, const YGameParams& game) const
 {
     if (missions.Count() == 0)
         return;
@@ -179,7 +178,8 @@ void YPlayerRoster::ApplyMissionSettings(const YCatalog& missions, YMissionDesc&
     for (const ScaleCopy& c : kStationScales)
         v[c.slot] = game[c.gameBase + station];
     if (pickOrLap && (at("NUM_ITEM_WEAPON_BOMB") != 0 || at("NUM_ITEM_WEAPON_ELECTRIC") != 0) &&
-        (at("NUM_ITEM_WEAPON_GUN") != 0 || at("NUM_ITEM_WEAPON_ROCKET") != 0 || at("NUM_ITEM_WEAPON_AUTO_ROCKET") != 0)) {
+        (at("NUM_ITEM_WEAPON_GUN") != 0 || at("NUM_ITEM_WEAPON_ROCKET") != 0 ||
+         at("NUM_ITEM_WEAPON_AUTO_ROCKET") != 0)) {
         at("NUM_ITEM_WEAPON_BOMB") = 0;
         at("NUM_ITEM_WEAPON_ELECTRIC") = 0;
         at("CAR_BOMB_MAX") = 0;
@@ -190,8 +190,8 @@ void YPlayerRoster::ApplyMissionSettings(const YCatalog& missions, YMissionDesc&
 const char* YPlayerRoster::BuiltInName(int32_t id)
 {
     static const char* const kNames[kBuiltInDrivers] = {
-        "Dorian", "Lucas", "Alex",  "Mason",   "Anna",   "Justin",  "Daniel",  "Stephen", "Marcus", "Ian",
-        "Max",    "Jackson", "Morgan", "Sean", "Spencer", "Carson", "Matthew", "Phillip", "Paula",  "Austin"};
+        "Dorian", "Lucas",   "Alex",   "Mason", "Anna",    "Justin", "Daniel",  "Stephen", "Marcus", "Ian",
+        "Max",    "Jackson", "Morgan", "Sean",  "Spencer", "Carson", "Matthew", "Phillip", "Paula",  "Austin"};
     return id >= 0 && id < kBuiltInDrivers ? kNames[id] : "";
 }
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YLog.h"
@@ -15,6 +13,8 @@
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceCompass.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -61,8 +61,8 @@ void YPlayerView::UpdateVisual()
         const YCameraParamSet& s = CameraSet();
         YMatrix34 m = reverseHeld ? rearMatrix : cameraMatrix;
         // Shake, without its part along the camera's z axis.
-        const float amp = s[camp::kShakePerCamera] != 0.0f ? s[camp::kShakeCameraAmp]
-                                                             : session.gameParams[kGpShakeCameraAmp];
+        const float amp =
+            s[camp::kShakePerCamera] != 0.0f ? s[camp::kShakeCameraAmp] : session.gameParams[kGpShakeCameraAmp];
         if (amp != 0.0f) {
             float sh[3] = {0.02f * amp * camShake[0], 0.02f * amp * camShake[1], 0.02f * amp * camShake[2]};
             const float* r2 = &m.m[6];
@@ -216,7 +216,6 @@ void YPlayerView::ShowCameraName()
     }
 }
 
-
 void YPlayerView::TargetDirection(float out[3])
 {
     // From the car to its current target, as the display's refresh found it.
@@ -233,7 +232,6 @@ void YPlayerView::LogDisplay(const char* op, int style, const char* text)
     const int32_t step = session.currentRace ? session.currentRace->stepCounter : 0;
     YLog("view", "%s step %d car %d style %d \"%s\"", op, step, car ? car->id : 0, style, m_lastText.c_str());
 }
-
 
 void YPlayerView::UpdateBestTotal(float time)
 {
@@ -269,4 +267,3 @@ void YPlayerView::UpdateBestCheckCount(int laps, int checks)
             hud.slot[1]->SetText(std::to_string(v).c_str());
     }
 }
-

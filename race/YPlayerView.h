@@ -348,7 +348,11 @@ private:
     void RigidPlacement(const float R[9], const float c[3], int32_t base, float& sLR, float& sFB, bool rear,
                         YMatrix34& inOut) const;
     /// The car's current target (world); false without one.
-    bool CarTarget(float out[3]) const { (void)out; return false; }
+    bool CarTarget(float out[3]) const
+    {
+        (void)out;
+        return false;
+    }
 
     std::string m_lastText;
     std::unique_ptr<YRaceCompass> m_compass;  ///< the compass's view of the race

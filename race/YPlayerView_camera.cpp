@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "core/YMath.h"
 #include "core/YVec3.h"
 #include "race/YCameraParamSet.h"
 #include "race/YMissionParams.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "vehicles/YCar.h"
@@ -124,8 +124,7 @@ float YPlayerView::ClampDistance(float d) const
     const YCameraParamSet& s = CameraSet();
     if (std::isnan(d))
         d = 1.0f;
-    return SoftLimit(d, s[camp::kDminx], s[camp::kDmin], s[camp::kDmax], s[camp::kDmaxx], s[camp::kDi0],
-                     s[camp::kDi1]);
+    return SoftLimit(d, s[camp::kDminx], s[camp::kDmin], s[camp::kDmax], s[camp::kDmaxx], s[camp::kDi0], s[camp::kDi1]);
 }
 
 void YPlayerView::ClampAngles(float& heading, float& pitch) const
@@ -157,8 +156,12 @@ int YPlayerView::SwitchCamera(int how)
 {
     const int32_t n = CameraCount();
     switch (how) {
-    case 1: camera = kFirstChaseCamera; break;
-    case 2: camera = n - 2; break;
+    case 1:
+        camera = kFirstChaseCamera;
+        break;
+    case 2:
+        camera = n - 2;
+        break;
     case 3:
         camera = camera + 1;
         if (camera == 4 || camera >= n - 1)
@@ -169,9 +172,14 @@ int YPlayerView::SwitchCamera(int how)
         if (camera < kFirstChaseCamera)
             camera = n - 2;
         break;
-    case 5: camera = 0; break;
-    case 6: camera = 1; break;
-    default: break;
+    case 5:
+        camera = 0;
+        break;
+    case 6:
+        camera = 1;
+        break;
+    default:
+        break;
     }
     if (car && camera >= kFirstChaseCamera) {
         const int32_t slot = car->driver.playerIndex;

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "core/YEventQueue.h"
 #include "input/YKeyState.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "scene/YView.h"
 
 namespace {
@@ -41,8 +41,8 @@ void YPlayerView::FlyFreeCamera()
         float a, b;
     };
     const Move moves[] = {
-        {0x47, 2, speed, 0.0f},  {0x49, 2, -speed, 0.0f}, {0x4B, 3, -speed, 0.0f},       {0x4D, 3, speed, 0.0f},
-        {0x4A, 4, 0.0f, speed},  {0x4E, 4, 0.0f, -speed}, {0x48, 3, 0.0f, -4.0f * speed}, {0x50, 3, 0.0f, 4.0f * speed},
+        {0x47, 2, speed, 0.0f}, {0x49, 2, -speed, 0.0f}, {0x4B, 3, -speed, 0.0f},        {0x4D, 3, speed, 0.0f},
+        {0x4A, 4, 0.0f, speed}, {0x4E, 4, 0.0f, -speed}, {0x48, 3, 0.0f, -4.0f * speed}, {0x50, 3, 0.0f, 4.0f * speed},
     };
     for (const Move& mv : moves) {
         if (!keys.IsKeyDown(mv.key) || !view)
@@ -60,9 +60,7 @@ void YPlayerView::FlyFreeCamera()
         sum[0] += static_cast<int32_t>(e.wParam);
         sum[1] += static_cast<int32_t>(e.lParam);
     }
-    const auto clamp32 = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    };
+    const auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const int32_t dx = clamp32(sum[0]), dy = clamp32(sum[1]);
     if ((dx != 0 || dy != 0) && view) {
         view->SetCameraMatrix(cameraMatrix);

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YStr.h"
@@ -17,8 +15,10 @@
 #include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
-#include "race/YRaceRules.h"
 #include "race/YRaceCompass.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceRules.h"
+#include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 #include "scene/YView.h"
 #include "ui2d/YAnimSpriteItem.h"
@@ -316,8 +316,7 @@ void YPlayerView::CreateHud()
             total = Hud(b);
         }
         hud.carsDestroyed =
-            counterRow("Dest", Hud("-").c_str(), reqCars != 0.0f ? total.c_str() : nullptr, 210, reqCars != 0.0f)
-                .first;
+            counterRow("Dest", Hud("-").c_str(), reqCars != 0.0f ? total.c_str() : nullptr, 210, reqCars != 0.0f).first;
     }
     if (reqCars != 0.0f && m.Value(rulesmis::kCarRespawnTime) == 0.0f) {
         std::snprintf(b, sizeof b, "of %d", cars);
@@ -542,8 +541,8 @@ void YPlayerView::ShowInfo(const char* text, const char* detail)
     hud.infoTime->SetTime(rec ? rec->raceTime : host.GameTime());
     const float bl = 2.0f * kPi * session.gameParams[kGpBlinkCheckpoint];
     // In over 0.3 s, blinking until 5 s, then steady until the next.
-    const float keys[5][3] = {{0.0f, 0.0f, 0.0f}, {0.3f, 1.0f, 0.0f}, {0.3f, 1.0f, bl}, {5.0f, 1.0f, bl},
-                              {5.0f, 1.0f, 0.0f}};
+    const float keys[5][3] = {
+        {0.0f, 0.0f, 0.0f}, {0.3f, 1.0f, 0.0f}, {0.3f, 1.0f, bl}, {5.0f, 1.0f, bl}, {5.0f, 1.0f, 0.0f}};
     hud.infoGroup->SetKeyframes(5, 5.0f, 1, YAnimSprite::kLinear);
     for (int i = 0; i < 5; ++i) {
         YKeyframe* k = hud.infoGroup->GetKeyframe(i);
@@ -619,18 +618,31 @@ void YPlayerView::SetMessageTrack(YAnimSprite* item, int style, float green, flo
     };
     const float bl = 2.0f * kPi * session.gameParams[kGpBlinkCheckpoint];
     static const Key kPop[4] = {{0.0f, 0, 0.5f, 0}, {0.3f, 1, 0.8f, 0}, {1.0f, 1, 1.0f, 0}, {1.3f, 0, 1.2f, 0}};
-    const Key kBlink[5] = {{0.0f, 0, 0.5f, 0}, {0.3f, 1, 1.0f, 0}, {0.3f, 1, 1.0f, bl}, {1.0f, 1, 1.0f, bl},
-                           {1.0f, 0, 1.0f, 0}};
+    const Key kBlink[5] = {
+        {0.0f, 0, 0.5f, 0}, {0.3f, 1, 1.0f, 0}, {0.3f, 1, 1.0f, bl}, {1.0f, 1, 1.0f, bl}, {1.0f, 0, 1.0f, 0}};
     static const Key kQuick[4] = {{0.0f, 0, 0.5f, 0}, {0.1f, 1, 0.8f, 0}, {0.5f, 1, 1.0f, 0}, {0.6f, 0, 1.2f, 0}};
     static const Key kStay[3] = {{0.0f, 0, 0.5f, 0}, {0.3f, 1, 1.0f, 0}, {1.0f, 1, 1.0f, 0}};
     const Key* keys = kPop;
     int n = 4;
     float length = 1.3f;
     switch (style) {
-    case 1: keys = kBlink; n = 5; length = 1.0f; break;
-    case 2: keys = kQuick; n = 4; length = 0.6f; break;
-    case 3: keys = kStay; n = 3; length = 1.0f; break;
-    default: break;
+    case 1:
+        keys = kBlink;
+        n = 5;
+        length = 1.0f;
+        break;
+    case 2:
+        keys = kQuick;
+        n = 4;
+        length = 0.6f;
+        break;
+    case 3:
+        keys = kStay;
+        n = 3;
+        length = 1.0f;
+        break;
+    default:
+        break;
     }
     item->SetKeyframes(n, length, 1, YAnimSprite::kLinear);
     for (int i = 0; i < n; ++i) {

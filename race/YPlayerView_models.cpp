@@ -3,10 +3,10 @@
 
 #include "race/YPlayerView.h"
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "core/YLog.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"

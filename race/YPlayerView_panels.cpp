@@ -2,18 +2,19 @@
 // target distance, the counters, the ammunition line, the last-check split,
 // the flicker and the arena's opponent markers.
 
+#include "race/YPlayerView.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
-#include "race/YPlayerView.h"
+#include "race/YRaceHost.h"
 #include "race/YRaceRules.h"
+#include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
@@ -141,7 +142,8 @@ void YPlayerView::CreateMarkers(int32_t opponents, float w, float h)
         YHudWidgets::Marker& mk = hud.markers[i];
         mk.group = new YSpriteGroup(host.WidgetHost());
         Place(mk.group, w / 2, h / 2, 1.0f);
-        mk.arrow = Item(host.WidgetHost(), new YPixmapWidget(host.WidgetHost(), kArrowPixmap, -16, -16), 0.0f, 220.0f, 1.0f);
+        mk.arrow =
+            Item(host.WidgetHost(), new YPixmapWidget(host.WidgetHost(), kArrowPixmap, -16, -16), 0.0f, 220.0f, 1.0f);
         YKeyframe* k = mk.arrow->GetKeyframe(0);
         k->scaleX = 2.0f;
         k->scaleY = 1.0f;
@@ -259,8 +261,8 @@ int32_t YPlayerView::AmmoKindOfWeapon(int32_t weapon)
 
 const char* YPlayerView::AmmoName(int32_t kind, int32_t count)
 {
-    static const char* const kNames[5][2] = {{"MISSILE", "MISSILES"}, {"ROCKET", "ROCKETS"}, {"S.V.M.", "S.V.M."},
-                                             {"BOMB", "BOMBS"},       {"Energy", "Energy"}};
+    static const char* const kNames[5][2] = {
+        {"MISSILE", "MISSILES"}, {"ROCKET", "ROCKETS"}, {"S.V.M.", "S.V.M."}, {"BOMB", "BOMBS"}, {"Energy", "Energy"}};
     return kNames[std::clamp(kind, 0, 4)][count == 1 ? 0 : 1];
 }
 
@@ -372,8 +374,8 @@ void YPlayerView::RefreshMarkers()
 // ---------------------------------------------------------------------------
 // Panels and point labels
 
-void YPlayerView::FillPanel(YSpriteGroup* group, YRichTextBox* text, YGradientBox* box, const char* s,
-                            float seconds, bool fullWidth, YRect* bounds)
+void YPlayerView::FillPanel(YSpriteGroup* group, YRichTextBox* text, YGradientBox* box, const char* s, float seconds,
+                            bool fullWidth, YRect* bounds)
 {
     if (seconds >= 0.0f) {
         group->SetKeyframes(4, seconds, 1, YAnimSprite::kLinear);

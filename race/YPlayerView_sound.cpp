@@ -35,8 +35,8 @@ void YPlayerView::UpdateSound(const YMatrix34& listener)
     YSound& sound = *host.Sound();
     const YGameParams& g = session.gameParams;
     const int32_t play = session.net.PlayState();
-    const bool off = (car && car->rescue.outOfPlay) || play == 0 || play == 2 || (flags & kDeparted) ||
-                     zoneLevel <= 0.0f;
+    const bool off =
+        (car && car->rescue.outOfPlay) || play == 0 || play == 2 || (flags & kDeparted) || zoneLevel <= 0.0f;
     const int32_t id = ZoneSoundId(g[kGpDamageSoundType]);
     if (off || id < 0) {
         if (zoneVoice != kNoVoice)

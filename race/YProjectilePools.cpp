@@ -10,10 +10,18 @@ void YProjectilePools::Create(YRaceWorld& world, YPhysicsHost* app, YWeaponHost*
         for (int32_t i = 0; i < n; ++i) {
             YProjectile* p = nullptr;
             switch (kind) {
-            case 0: p = new YMissile(app, weapons); break;
-            case 1: p = new YRocket(app, weapons); break;
-            case 2: p = new YAutoRocket(app, weapons); break;
-            default: p = new YBomb(app, weapons); break;
+            case 0:
+                p = new YMissile(app, weapons);
+                break;
+            case 1:
+                p = new YRocket(app, weapons);
+                break;
+            case 2:
+                p = new YAutoRocket(app, weapons);
+                break;
+            default:
+                p = new YBomb(app, weapons);
+                break;
             }
             world.AddObject(p);
             p->flags |= YEntity::kDormant | YEntity::kRestRequest;

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "core/YStr.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
 #include "race/YLevelGroup.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceHost.h"
 #include "race/YRaceRulesBinding.h"
+#include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 
 namespace {
@@ -45,8 +45,8 @@ void RemoveTokens(char** tokens, int* count, int at, int n)
 
 // The value after option `name`, taken out with it; null when absent.
 // `missing` is set when the option is there without a value.
-bool TakeValue(char** tokens, int* count, const char* name, long long lo, long long hi, long long& out,
-               bool& present, std::string& error)
+bool TakeValue(char** tokens, int* count, const char* name, long long lo, long long hi, long long& out, bool& present,
+               std::string& error)
 {
     present = false;
     for (int i = 0; i < *count; ++i) {
@@ -168,8 +168,8 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
     // "-shot FILE@STEP", any number of them: a value whose text after its
     // last '@' is not all digits names a plain end-of-run screenshot.
     for (int i = 0; i < *count;) {
-        const char* at = i + 1 < *count && CompareNoCase(tokens[i], "-shot") == 0 ? std::strrchr(tokens[i + 1], '@')
-                                                                                    : nullptr;
+        const char* at =
+            i + 1 < *count && CompareNoCase(tokens[i], "-shot") == 0 ? std::strrchr(tokens[i + 1], '@') : nullptr;
         if (!at || !at[1] || std::strspn(at + 1, "0123456789") != std::strlen(at + 1)) {
             ++i;
             continue;
@@ -227,7 +227,8 @@ bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::stri
                 mission = i;
     } else {
         for (int i = 0; i < missions && mission < 0; ++i)
-            if (Mission(session, i)->IntValue(kMisGameMode) == kModeLap && FirstAllowedPair(session, *Mission(session, i), level, variant))
+            if (Mission(session, i)->IntValue(kMisGameMode) == kModeLap &&
+                FirstAllowedPair(session, *Mission(session, i), level, variant))
                 mission = i;
         if (mission < 0) {
             error = "-race: no lap mission allows a level";
@@ -235,8 +236,8 @@ bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::stri
         }
     }
     if (mission < 0 || !IsLevelInList(*Mission(session, mission), level, variant)) {
-        error = "-race: no mission allows level " + std::to_string(level + 1) + " variant " +
-                std::to_string(variant + 1);
+        error =
+            "-race: no mission allows level " + std::to_string(level + 1) + " variant " + std::to_string(variant + 1);
         if (mission >= 0)
             error = "-mission: mission " + std::to_string(mission + 1) + " does not allow level " +
                     std::to_string(level + 1) + " variant " + std::to_string(variant + 1);

@@ -35,8 +35,8 @@ struct YRaceShot {
 
 struct YQuickRaceOptions {
     bool race = false;
-    int32_t numbers = 0;       ///< how many of level, variant, car were given
-    int32_t level = 0;         ///< 1-based, 0 not given
+    int32_t numbers = 0;  ///< how many of level, variant, car were given
+    int32_t level = 0;    ///< 1-based, 0 not given
     int32_t variant = 0;
     int32_t car = 0;
     int32_t mission = 0;       ///< 1-based, 0 not given
@@ -45,8 +45,8 @@ struct YQuickRaceOptions {
     bool haveSeed = false;
     uint32_t seed = 0;
     int64_t quitAfter = 0;
-    float autopilot = -1.0f;   ///< seconds after GO, < 0: off
-    std::string resultsFile;  ///< empty: none
+    float autopilot = -1.0f;       ///< seconds after GO, < 0: off
+    std::string resultsFile;       ///< empty: none
     std::vector<YRaceShot> shots;  ///< by step, earliest first
 };
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "ai/YAiManager.h"
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "core/YLog.h"
 #include "fx/YFxGeometry.h"
 #include "race/YItemNode.h"
 #include "race/YItemRecord.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceHost.h"
 #include "race/YRaceRules.h"
 #include "race/YRaceRulesBinding.h"
+#include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 #include "vehicles/YCar.h"
 
@@ -60,8 +60,8 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
     if (!ai.LoadRoute(level, variant, lapRace))
         YLog("ai", "no route %s", YRoute::FileName(ai.AiDir(), level, variant, lapRace).c_str());
     // Items tie to their nearest route links: the goals' link hints.
-    static constexpr int32_t kLinkedKinds[] = {kItemCheckpoint, kItemPick, kItemTurbo, kItemHealth, kItemGun,
-                                               kItemRocket, kItemAutoRocket, kItemBomb, kItemInvisibility};
+    static constexpr int32_t kLinkedKinds[] = {kItemCheckpoint, kItemPick,       kItemTurbo, kItemHealth,      kItemGun,
+                                               kItemRocket,     kItemAutoRocket, kItemBomb,  kItemInvisibility};
     for (int32_t kind : kLinkedKinds)
         for (YItemNode* item = m_session.items.Head(kind); item; item = item->nextInKind) {
             const float* w = &item->world.m[9];

@@ -1,11 +1,11 @@
 #include "race/YRaceCompass.h"
 
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
 #include "race/YItemNode.h"
 #include "race/YLevelEnv.h"
 #include "race/YMissionDesc.h"
 #include "race/YPlayerView.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "vehicles/YCar.h"
 
 namespace {

@@ -65,20 +65,25 @@ bool MaybeInside(const YItemNode& item, const float p[3], float margin)
 int32_t YRaceRules::AmmoKindOfItem(int32_t kind)
 {
     switch (kind) {
-    case kItemGun: return 0;
-    case kItemRocket: return 1;
-    case kItemAutoRocket: return 2;
-    case kItemBomb: return 3;
-    case kItemElectric: return 4;
-    default: return -1;
+    case kItemGun:
+        return 0;
+    case kItemRocket:
+        return 1;
+    case kItemAutoRocket:
+        return 2;
+    case kItemBomb:
+        return 3;
+    case kItemElectric:
+        return 4;
+    default:
+        return -1;
     }
 }
 
 YRaceRules::YRaceRules(YRaceWorld& world, YItemLists& items, const YMissionDesc& mission, const YGameParams& game,
                        YRulesHost& host, YRulesDisplay& display)
     : m_world(world), m_items(items), m_mission(mission), m_game(game), m_host(host), m_display(display)
-{
-}
+{}
 
 float YRaceRules::M(int32_t id) const { return m_mission.Value(id); }
 float YRaceRules::G(int32_t id) const { return m_game[id]; }
@@ -302,8 +307,8 @@ void YRaceRules::UpdateCheckpoints(YCar& car)
     YRaceRecord& r = *rp;
     const float delay = G(kGpItemTime);
     const float* p = car.state.pos;
-    static constexpr int32_t kRuleKinds[] = {kItemCheckpoint, kItemTurbo,  kItemHealth,     kItemDamageSphere,
-                                             kItemPick,       kItemGun,    kItemRocket,     kItemAutoRocket,
+    static constexpr int32_t kRuleKinds[] = {kItemCheckpoint, kItemTurbo,    kItemHealth,      kItemDamageSphere,
+                                             kItemPick,       kItemGun,      kItemRocket,      kItemAutoRocket,
                                              kItemBomb,       kItemElectric, kItemInvisibility};
     for (int32_t kind : kRuleKinds) {
         const int32_t n = SelectedCount(kind);
@@ -636,7 +641,6 @@ void YRaceRules::FinishWithMessage(YRaceRecord& r, const char* text)
         m_host.PostEvent(kEvFinished, 1000, static_cast<uint32_t>(car.raceIndex), static_cast<uint32_t>(place));
     }
 }
-
 
 void YRaceRules::PostRespawn(const YCar& car, int32_t delayMs)
 {

@@ -33,17 +33,15 @@ class YRaceWorld;
 
 /// Mission value ids the rules read (indices of YMissionDesc::values).
 namespace rulesmis {
-constexpr int32_t kGameMode = 0, kLapMode = 1, kLapTime = 3, kLapTimeForCheckpoint = 4,
-                  kLapTimeForCheckpointDec = 5, kArenaForceA = 12, kArenaForceB = 13, kArenaRangeA = 14,
-                  kArenaRangeB = 15, kItemBack = 33, kLaunchersRespawnTime = 35, kElimination = 36,
-                  kTakeWeapons = 38, kCarWithGuns = 40, kCarGunMax = 41, kCarRespawnTime = 51,
-                  kCarDemolitionAmount = 54, kCarDamagedStart = 56, kCarTurboMax = 57, kScaleDamageAmount = 104,
-                  kJumpModeTime = 105, kJumpMinTime = 106, kJumpQualifyTime = 107, kJumpBonus = 108,
-                  kJumpNormalSalto = 109, kJumpRearSalto = 110, kJumpSideSalto = 111, kJumpFrontMul = 112,
-                  kJumpBackMul = 113, kJumpSpiral = 114, kJumpRotate = 115, kJumpLanding = 116,
+constexpr int32_t kGameMode = 0, kLapMode = 1, kLapTime = 3, kLapTimeForCheckpoint = 4, kLapTimeForCheckpointDec = 5,
+                  kArenaForceA = 12, kArenaForceB = 13, kArenaRangeA = 14, kArenaRangeB = 15, kItemBack = 33,
+                  kLaunchersRespawnTime = 35, kElimination = 36, kTakeWeapons = 38, kCarWithGuns = 40, kCarGunMax = 41,
+                  kCarRespawnTime = 51, kCarDemolitionAmount = 54, kCarDamagedStart = 56, kCarTurboMax = 57,
+                  kScaleDamageAmount = 104, kJumpModeTime = 105, kJumpMinTime = 106, kJumpQualifyTime = 107,
+                  kJumpBonus = 108, kJumpNormalSalto = 109, kJumpRearSalto = 110, kJumpSideSalto = 111,
+                  kJumpFrontMul = 112, kJumpBackMul = 113, kJumpSpiral = 114, kJumpRotate = 115, kJumpLanding = 116,
                   kJumpLandingTime = 117, kJumpNoCollision = 118, kJumpNoStabilizer = 119, kReqTime = 121,
-                  kReqLapCheck = 122, kReqItems = 123, kReqDestCars = 124, kReqDestLaunchers = 125,
-                  kReqPoints = 126;
+                  kReqLapCheck = 122, kReqItems = 123, kReqDestCars = 124, kReqDestLaunchers = 125, kReqPoints = 126;
 }  // namespace rulesmis
 
 /// One car's race record.
@@ -95,8 +93,8 @@ struct YRaceRecord {
 /// record has a view.
 class YRulesDisplay {
 public:
-    virtual void ShowMessage(const YCar& car, int32_t style, int32_t colourMode, const char* text,
-                             const char* text2, float scale) = 0;
+    virtual void ShowMessage(const YCar& car, int32_t style, int32_t colourMode, const char* text, const char* text2,
+                             float scale) = 0;
     virtual void ShowInfo(const YCar& car, const char* text, const char* detail) = 0;
     virtual void ShowTargetArrow(const YCar& car, int32_t show) = 0;
     /// Every view of the race: the best values.
@@ -126,7 +124,11 @@ public:
     /// The application's random seed (seed * 214013 + 2531011).
     virtual uint32_t& Seed() = 0;
     /// The localised text of section "menu", subsection sub, English key.
-    virtual std::string Text(const char* sub, const char* english) { (void)sub; return english; }
+    virtual std::string Text(const char* sub, const char* english)
+    {
+        (void)sub;
+        return english;
+    }
     /// The session's play state is 4 (racing): the per-step rules run.
     virtual bool Racing() { return true; }
     /// This computer is a network client (session state 3).

@@ -5,11 +5,11 @@
 
 #include "core/YClass.h"
 #include "core/YEventQueue.h"
+#include "core/YLog.h"
 #include "fx/YEffectsManager.h"
+#include "race/YPlayerView.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
-#include "core/YLog.h"
-#include "race/YPlayerView.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 
@@ -20,11 +20,9 @@ constexpr int32_t kSessionClient = 3;
 }  // namespace
 
 YRaceRulesBinding::YRaceRulesBinding(YRaceSession& session, const int32_t* step)
-    : log(step),
-      display(session, log),
+    : log(step), display(session, log),
       rules(session.raceWorld, session.items, session.currentMission, session.gameParams, *this, display),
-      m_host(session.host),
-      m_session(session)
+      m_host(session.host), m_session(session)
 {
     m_session.raceWorld.rules = &rules;
 }

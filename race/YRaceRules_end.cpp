@@ -1,5 +1,7 @@
 // YRaceRules: hits and rewards, the end of a car's race and of the whole
 // race, places, target points and the final records.
+#include "race/YRaceRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
-#include "race/YRaceRules.h"
 #include "race/YRaceWorld.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
@@ -160,13 +161,13 @@ void YRaceRules::CheckRaceEnd()
         bool goal = false;
         switch (mode) {
         case 0:
-            goal = (picksTaken == P && (M(kItemBack) == 0.0f ||
-                                        (M(kCarWithGuns) == 0.0f && M(kCarDemolitionAmount) == 0.0f))) ||
+            goal = (picksTaken == P &&
+                    (M(kItemBack) == 0.0f || (M(kCarWithGuns) == 0.0f && M(kCarDemolitionAmount) == 0.0f))) ||
                    r.itemCount == P || (M(kReqItems) != 0.0f && static_cast<float>(r.itemCount) >= M(kReqItems));
             break;
         case 1:
             goal = M(kReqLapCheck) != 0.0f ? static_cast<float>(r.lapsDone * K + r.checkInLap) >= M(kReqLapCheck)
-                                            : r.lapsDone >= L;
+                                           : r.lapsDone >= L;
             break;
         case 3:
         case 5:
@@ -297,8 +298,8 @@ int32_t YRaceRules::UpdateRacePlace(const YCar& car) const
     case 5: {
         const bool byPoints = mode == 5 && M(kReqPoints) != 0.0f;
         for (const YRaceRecord& o : m_records)
-            if (&o != me && (byPoints ? o.demolitionPoints > me->demolitionPoints
-                                      : o.car->carsDestroyed > car.carsDestroyed))
+            if (&o != me &&
+                (byPoints ? o.demolitionPoints > me->demolitionPoints : o.car->carsDestroyed > car.carsDestroyed))
                 ++ahead;
         return ahead;
     }

@@ -1,11 +1,12 @@
 // YRaceRules: jump tracking and the jump bonus of jump missions.
+#include "race/YRaceRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "race/YMissionDesc.h"
-#include "race/YRaceRules.h"
 #include "vehicles/YCar.h"
 
 using namespace rulesmis;

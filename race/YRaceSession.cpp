@@ -4,15 +4,10 @@
 
 #include "race/YMissionDesc.h"
 
-YRaceSession::YRaceSession(YRaceHost& h, YPhysicsHost* physics, YNetHost* netHost, YLevel* level,
-                           YCanvas& canvas, const float* gameTime, const float* appClock)
-    : host(h),
-      items{level, gameTime, appClock},
-      raceWorld(physics, level),
-      raceNameTags{canvas, raceWorld},
-      net(netHost),
-      levelEnv(&h, appClock, gameTime),
-      currentMission(&h, "")
+YRaceSession::YRaceSession(YRaceHost& h, YPhysicsHost* physics, YNetHost* netHost, YLevel* level, YCanvas& canvas,
+                           const float* gameTime, const float* appClock)
+    : host(h), items{level, gameTime, appClock}, raceWorld(physics, level), raceNameTags{canvas, raceWorld},
+      net(netHost), levelEnv(&h, appClock, gameTime), currentMission(&h, "")
 {
     raceWorld.items = &items;
 }

@@ -72,7 +72,7 @@ YRaceState::~YRaceState()
     session.currentRace = nullptr;
     host.SetSoundFade(1.0f);
     session.net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
-                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(YAppState::host)));
+                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(YAppState::host)));
     DeleteOwned(&messageLine);
     session.net.Reseed();
 }
@@ -215,7 +215,8 @@ int YRaceState::StepLocal()
         if (quitAfterSteps > 0 && totalSteps >= quitAfterSteps) {
             done = 1;
             if (rend && !shotAtEnd.empty()) {
-                const bool jpeg = shotAtEnd.size() > 4 && CompareNoCase(shotAtEnd.c_str() + shotAtEnd.size() - 4, ".jpg") == 0;
+                const bool jpeg =
+                    shotAtEnd.size() > 4 && CompareNoCase(shotAtEnd.c_str() + shotAtEnd.size() - 4, ".jpg") == 0;
                 rend->PrepareScreenshot(0);
                 rend->RequestScreenshot(shotAtEnd.c_str(), jpeg ? YRend::kShotJpeg : YRend::kShotBmp, 1);
             }
@@ -267,8 +268,7 @@ bool YRaceState::TakeDueShots(const std::string& savedFrom)
         std::ifstream in(source, std::ios::binary);
         std::ofstream out(shots[nextShot].file, std::ios::binary);
         if (!in || !out || !(out << in.rdbuf()))
-            YLog("race", "screenshot %s not saved: %s cannot be copied", shots[nextShot].file.c_str(),
-                 source.c_str());
+            YLog("race", "screenshot %s not saved: %s cannot be copied", shots[nextShot].file.c_str(), source.c_str());
     }
     return drawn;
 }
@@ -437,15 +437,9 @@ void YRaceState::ShowBottomMessage(const char* text)
     host.Events()->PostDelayed(kEvHideBottom, 3000);
 }
 
-const char* YRaceState::BottomText() const
-{
-    return messageLine ? messageLine->text : "";
-}
+const char* YRaceState::BottomText() const { return messageLine ? messageLine->text : ""; }
 
-bool YRaceState::BottomShown() const
-{
-    return messageLine && messageLine->IsVisible();
-}
+bool YRaceState::BottomShown() const { return messageLine && messageLine->IsVisible(); }
 
 void YRaceState::RespawnItem(int32_t kind, int32_t index)
 {
@@ -645,11 +639,18 @@ void YRaceState::HandleEvent(const YEvent& e)
     case kEvAllFinished: {
         const char* t = nullptr;
         switch (session.currentMission.IntValue(kMisGameMode)) {
-        case kModePick: t = "FINISH! LAST ITEM TAKEN!"; break;
-        case kModeDestroyLaunchers: t = "FINISH! LAST STATION/TURRET DESTROYED!"; break;
+        case kModePick:
+            t = "FINISH! LAST ITEM TAKEN!";
+            break;
+        case kModeDestroyLaunchers:
+            t = "FINISH! LAST STATION/TURRET DESTROYED!";
+            break;
         case kModeDestroyCars:
-        case kModeArena: t = "FINISH! LAST CAR DESTROYED!"; break;
-        default: break;
+        case kModeArena:
+            t = "FINISH! LAST CAR DESTROYED!";
+            break;
+        default:
+            break;
         }
         if (t)
             ShowMessageAll(3, hud(t).c_str(), nullptr, 1.0f);

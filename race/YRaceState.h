@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "core/YMatrix34.h"
-#include "state/YAppState.h"
 #include "race/YCameraParamSet.h"
 #include "race/YQuickRace.h"
 #include "race/YRaceAi.h"
 #include "render/YTextureTypes.h"
 #include "scene/YLevel.h"
+#include "state/YAppState.h"
 
 namespace plat {
 class EventScript;
@@ -156,8 +156,7 @@ public:
     int SetupRace();
     /// A car of the catalogue's car at a start slot (negative: on the 10 m
     /// grid beside the track); null when its model cannot be made.
-    YCar* CreatePlayerCar(const char* driver, int32_t profileId, int32_t carIndex, int32_t variantIndex,
-                          int32_t slot);
+    YCar* CreatePlayerCar(const char* driver, int32_t profileId, int32_t carIndex, int32_t variantIndex, int32_t slot);
     /// The level view of a car; a fixed camera behind and above the car's
     /// start pose.
     YView* CreatePlayerView(const char* driver, YCar* car, const int32_t rect[4], uint32_t sessionId, float scale);
@@ -297,6 +296,6 @@ private:
     bool CreateNetworkCar(YNetPlayerInfo& record, int32_t index, bool own);
 
     bool m_entered = false;
-    std::vector<YView*> m_views;  ///< the player views' level views, in creation order
+    std::vector<YView*> m_views;          ///< the player views' level views, in creation order
     std::vector<YMatrix34> m_startPoses;  ///< the cars' start poses, in creation order
 };

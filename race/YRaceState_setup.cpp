@@ -8,24 +8,24 @@
 #include <string>
 
 #include "audio/YSound.h"
-#include "fx/YFxHost.h"
-#include "input/YBindings.h"
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
-#include "race/YRaceRulesBinding.h"
 #include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "core/YStr.h"
+#include "fx/YFxHost.h"
+#include "input/YBindings.h"
+#include "net/YNetPlayerInfo.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
-#include "net/YNetPlayerInfo.h"
+#include "race/YControlGlue.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
-#include "race/YControlGlue.h"
 #include "race/YPlayerView.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceRulesBinding.h"
+#include "race/YRaceSession.h"
 #include "race/YStartSlots.h"
 #include "render/YTextureManager.h"
 #include "scene/YLevel.h"
@@ -222,23 +222,38 @@ void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const
     const int32_t i = player ? 1 : 0;
     switch (session.roster.splitLayout) {
     case 0:
-        out[0] = i ? right / 2 : 0; out[1] = 0; out[2] = i ? right : right / 2; out[3] = bottom;
+        out[0] = i ? right / 2 : 0;
+        out[1] = 0;
+        out[2] = i ? right : right / 2;
+        out[3] = bottom;
         return;
     case 1:
-        out[0] = 0; out[1] = i ? bottom / 2 : 0; out[2] = right; out[3] = i ? bottom : bottom / 2;
+        out[0] = 0;
+        out[1] = i ? bottom / 2 : 0;
+        out[2] = right;
+        out[3] = i ? bottom : bottom / 2;
         return;
     case 3:
         if (w > 2 * h) {
-            out[0] = i ? right / 2 : left; out[1] = top; out[2] = i ? right : right / 2; out[3] = bottom;
+            out[0] = i ? right / 2 : left;
+            out[1] = top;
+            out[2] = i ? right : right / 2;
+            out[3] = bottom;
             return;
         }
         if (h > w) {
-            out[0] = left; out[1] = i ? bottom / 2 : top; out[2] = right; out[3] = i ? bottom : bottom / 2;
+            out[0] = left;
+            out[1] = i ? bottom / 2 : top;
+            out[2] = right;
+            out[3] = i ? bottom : bottom / 2;
             return;
         }
         [[fallthrough]];
     default:
-        out[0] = i ? right / 2 : 0; out[1] = bottom / 4; out[2] = i ? right : right / 2; out[3] = 3 * bottom / 4;
+        out[0] = i ? right / 2 : 0;
+        out[1] = bottom / 4;
+        out[2] = i ? right : right / 2;
+        out[3] = 3 * bottom / 4;
         return;
     }
 }
@@ -262,7 +277,10 @@ int YRaceState::SetupRace()
             return 0;
         int32_t rect[4];
         SplitViewport(i, rect);
-        car->SetController(1, i, n == 1 ? p.startControls : i == 0 ? p.startControlsSplitscreen0 : p.startControlsSplitscreen1);
+        car->SetController(1, i,
+                           n == 1   ? p.startControls
+                           : i == 0 ? p.startControlsSplitscreen0
+                                    : p.startControlsSplitscreen1);
         CreatePlayerView(p.name, car, rect, session.net.sessionId, 1.0f);
         rules->rules.SetView(*car, car->viewLink != nullptr);
         if (car->viewLink) {
@@ -277,11 +295,12 @@ int YRaceState::SetupRace()
             yc->config.SetInt("fastLoad", "variant", p.curCarVariant);
         }
     }
-    const int32_t count = std::clamp(session.roster.opponentCount, 0, static_cast<int32_t>(YPlayerRoster::kMaxOpponents));
+    const int32_t count =
+        std::clamp(session.roster.opponentCount, 0, static_cast<int32_t>(YPlayerRoster::kMaxOpponents));
     for (int32_t k = 0; k < count; ++k) {
         const YOpponent& o = session.roster.opponents[k];
-        YCar* car = CreatePlayerCar(YPlayerRoster::BuiltInName(o.profileId), o.profileId, o.car, o.carVariant,
-                                    SlotFor(n + k));
+        YCar* car =
+            CreatePlayerCar(YPlayerRoster::BuiltInName(o.profileId), o.profileId, o.car, o.carVariant, SlotFor(n + k));
         if (!car) {
             YLog("race", "the car of opponent %d (car %d) cannot be made; left out", k, o.car);
             continue;

@@ -1,8 +1,11 @@
 // YRaceState: the race's weapons and defences, its rescue points, the
 // level's ambient sounds, the load progress observers and the input
 // script.
-#include "race/YRaceHost.h"
-#include "race/YRaceSession.h"
+#include "race/YRaceState.h"
+
+#include <cmath>
+#include <string>
+
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YLog.h"
@@ -11,15 +14,12 @@
 #include "race/YAmbientSlots.h"
 #include "race/YDefencePlaces.h"
 #include "race/YLevelEnv.h"
-#include "race/YRaceState.h"
+#include "race/YRaceHost.h"
+#include "race/YRaceSession.h"
 #include "race/YWeaponWorld.h"
+#include "render/YTextureManager.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YDefenceKinds.h"
-
-#include <cmath>
-#include <string>
-
-#include "render/YTextureManager.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ void YRaceState::CreateWeapons()
     session.items.defencePlaces = nullptr;
     defencePlaces.reset();
     weapons.reset();
-    weapons = std::make_unique<YWeaponWorld>(world, *host.PhysicsHost(), session.gameParams, &host.Level(), &host.Effects());
+    weapons =
+        std::make_unique<YWeaponWorld>(world, *host.PhysicsHost(), session.gameParams, &host.Level(), &host.Effects());
     weapons->session = &session.net;
     weapons->appSeed = &host.RandomSeed();
     weapons->platformRand = true;

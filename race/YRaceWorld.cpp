@@ -1,7 +1,5 @@
 #include "race/YRaceWorld.h"
 
-#include "race/YRaceRules.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -41,10 +39,7 @@ void Erase(std::vector<T*>& list, const void* e)
 
 }  // namespace
 
-YRaceWorld::YRaceWorld(YPhysicsHost* host, YLevel* level) : m_host(host), m_level(level)
-{
-    stepLength = 1.0f / 150;
-}
+YRaceWorld::YRaceWorld(YPhysicsHost* host, YLevel* level) : m_host(host), m_level(level) { stepLength = 1.0f / 150; }
 
 YRaceWorld::~YRaceWorld()
 {
@@ -405,8 +400,7 @@ void YRaceWorld::Retire()
         return true;
     };
     awakeBodies.erase(std::remove_if(awakeBodies.begin(), awakeBodies.end(), retire), awakeBodies.end());
-    activeEntities.erase(std::remove_if(activeEntities.begin(), activeEntities.end(), retire),
-                         activeEntities.end());
+    activeEntities.erase(std::remove_if(activeEntities.begin(), activeEntities.end(), retire), activeEntities.end());
 }
 
 void YRaceWorld::UpdateObjects()

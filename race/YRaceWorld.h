@@ -36,8 +36,8 @@
 #include "race/YRescuePointList.h"
 #include "race/YTriggerList.h"
 #include "vehicles/YBodyWorld.h"
-#include "vehicles/YCarHost.h"
 #include "vehicles/YCarEvents.h"
+#include "vehicles/YCarHost.h"
 #include "vehicles/YObjectGrid.h"
 #include "vehicles/YPhysicsConstants.h"
 

@@ -1,7 +1,8 @@
 // YRaceWorld: the cars, defences, rescue points and pooled projectiles the
 // race's cars and weapons ask for.
-#include "race/YProjectilePools.h"
 #include "race/YRaceWorld.h"
+
+#include "race/YProjectilePools.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YDefenceKinds.h"
 #include "vehicles/YPhysicsHost.h"
@@ -24,10 +25,7 @@ YGameEntity* YRaceWorld::DefenceAt(int32_t index)
                                                 : nullptr;
 }
 
-bool YRaceWorld::IsEnergyStation(const YGameEntity& entity)
-{
-    return entity.TypeId() == YEnergyStation::kTypeId;
-}
+bool YRaceWorld::IsEnergyStation(const YGameEntity& entity) { return entity.TypeId() == YEnergyStation::kTypeId; }
 
 YProjectile* YRaceWorld::AcquirePooledObject(int32_t kind)
 {

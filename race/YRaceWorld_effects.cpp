@@ -4,4 +4,3 @@
 #include "race/YCarEffects.h"
 
 YEffect* YRaceWorld::NewEffect(int32_t classId) { return NewCarEffect(classId, fx.scene, fx.effects); }
-

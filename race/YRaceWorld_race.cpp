@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ai/YAiManager.h"
-#include "race/YRaceRules.h"
 #include "race/YProjectilePools.h"
+#include "race/YRaceRules.h"
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"

@@ -3,6 +3,8 @@
 // listener.
 #include "race/YRaceWorld.h"
 
+#include <vector>
+
 #include "audio/YCollisionSounds.h"
 #include "audio/YSound.h"
 #include "core/YMatrix34.h"
@@ -13,8 +15,6 @@
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YRigidBody.h"
-
-#include <vector>
 
 namespace {
 

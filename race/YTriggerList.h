@@ -138,8 +138,7 @@ public:
     /// null: it stands at 0).
     YTriggerList(uint32_t* seed, YItemLists* items, const float* raceClock = nullptr)
         : m_seed(seed), m_items(items), m_clock(raceClock)
-    {
-    }
+    {}
     /// Where the seed, the item lists and the race clock are, for a list
     /// built before them.
     void SetSources(uint32_t* seed, YItemLists* items, const float* raceClock)

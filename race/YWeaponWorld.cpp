@@ -1,5 +1,7 @@
 #include "race/YWeaponWorld.h"
 
+#include <cstring>
+
 #include "core/YLog.h"
 #include "fx/YGameParams.h"
 #include "net/YNetSessionIf.h"
@@ -14,8 +16,6 @@
 #include "vehicles/YPhysicsHost.h"
 #include "vehicles/YProjectile.h"
 #include "vehicles/YStaticDefence.h"
-
-#include <cstring>
 
 YWeaponWorld::YWeaponWorld(YRaceWorld& world_, YPhysicsHost& app_, const YGameParams& params_, YLevel* level_,
                            YEffectsManager* effects_)

@@ -15,8 +15,8 @@
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
 
-void YWeaponWorld::SpawnExplosion(int32_t kind, const float velocity[3], const float normal[3],
-                                  const float position[3], int32_t material, float scale)
+void YWeaponWorld::SpawnExplosion(int32_t kind, const float velocity[3], const float normal[3], const float position[3],
+                                  int32_t material, float scale)
 {
     if (!effects)
         return;

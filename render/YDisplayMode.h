@@ -26,8 +26,7 @@ public:
     YDisplayMode() = default;
     YDisplayMode(int32_t w, int32_t h, int32_t bpp, int32_t hz, int32_t inWindow)
         : width(w), height(h), bitsPerPixel(bpp), refresh(hz), windowed(inWindow)
-    {
-    }
+    {}
     virtual ~YDisplayMode() = default;
     YDisplayMode(const YDisplayMode&) = delete;
     YDisplayMode& operator=(const YDisplayMode&) = delete;

@@ -70,7 +70,8 @@ int Compress(FILE* file, const uint8_t* pixels, int pitch, const YRendRect& rect
     jpeg_start_compress(&cinfo, TRUE);
     const int width = rect.right - rect.left;
     for (int y = rect.top; y < rect.bottom; ++y) {
-        const uint8_t* src = pixels + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(rect.left) * bytesPerPixel;
+        const uint8_t* src =
+            pixels + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(rect.left) * bytesPerPixel;
         for (int x = 0; x < width; ++x, src += bytesPerPixel) {
             line[3 * x + 0] = src[2];
             line[3 * x + 1] = src[1];
@@ -114,7 +115,8 @@ int WriteBmp32(const char* fileName, const uint8_t* pixels, int pitch, const YRe
     bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = rect.bottom - 1; ok && y >= rect.top; --y) {
-        const uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(rect.left) * 4;
+        const uint8_t* row =
+            pixels + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(rect.left) * 4;
         ok = std::fwrite(row, 1, rowBytes, f) == rowBytes;
     }
     return ok && out.Commit() ? 1 : 0;

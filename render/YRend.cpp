@@ -35,15 +35,9 @@ void YRend::Init()
     m_initialised = 0;
 }
 
-void YRend::Shutdown()
-{
-    m_initialised = 0;
-}
+void YRend::Shutdown() { m_initialised = 0; }
 
-double YRend::GetTime()
-{
-    return static_cast<double>(plat::TimeMs()) * 0.001;
-}
+double YRend::GetTime() { return static_cast<double>(plat::TimeMs()) * 0.001; }
 
 void YRend::PostAppEvent(uint32_t id)
 {
@@ -149,7 +143,4 @@ void YRend::Refuse(const char* what)
         YLog("render", "refused %s (%d so far)", what, m_refused);
 }
 
-int YRend::NextRandom()
-{
-    return plat::RandStep(m_host->RandomSeed());
-}
+int YRend::NextRandom() { return plat::RandStep(m_host->RandomSeed()); }

@@ -75,11 +75,11 @@ struct YCloud {
 
 class YRend : public YRendNull {
 public:
-    static constexpr int kStackSize = 40;    ///< transform-stack entries
-    static constexpr int kStageCount = 4;    ///< texture stages of the cache
+    static constexpr int kStackSize = 40;  ///< transform-stack entries
+    static constexpr int kStageCount = 4;  ///< texture stages of the cache
     static constexpr int kMaxClouds = 100;
     static constexpr int kShotNameSize = 512;
-    static constexpr int kMaxSamples = 30;   ///< screenshot sample count limit
+    static constexpr int kMaxSamples = 30;  ///< screenshot sample count limit
     /// Largest capture edge with its margin: bounds the capture buffers
     /// (a frame of 16,484 x 16,484 pixels is 1 GiB per buffer).
     static constexpr int kMaxCaptureEdge = 16384 + 100;
@@ -88,8 +88,8 @@ public:
     static constexpr int kShotBmp = 0;
     static constexpr int kShotJpeg = 2;
     /// Node flags of SetModelMatrix.
-    static constexpr uint32_t kFaceViewer = 0x800000;   ///< rotation replaced: faces the viewer
-    static constexpr uint32_t kKeepZAxis = 0x1000000;   ///< with kFaceViewer: turns about its own z
+    static constexpr uint32_t kFaceViewer = 0x800000;  ///< rotation replaced: faces the viewer
+    static constexpr uint32_t kKeepZAxis = 0x1000000;  ///< with kFaceViewer: turns about its own z
     /// Node flag bit of the pass: set means pass 0.
     static constexpr uint32_t kPass0Flag = 1u << 22;
 
@@ -146,8 +146,7 @@ public:
     /// 29: viewport and projection of a 3D view; pushes the camera.
     virtual void SetView3D(const YRendRect* /*rect*/, float /*fovDegrees*/, float /*nearDist*/,
                            const YMatrix34* /*camera*/)
-    {
-    }
+    {}
     /// 30: clears the colour and/or depth buffer.
     virtual void Clear(int /*color*/, int /*depth*/) {}
     /// 31: clears a screen rectangle and sets up an orthographic pass over it.
@@ -265,8 +264,7 @@ public:
     virtual void BindMaterialTexture(int /*request*/, int /*envMode*/, float /*phase*/, float /*speed*/) {}
     virtual void BindMaterialPass(int /*request0*/, int /*mode0*/, int /*request1*/, int /*mode1*/, float /*phase*/,
                                   float /*speed*/)
-    {
-    }
+    {}
     virtual void SetupTextureUnit(int /*texture*/, int /*envMode*/) {}
     /// 81: empty.
     virtual void Reserved81(int, int, int, int) {}
@@ -542,8 +540,7 @@ protected:
     /// Creates the render window of CreateRenderWindow (class "Scrapvolt",
     /// no parent). A back end whose device needs more of the window (an
     /// OpenGL pixel format) replaces it and calls this one.
-    virtual plat::WindowHandle MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width,
-                                                int height);
+    virtual plat::WindowHandle MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width, int height);
 
     /// Counts one refused record and logs the first ones.
     void Refuse(const char* what);
@@ -608,8 +605,8 @@ protected:
     float m_v = 0.0f;
     YRendVertex* m_vertices = nullptr;  ///< set by the back end's BeginPrimitive
     int32_t m_vertexCount = 0;
-    int32_t m_vertexMax = 0;            ///< announced by BeginPrimitive
-    uint16_t* m_indices = nullptr;      ///< null: drawn without indices
+    int32_t m_vertexMax = 0;        ///< announced by BeginPrimitive
+    uint16_t* m_indices = nullptr;  ///< null: drawn without indices
     int32_t m_indexCount = 0;
     int32_t m_indexMax = 0;
     int32_t m_primType = 0;
@@ -651,6 +648,5 @@ private:
     /// The loop of both mesh queueing forms (YRend_meshes.cpp).
     template <typename AddRecord>
     void QueueGroupRuns(const int32_t* materials, int handleCount, const uint16_t* offsets, int groupCount,
-                        const YMeshGroup* groups, const YMeshNodeDraw& node, const YMeshCullData* cull,
-                        AddRecord add);
+                        const YMeshGroup* groups, const YMeshNodeDraw& node, const YMeshCullData* cull, AddRecord add);
 };

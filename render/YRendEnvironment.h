@@ -18,13 +18,13 @@ struct YCloudLayerParams {
     float speedX = 0.0f;  ///< texture scroll speed
     float speedY = 0.0f;
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  ///< centre colour; the rim has alpha 0
-    int32_t texture = 0;  ///< texture request ("CLOUD_LAYER_%c_TEXTURE")
+    int32_t texture = 0;                        ///< texture request ("CLOUD_LAYER_%c_TEXTURE")
 };
 
 /// One kind of cloud billboard.
 struct YCloudKind {
-    int32_t texture = 0;        ///< texture request ("CLOUD_%c_TEXTURE")
-    float widthFactor = 1.0f;   ///< "CLOUD_%c_SCALE"
+    int32_t texture = 0;       ///< texture request ("CLOUD_%c_TEXTURE")
+    float widthFactor = 1.0f;  ///< "CLOUD_%c_SCALE"
     float heightFactor = 1.0f;
 };
 
@@ -44,13 +44,13 @@ struct YRendEnvironment {
         layers[2].height = 0.6f;
     }
 
-    float sky = 1.0f;           ///< "SKY": the sky box is drawn when not 0
-    float skyPos = 0.5f;        ///< "SKY_POS": 0 full cube, 0.5 half cube, 1 flat square
-    float cloudCount = 10.0f;   ///< "CLOUD_COUNT", 0..100
-    float cloudHeight0 = 0.2f;  ///< "CLOUD_HEIGHT0": lowest cloud top, fraction of the half size
-    float cloudHeight1 = 0.5f;  ///< "CLOUD_HEIGHT1": highest cloud top
-    float cloudSize = 0.5f;     ///< "CLOUD_SIZE"
-    float cloudSpeed = 0.5f;    ///< "CLOUD_SPEED": mean angular speed of the ring
+    float sky = 1.0f;                                ///< "SKY": the sky box is drawn when not 0
+    float skyPos = 0.5f;                             ///< "SKY_POS": 0 full cube, 0.5 half cube, 1 flat square
+    float cloudCount = 10.0f;                        ///< "CLOUD_COUNT", 0..100
+    float cloudHeight0 = 0.2f;                       ///< "CLOUD_HEIGHT0": lowest cloud top, fraction of the half size
+    float cloudHeight1 = 0.5f;                       ///< "CLOUD_HEIGHT1": highest cloud top
+    float cloudSize = 0.5f;                          ///< "CLOUD_SIZE"
+    float cloudSpeed = 0.5f;                         ///< "CLOUD_SPEED": mean angular speed of the ring
     float cloudColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};  ///< "CLOUD_COLOR_R" .. "_A"
     float cloudLayerCount = 1.0f;                    ///< "CLOUD_LAYER_COUNT", 0..3
     YCloudLayerParams layers[kLayerCount];
@@ -61,12 +61,12 @@ struct YRendEnvironment {
     int32_t cloudKindCount = 0;  ///< kinds whose texture request was found
 
     // Fog and the clear colour.
-    float fog = 1.0f;                           ///< "FOG": not 0 = fog in the level
-    float fogColor[3] = {0.5f, 0.5f, 0.5f};     ///< "FOG_COLOR_R" .. "_B"
-    float fogDensity = 0.001f;                  ///< "FOG_DENSITY"
-    float fogMode = 0.0f;                       ///< "FOG_MODE": 0 linear, 1 exponential, 2 squared
-    float fogRange[2] = {0.3f, 1.0f};           ///< "FOG_RANGE_0", "_1": fractions of the view distance
-    float backColor[3] = {0.1f, 0.1f, 0.2f};    ///< "BACK_COLOR_R" .. "_B"
+    float fog = 1.0f;                         ///< "FOG": not 0 = fog in the level
+    float fogColor[3] = {0.5f, 0.5f, 0.5f};   ///< "FOG_COLOR_R" .. "_B"
+    float fogDensity = 0.001f;                ///< "FOG_DENSITY"
+    float fogMode = 0.0f;                     ///< "FOG_MODE": 0 linear, 1 exponential, 2 squared
+    float fogRange[2] = {0.3f, 1.0f};         ///< "FOG_RANGE_0", "_1": fractions of the view distance
+    float backColor[3] = {0.1f, 0.1f, 0.2f};  ///< "BACK_COLOR_R" .. "_B"
     /// The environment-map texture requests E0, E1, E2 of the reflecting
     /// material kinds.
     int32_t envMaps[3] = {0, 0, 0};

@@ -20,8 +20,8 @@ struct YRendEnvironment;
 
 /// The shadow geometry built for the view being drawn (the shadow manager's).
 struct YRendShadows {
-    uint32_t mode = 0;        ///< bit 0: shadows on ("shadow"/"active")
-    int32_t vertexCount = 0;  ///< vertices of positions, uvs and colors
+    uint32_t mode = 0;                 ///< bit 0: shadows on ("shadow"/"active")
+    int32_t vertexCount = 0;           ///< vertices of positions, uvs and colors
     const float* positions = nullptr;  ///< 3 floats per vertex
     const float* uvs = nullptr;        ///< 2 floats per vertex
     const float* colors = nullptr;     ///< 4 floats per vertex, red, green, blue, alpha
@@ -100,6 +100,5 @@ public:
     /// draws itself, the transform is popped.
     virtual void DrawWidgetItem(const void* /*widget*/, float /*dx*/, float /*dy*/, float /*sx*/, float /*sy*/,
                                 float /*alpha*/)
-    {
-    }
+    {}
 };

@@ -29,8 +29,8 @@ constexpr YIntKey kBrightness{"rend", "brightness", 10, 0, 20, "brightness, 10 n
 constexpr YIntKey kContrast{"rend", "contrast", 10, 0, 20, "contrast, 10 neutral"};
 constexpr YIntKey kAntialias{"rend", "antialias", 1, 0, 16, "multisampling samples wanted, 0 off"};
 constexpr YIntKey kAntialiasQuincunx{"rend", "antialiasQuincunx", 1, 0, 1, "quincunx multisampling"};
-constexpr YIntKey kUseWinForCapturing{"rend", "useWinForCapturing", 1, 0, 1,
-                                      "screenshots read from the window, not the whole screen"};
+constexpr YIntKey kUseWinForCapturing{
+    "rend", "useWinForCapturing", 1, 0, 1, "screenshots read from the window, not the whole screen"};
 
 // OpenGL back end ("rendGL").
 constexpr YIntKey kGLVoodoo{"rendGL", "voodoo", 0, 0, 1, "the 3Dfx driver's limits"};
@@ -38,8 +38,8 @@ constexpr YIntKey kGLSwapControl{"rendGL", "swapControl1", 0, 0, 1, "wait for th
 constexpr YIntKey kGLUseVertexArray{"rendGL", "useVertexArray", 1, 0, 1, "client vertex arrays"};
 constexpr YIntKey kGLType{"rendGL", "gltype", 0, 0, 1, "OpenGL driver: 0 the system's, 1 the 3Dfx one"};
 constexpr YIntKey kGLPreTransform{"rendGL", "preTransform", 0, 0, 1, "vertices transformed by the processor"};
-constexpr YIntKey kGLPreTransformSemi{"rendGL", "preTransformSemi", 0, 0, 1,
-                                      "translucent vertices transformed by the processor"};
+constexpr YIntKey kGLPreTransformSemi{
+    "rendGL", "preTransformSemi", 0, 0, 1, "translucent vertices transformed by the processor"};
 
 // Textures ("text", "path").
 constexpr YIntKey kMicro{"text", "micro", 1, 0, 1, "detail textures"};

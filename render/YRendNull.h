@@ -39,8 +39,7 @@ public:
     /// 1: a texture for the canvas from pixels (format 1: 8 bits, 3: 24 bits,
     /// 4: 32-bit RGBA); with mipmaps wanted the buffer has room for the whole
     /// mip chain behind the image. Texture handle, kNoTexture on failure.
-    virtual int CreateCanvasTexture(uint8_t* /*pixels*/, int /*width*/, int /*height*/, int /*mipmaps*/,
-                                    int /*format*/)
+    virtual int CreateCanvasTexture(uint8_t* /*pixels*/, int /*width*/, int /*height*/, int /*mipmaps*/, int /*format*/)
     {
         return kNoTexture;
     }
@@ -56,8 +55,7 @@ public:
     /// 6: a textured rectangle into the open quad batch.
     virtual void DrawQuad2D(int /*texture*/, float /*x0*/, float /*y0*/, float /*x1*/, float /*y1*/, float /*u0*/,
                             float /*v0*/, float /*u1*/, float /*v1*/)
-    {
-    }
+    {}
     /// 7: ends the open textured batch, if any.
     virtual void FlushPrimitive() {}
     /// 8: how many triangles the next triangle batch holds; answers the count.

@@ -31,16 +31,16 @@ struct YMaterialDesc {
     float vectors[4][3];   ///< four 3-float vectors, read by the back ends' material passes
     char textureName[32];  ///< zero-terminated
     char textureName2[32];
-    int32_t texture;        ///< texture request of the texture manager
-    int32_t texture2;       ///< second texture request
-    float param30;          ///< read by the back ends; 1.0 after Init
-    int32_t param31;        ///< read by the back ends; Init leaves it alone
+    int32_t texture;   ///< texture request of the texture manager
+    int32_t texture2;  ///< second texture request
+    float param30;     ///< read by the back ends; 1.0 after Init
+    int32_t param31;   ///< read by the back ends; Init leaves it alone
     int32_t param32;
     int32_t param33;
-    float secondScale;      ///< second-coordinate scale; 30.0 after Init
-    int32_t sortKey;        ///< sort key; bits 0x300 select coordinate set 1 for the second texture
+    float secondScale;  ///< second-coordinate scale; 30.0 after Init
+    int32_t sortKey;    ///< sort key; bits 0x300 select coordinate set 1 for the second texture
     int32_t param36;
-    int32_t kind;           ///< 0..35; 3 after Init
+    int32_t kind;  ///< 0..35; 3 after Init
 
     /// The description's defaults: vectors 0, names empty, requests 0,
     /// param30 1.0, param32/33 0, secondScale 30.0, sortKey and param36 0,
@@ -88,16 +88,16 @@ struct YMeshGroup {
     uint16_t vertexCount = 0;  ///< vertices used, counted from the base vertex
     uint16_t baseVertex = 0;
     uint32_t firstPrim = 0;
-    uint16_t material = 0;  ///< index within a material set
+    uint16_t material = 0;    ///< index within a material set
     uint16_t wordOffset = 0;  ///< as stored
 };
 
 /// What the mesh queueing reads of a node and its mesh instance.
 struct YMeshNodeDraw {
-    int32_t matrix = 0;    ///< the node's view-matrix slot
-    uint32_t flags = 0;    ///< the node's flags
-    float opacity = 1.0f;  ///< the node's opacity
-    float alpha = 1.0f;    ///< the node's effective alpha (written by the vertex update)
+    int32_t matrix = 0;                ///< the node's view-matrix slot
+    uint32_t flags = 0;                ///< the node's flags
+    float opacity = 1.0f;              ///< the node's opacity
+    float alpha = 1.0f;                ///< the node's effective alpha (written by the vertex update)
     const float* envCoords = nullptr;  ///< the instance's buffers (client arrays)
     const void* colors = nullptr;
     float alphaDistance = 1.0f;  ///< the level's "ALPHA_DISTANCE": 1.0 fades nothing
@@ -127,8 +127,8 @@ struct YRendArrays {
 
 /// One queued primitive range (or, from QueueDrawItem, one image item).
 struct YDrawItem {
-    int32_t matrix = 0;  ///< matrix-pool index of its transform
-    YRangeRecord range;  ///< zero for image items
+    int32_t matrix = 0;                  ///< matrix-pool index of its transform
+    YRangeRecord range;                  ///< zero for image items
     const YPrimGroup* groups = nullptr;  ///< range.groupCount groups from range.firstGroup
     const uint16_t* indices = nullptr;   ///< consumed group after group from range.firstIndex
     const float* positions = nullptr;    ///< 3 floats per vertex
@@ -156,8 +156,8 @@ struct YMeshBatch {
     YRangeRecord geometry;
     const YRangeRecord* ranges = nullptr;
     const YPrimGroup* primitives = nullptr;  ///< geometry.groupCount from geometry.firstGroup
-    int32_t arrays[2] = {-1, -1};  ///< vertex-array handles the back ends bind: the mesh's, the instance's
-    int32_t next = -1;             ///< next batch of the material's chain
+    int32_t arrays[2] = {-1, -1};            ///< vertex-array handles the back ends bind: the mesh's, the instance's
+    int32_t next = -1;                       ///< next batch of the material's chain
     int32_t material = 0;
     uint32_t color = 0;
     uint32_t flags = 0;

@@ -83,8 +83,8 @@ struct YRendSettings {
     int32_t maxTextureSize = 0;      ///< edge the device reports
     int32_t maxTextureSizeReal = 0;  ///< largest edge the device really accepts
     int32_t lodBiasSupported = 0;
-    float lodBiasMax = 0.0f;  ///< 8.0 where supported
-    float lodBiasMin = 0.0f;  ///< -8.0 where supported
+    float lodBiasMax = 0.0f;         ///< 8.0 where supported
+    float lodBiasMin = 0.0f;         ///< -8.0 where supported
     int32_t compressedTextures = 0;  ///< block-compressed textures
     int32_t gammaCalibration = 0;
     int32_t fullscreenGamma = 0;
@@ -112,7 +112,7 @@ struct YRendSettings {
     // Settings of the full read only.
     float particleAmount[3] = {};  ///< density factors of particle levels 1..3
     int32_t lens = 0;
-    float tint = 0.0f;  ///< tint amount of the view being drawn (its player's screen flash)
+    float tint = 0.0f;   ///< tint amount of the view being drawn (its player's screen flash)
     int32_t micro = 0;   ///< detail textures
     int32_t damage = 0;  ///< damage textures
     int32_t dither = 0;  ///< BeginFrame sets render state 5 from it
@@ -122,12 +122,12 @@ struct YRendSettings {
     int32_t textures16 = 0;
     int32_t textures16Dither = 0;
     int32_t objectsLighted = 0;
-    int32_t floatColor = 0;       ///< vertex colours as 4 floats (stride 16) instead of 4 bytes
-    int32_t colorBytesRGB = 0;    ///< capability word the back ends set after floatColor (OpenGL: 1)
-    int32_t meshVertexArrays = 0; ///< capability word the back ends set after that (OpenGL: 0)
-    int32_t mipMode = 0;          ///< mipmap mode of 3D textures, first texture class
-    int32_t mipModeB = 0;         ///< the same value for the second texture class
-    int32_t mipMode2D = 0;        ///< 0: canvas textures get no mipmaps
+    int32_t floatColor = 0;        ///< vertex colours as 4 floats (stride 16) instead of 4 bytes
+    int32_t colorBytesRGB = 0;     ///< capability word the back ends set after floatColor (OpenGL: 1)
+    int32_t meshVertexArrays = 0;  ///< capability word the back ends set after that (OpenGL: 0)
+    int32_t mipMode = 0;           ///< mipmap mode of 3D textures, first texture class
+    int32_t mipModeB = 0;          ///< the same value for the second texture class
+    int32_t mipMode2D = 0;         ///< 0: canvas textures get no mipmaps
     int32_t minMode = 0;
     int32_t magMode = 0;
     float anisotropic = 0.0f;
@@ -141,8 +141,8 @@ struct YRendSettings {
 /// What the renderer reads of a camera view. The scene's view derives from
 /// it.
 struct YRendView {
-    YMatrix34 camera{};       ///< the camera's transform; the renderer uses its rotation
-    float position[3] = {};   ///< camera position in the world
+    YMatrix34 camera{};      ///< the camera's transform; the renderer uses its rotation
+    float position[3] = {};  ///< camera position in the world
     /// The clip planes, seven floats each: the normal, the absolute values
     /// of its components, the distance d; a point p is inside when
     /// normal · p >= d. Order: 0 near, 1 left, 2 right, 3 far, 4 top,

@@ -1,18 +1,16 @@
 // The canvas's 2D drawing on the immediate mode, and the screen-space quads
 // of the level passes (glows and fades).
 
-#include "core/YMipChain.h"
 #include "render/YRend.h"
+
+#include "core/YMipChain.h"
 
 namespace {
 
 constexpr float kQuadDepth = -1.1f;     // textured rectangles
 constexpr float kPolygonDepth = -2.2f;  // textured polygons
 
-uint32_t WithAlpha(uint32_t rgb, uint32_t alpha)
-{
-    return (rgb & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24);
-}
+uint32_t WithAlpha(uint32_t rgb, uint32_t alpha) { return (rgb & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24); }
 
 /// A textured square of half size h about (cx, cy) at depth z, corners from
 /// (+h, +h) round to (+h, -h), texture corners (0, 0) to (0, 1).
@@ -192,10 +190,7 @@ int YRend::DrawRect2D(float x0, float y0, float x1, float y1, int mode, uint32_t
     return 1;
 }
 
-void YRend::ReapplyScissor()
-{
-    SetScissor(&m_viewport);
-}
+void YRend::ReapplyScissor() { SetScissor(&m_viewport); }
 
 // ---- Screen-space quads of the level passes -------------------------------------------
 

@@ -1,6 +1,8 @@
 // Colours, the transform stack and matrix pool, the cached state setters and
 // fixed state sets, the corner light of lit sprites and the 16-bit dither.
 
+#include "render/YRend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "core/YMath.h"
 #include "core/YVec3.h"
-#include "render/YRend.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
 
@@ -34,15 +35,9 @@ uint32_t YRend::PackColor(float r, float g, float b, float a)
     return (ColorByte(a) << 24) | (ColorByte(r) << 16) | (ColorByte(g) << 8) | ColorByte(b);
 }
 
-void YRend::SetColor3(float r, float g, float b)
-{
-    m_color = PackColor(r, g, b, 1.0f);
-}
+void YRend::SetColor3(float r, float g, float b) { m_color = PackColor(r, g, b, 1.0f); }
 
-void YRend::SetColor4(float r, float g, float b, float a)
-{
-    m_color = PackColor(r, g, b, a);
-}
+void YRend::SetColor4(float r, float g, float b, float a) { m_color = PackColor(r, g, b, a); }
 
 int YRend::SetColorPacked(uint32_t color)
 {
@@ -125,10 +120,7 @@ void YRend::SetModelMatrix(const YMatrix34& m, uint32_t flags)
     ++m_stackDepth;
 }
 
-int YRend::AllocMatrixSlot()
-{
-    return m_matrices.Add();
-}
+int YRend::AllocMatrixSlot() { return m_matrices.Add(); }
 
 int YRend::StoreCurrentMatrix()
 {

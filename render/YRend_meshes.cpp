@@ -16,9 +16,9 @@ constexpr uint32_t kItemPreTransformed = 0x4000;
 // One loop serves both forms: `add` makes the record for groups [i, j) and
 // answers its index (or -1 when refused) and where to chain it.
 template <typename AddRecord>
-void YRend::QueueGroupRuns(const int32_t* materials, int handleCount, const uint16_t* offsets,
-                           int groupCount, const YMeshGroup* groups, const YMeshNodeDraw& node,
-                           const YMeshCullData* cull, AddRecord add)
+void YRend::QueueGroupRuns(const int32_t* materials, int handleCount, const uint16_t* offsets, int groupCount,
+                           const YMeshGroup* groups, const YMeshNodeDraw& node, const YMeshCullData* cull,
+                           AddRecord add)
 {
     if (!groups || !materials || groupCount <= 0)
         return;
@@ -82,8 +82,7 @@ void YRend::QueueGroupRuns(const int32_t* materials, int handleCount, const uint
 
         const int pass = (flags & kPass0Flag) ? 0 : 1;
         const int kind = m.desc.kind;
-        const float depth =
-            node.matrix >= 0 && node.matrix < m_matrices.Count() ? m_matrices[node.matrix].m[11] : 0.0f;
+        const float depth = node.matrix >= 0 && node.matrix < m_matrices.Count() ? m_matrices[node.matrix].m[11] : 0.0f;
         const bool sorted = KindIsDepthSorted(kind) || node.opacity != 1.0f;
         if (sorted || kind == kKindChainAndBucket)
             AddSortEntry((kind == kKindBeam ? 1 : 0) + 2 * pass, ref, depth);
@@ -104,8 +103,8 @@ void YRend::QueueMeshGroups(const int32_t* materials, int handleCount, const uin
                             const YMeshCullData* cull)
 {
     QueueGroupRuns(materials, handleCount, offsets, groupCount, groups, node, cull,
-                   [&](int i, const YRangeRecord& range, int material, uint32_t flags, float alpha,
-                       int32_t*& head, int32_t*& next, int32_t& ref) -> int {
+                   [&](int i, const YRangeRecord& range, int material, uint32_t flags, float alpha, int32_t*& head,
+                       int32_t*& next, int32_t& ref) -> int {
                        if (m_items.Count() >= kMaxSortable) {
                            Refuse("draw item beyond the sortable count");
                            return -1;
@@ -123,8 +122,8 @@ void YRend::QueueMeshGroups(const int32_t* materials, int handleCount, const uin
                        item.uv2 = node.envCoords;
                        item.colors = node.colors;
                        item.material = material;
-                       item.color = PackColor(m_materialColor[0], m_materialColor[1], m_materialColor[2],
-                                              m_materialColor[3]);
+                       item.color =
+                           PackColor(m_materialColor[0], m_materialColor[1], m_materialColor[2], m_materialColor[3]);
                        item.flags = flags;
                        item.opacity = alpha;
                        head = &m_materials[material].firstItem;
@@ -134,14 +133,14 @@ void YRend::QueueMeshGroups(const int32_t* materials, int handleCount, const uin
                    });
 }
 
-void YRend::QueueMeshGroupsArrays(int32_t instanceHandle, int32_t meshHandle, const int32_t* materials,
-                                  int handleCount, const uint16_t* offsets, int groupCount, const YMeshGroup* groups,
+void YRend::QueueMeshGroupsArrays(int32_t instanceHandle, int32_t meshHandle, const int32_t* materials, int handleCount,
+                                  const uint16_t* offsets, int groupCount, const YMeshGroup* groups,
                                   const YPrimGroup* primitives, const YMeshNodeDraw& node, const YMeshCullData* cull)
 {
     MarkArraysUsed(instanceHandle, meshHandle);
     QueueGroupRuns(materials, handleCount, offsets, groupCount, groups, node, cull,
-                   [&](int i, const YRangeRecord& range, int material, uint32_t flags, float alpha,
-                       int32_t*& head, int32_t*& next, int32_t& ref) -> int {
+                   [&](int i, const YRangeRecord& range, int material, uint32_t flags, float alpha, int32_t*& head,
+                       int32_t*& next, int32_t& ref) -> int {
                        if (m_batches.Count() >= kMaxSortable) {
                            Refuse("mesh batch beyond the sortable count");
                            return -1;
@@ -156,8 +155,8 @@ void YRend::QueueMeshGroupsArrays(int32_t instanceHandle, int32_t meshHandle, co
                        b.arrays[0] = meshHandle;
                        b.arrays[1] = instanceHandle;
                        b.material = material;
-                       b.color = PackColor(m_materialColor[0], m_materialColor[1], m_materialColor[2],
-                                           m_materialColor[3]);
+                       b.color =
+                           PackColor(m_materialColor[0], m_materialColor[1], m_materialColor[2], m_materialColor[3]);
                        b.flags = flags;
                        b.opacity = alpha;
                        head = &m_materials[material].firstBatch;

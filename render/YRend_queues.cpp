@@ -1,11 +1,11 @@
 // The material table, the per-view render queues and their sorting.
 
+#include "render/YRend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
-
-#include "render/YRend.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ constexpr bool kDepthSorted[kMaterialKindCount] = {
 /// The largest draw-item index a sort entry can name.
 constexpr int32_t kMaxDrawItems = kSortMeshBase;
 
-int Sign(int64_t v)
-{
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
+int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 template <typename T>
 int ComparePointers(const T* a, const T* b)
@@ -38,15 +35,9 @@ int ComparePointers(const T* a, const T* b)
 
 }  // namespace
 
-bool KindUsesSecondTexture(int32_t kind)
-{
-    return kind >= 0 && kind < kMaterialKindCount && kSecondTexture[kind];
-}
+bool KindUsesSecondTexture(int32_t kind) { return kind >= 0 && kind < kMaterialKindCount && kSecondTexture[kind]; }
 
-bool KindIsDepthSorted(int32_t kind)
-{
-    return kind >= 0 && kind < kMaterialKindCount && kDepthSorted[kind];
-}
+bool KindIsDepthSorted(int32_t kind) { return kind >= 0 && kind < kMaterialKindCount && kDepthSorted[kind]; }
 
 void YMaterialDesc::Init()
 {
@@ -107,9 +98,8 @@ int YRend::AddSortEntry(int bucket, int32_t ref, float depth)
 // ---- Queueing ------------------------------------------------------------------------
 
 void YRend::QueueTriangles(int remapCount, const int32_t* remap, int count, const YRangeRecord* ranges,
-                           const YPrimGroup* groups, const uint16_t* indices, const float* positions,
-                           const float* uv0, const float* uv1, const YRendArrays* arrays, int matrix, uint32_t flags,
-                           float opacity)
+                           const YPrimGroup* groups, const uint16_t* indices, const float* positions, const float* uv0,
+                           const float* uv1, const YRendArrays* arrays, int matrix, uint32_t flags, float opacity)
 {
     if (count < 1 || !ranges)
         return;
@@ -163,8 +153,8 @@ void YRend::QueueTriangles(int remapCount, const int32_t* remap, int count, cons
 
 void YRend::QueueTrianglesRemapped(int remapCount, const int32_t* remap, int count, const YRangeRecord* ranges,
                                    const YPrimGroup* groups, const uint16_t* indices, const float* positions,
-                                   const float* uv0, const float* uv1, const void* colors, int matrix,
-                                   uint32_t flags, float opacity)
+                                   const float* uv0, const float* uv1, const void* colors, int matrix, uint32_t flags,
+                                   float opacity)
 {
     YRendArrays arrays;
     arrays.colors = colors;
@@ -296,7 +286,7 @@ void YRend::SortDrawLists()
         for (int i = 0; i < pl.Count(); ++i)
             list[static_cast<size_t>(i)] = pl[i];
         std::sort(list.begin(), list.end(),
-                         [](const YRendMaterial* a, const YRendMaterial* b) { return CompareDrawItems(*a, *b) < 0; });
+                  [](const YRendMaterial* a, const YRendMaterial* b) { return CompareDrawItems(*a, *b) < 0; });
         for (int i = 0; i < pl.Count(); ++i)
             pl[i] = list[static_cast<size_t>(i)];
     }

@@ -1,6 +1,8 @@
 // Screenshots: capture buffers, the pending request, frame averaging and
 // the file.
 
+#include "render/YRend.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +16,8 @@
 #include "core/YStr.h"
 #include "platform/PlatFile.h"
 #include "render/YImageWriters.h"
-#include "render/YRend.h"
-#include "render/YRendKeys.h"
 #include "render/YRendHost.h"
+#include "render/YRendKeys.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 // the default back when a key is missing. The back ends read their own
 // section after this base part.
 
-#include "core/YConfig.h"
 #include "render/YRend.h"
-#include "render/YRendKeys.h"
+
+#include "core/YConfig.h"
 #include "render/YRendHost.h"
+#include "render/YRendKeys.h"
 
 void YRend::ReadSettings(int refreshOnly)
 {

@@ -4,9 +4,10 @@
 // camera-centred coordinates (the camera's rotation only), so the sky never
 // comes nearer.
 
+#include "render/YRend.h"
+
 #include <cmath>
 
-#include "render/YRend.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
 
@@ -23,18 +24,16 @@ struct SkyFace {
 
 constexpr SkyFace kSkyFaces[5] = {
     {4, {2, 3, 0, 1}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},  // top
-    {3, {2, 6, 5, 3}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
-    {1, {1, 0, 4, 7}, {{1, 0}, {0, 0}, {0, 1}, {1, 1}}},
-    {0, {5, 4, 0, 3}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
-    {2, {6, 2, 1, 7}, {{1, 1}, {1, 0}, {0, 0}, {0, 1}}},
+    {3, {2, 6, 5, 3}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, {1, {1, 0, 4, 7}, {{1, 0}, {0, 0}, {0, 1}, {1, 1}}},
+    {0, {5, 4, 0, 3}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}}, {2, {6, 2, 1, 7}, {{1, 1}, {1, 0}, {0, 0}, {0, 1}}},
 };
 
 /// The frustum planes whose normals cull sky faces (plane 3 is not tested).
 constexpr int kSkyPlanes[4] = {0, 1, 2, 4};
 
 /// Directions of the cloud-layer fans; the diagonals are 0.7, not 1/sqrt(2).
-constexpr float kLayerDirs[9][2] = {{1, 0},     {0.7f, 0.7f},   {0, 1},  {-0.7f, 0.7f}, {-1, 0},
-                                    {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}, {1, 0}};
+constexpr float kLayerDirs[9][2] = {{1, 0},         {0.7f, 0.7f}, {0, 1},        {-0.7f, 0.7f}, {-1, 0},
+                                    {-0.7f, -0.7f}, {0, -1},      {0.7f, -0.7f}, {1, 0}};
 
 }  // namespace
 
@@ -130,8 +129,8 @@ void YRend::DrawClouds(const YRendEnvironment& env, float s, float dt)
     DisableState(kStateFog);
     SetBlendCached(kBlendSrcAlphaInvSrcAlpha);
 
-    const int kinds = env.cloudKindCount < YRendEnvironment::kMaxCloudKinds ? env.cloudKindCount
-                                                                            : YRendEnvironment::kMaxCloudKinds;
+    const int kinds =
+        env.cloudKindCount < YRendEnvironment::kMaxCloudKinds ? env.cloudKindCount : YRendEnvironment::kMaxCloudKinds;
     if (m_cloudCount == 0) {
         const float wanted = env.cloudCount > kMaxClouds ? static_cast<float>(kMaxClouds) : env.cloudCount;
         const int count = static_cast<int>(wanted);

@@ -1,10 +1,11 @@
 // The sprites that are not depth-sorted, drawn grouped by material and mode.
 // Sprites are camera-space: every quad lies in a plane of constant depth.
 
+#include "render/YRend.h"
+
 #include <cmath>
 
 #include "core/YMath.h"
-#include "render/YRend.h"
 #include "render/YRendHost.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // Renderer start: the adapter loop, the display-mode search, the render
 // window and the base part of StopDevice.
 
+#include "render/YRend.h"
+
 #include <cmath>
 
 #include "core/YConfig.h"
 #include "core/YLog.h"
-#include "render/YRend.h"
 #include "render/YRendHost.h"
 
 namespace {
@@ -27,10 +28,7 @@ YRendAdapter* YRend::GetAdapter(int index) const
     return index >= 0 && index < m_adapters.count ? m_adapters[index] : nullptr;
 }
 
-YDisplayMode* YRend::GetMode(int index) const
-{
-    return index >= 0 && index < m_modes.count ? m_modes[index] : nullptr;
-}
+YDisplayMode* YRend::GetMode(int index) const { return index >= 0 && index < m_modes.count ? m_modes[index] : nullptr; }
 
 int YRend::SelectAdapter(int index)
 {

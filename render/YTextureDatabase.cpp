@@ -17,15 +17,12 @@ void Put32(uint8_t* p, uint32_t v)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t Get32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
@@ -33,9 +30,9 @@ uint32_t Get32(const uint8_t* p)
 void EncodeTextureDbHeader(const YTextureDbHeader& h, uint8_t* out)
 {
     std::memcpy(out, h.magic, 4);
-    const uint32_t words[9] = {h.version,      h.time,           h.dataEnd,
-                               h.blockCount,   h.textureCount,   h.stringPoolSize,
-                               h.blockTableOffset, h.textureTableOffset, h.stringPoolOffset};
+    const uint32_t words[9] = {h.version,         h.time,           h.dataEnd,          h.blockCount,
+                               h.textureCount,    h.stringPoolSize, h.blockTableOffset, h.textureTableOffset,
+                               h.stringPoolOffset};
     for (int i = 0; i < 9; ++i)
         Put32(out + 4 + 4 * i, words[i]);
 }
@@ -144,8 +141,7 @@ const char* CheckTextureDb(const YTextureDbHeader& h, const std::vector<YTexture
             return "texture of unknown format";
         if (e.width < 1 || e.height < 1 || e.width > ytx::kMaxEdge || e.height > ytx::kMaxEdge)
             return "texture size out of range";
-        if (e.nameOffset >= pool.size() ||
-            !std::memchr(pool.data() + e.nameOffset, 0, pool.size() - e.nameOffset))
+        if (e.nameOffset >= pool.size() || !std::memchr(pool.data() + e.nameOffset, 0, pool.size() - e.nameOffset))
             return "texture name outside the string pool";
         const uint64_t levels = static_cast<uint64_t>(TextureLevelCount(e.width, e.height));
         const uint64_t chains = (e.flags & ytx::kCompressedChain) ? 2 : 1;

@@ -80,10 +80,10 @@ struct YTextureDbHeader {
 
 /// One stored mip level.
 struct YTextureDbBlock {
-    uint8_t kind = 0;                ///< ytx::kBlockRaw, kBlockZlib, kBlockJpeg
-    uint8_t reserved[3] = {0, 0, 0}; ///< kept on rewrite
-    uint32_t offset = 0;             ///< file offset of the stored bytes
-    uint32_t size = 0;               ///< stored bytes
+    uint8_t kind = 0;                 ///< ytx::kBlockRaw, kBlockZlib, kBlockJpeg
+    uint8_t reserved[3] = {0, 0, 0};  ///< kept on rewrite
+    uint32_t offset = 0;              ///< file offset of the stored bytes
+    uint32_t size = 0;                ///< stored bytes
 };
 
 /// One texture.
@@ -91,10 +91,10 @@ struct YTextureDbEntry {
     uint8_t format = 0;  ///< bytes per pixel of the uncompressed levels: 1, 3 or 4
     uint8_t flags = 0;
     uint8_t reserved = 0;
-    uint8_t shift[3] = {0, 0, 0};     ///< detail levels 0..2: size shifted right by this
+    uint8_t shift[3] = {0, 0, 0};  ///< detail levels 0..2: size shifted right by this
     uint8_t reserved2[2] = {0, 0};
-    uint32_t time = 0;    ///< seconds since 1970 of the source image
-    uint16_t width = 0;   ///< level 0
+    uint32_t time = 0;   ///< seconds since 1970 of the source image
+    uint16_t width = 0;  ///< level 0
     uint16_t height = 0;
     uint32_t nameOffset = 0;  ///< into the string pool
     uint32_t firstBlock = 0;  ///< block of level 0

@@ -22,10 +22,7 @@ constexpr int kDetailLineSize = 512;  // lines of up to 511 characters
 constexpr uint32_t kNewerBy = 20;     // seconds a source image must be newer than what is known
 constexpr int kAllocTag = 4000;       // the unused argument of AllocTexture
 
-void* IndexValue(int index)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(index));
-}
+void* IndexValue(int index) { return reinterpret_cast<void*>(static_cast<intptr_t>(index)); }
 
 // The scanner's callback object: carries the manager.
 class TextureFileSink : public YDirScanCallback {

@@ -50,25 +50,25 @@ struct YTextureRecord {
 
 /// A size limit of one texture at one detail level.
 struct YDetailSize {
-    int32_t maxWidth = -1;   ///< not above 0: no limit
+    int32_t maxWidth = -1;  ///< not above 0: no limit
     int32_t maxHeight = -1;
-    int32_t third = -1;      ///< fourth number of a list line, or the stored format; kept only
+    int32_t third = -1;         ///< fourth number of a list line, or the stored format; kept only
     int32_t noCompression = 0;  ///< 1: never the block-compressed copy
 };
 
 /// The settings of section "text".
 struct YTextureSettings {
-    int32_t textMipFilter = -1;  ///< kept only
-    float carEnv = 0.5f;         ///< kept only
-    int32_t maxSize = 512;       ///< largest edge outside the detail lists (power of two, at least 4)
-    int32_t ytxMaxSize = 1024;   ///< kept only (power of two, at least 32)
-    int32_t useYTX = 1;          ///< 0: no database, every texture the placeholder
-    int32_t useDXT = 0;          ///< block-compressed copies may be used
-    int32_t compressYTX = 1;     ///< kept only
+    int32_t textMipFilter = -1;    ///< kept only
+    float carEnv = 0.5f;           ///< kept only
+    int32_t maxSize = 512;         ///< largest edge outside the detail lists (power of two, at least 4)
+    int32_t ytxMaxSize = 1024;     ///< kept only (power of two, at least 32)
+    int32_t useYTX = 1;            ///< 0: no database, every texture the placeholder
+    int32_t useDXT = 0;            ///< block-compressed copies may be used
+    int32_t compressYTX = 1;       ///< kept only
     int32_t compressYTXSize = 64;  ///< kept only
-    int32_t active = 1;          ///< read by the back ends' material passes
-    int32_t aactive = 1;         ///< kept only
-    float bar = 1.0f;            ///< key "|"; kept only
+    int32_t active = 1;            ///< read by the back ends' material passes
+    int32_t aactive = 1;           ///< kept only
+    float bar = 1.0f;              ///< key "|"; kept only
 };
 
 class YTextureManager {
@@ -90,8 +90,7 @@ public:
     void ScanTextureFolder();
     /// The scanner's callback: detail lists (ds0..ds2) are read, images are
     /// added; answers 1.
-    int RegisterTextureFile(const char* path, const char* baseName, const char* extension,
-                            const YFindData& find);
+    int RegisterTextureFile(const char* path, const char* baseName, const char* extension, const YFindData& find);
     /// Adds a source image, or takes it over for a known name when it is
     /// more than 20 seconds newer.
     void AddTextureFile(const char* path, int request, const char* name, uint32_t time);
@@ -218,9 +217,9 @@ private:
 
     YTextureHost* m_host = nullptr;
 
-    std::vector<int32_t> m_handles;     ///< renderer handle per frame slot, -1 until loaded
+    std::vector<int32_t> m_handles;  ///< renderer handle per frame slot, -1 until loaded
     std::vector<YTextureRecord> m_records;
-    YStrMap m_nameIndex;                ///< name -> record index
+    YStrMap m_nameIndex;  ///< name -> record index
     YStrRecordMap<YDetailSize> m_detailSizes[kDetailLevels];
     std::vector<BatchEntry> m_batchList;  ///< alive while EndBatch loads
     std::vector<YTextureRequest> m_requests;

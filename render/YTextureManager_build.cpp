@@ -184,8 +184,8 @@ int YTextureManager::LoadFromDatabase(int batchIndex, int frame, YTextureRequest
     HalveSize(skip, &w, &h);
     const int topW = w, topH = h;
 
-    bool compressed = (e.flags & ytx::kCompressedChain) && IsCompressionUsable() &&
-                      !(r->flags & YTextureRequest::kNoCompression);
+    bool compressed =
+        (e.flags & ytx::kCompressedChain) && IsCompressionUsable() && !(r->flags & YTextureRequest::kNoCompression);
     if (const YDetailSize* ds = FindDetailSize(m_host->DetailLevel(), name))
         compressed = compressed && ds->noCompression == 0;
     if (!(compressed ? EnsureCompressedBuffer(w, h) : EnsurePixelBuffer(w, h)))
@@ -215,10 +215,17 @@ int YTextureManager::ReadLevelBlock(uint8_t* dest, int block, size_t bytes, int 
 {
     int ok = 0;
     switch (m_dbBlocks[static_cast<size_t>(block)].kind) {
-    case ytx::kBlockRaw: ok = ReadRawBlock(dest, block, bytes); break;
-    case ytx::kBlockZlib: ok = InflateBlock(dest, block, bytes); break;
-    case ytx::kBlockJpeg: ok = jpegFormat ? DecodeJpegBlock(dest, block, width, height, jpegFormat) : 0; break;
-    default: break;
+    case ytx::kBlockRaw:
+        ok = ReadRawBlock(dest, block, bytes);
+        break;
+    case ytx::kBlockZlib:
+        ok = InflateBlock(dest, block, bytes);
+        break;
+    case ytx::kBlockJpeg:
+        ok = jpegFormat ? DecodeJpegBlock(dest, block, width, height, jpegFormat) : 0;
+        break;
+    default:
+        break;
     }
     if (!ok)
         std::memset(dest, 0, bytes);  // a level that cannot be read is black

@@ -8,7 +8,6 @@
 // rewritten into a temporary file that replaces the database only when it
 // is whole, so a failed write keeps the old file.
 #include "render/YTextureManager.h"
-#include "render/YRendKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,16 +22,14 @@
 #include "core/YLog.h"
 #include "core/YStr.h"
 #include "platform/PlatFile.h"
+#include "render/YRendKeys.h"
 
 namespace {
 
-constexpr int kBlockGrowth = 200;   // growth steps of the tables once read
+constexpr int kBlockGrowth = 200;  // growth steps of the tables once read
 constexpr int kStringGrowth = 300;
 
-uint32_t Now()
-{
-    return static_cast<uint32_t>(std::time(nullptr));
-}
+uint32_t Now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 bool ReadAt(FILE* f, uint64_t offset, void* dest, size_t bytes)
 {
@@ -87,8 +84,7 @@ void YTextureManager::OpenDatabase()
     if (ok)
         return;
     DropDatabase();
-    YLog("textures", "%s: texture database not read; the file is left as it is",
-         MessagePath(path.c_str()).c_str());
+    YLog("textures", "%s: texture database not read; the file is left as it is", MessagePath(path.c_str()).c_str());
 }
 
 int YTextureManager::ReadDatabaseHeader(FILE* file)

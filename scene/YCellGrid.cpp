@@ -36,8 +36,8 @@ int32_t YCellGrid::Bucket(int32_t x, int32_t y, int32_t z) const
 {
     const uint32_t nx = static_cast<uint32_t>(m_counts[0]);
     const uint32_t ny = static_cast<uint32_t>(m_counts[1]);
-    const uint32_t h = ((static_cast<uint32_t>(z) * ny + static_cast<uint32_t>(y)) * nx + static_cast<uint32_t>(x)) *
-                           1021u - 317u;
+    const uint32_t h =
+        ((static_cast<uint32_t>(z) * ny + static_cast<uint32_t>(y)) * nx + static_cast<uint32_t>(x)) * 1021u - 317u;
     return static_cast<int32_t>(h & 0x1FFFu);
 }
 

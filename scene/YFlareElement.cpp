@@ -4,13 +4,10 @@
 
 #include "core/YStr.h"
 
-YFlareElement::~YFlareElement()
-{
-    FreeOwnedString(&name);
-}
+YFlareElement::~YFlareElement() { FreeOwnedString(&name); }
 
-void SetFlareElement(YFlareElement& e, const char* text, float position, float size, float red, float green,
-                     float blue, float opacity)
+void SetFlareElement(YFlareElement& e, const char* text, float position, float size, float red, float green, float blue,
+                     float opacity)
 {
     char* copy = StrDup(text);
     FreeOwnedString(&e.name);

@@ -22,5 +22,5 @@ struct YFlareElement {
 
 /// Stores a copy of the name, the colour times the opacity, position, size
 /// and opacity; the texture handle becomes 0.
-void SetFlareElement(YFlareElement& e, const char* name, float position, float size, float red, float green,
-                     float blue, float opacity);
+void SetFlareElement(YFlareElement& e, const char* name, float position, float size, float red, float green, float blue,
+                     float opacity);

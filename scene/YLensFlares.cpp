@@ -17,16 +17,11 @@ constexpr float kSky1 = 39.0f / 70.0f, kSky2 = 61.0f / 70.0f;
 constexpr float kAmber1 = 61.0f / 76.0f, kAmber2 = 27.0f / 76.0f;
 
 const Row kTable0[] = {
-    {"lf_wheel", 1.3f, 0.2f, kSky1, kSky2, 1.0f, 0.05f},
-    {"lf_hallo2", 1.0f, 0.3f, 1.0f, 1.0f, 1.0f, 0.7f},
-    {"lf_hallo2", 1.0f, 0.8f, 1.0f, 1.0f, 1.0f, 0.15f},
-    {"lf_wheel", 0.5f, 0.01f, 1.0f, kAmber1, kAmber2, 0.3f},
-    {"lf_wheel", 0.2f, 0.05f, 1.0f, 0.2f, 0.2f, 0.3f},
-    {"lf_wheel", 0.0f, 0.04f, 1.0f, kAmber1, kAmber2, 0.3f},
-    {"lf_rim", -0.25f, 0.1f, 1.0f, kAmber1, kAmber2, 0.6f},
-    {"lf_rim", -0.4f, 0.02f, 1.0f, 1.0f, 1.0f, 0.6f},
-    {"lf_wheel", -0.6f, 0.04f, kSky1, kSky2, 1.0f, 0.1f},
-    {"lf_wheel", -1.0f, 0.003f, 1.0f, kAmber1, kAmber2, 0.3f},
+    {"lf_wheel", 1.3f, 0.2f, kSky1, kSky2, 1.0f, 0.05f},    {"lf_hallo2", 1.0f, 0.3f, 1.0f, 1.0f, 1.0f, 0.7f},
+    {"lf_hallo2", 1.0f, 0.8f, 1.0f, 1.0f, 1.0f, 0.15f},     {"lf_wheel", 0.5f, 0.01f, 1.0f, kAmber1, kAmber2, 0.3f},
+    {"lf_wheel", 0.2f, 0.05f, 1.0f, 0.2f, 0.2f, 0.3f},      {"lf_wheel", 0.0f, 0.04f, 1.0f, kAmber1, kAmber2, 0.3f},
+    {"lf_rim", -0.25f, 0.1f, 1.0f, kAmber1, kAmber2, 0.6f}, {"lf_rim", -0.4f, 0.02f, 1.0f, 1.0f, 1.0f, 0.6f},
+    {"lf_wheel", -0.6f, 0.04f, kSky1, kSky2, 1.0f, 0.1f},   {"lf_wheel", -1.0f, 0.003f, 1.0f, kAmber1, kAmber2, 0.3f},
 };
 const Row kTable1[] = {
     {"lf_hallo", 1.0f, 0.1f, 1.0f, 0.2f, 0.2f, 2.0f},
@@ -41,20 +36,15 @@ const Row kTable3[] = {
     {"lf_wheel", 0.2f, 0.05f, 1.0f, 0.2f, 0.2f, 0.15f},
 };
 const Row kTable4[] = {
-    {"lf_wheel", 1.2f, 0.3f, 1.0f, 1.0f, 1.0f, 1.0f},
-    {"lf_hallo", 1.0f, 1.1f, 1.0f, 1.0f, 1.0f, 60.0f},
-    {"lf_hallo", 1.0f, 0.2f, 1.0f, 1.0f, 1.0f, 1000.0f},
-    {"lf_rim", 0.25f, 0.15f, 1.0f, kAmber1, kAmber2, 2.5f},
+    {"lf_wheel", 1.2f, 0.3f, 1.0f, 1.0f, 1.0f, 1.0f},    {"lf_hallo", 1.0f, 1.1f, 1.0f, 1.0f, 1.0f, 60.0f},
+    {"lf_hallo", 1.0f, 0.2f, 1.0f, 1.0f, 1.0f, 1000.0f}, {"lf_rim", 0.25f, 0.15f, 1.0f, kAmber1, kAmber2, 2.5f},
     {"lf_wheel", -0.4f, 0.02f, 1.0f, 1.0f, 1.0f, 2.5f},
 };
 // Tables 5, 6 and 7 are three tables with these same elements.
 const Row kTable5[] = {
-    {"lf_wheel", 1.3f, 0.1f, kSky1, kSky2, 1.0f, 0.1f},
-    {"lf_hallo", 1.0f, 0.3f, 1.0f, 1.0f, 1.0f, 0.6f},
-    {"lf_wheel", 0.5f, 0.01f, 1.0f, kAmber1, kAmber2, 0.15f},
-    {"lf_wheel", 0.2f, 0.05f, 1.0f, 0.2f, 0.2f, 0.15f},
-    {"lf_wheel", 0.0f, 0.04f, 1.0f, kAmber1, kAmber2, 0.15f},
-    {"lf_rim", -0.25f, 0.1f, 1.0f, kAmber1, kAmber2, 0.2f},
+    {"lf_wheel", 1.3f, 0.1f, kSky1, kSky2, 1.0f, 0.1f},       {"lf_hallo", 1.0f, 0.3f, 1.0f, 1.0f, 1.0f, 0.6f},
+    {"lf_wheel", 0.5f, 0.01f, 1.0f, kAmber1, kAmber2, 0.15f}, {"lf_wheel", 0.2f, 0.05f, 1.0f, 0.2f, 0.2f, 0.15f},
+    {"lf_wheel", 0.0f, 0.04f, 1.0f, kAmber1, kAmber2, 0.15f}, {"lf_rim", -0.25f, 0.1f, 1.0f, kAmber1, kAmber2, 0.2f},
     {"lf_rim", -0.4f, 0.02f, 1.0f, 1.0f, 1.0f, 0.2f},
 };
 

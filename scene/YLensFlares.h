@@ -28,10 +28,7 @@ public:
     /// of the group "LF", which loads them when it closes.
     void Load(YTextureManager* textures);
     /// The table of a request's kind, or null for a kind without one.
-    const YFlareTable* Table(int32_t kind) const
-    {
-        return kind >= 0 && kind < kTables ? &m_tables[kind] : nullptr;
-    }
+    const YFlareTable* Table(int32_t kind) const { return kind >= 0 && kind < kTables ? &m_tables[kind] : nullptr; }
     YFlareTable* MutableTable(int32_t kind) { return kind >= 0 && kind < kTables ? &m_tables[kind] : nullptr; }
     /// The glow texture's request (0 before Load).
     int32_t GlowTexture() const { return m_glowTexture; }

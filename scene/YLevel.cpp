@@ -1,8 +1,13 @@
 #include "scene/YLevel.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "core/YLog.h"
-#include "core/YStr.h"
 #include "core/YMatrix34.h"
+#include "core/YStr.h"
 #include "platform/PlatFile.h"
 #include "render/YTextureManager.h"
 #include "scene/YLevelFormat.h"
@@ -17,11 +22,6 @@
 #include "scene/YSceneLinks.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
-
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -70,10 +70,7 @@ uint64_t VisualRecordEnd(const uint8_t* data, uint64_t size, uint64_t pos)
 
 }  // namespace
 
-YLevel::YLevel(YSceneHost* host) : m_host(host)
-{
-    std::memcpy(m_bounds, YLevelGrids::kDefaultBounds, sizeof m_bounds);
-}
+YLevel::YLevel(YSceneHost* host) : m_host(host) { std::memcpy(m_bounds, YLevelGrids::kDefaultBounds, sizeof m_bounds); }
 
 // The nodes belong to the application's pool, which may be gone by now:
 // Close gives them back while both live.
@@ -180,8 +177,7 @@ const char* YLevel::FindLevelFile(const char* name) const
 // Instances
 
 YSceneNode* YLevel::Instance(YObjectFileEntry& entry, const char* instanceName, const YMatrix34* transform,
-                             int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision,
-                             const char* variant)
+                             int32_t meshSetup, bool applySetup, bool noRecord, bool markCollision, const char* variant)
 {
     YNodePool* pool = Pool();
     if (!pool)
@@ -345,10 +341,7 @@ YView* YLevel::CreateView(YView* view)
     return view;
 }
 
-uint32_t YLevel::NextUniqueId()
-{
-    return m_uniqueId++;
-}
+uint32_t YLevel::NextUniqueId() { return m_uniqueId++; }
 
 void YLevel::ReserveVertexScratch(uint32_t n)
 {
@@ -361,10 +354,7 @@ void YLevel::ReserveVertexScratch(uint32_t n)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void YLevel::ResetGrids()
-{
-    m_grids.ResetGrids(m_host ? m_host->NodeCellSize() : YLevelGrids::kDefaultNodeSize);
-}
+void YLevel::ResetGrids() { m_grids.ResetGrids(m_host ? m_host->NodeCellSize() : YLevelGrids::kDefaultNodeSize); }
 
 void YLevel::DeleteViews()
 {
@@ -428,10 +418,7 @@ void YLevel::Close()
 // ---------------------------------------------------------------------------
 // Level loading
 
-int YLevel::Progress(const char* text, float fraction)
-{
-    return m_progress ? m_progress->Report(text, fraction) : 1;
-}
+int YLevel::Progress(const char* text, float fraction) { return m_progress ? m_progress->Report(text, fraction) : 1; }
 
 int YLevel::Refuse(const char* what)
 {
@@ -745,8 +732,8 @@ int YLevel::ReadHierarchy(const uint8_t* data, size_t size, const char* path)
         }
         top.push_back(node);
         m_loadRoots.push_back(node);
-        if (o.triggerCount != 0 && !TakeTriggers(*node, o.triggerCount, o.triggerBytes, data, size,
-                                                 objectTriggerAt[i])) {
+        if (o.triggerCount != 0 &&
+            !TakeTriggers(*node, o.triggerCount, o.triggerBytes, data, size, objectTriggerAt[i])) {
             UndoLoad();
             return Refuse("object trigger block refused");
         }

@@ -10,17 +10,17 @@
 // out again every node, record, registry index and grid entry the load
 // added and answers 0. Main thread only.
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/YDirScanner.h"
 #include "scene/YLensFlares.h"
 #include "scene/YLevelGrids.h"
 #include "scene/YObjectReader.h"
 #include "scene/YRecordList.h"
 #include "scene/YShadowScene.h"
-
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 class YLevelEffects;
 class YMemoryStream;
@@ -220,8 +220,7 @@ private:
     void UndoLoad();
     /// Hands a record's trigger block (at offset at) to the registry's
     /// trigger list; false when it refuses the block.
-    bool TakeTriggers(YSceneNode& node, uint32_t count, uint32_t bytes, const uint8_t* data, size_t size,
-                      uint64_t at);
+    bool TakeTriggers(YSceneNode& node, uint32_t count, uint32_t bytes, const uint8_t* data, size_t size, uint64_t at);
     void ComputeBounds();
 
     YSceneHost* m_host;

@@ -15,10 +15,10 @@
 //   string pool: NUL-terminated names at byte offsets; offset 0 names the
 //   terrain object.
 
-#include "scene/YByteIO.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "scene/YByteIO.h"
 
 namespace levelfile {
 
@@ -34,18 +34,9 @@ constexpr size_t kPlacementFloats = 12;
 /// Largest level file the reader takes (the demo levels are a few KB).
 constexpr uint64_t kMaxFileBytes = 64u << 20;
 
-constexpr size_t ObjectRecordBytes(uint32_t version)
-{
-    return version >= kVersionTriggers ? 68 : 60;
-}
-constexpr size_t HelperRecordBytes(uint32_t version)
-{
-    return version >= kVersionTriggers ? 76 : 68;
-}
-constexpr bool KnownVersion(uint32_t v)
-{
-    return v == kVersionEmpty || v == kVersionPlain || v == kVersionTriggers;
-}
+constexpr size_t ObjectRecordBytes(uint32_t version) { return version >= kVersionTriggers ? 68 : 60; }
+constexpr size_t HelperRecordBytes(uint32_t version) { return version >= kVersionTriggers ? 76 : 68; }
+constexpr bool KnownVersion(uint32_t v) { return v == kVersionEmpty || v == kVersionPlain || v == kVersionTriggers; }
 
 struct Header {
     char signature[5] = {};

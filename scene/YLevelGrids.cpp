@@ -1,14 +1,14 @@
 #include "scene/YLevelGrids.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/YMath.h"
 #include "render/YRend.h"
 #include "scene/YNodeOwner.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -44,10 +44,7 @@ YLevelGrids::YLevelGrids()
         m_bounds[i] = kDefaultBounds[i];
 }
 
-void YLevelGrids::ResetGrids(float nodeSize)
-{
-    ResetGrids(kDefaultBounds, nodeSize);
-}
+void YLevelGrids::ResetGrids(float nodeSize) { ResetGrids(kDefaultBounds, nodeSize); }
 
 void YLevelGrids::ResetGrids(const float box[6], float nodeSize)
 {

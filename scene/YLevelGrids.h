@@ -9,9 +9,9 @@
 // clear afterwards, so a second query over the same box answers every node
 // again. Main thread only.
 
-#include "scene/YCellGrid.h"
-
 #include <cstdint>
+
+#include "scene/YCellGrid.h"
 
 class YRecordList;
 class YSceneNode;

@@ -69,10 +69,7 @@ struct ActiveFlare {
 
 }  // namespace
 
-void YLevel::LoadLensFlares()
-{
-    m_flares.Load(m_host ? m_host->Textures() : nullptr);
-}
+void YLevel::LoadLensFlares() { m_flares.Load(m_host ? m_host->Textures() : nullptr); }
 
 void YLevel::AddSunFlare(YView* view)
 {
@@ -142,8 +139,7 @@ void YLevel::DrawGlowsAndFlares(YView* view)
         YFlareRequest* next = r->next;
         const YFlareTable* table = m_flares.Table(r->kind);
         const bool keep = table && table->strongest * r->intensity >= YLensFlares::kMinStrength &&
-                          r->vector[2] < 0.0f && r->refreshed == now &&
-                          LineOfSight(eye, r->position, r->skip, false) &&
+                          r->vector[2] < 0.0f && r->refreshed == now && LineOfSight(eye, r->position, r->skip, false) &&
                           LineOfSight(r->position, eye, r->skip, false);
         if (keep)
             r->shown = r->refreshed;

@@ -61,9 +61,9 @@ bool SameKey(const char* name, const YMatrix34& world, uint32_t count, const std
 
 void YLightParams::ToWords(uint32_t out[kWords]) const
 {
-    const float* f[] = {&start,     &range,    &rangeScale, &angleA[0], &angleA[1], &angleAScale,
-                        &angleB[0], &angleB[1], &angleBScale, &color[0], &color[1],  &color[2],
-                        &intensity, &extra[0], &extra[1],    &extra[2]};
+    const float* f[] = {&start,     &range,     &rangeScale,  &angleA[0], &angleA[1], &angleAScale,
+                        &angleB[0], &angleB[1], &angleBScale, &color[0],  &color[1],  &color[2],
+                        &intensity, &extra[0],  &extra[1],    &extra[2]};
     out[0] = flags;
     for (int i = 0; i < kWords - 1; ++i)
         out[i + 1] = FloatBits(*f[i]);
@@ -71,9 +71,8 @@ void YLightParams::ToWords(uint32_t out[kWords]) const
 
 void YLightParams::FromWords(const uint32_t in[kWords])
 {
-    float* f[] = {&start,     &range,    &rangeScale, &angleA[0], &angleA[1], &angleAScale,
-                  &angleB[0], &angleB[1], &angleBScale, &color[0], &color[1],  &color[2],
-                  &intensity, &extra[0], &extra[1],    &extra[2]};
+    float* f[] = {&start,       &range,    &rangeScale, &angleA[0], &angleA[1], &angleAScale, &angleB[0], &angleB[1],
+                  &angleBScale, &color[0], &color[1],   &color[2],  &intensity, &extra[0],    &extra[1],  &extra[2]};
     flags = in[0];
     for (int i = 0; i < kWords - 1; ++i)
         *f[i] = FloatFromBits(in[i + 1]);
@@ -107,15 +106,9 @@ YLightManager::~YLightManager()
     m_entries.clear();
 }
 
-bool YLightManager::FloatColours() const
-{
-    return m_host && m_host->RendSettings().floatColor != 0;
-}
+bool YLightManager::FloatColours() const { return m_host && m_host->RendSettings().floatColor != 0; }
 
-bool YLightManager::RedFirst() const
-{
-    return m_host && m_host->RendSettings().colorBytesRGB != 0;
-}
+bool YLightManager::RedFirst() const { return m_host && m_host->RendSettings().colorBytesRGB != 0; }
 
 // ---------------------------------------------------------------------------
 // The light list
@@ -153,9 +146,10 @@ void YLightManager::RemoveLight(YLightLinkAttachment* link)
         entry->reached = r->next;
         if (YStaticLightAttachment* s = r->record) {
             auto& links = s->links;
-            links.erase(std::remove_if(links.begin(), links.end(),
-                                       [entry](const YStaticLightAttachment::Link& l) { return l.lightEntry == entry; }),
-                        links.end());
+            links.erase(
+                std::remove_if(links.begin(), links.end(),
+                               [entry](const YStaticLightAttachment::Link& l) { return l.lightEntry == entry; }),
+                links.end());
             s->linksUsed = static_cast<int32_t>(links.size());
         }
         FreeLinkRecord(r);
@@ -292,16 +286,14 @@ int YLightManager::ReadLightCache(YFileStream& file)
     };
     const uint64_t nA = word(12), nB = word(16), nC = word(20), nD = word(24);
     const uint64_t recordsAt = lightcache::kHeaderBytes;
-    const uint64_t contributionsAt =
-        recordsAt + nA * lightcache::kBaseBytes + nB * 3 + nC * lightcache::kLightBytes;
+    const uint64_t contributionsAt = recordsAt + nA * lightcache::kBaseBytes + nB * 3 + nC * lightcache::kLightBytes;
     const uint64_t blocksAt = contributionsAt + nD * lightcache::kContributionBytes;
     if (blocksAt > lightcache::kMaxFileBytes) {
         m_error = "records too large";
         return 0;
     }
     bytes.resize(static_cast<size_t>(blocksAt));
-    if (blocksAt > recordsAt &&
-        !file.Read(bytes.data() + recordsAt, static_cast<int32_t>(blocksAt - recordsAt))) {
+    if (blocksAt > recordsAt && !file.Read(bytes.data() + recordsAt, static_cast<int32_t>(blocksAt - recordsAt))) {
         m_error = "short records";
         return 0;
     }
@@ -536,9 +528,9 @@ void YLightManager::ApplyLightPass(int pass)
     for (auto& e : m_entries) {
         const YLightParams& p = e->light->LightParams();
         const bool constant = e->light->WaveKind() == 0;
-        const bool takes = pass == 0 ? constant && p.intensity > 0.0f
-                         : pass == 1 ? constant && p.intensity <= 0.0f
-                                     : !constant && p.intensity > 0.0f;
+        const bool takes = pass == 0   ? constant && p.intensity > 0.0f
+                           : pass == 1 ? constant && p.intensity <= 0.0f
+                                       : !constant && p.intensity > 0.0f;
         if (!takes || !e->reached)
             continue;
         const int sign = pass == 1 ? -1 : 1;
@@ -611,7 +603,8 @@ void YLightManager::ApplyLightChanges()
             Colours c;
             if (!s->node || !OpenColours(s->node, c))
                 continue;
-            const uint32_t baseCount = std::min<uint32_t>(s->vertexCount, static_cast<uint32_t>(s->baseColors.size() / 3));
+            const uint32_t baseCount =
+                std::min<uint32_t>(s->vertexCount, static_cast<uint32_t>(s->baseColors.size() / 3));
             for (uint32_t v = 0; v < c.count; ++v) {
                 uint8_t* at = c.data + static_cast<size_t>(v) * static_cast<size_t>(c.stride);
                 if (v < baseCount) {

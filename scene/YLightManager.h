@@ -35,7 +35,7 @@ struct YMatrix34;
 
 /// The 17-word parameter block of a light, in file order.
 struct YLightParams {
-    static constexpr uint32_t kTypeMask = 0x7;  ///< 0 point, 1 no extent, 2 spot, 3 elongated
+    static constexpr uint32_t kTypeMask = 0x7;    ///< 0 point, 1 no extent, 2 spot, 3 elongated
     static constexpr uint32_t kFlagNames = 0x20;  ///< a name list follows in the file
     static constexpr int kWords = 17;
 
@@ -71,7 +71,7 @@ protected:
 struct YLightReach {
     YLightReach* next = nullptr;
     YSceneNode* node = nullptr;
-    YStaticLightAttachment* record = nullptr;  ///< the node's static light
+    YStaticLightAttachment* record = nullptr;           ///< the node's static light
     std::shared_ptr<const std::vector<uint8_t>> block;  ///< contribution block
 };
 
@@ -147,10 +147,7 @@ public:
     /// Why the last read was refused.
     const std::string& LastError() const { return m_error; }
     /// Light-list index of light record i of the cache read last, or -1.
-    int32_t MappedLight(size_t record) const
-    {
-        return record < m_lightMap.size() ? m_lightMap[record] : -1;
-    }
+    int32_t MappedLight(size_t record) const { return record < m_lightMap.size() ? m_lightMap[record] : -1; }
 
 private:
     /// The colours of a node's mesh instance, locked or the instance's own.

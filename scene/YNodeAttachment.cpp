@@ -66,20 +66,11 @@ void YShadowCasterAttachment::Register(YShadowManager* m)
     generation = m ? m->Generation() : 0;
 }
 
-uint32_t YShadowCasterAttachment::SphereLevel() const
-{
-    return HeaderWord(header, 36);
-}
+uint32_t YShadowCasterAttachment::SphereLevel() const { return HeaderWord(header, 36); }
 
-uint32_t YShadowCasterAttachment::RectCountFromHeader() const
-{
-    return HeaderWord(header, 44);
-}
+uint32_t YShadowCasterAttachment::RectCountFromHeader() const { return HeaderWord(header, 44); }
 
-uint32_t YShadowCasterAttachment::RectCount() const
-{
-    return static_cast<uint32_t>(rects.size() / 4);
-}
+uint32_t YShadowCasterAttachment::RectCount() const { return static_cast<uint32_t>(rects.size() / 4); }
 
 YNodeAttachment* YGroupCullAttachment::CopyOne() const
 {

@@ -39,14 +39,14 @@ public:
     YNodeAttachment(const YNodeAttachment&) = delete;
     YNodeAttachment& operator=(const YNodeAttachment&) = delete;
 
-    virtual ~YNodeAttachment() = default;                          // slot 0
+    virtual ~YNodeAttachment() = default;  // slot 0
     /// The clone of the list from here on (see above).
-    virtual YNodeAttachment* Clone() const;                         // slot 1
+    virtual YNodeAttachment* Clone() const;  // slot 1
     /// Gives back renderer or manager resources before deletion.
-    virtual void ReleaseResources(YSceneHost*) {}                   // slot 2
+    virtual void ReleaseResources(YSceneHost*) {}  // slot 2
     /// True for the own kind and for 0.
     virtual bool IsKind(int32_t kind) const { return kind == kAttachAny || kind == Kind(); }  // slot 3
-    virtual int32_t Kind() const = 0;                               // slot 4
+    virtual int32_t Kind() const = 0;                                                         // slot 4
 
     /// A copy of this attachment alone, or null for kinds that are not copied.
     virtual YNodeAttachment* CopyOne() const { return nullptr; }
@@ -96,8 +96,8 @@ public:
     void Register(YShadowManager* manager);
 
     uint8_t header[kHeaderBytes] = {};
-    std::vector<float> rects;  ///< 4 floats per image rectangle
-    int32_t casterSlot = -1;   ///< the shadow manager's record, -1 none
+    std::vector<float> rects;           ///< 4 floats per image rectangle
+    int32_t casterSlot = -1;            ///< the shadow manager's record, -1 none
     YShadowManager* manager = nullptr;  ///< where casterSlot belongs, or null
     uint32_t generation = 0;            ///< the manager's caster generation of casterSlot
     struct Link {
@@ -175,7 +175,7 @@ public:
     int32_t linksUsed = 0;
     std::vector<Link> links;
     YStaticLightAttachment* chain = nullptr;  ///< used while colours are rebuilt
-    std::vector<uint8_t> baseColors;  ///< 3 bytes per vertex, blue, green, red; or none
+    std::vector<uint8_t> baseColors;          ///< 3 bytes per vertex, blue, green, red; or none
     uint32_t vertexCount = 0;
 };
 
@@ -193,7 +193,7 @@ public:
 
 /// Kind 8: the 12-word physical parameter block of object-file chunk 2.
 struct YBodyParams {
-    static constexpr uint32_t kFlagBody = 0x1;     ///< the node gets a physics body
+    static constexpr uint32_t kFlagBody = 0x1;  ///< the node gets a physics body
     static constexpr uint32_t kFlagNotDrawn = 0x2;
     float mass = 500.0f;
     float w1 = 1.0f, w2 = 1.0f, w3 = 1.0f, w4 = 1.0f;

@@ -10,15 +10,9 @@ constexpr float kEmptyBox = 1e10f;
 constexpr uint32_t kTextureRefFlags = 0x8E;
 }  // namespace
 
-YObject::YObject(YSceneHost* ownerHost) : owner(ownerHost), refCount(0)
-{
-    box.Reset(kEmptyBox);
-}
+YObject::YObject(YSceneHost* ownerHost) : owner(ownerHost), refCount(0) { box.Reset(kEmptyBox); }
 
-YObject* YObject::Clone() const
-{
-    return new YObject(owner);
-}
+YObject* YObject::Clone() const { return new YObject(owner); }
 
 int32_t YObject::Release()
 {

@@ -69,32 +69,32 @@ public:
     YObject(const YObject&) = delete;
     YObject& operator=(const YObject&) = delete;
 
-    virtual ~YObject() = default;                                   // slot 0
-    virtual int32_t ClassId() const { return kClassObject; }        // slot 1
+    virtual ~YObject() = default;                                      // slot 0
+    virtual int32_t ClassId() const { return kClassObject; }           // slot 1
     virtual bool IsA(int32_t id) const { return id == kClassObject; }  // slot 2
     /// A new object of the class with the same owner (count 0), or null.
-    virtual YObject* Clone() const;                                 // slot 3
+    virtual YObject* Clone() const;  // slot 3
     /// Reads the class's chunk data; 1 on success, 0 fails the file.
-    virtual int Load(YFileStream&) { return 1; }                    // slot 4
+    virtual int Load(YFileStream&) { return 1; }  // slot 4
     /// Above 0 when something was queued for drawing.
-    virtual int Draw(YView*, YSceneNode*) { return 0; }             // slot 5
-    virtual void Update(YView*, YSceneNode*) {}                     // slot 6
-    virtual void PrepareDraw(YView*, YSceneNode*) {}                // slot 7
-    virtual void ComputeStaticLighting(YSceneNode*) {}              // slot 8
-    virtual int Init(YSceneNode*) { return 1; }                     // slot 9
+    virtual int Draw(YView*, YSceneNode*) { return 0; }  // slot 5
+    virtual void Update(YView*, YSceneNode*) {}          // slot 6
+    virtual void PrepareDraw(YView*, YSceneNode*) {}     // slot 7
+    virtual void ComputeStaticLighting(YSceneNode*) {}   // slot 8
+    virtual int Init(YSceneNode*) { return 1; }          // slot 9
     /// False stops the whole segment query.
     virtual bool QuerySegment(YSceneNode*, YSegment&) { return true; }  // slot 10
-    virtual int32_t StateSize() const { return 0; }                 // slot 11
-    virtual void WriteState(uint8_t*&) {}                           // slot 12
-    virtual void ReadState(const uint8_t*&) {}                      // slot 13
+    virtual int32_t StateSize() const { return 0; }                     // slot 11
+    virtual void WriteState(uint8_t*&) {}                               // slot 12
+    virtual void ReadState(const uint8_t*&) {}                          // slot 13
     /// False stops the volume query.
     virtual bool QueryVolume(const YVolumeQuery&, void*, YSceneNode*) { return true; }  // slot 14
-    virtual void ClipToView(YView*, uint32_t, YSceneNode*) {}       // slot 15
-    virtual void RefreshMaterials(YSceneNode*) {}                   // slot 16
-    virtual void ReleaseRendererData(YSceneNode*) {}                // slot 17
-    virtual void HitBySphere(YSceneNode*, YRayBundleQuery&) {}      // slot 18
-    virtual void CollideMover(YSceneNode*, YMoverQuery&) {}         // slot 19
-    virtual void Reset() {}                                         // slot 20
+    virtual void ClipToView(YView*, uint32_t, YSceneNode*) {}                           // slot 15
+    virtual void RefreshMaterials(YSceneNode*) {}                                       // slot 16
+    virtual void ReleaseRendererData(YSceneNode*) {}                                    // slot 17
+    virtual void HitBySphere(YSceneNode*, YRayBundleQuery&) {}                          // slot 18
+    virtual void CollideMover(YSceneNode*, YMoverQuery&) {}                             // slot 19
+    virtual void Reset() {}                                                             // slot 20
 
     void AddRef() { ++refCount; }
     /// Count - 1; at 0 (or below) the object deletes itself and 0 is answered.

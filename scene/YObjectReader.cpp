@@ -13,8 +13,8 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YObjectFormat.h"
 #include "scene/YSceneHost.h"
-#include "scene/YShadowManager.h"
 #include "scene/YSceneNode.h"
+#include "scene/YShadowManager.h"
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YMeshObject.h"
 
@@ -30,8 +30,21 @@ constexpr uint32_t kMaxTreeDepth = 256;
 bool IsLaterClass(uint32_t type)
 {
     switch (type) {
-    case 12: case 15: case 23: case 27: case 30: case 33: case 37: case 38:
-    case 43: case 45: case 46: case 48: case 50: case 51: case 52:
+    case 12:
+    case 15:
+    case 23:
+    case 27:
+    case 30:
+    case 33:
+    case 37:
+    case 38:
+    case 43:
+    case 45:
+    case 46:
+    case 48:
+    case 50:
+    case 51:
+    case 52:
         return true;
     default:
         return false;
@@ -39,16 +52,16 @@ bool IsLaterClass(uint32_t type)
 }
 
 // Classes whose Load answers 0: their chunks fail the file.
-bool IsFailingClass(uint32_t type)
-{
-    return type == 22 || type == 24 || type == 26 || type == 29;
-}
+bool IsFailingClass(uint32_t type) { return type == 22 || type == 24 || type == 26 || type == 29; }
 
 // Classes the object file creates (the dispatch table), besides 0 and 4.
 bool IsFileClass(uint32_t type)
 {
     switch (type) {
-    case 11: case 53: case 32: case 42:
+    case 11:
+    case 53:
+    case 32:
+    case 42:
         return true;
     default:
         return IsLaterClass(type) || IsFailingClass(type);
@@ -100,8 +113,8 @@ void ReadParams(YByteReader& r, YBodyParams& p)
 struct ParsedNode {
     NodeRecord rec;
     std::vector<SwitchItem> items;
-    bool ranges = false;  ///< items carry four values (tail 0x100)
-    size_t triggerAt = 0;     ///< tail 0x80: its offset in the hierarchy block
+    bool ranges = false;   ///< items carry four values (tail 0x100)
+    size_t triggerAt = 0;  ///< tail 0x80: its offset in the hierarchy block
     uint32_t triggerBytes = 0;
 };
 
@@ -109,8 +122,7 @@ struct ParsedNode {
 
 YObjectReader::YObjectReader(YSceneHost* host, YNodePool& pool, const YObjectClassRegistry* classes)
     : m_host(host), m_pool(pool), m_classes(classes)
-{
-}
+{}
 
 int YObjectReader::Fail(const std::string& what)
 {
@@ -295,7 +307,8 @@ int YObjectReader::ReadObjectVisuals(YMemoryStream& s, uint64_t& running, YObjec
                 obj = mesh;
             } else if (IsFailingClass(type)) {
                 return Fail("class " + std::to_string(type) + " cannot be loaded from a file");
-            } else if ((type == kClassBeam || type == kClassDirectionalGlow) && !(m_host && m_host->LightBeamsEnabled())) {
+            } else if ((type == kClassBeam || type == kClassDirectionalGlow) &&
+                       !(m_host && m_host->LightBeamsEnabled())) {
                 skip = true;
             } else if (IsFileClass(type)) {
                 obj = m_classes ? m_classes->Create(static_cast<int32_t>(type), m_host) : nullptr;

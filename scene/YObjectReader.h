@@ -34,7 +34,7 @@ struct ObjectHeader;
 struct YObjectFileEntry {
     std::string name;
     std::string path;
-    int64_t dataOffset = -1;  ///< the object's base offset once the header was read
+    int64_t dataOffset = -1;     ///< the object's base offset once the header was read
     YSceneNode* root = nullptr;  ///< the template, owned by the entry's holder
 };
 

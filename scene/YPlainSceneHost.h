@@ -6,6 +6,10 @@
 // its own and the links record a test hands its node pool (Attach), with
 // the classes and the face list filled in.
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "core/YDirScanner.h"
 #include "render/YRendTypes.h"
 #include "scene/YFaceList.h"
@@ -13,10 +17,6 @@
 #include "scene/YObjectClassRegistry.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneLinks.h"
-
-#include <functional>
-#include <memory>
-#include <string>
 
 class YPlainSceneHost : public YSceneHost {
 public:

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct YPortalMaskRecord {
-    float distance = 0.0f;    ///< sort key, ascending
-    int32_t bitCount = 0;     ///< bits requested
-    int32_t shift = -1;       ///< first bit given; -1 while none
-    uint32_t mask = 0;        ///< bitCount ones shifted to shift
+    float distance = 0.0f;  ///< sort key, ascending
+    int32_t bitCount = 0;   ///< bits requested
+    int32_t shift = -1;     ///< first bit given; -1 while none
+    uint32_t mask = 0;      ///< bitCount ones shifted to shift
 };
 
 /// Sorts the records by distance and gives bits from bit 5 upward until the

@@ -42,10 +42,7 @@ void AddPlacedBox(YBox& b, const YMatrix34& m, const YBox& objectBox)
     b.Extend(wc[0] + wh[0], wc[1] + wh[1], wc[2] + wh[2]);
 }
 
-bool IsEmpty(const YBox& b)
-{
-    return b.min[0] > b.max[0] || b.min[1] > b.max[1] || b.min[2] > b.max[2];
-}
+bool IsEmpty(const YBox& b) { return b.min[0] > b.max[0] || b.min[1] > b.max[1] || b.min[2] > b.max[2]; }
 
 float MaxCornerDistance(const YBox& b, const float p[3])
 {
@@ -61,10 +58,7 @@ float MaxCornerDistance(const YBox& b, const float p[3])
 
 }  // namespace
 
-YSceneHost* YSceneNode::Host() const
-{
-    return pool ? pool->Host() : nullptr;
-}
+YSceneHost* YSceneNode::Host() const { return pool ? pool->Host() : nullptr; }
 
 const YSceneLinks& YSceneNode::Links() const
 {
@@ -343,10 +337,7 @@ void YSceneNode::UpdateFromWorld(const float oldPosition[3])
         c->UpdateWorldMatrix(&world);
 }
 
-void YSceneNode::UpdateInverseWorld()
-{
-    YMatrix34::Inverse(invWorld, world);
-}
+void YSceneNode::UpdateInverseWorld() { YMatrix34::Inverse(invWorld, world); }
 
 void YSceneNode::RecomputeBox()
 {

@@ -83,10 +83,7 @@ void StoreMatrix(YRend* rend, YSceneNode& n)
     n.matrixSlot = static_cast<uint32_t>(rend->MatrixCount() - 1);
 }
 
-void SetCullResult(YSceneNode& n, int r)
-{
-    n.flags = (n.flags & ~kCullBits) | static_cast<uint32_t>(r & 3);
-}
+void SetCullResult(YSceneNode& n, int r) { n.flags = (n.flags & ~kCullBits) | static_cast<uint32_t>(r & 3); }
 
 }  // namespace
 
@@ -323,10 +320,7 @@ int32_t YSceneNode::DrawSubtree(YView* view, bool forced)
     return drawn ? 1 : 0;
 }
 
-void YSceneNode::UpdateDistanceSwitch(const YView* view)
-{
-    UpdateDistanceSwitch(view->position, view->inverseZoom);
-}
+void YSceneNode::UpdateDistanceSwitch(const YView* view) { UpdateDistanceSwitch(view->position, view->inverseZoom); }
 
 void YSceneNode::ComputeStaticLightingSubtree()
 {

@@ -238,9 +238,9 @@ void YSceneNode::InitVisuals()
 void YSceneNode::MakeVisualsUnique()
 {
     if (visual && visual->refCount >= 2) {
-        static const int32_t kinds[] = {kClassQuadPortal, kClassCompoundPortal, kClassVolumeNode,
-                                        kClassParticleSystem, kClassItemNode, kClassBeam,
-                                        kClassElectricBeam, kClassStripEffect};
+        static const int32_t kinds[] = {kClassQuadPortal,     kClassCompoundPortal, kClassVolumeNode,
+                                        kClassParticleSystem, kClassItemNode,       kClassBeam,
+                                        kClassElectricBeam,   kClassStripEffect};
         for (int32_t k : kinds) {
             if (visual->IsA(k)) {
                 if (YObject* copy = visual->Clone())
@@ -353,8 +353,8 @@ bool YSceneNode::IsMissionHelper()
     if (!visual) {
         own = true;
     } else {
-        static const int32_t helpers[] = {kClassDataMarker, kClassGlobalLight, kClassQuadPortal,
-                                          kClassNamedBoxNode, kClassCompoundPortal, kClassVolumeNode,
+        static const int32_t helpers[] = {kClassDataMarker,    kClassGlobalLight,    kClassQuadPortal,
+                                          kClassNamedBoxNode,  kClassCompoundPortal, kClassVolumeNode,
                                           kClassParticleSystem};
         own = false;
         for (int32_t k : helpers)
@@ -482,8 +482,7 @@ void YSceneNode::CollectCollisionNodes(YContactSide& record, YCollisionSink& sin
     }
 }
 
-void YSceneNode::CollideSubtree(YContactSide& first, YContactSide& second, YSceneNode* otherRoot,
-                                YCollisionSink& sink)
+void YSceneNode::CollideSubtree(YContactSide& first, YContactSide& second, YSceneNode* otherRoot, YCollisionSink& sink)
 {
     for (YSceneNode* n = this; n && (n->flags & kSubtreeCollision);) {
         if (n->flags & kCollision) {

@@ -17,10 +17,10 @@ class YSceneNode;
 /// caller starts it so that the first crossing is nearer (1 / 1 takes any
 /// crossing within the segment).
 struct YMoverQuery : YSegment {
-    uint32_t hit = 0;             ///< 1 once a face was crossed (the wheel visit adds bit 1)
-    uint8_t material = 0;         ///< terrain material (0-31) of the face crossed
-    float normal[3] = {};         ///< world normal of that face, not normalised
-    float planeDistance = 0.0f;   ///< normal · (world position of its first corner)
+    uint32_t hit = 0;            ///< 1 once a face was crossed (the wheel visit adds bit 1)
+    uint8_t material = 0;        ///< terrain material (0-31) of the face crossed
+    float normal[3] = {};        ///< world normal of that face, not normalised
+    float planeDistance = 0.0f;  ///< normal · (world position of its first corner)
     uint32_t reserved = 0;
     float bestNum = 1.0f;
     float bestDen = 1.0f;

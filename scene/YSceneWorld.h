@@ -1,11 +1,9 @@
 #pragma once
 // YSceneWorld: the scene's own objects in one aggregate: the node registry,
 // the object classes, the portal lists, the shadow manager, the level, the
-// light manager, the face list of the mesh searches and the node pool. Built in that order with the host above the scene and destroyed in
-// reverse; the world hands its parts the siblings they need (the pool's
-// links, the level's pool), so that nothing above the scene passes them
-// back in. The application holds one. Main
-// thread only.
+// light manager, the face list of the mesh searches and the node pool. Built in that order with the host above the
+// scene and destroyed in reverse; the world hands its parts the siblings they need (the pool's links, the level's
+// pool), so that nothing above the scene passes them back in. The application holds one. Main thread only.
 
 #include <memory>
 

@@ -19,8 +19,7 @@ struct YShadowBuffers {
 
     YShadowBuffers()
         : positions(size_t(kMaxVertices) * 3), uvs(size_t(kMaxVertices) * 2), colors(size_t(kMaxVertices) * 4, 1.0f)
-    {
-    }
+    {}
 
     std::vector<float> positions;  ///< 3 per vertex, world space
     std::vector<float> uvs;        ///< 2 per vertex
@@ -31,9 +30,9 @@ struct YShadowBuffers {
     int32_t limit = kMaxVertices;
 
     // Scratch of one receiving call, left empty by it.
-    std::vector<uint32_t> vertexBits;  ///< one bit per mesh vertex: projected
-    std::vector<uint32_t> touched;     ///< vertices whose bits are set
-    std::vector<float> projected;      ///< s, t, depth per mesh vertex
-    std::vector<float> worldPositions; ///< 3 per mesh vertex
-    std::vector<uint8_t> outcodes;     ///< per mesh vertex
+    std::vector<uint32_t> vertexBits;   ///< one bit per mesh vertex: projected
+    std::vector<uint32_t> touched;      ///< vertices whose bits are set
+    std::vector<float> projected;       ///< s, t, depth per mesh vertex
+    std::vector<float> worldPositions;  ///< 3 per mesh vertex
+    std::vector<uint8_t> outcodes;      ///< per mesh vertex
 };

@@ -33,10 +33,7 @@ void Rotate(const float v[3], const float* m, float out[3])
     out[2] = z;
 }
 
-float ApplyPlane(const float p[4], const float x[3])
-{
-    return p[0] * x[0] + p[1] * x[1] + p[2] * x[2] + p[3];
-}
+float ApplyPlane(const float p[4], const float x[3]) { return p[0] * x[0] + p[1] * x[1] + p[2] * x[2] + p[3]; }
 
 }  // namespace
 
@@ -267,10 +264,10 @@ void YShadowManager::Render(YView* view)
     if (!m_on || !view || m_points[0].empty())
         return;
     // 1. Casters keep the order of earlier views.
-    std::stable_sort(m_queue.begin(), m_queue.end(), [](const YShadowCasterAttachment* a,
-                                                        const YShadowCasterAttachment* b) {
-        return a->firstStream < b->firstStream;
-    });
+    std::stable_sort(m_queue.begin(), m_queue.end(),
+                     [](const YShadowCasterAttachment* a, const YShadowCasterAttachment* b) {
+                         return a->firstStream < b->firstStream;
+                     });
     // 2. The light.
     float L[3] = {0.0f, 0.0f, 1.0f};
     if (YSceneNode* light = m_scene ? m_scene->ShadowLightNode() : nullptr) {
@@ -415,8 +412,8 @@ bool YShadowManager::RenderCaster(YView* view, YShadowCasterAttachment& att, con
             weight[0] = a;
         } else {
             const float q = e1 / e0;
-            const float w0 = ((1.0f + q) - std::sqrt(std::max(0.0f, (1.0f + q) * (1.0f + q) - 4.0f * q * a))) /
-                             (2.0f * q);
+            const float w0 =
+                ((1.0f + q) - std::sqrt(std::max(0.0f, (1.0f + q) * (1.0f + q) - 4.0f * q * a))) / (2.0f * q);
             used[1] = att.links[size_t(taken[1 - i0])].direction;
             weight[0] = w0;
             weight[1] = q * w0;
@@ -431,10 +428,10 @@ bool YShadowManager::RenderCaster(YView* view, YShadowCasterAttachment& att, con
     BuildBasis(dir, U, V);
     float smin = 1e11f, smax = -1e11f, tmin = 1e11f, tmax = -1e11f;
     // 3.9 Each image's rectangle and texture planes.
-    const std::vector<SymmetryEntry>& map = (caster.key[40] | caster.key[41] << 8 | caster.key[42] << 16 |
-                                             uint32_t(caster.key[43]) << 24) == 1u
-                                                ? m_mapB[level]
-                                                : m_mapA[level];
+    const std::vector<SymmetryEntry>& map =
+        (caster.key[40] | caster.key[41] << 8 | caster.key[42] << 16 | uint32_t(caster.key[43]) << 24) == 1u
+            ? m_mapB[level]
+            : m_mapA[level];
     int32_t image[2] = {0, 0};
     float S[2][4], T[2][4];
     const uint32_t rectCount = static_cast<uint32_t>(caster.rects.size() / 4);
@@ -511,8 +508,8 @@ bool YShadowManager::RenderCaster(YView* view, YShadowCasterAttachment& att, con
     q.buffers = &m_buffers;
     // 3.12 The receivers; with two images they leave room for the copy.
     const int32_t first = m_buffers.vertexCount;
-    m_buffers.limit = usedCount == 2 ? first + (YShadowBuffers::kMaxVertices - first) / 2
-                                     : YShadowBuffers::kMaxVertices;
+    m_buffers.limit =
+        usedCount == 2 ? first + (YShadowBuffers::kMaxVertices - first) / 2 : YShadowBuffers::kMaxVertices;
     if (m_scene)
         m_scene->QueryShadowReceivers(q, corners, node);
     m_buffers.limit = YShadowBuffers::kMaxVertices;

@@ -1,13 +1,13 @@
 #include "scene/YView.h"
 
+#include <cmath>
+
 #include "core/YVec3.h"
 #include "render/YRend.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YViewOwner.h"
-
-#include <cmath>
 
 namespace {
 
@@ -55,22 +55,22 @@ void AngleCosSin(int angle, float& c, float& s)
     const double r = (a & 0x3fff) * (2.0 * 3.14159265358979323846 / 65536.0);
     const float cr = static_cast<float>(std::cos(r)), sr = static_cast<float>(std::sin(r));
     switch (a >> 14) {
-        case 0:
-            c = cr;
-            s = sr;
-            break;
-        case 1:
-            c = -sr;
-            s = cr;
-            break;
-        case 2:
-            c = -cr;
-            s = -sr;
-            break;
-        default:
-            c = sr;
-            s = -cr;
-            break;
+    case 0:
+        c = cr;
+        s = sr;
+        break;
+    case 1:
+        c = -sr;
+        s = cr;
+        break;
+    case 2:
+        c = -cr;
+        s = -sr;
+        break;
+    default:
+        c = sr;
+        s = -cr;
+        break;
     }
 }
 
@@ -107,10 +107,7 @@ YView::YView(YSceneHost* h) : host(h)
     InitFlares();
 }
 
-YView::~YView()
-{
-    SetOverlayNode(nullptr);
-}
+YView::~YView() { SetOverlayNode(nullptr); }
 
 bool YView::SetFov(float degrees)
 {
@@ -120,10 +117,7 @@ bool YView::SetFov(float degrees)
     return true;
 }
 
-void YView::SetViewport(int left, int top, int right, int bottom)
-{
-    viewport = {left, top, right, bottom};
-}
+void YView::SetViewport(int left, int top, int right, int bottom) { viewport = {left, top, right, bottom}; }
 
 bool YView::SetPosition(float x, float y, float z)
 {
@@ -156,20 +150,20 @@ void YView::SetCameraMode(int mode)
     cameraMode = mode;
     weatherReset = 1;
     switch (mode) {
-        case 7:
-        case 14:
-            camera.SetIdentity();
-            camera.m[11] = mode == 7 ? 20.0f : 0.0f;
-            fov = 90.0f;
-            break;
-        case 0:
-            SetRows(camera, 1, 0, 0, 0, 0, 1, 0, -1, 0);
-            camera.m[9] = camera.m[10] = 0.0f;
-            camera.m[11] = 20.0f;
-            fov = 90.0f;
-            break;
-        default:
-            break;
+    case 7:
+    case 14:
+        camera.SetIdentity();
+        camera.m[11] = mode == 7 ? 20.0f : 0.0f;
+        fov = 90.0f;
+        break;
+    case 0:
+        SetRows(camera, 1, 0, 0, 0, 0, 1, 0, -1, 0);
+        camera.m[9] = camera.m[10] = 0.0f;
+        camera.m[11] = 20.0f;
+        fov = 90.0f;
+        break;
+    default:
+        break;
     }
 }
 
@@ -188,62 +182,62 @@ void YView::MoveCamera(float a, float b)
     const float* r2 = &camera.m[6];
     float* t = &m.m[9];
     switch (cameraMode) {
-        case 1: {
-            const float zAxis[3] = {0, 0, 1}, xAxis[3] = {1, 0, 0};
-            const YMatrix34 rz = AxisAngleRotation(zAxis, a * 0.01f);
-            const YMatrix34 rx = AxisAngleRotation(xAxis, b * 0.01f);
-            MultiplyRotation3(m, Transposed(rx), m);
-            MultiplyRotation3(m, m, Transposed(rz));
-            break;
-        }
-        case 3: {
-            float h[3] = {r0[0], r0[1], 0.0f};
-            float n[3] = {r2[0], r2[1], r2[2]};
-            yvec3::Normalize(h);
-            yvec3::Normalize(n);
-            for (int k = 0; k < 3; ++k)
-                t[k] += 2.0f * a * h[k] + 2.0f * b * n[k];
-            break;
-        }
-        case 4:
-            t[2] += 3.0f * b;
-            break;
-        case 5:
-        case 12:
-            f = fov * (100.0f + 0.1f * a) * 0.01f;
-            break;
-        case 19:
-            f = fov * (100.0f + a) * 0.01f;
-            break;
-        case 8:
-        case 15:
-        case 9:
-        case 16: {
-            const bool tilt = cameraMode == 8 || cameraMode == 15;
-            const YMatrix34 turn =
-                tilt ? RotationFromAngles(static_cast<int>(-100.0f * b), static_cast<int>(-100.0f * a), 0)
-                     : RotationFromAngles(0, 0, static_cast<int>(100.0f * a));
-            MultiplyRotation3(m, turn, camera);
-            break;
-        }
-        case 10:
-            for (int k = 0; k < 3; ++k)
-                t[k] = a * r0[k] + b * r2[k];
-            break;
-        case 11:
-            for (int k = 0; k < 3; ++k)
-                t[k] = b * r1[k];
-            break;
-        case 17:
-            for (int k = 0; k < 3; ++k)
-                t[k] = a * r0[k] - b * r1[k];
-            break;
-        case 18:
-            for (int k = 0; k < 3; ++k)
-                t[k] = b * r2[k];
-            break;
-        default:
-            return;
+    case 1: {
+        const float zAxis[3] = {0, 0, 1}, xAxis[3] = {1, 0, 0};
+        const YMatrix34 rz = AxisAngleRotation(zAxis, a * 0.01f);
+        const YMatrix34 rx = AxisAngleRotation(xAxis, b * 0.01f);
+        MultiplyRotation3(m, Transposed(rx), m);
+        MultiplyRotation3(m, m, Transposed(rz));
+        break;
+    }
+    case 3: {
+        float h[3] = {r0[0], r0[1], 0.0f};
+        float n[3] = {r2[0], r2[1], r2[2]};
+        yvec3::Normalize(h);
+        yvec3::Normalize(n);
+        for (int k = 0; k < 3; ++k)
+            t[k] += 2.0f * a * h[k] + 2.0f * b * n[k];
+        break;
+    }
+    case 4:
+        t[2] += 3.0f * b;
+        break;
+    case 5:
+    case 12:
+        f = fov * (100.0f + 0.1f * a) * 0.01f;
+        break;
+    case 19:
+        f = fov * (100.0f + a) * 0.01f;
+        break;
+    case 8:
+    case 15:
+    case 9:
+    case 16: {
+        const bool tilt = cameraMode == 8 || cameraMode == 15;
+        const YMatrix34 turn = tilt
+                                   ? RotationFromAngles(static_cast<int>(-100.0f * b), static_cast<int>(-100.0f * a), 0)
+                                   : RotationFromAngles(0, 0, static_cast<int>(100.0f * a));
+        MultiplyRotation3(m, turn, camera);
+        break;
+    }
+    case 10:
+        for (int k = 0; k < 3; ++k)
+            t[k] = a * r0[k] + b * r2[k];
+        break;
+    case 11:
+        for (int k = 0; k < 3; ++k)
+            t[k] = b * r1[k];
+        break;
+    case 17:
+        for (int k = 0; k < 3; ++k)
+            t[k] = a * r0[k] - b * r1[k];
+        break;
+    case 18:
+        for (int k = 0; k < 3; ++k)
+            t[k] = b * r2[k];
+        break;
+    default:
+        return;
     }
     if (!Finite(m.m, 12) || !std::isfinite(f))
         return;
@@ -385,15 +379,15 @@ void YView::PlaceOverlayNode()
         return;
     float anchor[3] = {0.0f, 160.0f, -1000.0f};
     switch (host ? host->SplitScreenLayout() : -1) {
-        case 0:
-            anchor[1] = 320.0f;
-            break;
-        case 1:
-            anchor[1] = 80.0f;
-            anchor[2] = -1200.0f;
-            break;
-        default:
-            break;
+    case 0:
+        anchor[1] = 320.0f;
+        break;
+    case 1:
+        anchor[1] = 80.0f;
+        anchor[2] = -1200.0f;
+        break;
+    default:
+        break;
     }
     float world[3];
     camera.TransformPoint(anchor, world);

@@ -6,11 +6,11 @@
 // (YRendView) is what the renderer reads: the camera matrix, the camera
 // position and the six clip planes.
 
+#include <cstdint>
+
 #include "core/YMatrix34.h"
 #include "render/YRendNull.h"
 #include "render/YRendTypes.h"
-
-#include <cstdint>
 
 class YSceneHost;
 class YSceneNode;
@@ -41,8 +41,8 @@ struct YFlareRequest {
     float scale = 0.0f;
     float vector[3] = {};
     float position[3] = {};
-    int32_t key = 0;   ///< identifies the requester
-    int32_t kind = 0;  ///< index into the level's flare kinds (0..255)
+    int32_t key = 0;             ///< identifies the requester
+    int32_t kind = 0;            ///< index into the level's flare kinds (0..255)
     YSceneNode* skip = nullptr;  ///< the line of sight passes over its subtree; null none
     YFlareRequest* prev = nullptr;
     YFlareRequest* next = nullptr;

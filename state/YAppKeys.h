@@ -43,10 +43,14 @@ struct MenuColorKey {
 };
 constexpr int kMenuColorCount = 9;
 constexpr MenuColorKey kMenuColors[kMenuColorCount] = {
-    {"colorWhite", 255, 255, 255},           {"colorGrey", 128, 128, 128},
-    {"colorYellow", 255, 255, 0},            {"colorDarkYellow", 160, 120, 0},
-    {"colorRed", 255, 0, 0},                 {"colorButtonNormal", 255, 255, 255},
-    {"colorButtonMouseUnder", 105, 110, 118}, {"colorButtonClicked", 255, 245, 245},
+    {"colorWhite", 255, 255, 255},
+    {"colorGrey", 128, 128, 128},
+    {"colorYellow", 255, 255, 0},
+    {"colorDarkYellow", 160, 120, 0},
+    {"colorRed", 255, 0, 0},
+    {"colorButtonNormal", 255, 255, 255},
+    {"colorButtonMouseUnder", 105, 110, 118},
+    {"colorButtonClicked", 255, 245, 245},
     {"colorButtonSelected", 255, 255, 255},
 };
 

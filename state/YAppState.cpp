@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "state/YAppKeys.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YClass.h"
@@ -13,15 +12,13 @@
 #include "platform/PlatFile.h"
 #include "platform/PlatTime.h"
 #include "render/YRend.h"
+#include "state/YAppKeys.h"
 #include "state/YModeRequest.h"
 #include "state/YPlane.h"
 #include "state/YStateHost.h"
 
 YAppState::YAppState(YStateHost* h)
-    : modeRequest(&h->ModeRequest()),
-      pointer(h->WidgetHost()),
-      host(h),
-      resources(&h->Canvas()),
+    : modeRequest(&h->ModeRequest()), pointer(h->WidgetHost()), host(h), resources(&h->Canvas()),
       lastTick(plat::TimeMs())
 {
     host->SetCurrentState(this);
@@ -162,11 +159,21 @@ int YAppState::OnEvent(const YEvent& e)
 int YAppState::OnMenuCommand(int command)
 {
     switch (command) {
-    case 40002: host->Events()->Post(kEventQuit); return 1;
-    case 40005: host->Events()->Post(kEventScreenshot); return 1;
-    case 40006: host->Events()->Post(kEventNextWidget); return 1;
-    case 40007: host->Events()->Post(kEventPrevWidget); return 1;
-    case 40101: host->Events()->Post(kEventEscape); return 1;
+    case 40002:
+        host->Events()->Post(kEventQuit);
+        return 1;
+    case 40005:
+        host->Events()->Post(kEventScreenshot);
+        return 1;
+    case 40006:
+        host->Events()->Post(kEventNextWidget);
+        return 1;
+    case 40007:
+        host->Events()->Post(kEventPrevWidget);
+        return 1;
+    case 40101:
+        host->Events()->Post(kEventEscape);
+        return 1;
     case 40106:
         if (plane && plane->id == 2)
             host->Events()->Post(kEventEscape);
@@ -219,8 +226,8 @@ YPlane* YAppState::DeepestPlane() const
     return p;
 }
 
-void YAppState::NetNotice(int big, int kind, const char* titleKey, const char* text, uint32_t button0,
-                          uint32_t button1, bool translated)
+void YAppState::NetNotice(int big, int kind, const char* titleKey, const char* text, uint32_t button0, uint32_t button1,
+                          bool translated)
 {
     YConfig& cfg = yc->config;
     std::string title = cfg.GetString2("menu", "message box", titleKey, titleKey);
@@ -316,8 +323,12 @@ int YAppState::OnFrameEvent(const YEvent& e)
             host->UpdateMusicVolume();
         }
         break;
-    case 3014: NetworkTick(); break;
-    case 3017: ShowPlaneOrBox(32, 3018); break;
+    case 3014:
+        NetworkTick();
+        break;
+    case 3017:
+        ShowPlaneOrBox(32, 3018);
+        break;
     case 3018:
         NetNotice(0, 4, "Error", "Cannot connect to server. Do you want to connect again?", 3269, 3266);
         break;
@@ -331,7 +342,9 @@ int YAppState::OnFrameEvent(const YEvent& e)
             done = 1;
         }
         break;
-    case 3025: ShowPlaneOrBox(25, 3026); break;
+    case 3025:
+        ShowPlaneOrBox(25, 3026);
+        break;
     case 3026: {
         q.Post(3015);
         // The English format is looked up, then filled in.
@@ -342,15 +355,25 @@ int YAppState::OnFrameEvent(const YEvent& e)
         NetNotice(0, 0, "Error", text, 3266, 0, true);
         break;
     }
-    case 3027: ShowPlaneOrBox(26, 3028); break;
+    case 3027:
+        ShowPlaneOrBox(26, 3028);
+        break;
     case 3028:
         q.Post(3015);
         NetNotice(0, 4, "Error", "Player cannot connect to server. Do you want to reconnect?", 3269, 3266);
         break;
-    case 3029: ShowPlaneOrBox(28, 3030); break;
-    case 3030: NetNotice(0, 0, "Info", "Server closed down!", 3266, 0); break;
-    case 3031: ShowPlaneOrBox(27, 3032); break;
-    case 3032: NetNotice(0, 0, "Error", "Server cannot initialize level...", 3266, 0); break;
+    case 3029:
+        ShowPlaneOrBox(28, 3030);
+        break;
+    case 3030:
+        NetNotice(0, 0, "Info", "Server closed down!", 3266, 0);
+        break;
+    case 3031:
+        ShowPlaneOrBox(27, 3032);
+        break;
+    case 3032:
+        NetNotice(0, 0, "Error", "Server cannot initialize level...", 3266, 0);
+        break;
     case 3034:
         if (net.serverConnection) {
             q.RemoveTimedById(3034);
@@ -363,8 +386,8 @@ int YAppState::OnFrameEvent(const YEvent& e)
             ShowPlaneOrBox(29, 3036);
         break;
     case 3036:
-        NetNotice(0, 4, "Info", "Client disconnected. No other players - do you want to wait for re-connection?",
-                  3263, 3266);
+        NetNotice(0, 4, "Info", "Client disconnected. No other players - do you want to wait for re-connection?", 3263,
+                  3266);
         break;
     case 3037:
         if (net.playState >= 1)
@@ -378,7 +401,9 @@ int YAppState::OnFrameEvent(const YEvent& e)
         if (net.playState >= 1)
             ShowPlaneOrBox(30, 3040);
         break;
-    case 3040: NetNotice(0, 0, "Info", "Client exited. No other players - network game finished.", 3266, 0); break;
+    case 3040:
+        NetNotice(0, 0, "Info", "Client exited. No other players - network game finished.", 3266, 0);
+        break;
     case 3041:
         if (net.playState >= 1)
             ShowPlaneOrBox(31, 3042);

@@ -58,8 +58,8 @@ private:
     void Screenshot();
     /// A message box with the looked-up title and text (text already
     /// looked up when translated is set).
-    void NetNotice(int big, int kind, const char* titleKey, const char* text, uint32_t button0,
-                   uint32_t button1, bool translated = false);
+    void NetNotice(int big, int kind, const char* titleKey, const char* text, uint32_t button0, uint32_t button1,
+                   bool translated = false);
     YPlane* DeepestPlane() const;
     void ShowPlaneOrBox(int32_t planeId, uint32_t fallbackEvent);
 };

@@ -164,8 +164,8 @@ void YPlane::SyncRect()
     };
     const YRect r{trunc(posX), trunc(posY), trunc(posX + double(width) * scaleX),
                   trunc(posY + double(height) * scaleY)};
-    const bool changed = r.left != bounds.left || r.top != bounds.top || r.right != bounds.right ||
-                         r.bottom != bounds.bottom;
+    const bool changed =
+        r.left != bounds.left || r.top != bounds.top || r.right != bounds.right || r.bottom != bounds.bottom;
     bounds = r;
     if (changed)
         InvalidateAll();
@@ -304,8 +304,7 @@ int32_t YPlane::HandlePlaneEvent(const YEvent& event)
     return HandleEvent(event);
 }
 
-int32_t YPlane::DispatchPointerMove(YMousePointer* pointer, const YEvent& event, float x, float y,
-                                    int32_t* handled)
+int32_t YPlane::DispatchPointerMove(YMousePointer* pointer, const YEvent& event, float x, float y, int32_t* handled)
 {
     if (!Receives())
         return 0;
@@ -330,18 +329,17 @@ int32_t YPlane::DispatchButton(YMousePointer* pointer, const YEvent& event, floa
             childTook = 1;
     if (childTook)
         return 1;
-    widgets.DispatchPointer(pointer, event, lx, ly, handled, primary ? Focus() : nullptr, primary ? WidgetHost() : nullptr);
+    widgets.DispatchPointer(pointer, event, lx, ly, handled, primary ? Focus() : nullptr,
+                            primary ? WidgetHost() : nullptr);
     return *handled || modal ? 1 : 0;
 }
 
-int32_t YPlane::DispatchPrimaryButton(YMousePointer* pointer, const YEvent& event, float x, float y,
-                                      int32_t* handled)
+int32_t YPlane::DispatchPrimaryButton(YMousePointer* pointer, const YEvent& event, float x, float y, int32_t* handled)
 {
     return DispatchButton(pointer, event, x, y, handled, true);
 }
 
-int32_t YPlane::DispatchSecondaryButton(YMousePointer* pointer, const YEvent& event, float x, float y,
-                                        int32_t* handled)
+int32_t YPlane::DispatchSecondaryButton(YMousePointer* pointer, const YEvent& event, float x, float y, int32_t* handled)
 {
     return DispatchButton(pointer, event, x, y, handled, false);
 }

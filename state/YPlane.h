@@ -66,10 +66,8 @@ public:
     // Event routing.
     int32_t HandlePlaneEvent(const YEvent& event);
     int32_t DispatchPointerMove(YMousePointer* pointer, const YEvent& event, float x, float y, int32_t* handled);
-    int32_t DispatchPrimaryButton(YMousePointer* pointer, const YEvent& event, float x, float y,
-                                  int32_t* handled);
-    int32_t DispatchSecondaryButton(YMousePointer* pointer, const YEvent& event, float x, float y,
-                                    int32_t* handled);
+    int32_t DispatchPrimaryButton(YMousePointer* pointer, const YEvent& event, float x, float y, int32_t* handled);
+    int32_t DispatchSecondaryButton(YMousePointer* pointer, const YEvent& event, float x, float y, int32_t* handled);
 
     /// The host the plane's widgets are built with (null without a host).
     YWidgetHost* WidgetHost() const;

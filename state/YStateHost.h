@@ -53,8 +53,8 @@ public:
     /// A message box under the deepest plane below parent (a free plane
     /// when parent is null) with the button events (button1 only for kind
     /// 4); null when none could be opened.
-    virtual YPlane* ShowNotice(YPlane* parent, int big, int kind, const char* title, const char* text,
-                               uint32_t button0, uint32_t button1) = 0;
+    virtual YPlane* ShowNotice(YPlane* parent, int big, int kind, const char* title, const char* text, uint32_t button0,
+                               uint32_t button1) = 0;
 
     virtual YNetSession& NetSession() = 0;
     virtual YSound* Sound() = 0;

@@ -59,7 +59,8 @@ class Expander {
 public:
     Expander(const uint8_t* rec, size_t available, int depth, const std::vector<uint8_t>* palette)
         : m_rec(rec), m_available(available), m_size(available >= 4 ? GetLe32(rec) : 0), m_depth(depth),
-          m_palette(palette) {}
+          m_palette(palette)
+    {}
 
     ExpandResult Run(Rgba& out)
     {
@@ -291,8 +292,8 @@ int InspectGraphics(const char* path, int32_t metaSet, const char* outDir)
         const int64_t number = int64_t(h.setBase) + 1 + int64_t(i);
         std::printf("  Set %lld: Pixmaps %d .. %lld (animations from %d), %d frames, %d animations, %d images, "
                     "%u bytes stored\n",
-                    (long long)number, s.firstPixmap, (long long)(int64_t(s.endPixmap) - 1), s.firstAnim,
-                    s.frameCount, s.animCount, s.imageCount, s.storedSize);
+                    (long long)number, s.firstPixmap, (long long)(int64_t(s.endPixmap) - 1), s.firstAnim, s.frameCount,
+                    s.animCount, s.imageCount, s.storedSize);
         if (!outDir)
             continue;
         if (number > INT32_MAX || !canvas.LoadSet(int32_t(number), 0, 1)) {
@@ -308,19 +309,19 @@ int InspectGraphics(const char* path, int32_t metaSet, const char* outDir)
             Rgba img;
             char name[64];
             std::snprintf(name, sizeof name, "/set%lld_img%zu.bmp", (long long)number, k + 1);
-            const ExpandResult r = Expander(rec, size_t(blockEnd - rec), int(bank->metaSet.pixelDepth),
-                                            pal ? &pal->colours : nullptr)
-                                       .Run(img);
+            const ExpandResult r =
+                Expander(rec, size_t(blockEnd - rec), int(bank->metaSet.pixelDepth), pal ? &pal->colours : nullptr)
+                    .Run(img);
             if (r == ExpandResult::Done && img.Bytes() == 0) {
                 std::printf("  Set %lld image %zu is empty (%d x %d), not written\n", (long long)number, k + 1,
                             img.width, img.height);
                 continue;
             }
-            const char* why = r == ExpandResult::Bad        ? "is not a valid image"
-                            : r == ExpandResult::TooLarge   ? "is too large for a BMP"
-                            : r == ExpandResult::NoMemory   ? "does not fit in memory"
-                            : !WriteBmp(std::string(outDir) + name, img) ? "cannot be written"
-                                                            : nullptr;
+            const char* why = r == ExpandResult::Bad                       ? "is not a valid image"
+                              : r == ExpandResult::TooLarge                ? "is too large for a BMP"
+                              : r == ExpandResult::NoMemory                ? "does not fit in memory"
+                              : !WriteBmp(std::string(outDir) + name, img) ? "cannot be written"
+                                                                           : nullptr;
             if (why) {
                 std::fprintf(stderr, "%s: Set %lld image %zu %s\n", path, (long long)number, k + 1, why);
                 ++failures;
@@ -352,8 +353,8 @@ int InspectWaves(const char* path)
         bytes += s.dataSize;
         (s.bitsPerSample == 8 ? bits8 : bits16)++;
     }
-    std::printf("  %zu sample records: %d of 8 bits, %d of 16 bits, %llu bytes of PCM\n", bank.samples.size(),
-                bits8, bits16, (unsigned long long)bytes);
+    std::printf("  %zu sample records: %d of 8 bits, %d of 16 bits, %llu bytes of PCM\n", bank.samples.size(), bits8,
+                bits16, (unsigned long long)bytes);
     return 0;
 }
 

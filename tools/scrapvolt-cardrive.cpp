@@ -26,17 +26,16 @@
 #include "core/YConfig.h"
 #include "tools/harness/YAiSandbox.h"
 #include "tools/harness/YCarSandbox.h"
-#include "vehicles/YCarDesc.h"
 #include "vehicles/YCar.h"
+#include "vehicles/YCarDesc.h"
 #include "vehicles/YPhysicsMath.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: scrapvolt-cardrive DATA LEVEL [-car NAME] [-cars N] [-throttle 0|1] [-brake 0|1] "
-                 "[-handbrake] [-steer S] [-script \"T:A,B,S;...\"] [-seconds N] [-csv] [-ai]\n");
+    std::fprintf(stderr, "usage: scrapvolt-cardrive DATA LEVEL [-car NAME] [-cars N] [-throttle 0|1] [-brake 0|1] "
+                         "[-handbrake] [-steer S] [-script \"T:A,B,S;...\"] [-seconds N] [-csv] [-ai]\n");
     return 1;
 }
 

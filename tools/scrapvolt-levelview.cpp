@@ -18,11 +18,10 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseLevelViewOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "scrapvolt-levelview: %s\n", error.c_str());
-        std::fprintf(stderr,
-                     "usage: scrapvolt-levelview DATA LEVEL [-mission M] [-detail D] [-size WxH]\n"
-                     "                           [-camera x,y,z,yaw,pitch] [-frames N] [-shot FILE]\n"
-                     "                           [-physics] [-drop OBJECT x,y,z[,yaw,pitch,roll]]...\n"
-                     "                           [-place OBJECT x,y,z,heading]... [-no-occluders]\n");
+        std::fprintf(stderr, "usage: scrapvolt-levelview DATA LEVEL [-mission M] [-detail D] [-size WxH]\n"
+                             "                           [-camera x,y,z,yaw,pitch] [-frames N] [-shot FILE]\n"
+                             "                           [-physics] [-drop OBJECT x,y,z[,yaw,pitch,roll]]...\n"
+                             "                           [-place OBJECT x,y,z,heading]... [-no-occluders]\n");
         return 2;
     }
     std::string dirDef = "dir=" + options.data;

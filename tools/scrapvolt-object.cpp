@@ -47,8 +47,8 @@ void PrintNode(YSceneNode* n, int depth, const char* role)
         for (int32_t i = 0; i < sw->Count(); ++i) {
             const YSwitchEntry& e = sw->Entry(i);
             std::printf("%*s  entry %d: %s {%g, %g, %g, %g} weight %g\n", 2 * depth, "", i,
-                        e.node && e.node->name ? e.node->name : "(terminator)", e.fullFrom, e.fullUntil,
-                        e.fadeInStart, e.fadeOutEnd, e.weight);
+                        e.node && e.node->name ? e.node->name : "(terminator)", e.fullFrom, e.fullUntil, e.fadeInStart,
+                        e.fadeOutEnd, e.weight);
         }
         for (int32_t i = 0; i < sw->RealCount(); ++i) {
             if (sw->Entry(i).node)

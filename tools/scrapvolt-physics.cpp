@@ -16,17 +16,16 @@
 #include <vector>
 
 #include "core/YVec3.h"
-#include "tools/harness/YPhysicsSandbox.h"
 #include "scene/YSceneNode.h"
+#include "tools/harness/YPhysicsSandbox.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: scrapvolt-physics DATA LEVEL [-drop OBJECT x,y,z[,yaw,pitch,roll]]... [-seconds N] "
-                 "[-csv]\n");
+    std::fprintf(stderr, "usage: scrapvolt-physics DATA LEVEL [-drop OBJECT x,y,z[,yaw,pitch,roll]]... [-seconds N] "
+                         "[-csv]\n");
     return 1;
 }
 
@@ -40,8 +39,8 @@ void Print(const YPhysicsSandbox& s, bool csv)
             std::printf("%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%d\n", s.GameTime(), name, p[0], p[1], p[2],
                         yvec3::Length(b->state.vel), yvec3::Length(b->derived.omega), asleep ? 1 : 0);
         else
-            std::printf("%6.2f s  %-16s at (%9.3f, %9.3f, %9.3f)  speed %8.3f  spin %8.3f  %s\n", s.GameTime(),
-                        name, p[0], p[1], p[2], yvec3::Length(b->state.vel), yvec3::Length(b->derived.omega),
+            std::printf("%6.2f s  %-16s at (%9.3f, %9.3f, %9.3f)  speed %8.3f  spin %8.3f  %s\n", s.GameTime(), name,
+                        p[0], p[1], p[2], yvec3::Length(b->state.vel), yvec3::Length(b->derived.omega),
                         asleep ? "asleep" : "awake");
     }
 }

@@ -20,9 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 #include "app/YApp.h"
 #include "audio/YSound.h"
@@ -183,8 +182,7 @@ private:
             v->Buffer()->GetVolume(&volume);
             v->Buffer()->GetPan(&pan);
         }
-        std::printf("engine %d at %3d degrees: handle 0x%08X, volume %d, pan %d\n", kEngine, degrees, h, volume,
-                    pan);
+        std::printf("engine %d at %3d degrees: handle 0x%08X, volume %d, pan %d\n", kEngine, degrees, h, volume, pan);
     }
 
     void Advance(float seconds)

@@ -145,10 +145,17 @@ void YAnimSprite::Evaluate()
     const float s = p1 != i ? (time - k1.time) / (k2.time - k1.time) : 1.0f;
     float t = s;
     switch (mode) {
-    case kSmooth: t = s * s * (3.0f - 2.0f * s); break;
-    case kEaseIn: t = s * s; break;
-    case kEaseOut: t = std::sqrt(s < 0.0f ? 0.0f : s); break;
-    default: break;
+    case kSmooth:
+        t = s * s * (3.0f - 2.0f * s);
+        break;
+    case kEaseIn:
+        t = s * s;
+        break;
+    case kEaseOut:
+        t = std::sqrt(s < 0.0f ? 0.0f : s);
+        break;
+    default:
+        break;
     }
     for (int f = 0; f < YKeyframe::kInterpolated; ++f) {
         const float b = *k1.Field(f), c = *k2.Field(f);

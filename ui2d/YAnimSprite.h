@@ -18,21 +18,21 @@ public:
     explicit YAnimSprite(YWidgetHost* app);
 
     /// The screen bounding box of the transformed rectangle.
-    YRect* CopyRect(YRect* out) override;                          // 22
-    int32_t Draw() override;                                       // 35
-    int32_t GetStateSize() override;                               // 55
-    void WriteState(YStateWriter& out) override;                   // 56
-    void ReadState(YStateReader& in) override;                     // 57
-    int32_t GetTypeId() override;                                  // 74
-    bool IsKindOf(int32_t typeId) override;                        // 75
-    void Animate(float dt) override;                               // 77
-    virtual void Clear();                                          // 79
+    YRect* CopyRect(YRect* out) override;                                                       // 22
+    int32_t Draw() override;                                                                    // 35
+    int32_t GetStateSize() override;                                                            // 55
+    void WriteState(YStateWriter& out) override;                                                // 56
+    void ReadState(YStateReader& in) override;                                                  // 57
+    int32_t GetTypeId() override;                                                               // 74
+    bool IsKindOf(int32_t typeId) override;                                                     // 75
+    void Animate(float dt) override;                                                            // 77
+    virtual void Clear();                                                                       // 79
     virtual void SetKeyframes(int32_t count, float duration, int32_t playCount, int32_t mode);  // 80
     /// Grows the track to index + 1 keys when needed (new keys copy the
     /// evaluated one); the address holds until the track grows again.
-    virtual YKeyframe* GetKeyframe(int32_t index);                 // 81
+    virtual YKeyframe* GetKeyframe(int32_t index);                           // 81
     virtual void SetEndEvent(int32_t code, int32_t param1, int32_t param2);  // 82
-    virtual int32_t DrawContent();                                 // 83
+    virtual int32_t DrawContent();                                           // 83
 
     void FadeIn(float t);
     void FadeOut(float t);

@@ -35,8 +35,7 @@ int32_t YAnimSpriteItem::OnMouseMove(YMousePointer* pointer, const YEvent* event
     return target->OnMouseMove(pointer, event, lx, ly, handled);
 }
 
-int32_t YAnimSpriteItem::OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y,
-                                       int32_t* handled)
+int32_t YAnimSpriteItem::OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled)
 {
     float lx, ly;
     if (!target || !ToLocal(x, y, &lx, &ly) || !(current.alpha > 0.1f))
@@ -52,7 +51,10 @@ int32_t YAnimSpriteItem::OnMouseOther(YMousePointer* pointer, const YEvent* even
     return target->OnMouseOther(pointer, event, lx, ly, handled);
 }
 
-int32_t YAnimSpriteItem::GetStateSize() { return YAnimSprite::GetStateSize() + 4 + (target ? target->GetStateSize() : 0); }
+int32_t YAnimSpriteItem::GetStateSize()
+{
+    return YAnimSprite::GetStateSize() + 4 + (target ? target->GetStateSize() : 0);
+}
 
 void YAnimSpriteItem::WriteState(YStateWriter& out)
 {

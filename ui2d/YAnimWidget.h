@@ -9,10 +9,10 @@ class YAnimWidget : public YPixmapWidget {
 public:
     explicit YAnimWidget(YWidgetHost* app);
 
-    void Update(float dt) override;           // 58
-    int32_t GetTypeId() override;             // 74
-    bool IsKindOf(int32_t typeId) override;   // 75
+    void Update(float dt) override;          // 58
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
     /// The animation step, dt in seconds; empty here.
-    virtual void Animate(float dt);           // 77
-    virtual void ReservedE();                 // 78
+    virtual void Animate(float dt);  // 77
+    virtual void ReservedE();        // 78
 };

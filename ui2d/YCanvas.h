@@ -26,22 +26,21 @@
 // ReadTrack), which the music worker thread makes once the music banks are
 // open; music banks are opened at start-up and closed with the canvas.
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cstdarg>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "audio/YSoundHost.h"
-#include "render/YRendNull.h"
-#include "ui2d/YCanvasTypes.h"
-#include "ui2d/YPixelTables.h"
-
 #include "core/YGraphicsBank.h"
 #include "core/YMusicBank.h"
 #include "core/YPtrArray.h"
 #include "core/YWaveBank.h"
+#include "render/YRendNull.h"
+#include "ui2d/YCanvasTypes.h"
+#include "ui2d/YPixelTables.h"
 
 class YLoadCallback;
 
@@ -147,8 +146,7 @@ public:
 
     /// Frame `frame` of Pixmap n at (x, y), unscaled; one renderer batch.
     /// Draws nothing outside draw mode 2 (answers 1); 0 for an unknown number.
-    int32_t DrawPixmap(int32_t n, int32_t x, int32_t y, int32_t right, int32_t bottom, int32_t frame,
-                       int32_t reserved);
+    int32_t DrawPixmap(int32_t n, int32_t x, int32_t y, int32_t right, int32_t bottom, int32_t frame, int32_t reserved);
     int32_t DrawPixmapAt(int32_t n, int32_t x, int32_t y, int32_t frame, int32_t reserved);
     int32_t DrawPixmapFAt(int32_t n, float x, float y, int32_t frame, int32_t reserved);
     /// The inner step: draws without opening a batch.
@@ -156,8 +154,8 @@ public:
     /// Renderer batch brackets: slot 8 with 4 x quadCount vertices; slot 7.
     void BeginBatch(int32_t quadCount);
     void EndBatch();
-    int32_t DrawTexturedRect(int32_t texture, float x0, float y0, float x1, float y1, float tx0, float ty0,
-                             float tx1, float ty1, int32_t rotated);
+    int32_t DrawTexturedRect(int32_t texture, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
+                             float ty1, int32_t rotated);
     /// A convex textured polygon clipped to the top level's polygon; 0 when
     /// nothing is drawn.
     int32_t DrawTexturedPolygon(int32_t texture, int32_t count, const float* positions, const float* texcoords);
@@ -175,8 +173,8 @@ public:
     /// rect = {x0, y0, x1, y1}.
     int32_t DrawRectOutline(const int32_t* rect) { return DrawRectOutline(rect[0], rect[1], rect[2], rect[3]); }
     int32_t DrawRectOutlineColor(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t ignored);
-    int32_t DrawSlantedOutline(const int32_t* rect, int32_t inclusive, int32_t ignored, int32_t slant,
-                               uint32_t colour, int32_t ignored2);
+    int32_t DrawSlantedOutline(const int32_t* rect, int32_t inclusive, int32_t ignored, int32_t slant, uint32_t colour,
+                               int32_t ignored2);
     /// Fills columns x0..x1-1 of rows y0..y1-1 in the current colour; an
     /// empty or reversed rectangle fills nothing.
     int32_t FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -312,8 +310,8 @@ public:
     /// and its kin read 32-bit values.
     int32_t DrawTextFormat(int32_t x, int32_t y, const char* format, ...);
     int32_t DrawTextFormatF(float x, float y, const char* format, ...);
-    int32_t DrawNumber(const DigitArray& digits, int32_t x, int32_t y, int32_t cellWidth, int32_t count,
-                       int32_t font, uint32_t rgb, int32_t groupSeparators);
+    int32_t DrawNumber(const DigitArray& digits, int32_t x, int32_t y, int32_t cellWidth, int32_t count, int32_t font,
+                       uint32_t rgb, int32_t groupSeparators);
     float PenX() const { return m_penX; }
     float PenY() const { return m_penY; }
     int32_t TextStackDepth() const;

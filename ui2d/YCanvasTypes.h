@@ -12,7 +12,7 @@ struct YSurfaceDesc {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bitsPerPixel = 32;
-    int32_t pitch = 0;          ///< bytes per row
+    int32_t pitch = 0;                                       ///< bytes per row
     int32_t clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;  ///< end exclusive
 };
 

@@ -23,18 +23,11 @@ constexpr float kLineInset = 0.25f;
 
 }  // namespace
 
-
 // ---- Pixmaps -------------------------------------------------------------------
 
-void YCanvas::BeginBatch(int32_t quadCount)
-{
-    m_renderer->BeginTriangleBatch(4 * quadCount);
-}
+void YCanvas::BeginBatch(int32_t quadCount) { m_renderer->BeginTriangleBatch(4 * quadCount); }
 
-void YCanvas::EndBatch()
-{
-    m_renderer->FlushPrimitive();
-}
+void YCanvas::EndBatch() { m_renderer->FlushPrimitive(); }
 
 int32_t YCanvas::DrawPixmap(int32_t n, int32_t x, int32_t y, int32_t, int32_t, int32_t frame, int32_t reserved)
 {
@@ -107,8 +100,8 @@ int32_t YCanvas::DrawTexturedRect(int32_t texture, float x0, float y0, float x1,
                                   float tx1, float ty1, int32_t rotated)
 {
     const float positions[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
-    const float texcoords[8] = {tx0, ty0, rotated ? tx1 : tx0, rotated ? ty0 : ty1, tx1, ty1,
-                                rotated ? tx0 : tx1, rotated ? ty1 : ty0};
+    const float texcoords[8] = {tx0, ty0, rotated ? tx1 : tx0, rotated ? ty0 : ty1,
+                                tx1, ty1, rotated ? tx0 : tx1, rotated ? ty1 : ty0};
     return DrawTexturedPolygon(texture, 4, positions, texcoords);
 }
 
@@ -319,8 +312,7 @@ int32_t YCanvas::DrawShadedPolygon(const int32_t* rect, const uint32_t* colours)
 int32_t YCanvas::DrawHLineSoft(int32_t x, int32_t y, int32_t x2, uint32_t colour)
 {
     YSurfaceDesc* t = m_target;
-    if (!t || !t->pixels || t->bitsPerPixel != 32 || y < std::max(0, t->clipY0) ||
-        y >= std::min(t->height, t->clipY1))
+    if (!t || !t->pixels || t->bitsPerPixel != 32 || y < std::max(0, t->clipY0) || y >= std::min(t->height, t->clipY1))
         return 1;
     const int32_t a = std::max({x, t->clipX0, 0}), b = std::min({x2, t->clipX1, t->width});
     uint32_t* row = reinterpret_cast<uint32_t*>(t->pixels + size_t(y) * size_t(t->pitch));
@@ -332,8 +324,7 @@ int32_t YCanvas::DrawHLineSoft(int32_t x, int32_t y, int32_t x2, uint32_t colour
 int32_t YCanvas::DrawVLineSoft(int32_t x, int32_t y, int32_t y2, uint32_t colour)
 {
     YSurfaceDesc* t = m_target;
-    if (!t || !t->pixels || t->bitsPerPixel != 32 || x < std::max(0, t->clipX0) ||
-        x >= std::min(t->width, t->clipX1))
+    if (!t || !t->pixels || t->bitsPerPixel != 32 || x < std::max(0, t->clipX0) || x >= std::min(t->width, t->clipX1))
         return 1;
     const int32_t a = std::max({y, t->clipY0, 0}), b = std::min({y2, t->clipY1, t->height});
     for (int32_t i = a; i < b; ++i)

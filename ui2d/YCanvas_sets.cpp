@@ -71,7 +71,9 @@ int32_t YCanvas::LoadSet(int32_t n, int32_t setCount, int32_t countValue)
         return 0;
     }
     if (setCount != 0)
-        set.refCount = static_cast<uint16_t>(countValue < 0 ? 0 : countValue > kMaxRefCount ? kMaxRefCount : countValue);
+        set.refCount = static_cast<uint16_t>(countValue < 0              ? 0
+                                             : countValue > kMaxRefCount ? kMaxRefCount
+                                                                         : countValue);
     else
         ++set.refCount;
     return 1;
@@ -200,8 +202,8 @@ void YCanvas::FreeTexture(int32_t handle)
         m_renderer->FreeTexture(handle);
 }
 
-int32_t YCanvas::ExpandFrame(uint8_t* target, YGraphicsBank& bank, YLoadedSet& set, int32_t frameIndex,
-                             int32_t* width, int32_t* height, int32_t* premultiplied)
+int32_t YCanvas::ExpandFrame(uint8_t* target, YGraphicsBank& bank, YLoadedSet& set, int32_t frameIndex, int32_t* width,
+                             int32_t* height, int32_t* premultiplied)
 {
     const uint8_t* entry = set.frameTable + YSetBlockLayout::kFrameEntrySize * size_t(frameIndex);
     const uint32_t colour = GetLe16(entry + 2), alpha = GetLe16(entry + 4);
@@ -568,7 +570,9 @@ int32_t YCanvas::LoadFont(int32_t n, int32_t load, int32_t countValue)
         return setBank ? setBank->setTable[size_t(glyphSet - setBank->header.setBase - 1)].firstPixmap : 0;
     };
     if (!load) {
-        font->refCount = static_cast<uint16_t>(countValue < 0 ? 0 : countValue > kMaxRefCount ? kMaxRefCount : countValue);
+        font->refCount = static_cast<uint16_t>(countValue < 0              ? 0
+                                               : countValue > kMaxRefCount ? kMaxRefCount
+                                                                           : countValue);
         font->firstPixmap = firstPixmap();
         return 1;
     }

@@ -291,8 +291,8 @@ int32_t YCanvas::MeasureCharRaw(int32_t c, float* width, float* height) const
     const YFontState* state = FontState(m_currentFont);
     if (!font || !state)
         return 0;
-    *width = state->spacing + m_transforms[m_depth - 1].spacingOffset + float(font->advance[uint8_t(c)]) +
-             state->extraWidth;
+    *width =
+        state->spacing + m_transforms[m_depth - 1].spacingOffset + float(font->advance[uint8_t(c)]) + state->extraWidth;
     *height = float(font->height);
     return 1;
 }

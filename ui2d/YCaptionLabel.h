@@ -9,7 +9,7 @@ class YCaptionLabel : public YTextLabel {
 public:
     YCaptionLabel(YWidgetHost* app, const YRect* rect, const char* text, int32_t align);
 
-    int32_t Draw() override;                    // 35
-    int32_t GetTypeId() override;               // 74
-    bool IsKindOf(int32_t typeId) override;     // 75
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
 };

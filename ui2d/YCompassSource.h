@@ -9,7 +9,7 @@ struct YCompassCar {
     float pos[3] = {0, 0, 0};
     /// Orientation entries (row 0, column 1) and (row 1, column 1).
     float heading01 = 0.0f, heading11 = 1.0f;
-    int32_t state = 0;        ///< 2 and 5 are racing
+    int32_t state = 0;  ///< 2 and 5 are racing
     bool outOfPlay = false;
     bool finished = false;
 };

@@ -11,7 +11,9 @@
 namespace {
 
 constexpr int32_t kAbove = 3111, kBelow = 3112;
-constexpr float kCarColours[4][3] = {{1.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 165.0f / 255.0f, 0.0f},
+constexpr float kCarColours[4][3] = {{1.0f, 1.0f, 1.0f},
+                                     {1.0f, 0.0f, 0.0f},
+                                     {1.0f, 165.0f / 255.0f, 0.0f},
                                      {238.0f / 255.0f, 130.0f / 255.0f, 238.0f / 255.0f}};
 
 bool Finite(float v) { return std::isfinite(v); }
@@ -21,8 +23,8 @@ bool Finite(float v) { return std::isfinite(v); }
 struct YDialGauge::Frame {
     YCanvas* canvas;
     float car[3];
-    float k;      ///< pixels per world unit
-    float range2; ///< the range squared, world units
+    float k;       ///< pixels per world unit
+    float range2;  ///< the range squared, world units
 };
 
 YDialGauge::YDialGauge(YWidgetHost* a) : YWidget(a) {}
@@ -178,7 +180,8 @@ int32_t YDialGauge::Draw()
         const float h = level ? std::atan2(1.0f, 0.0f) : std::atan2(c.heading01, c.heading11);
         const float* colour = kCarColours[i % 4];
         canvas->PushTransform(dx * f.k, dy * f.k, -angle, 1.0f, 1.0f, 1.0f);
-        canvas->SetTransformColor(0.0f, 0.0f, angle - h, size, size, colour[0], colour[1], colour[2], alpha, 0.0f, 0.0f);
+        canvas->SetTransformColor(0.0f, 0.0f, angle - h, size, size, colour[0], colour[1], colour[2], alpha, 0.0f,
+                                  0.0f);
         canvas->DrawPixmapAt(blipPixmap, -blipHalf, -blipHalf, 0, 0);
         canvas->PopTransform();
         if (dz * f.k > 7.0f)

@@ -17,9 +17,9 @@ public:
 
     explicit YDialGauge(YWidgetHost* app);
 
-    int32_t Draw() override;                  // 35
-    int32_t GetTypeId() override;             // 74
-    bool IsKindOf(int32_t typeId) override;   // 75
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
 
     /// The disc's rotation: heading + pi.
     void SetAngle(float heading);

@@ -34,9 +34,14 @@ void YDialogButton::SetCaption(const char* text)
         rect.left = mid - w / 2;
         rect.right = mid + w / 2;
         break;
-    case 1: rect.right = homeRect.left + w; break;
-    case 2: rect.left = homeRect.right - w; break;
-    default: break;
+    case 1:
+        rect.right = homeRect.left + w;
+        break;
+    case 2:
+        rect.left = homeRect.right - w;
+        break;
+    default:
+        break;
     }
     rect.bottom = rect.top + h;
     size = {rect.right - rect.left, rect.bottom - rect.top};

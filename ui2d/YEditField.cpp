@@ -179,13 +179,24 @@ int32_t YEditField::OnKeyDown(int32_t key, int32_t)
         }
         break;
     case 33:
-    case 36: caret = 0; break;
+    case 36:
+        caret = 0;
+        break;
     case 34:
-    case 35: caret = length; break;
-    case 37: --caret; break;
-    case 39: ++caret; break;
-    case 45: InsertMode() = 1 - InsertMode(); break;
-    default: break;
+    case 35:
+        caret = length;
+        break;
+    case 37:
+        --caret;
+        break;
+    case 39:
+        ++caret;
+        break;
+    case 45:
+        InsertMode() = 1 - InsertMode();
+        break;
+    default:
+        break;
     }
     SetCaret(caret);
     if (!AcceptEdit(backup.data(), t)) {
@@ -239,10 +250,17 @@ int32_t YEditField::Draw()
     const int32_t w = rect.right - rect.left;
     if (full <= w) {
         switch (align & 3) {
-        case 1: scrollX = 0; break;
-        case 2: scrollX = w - full; break;
-        case 0: scrollX = (w - full) / 2; break;
-        default: break;  // 3 keeps the last offset
+        case 1:
+            scrollX = 0;
+            break;
+        case 2:
+            scrollX = w - full;
+            break;
+        case 0:
+            scrollX = (w - full) / 2;
+            break;
+        default:
+            break;  // 3 keeps the last offset
         }
     } else {
         scrollX = w / 2 - cw;

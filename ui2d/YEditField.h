@@ -20,30 +20,30 @@ public:
 
     YEditField(YWidgetHost* app, const YRect* r, const char* text, int32_t maxLength);
 
-    void SetFocus(int32_t flag) override;                                                  // 31
-    int32_t Draw() override;                                                               // 35
+    void SetFocus(int32_t flag) override;  // 31
+    int32_t Draw() override;               // 35
     /// The base's, then event 109.
-    void Invalidate() override;                                                            // 36
-    int32_t OnChar(int32_t code) override;                                                 // 48
-    int32_t OnKeyDown(int32_t key, int32_t flags) override;                                // 49
-    int32_t OnFocusedClick(const YPoint* at, int32_t buttonDown, int32_t flag) override;   // 50
-    int32_t GetTypeId() override;                                                          // 74
-    bool IsKindOf(int32_t typeId) override;                                                // 75
+    void Invalidate() override;                                                           // 36
+    int32_t OnChar(int32_t code) override;                                                // 48
+    int32_t OnKeyDown(int32_t key, int32_t flags) override;                               // 49
+    int32_t OnFocusedClick(const YPoint* at, int32_t buttonDown, int32_t flag) override;  // 50
+    int32_t GetTypeId() override;                                                         // 74
+    bool IsKindOf(int32_t typeId) override;                                               // 75
     /// maxLength -1 keeps the field's limit (128 for a new field).
-    virtual int32_t SetText(const char* text, int32_t maxLength);                          // 76
-    virtual char* GetText();                                                               // 77
+    virtual int32_t SetText(const char* text, int32_t maxLength);  // 76
+    virtual char* GetText();                                       // 77
     /// Asked after every edit with the text before and after; 1 accepts.
-    virtual int32_t AcceptEdit(const char* before, const char* after);                     // 78
+    virtual int32_t AcceptEdit(const char* before, const char* after);  // 78
     /// The character inserted for a typed one; negative refuses it.
-    virtual int32_t FilterChar(int32_t code);                                              // 79
-    virtual int32_t OnFocusChanged();                                                      // 80
+    virtual int32_t FilterChar(int32_t code);  // 79
+    virtual int32_t OnFocusChanged();          // 80
 
     int32_t SetFont(int32_t font, int32_t shadowOn, int32_t dx, int32_t dy);
     void SetPadding(int32_t caretParam, int32_t caretOffset, int32_t caretSlant, float blinkRate);
     void SetCaret(int32_t pos);
     int32_t Length() const { return length; }
 
-    std::vector<char> text;    ///< maxLength + 2 bytes
+    std::vector<char> text;  ///< maxLength + 2 bytes
     int32_t length = 0;
     std::vector<char> backup;  ///< the text before the current edit
     int32_t maxLength = 0;

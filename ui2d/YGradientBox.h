@@ -10,10 +10,10 @@ public:
     YGradientBox(YWidgetHost* app, const YRect* r);
 
     /// Copies the rectangle only; the size stays.
-    void SetRect(const YRect* r) override;        // 20
-    int32_t Draw() override;                      // 35
-    int32_t GetTypeId() override;                 // 74
-    bool IsKindOf(int32_t typeId) override;       // 75
+    void SetRect(const YRect* r) override;   // 20
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
 
     /// Every corner takes the colour's red, green and blue, opaque.
     void SetColor(uint32_t rgb);

@@ -4,8 +4,8 @@
 
 float* YKeyframe::Field(int i)
 {
-    float* const fields[kInterpolated] = {&x,       &y,         &scaleX,   &scaleY,     &angle,    &offsetA,
-                                          &offsetB, &red,       &green,    &blue,       &alpha,    &clipLeft,
+    float* const fields[kInterpolated] = {&x,       &y,         &scaleX,     &scaleY,   &angle, &offsetA,
+                                          &offsetB, &red,       &green,      &blue,     &alpha, &clipLeft,
                                           &clipTop, &clipRight, &clipBottom, &blinkRate};
     return fields[i];
 }

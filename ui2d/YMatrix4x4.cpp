@@ -22,10 +22,12 @@ void MakeRotationMatrix(float* out, const float* axis, float angle)
 {
     const float x = axis[0], y = axis[1], z = axis[2];
     const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
+    // clang-format off
     const float m[16] = {x * x * t + c,     x * y * t + z * s, x * z * t - y * s, 0.0f,
                          x * y * t - z * s, y * y * t + c,     y * z * t + x * s, 0.0f,
                          x * z * t + y * s, y * z * t - x * s, z * z * t + c,     0.0f,
                          0.0f,              0.0f,              0.0f,              1.0f};
+    // clang-format on
     std::memcpy(out, m, sizeof m);
 }
 

@@ -2,10 +2,7 @@
 
 #include "ui2d/YCanvas.h"
 
-YMousePointer::YMousePointer(YWidgetHost* a) : YWidget(a)
-{
-    frameCount = 1;
-}
+YMousePointer::YMousePointer(YWidgetHost* a) : YWidget(a) { frameCount = 1; }
 
 void YMousePointer::SetPos(int32_t x, int32_t y, int32_t redraw)
 {

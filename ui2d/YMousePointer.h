@@ -14,29 +14,29 @@ public:
     explicit YMousePointer(YWidgetHost* app);
 
     /// Places the hot spot at (x, y); no clamping.
-    void SetPos(int32_t x, int32_t y, int32_t redraw) override;   // 10
+    void SetPos(int32_t x, int32_t y, int32_t redraw) override;  // 10
     using YWidget::SetPos;
     /// (x, y) is a position, as for SetPos.
-    void MoveBy(int32_t x, int32_t y) override;                   // 26
-    int32_t Draw() override;                                      // 35
+    void MoveBy(int32_t x, int32_t y) override;  // 26
+    int32_t Draw() override;                     // 35
     /// Answers showWanted: whether the pointer shows while in use.
-    int32_t IsEnabled() override;                                 // 44
-    void SetEnabled(int32_t flag) override;                       // 45
-    int32_t GetTypeId() override;                                 // 74
-    bool IsKindOf(int32_t typeId) override;                       // 75
-    virtual void SetPrimaryDown(int32_t flag);                    // 76
-    virtual void SetSecondaryDown(int32_t flag);                  // 77
-    virtual void SetButtonThreeDown(int32_t flag);                // 78
-    virtual void SetButtonFourDown(int32_t flag);                 // 79
-    virtual int32_t IsPrimaryDown();                              // 80
-    virtual int32_t IsSecondaryDown();                            // 81
-    virtual int32_t IsButtonThreeDown();                          // 82
-    virtual int32_t IsButtonFourDown();                           // 83
+    int32_t IsEnabled() override;                   // 44
+    void SetEnabled(int32_t flag) override;         // 45
+    int32_t GetTypeId() override;                   // 74
+    bool IsKindOf(int32_t typeId) override;         // 75
+    virtual void SetPrimaryDown(int32_t flag);      // 76
+    virtual void SetSecondaryDown(int32_t flag);    // 77
+    virtual void SetButtonThreeDown(int32_t flag);  // 78
+    virtual void SetButtonFourDown(int32_t flag);   // 79
+    virtual int32_t IsPrimaryDown();                // 80
+    virtual int32_t IsSecondaryDown();              // 81
+    virtual int32_t IsButtonThreeDown();            // 82
+    virtual int32_t IsButtonFourDown();             // 83
     /// Copies (left, top) into anchor.
-    virtual void CommitPosition();                                // 84
-    virtual void SetMarked();                                     // 85
-    virtual void ClearMarked();                                   // 86
-    virtual void SetFrameTime(int32_t ms);                        // 87
+    virtual void CommitPosition();          // 84
+    virtual void SetMarked();               // 85
+    virtual void ClearMarked();             // 86
+    virtual void SetFrameTime(int32_t ms);  // 87
 
     /// The base's SetPixmap, then frame 0, marked 0, frame time 300.
     void SetPixmap(int32_t pixmap);

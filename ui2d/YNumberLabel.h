@@ -10,12 +10,12 @@ class YNumberLabel : public YWidget {
 public:
     YNumberLabel(YWidgetHost* app, const YRect* r);
 
-    int32_t Draw() override;                      // 35
-    int32_t GetTypeId() override;                 // 74
-    bool IsKindOf(int32_t typeId) override;       // 75
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
     /// Text colour, packed as the canvas takes it (blue low, red high).
-    virtual void SetColor(uint32_t rgb);          // 76
-    virtual void SetFont(int32_t font);           // 77
+    virtual void SetColor(uint32_t rgb);  // 76
+    virtual void SetFont(int32_t font);   // 77
 
     void SetNumber(int32_t n);
     /// Pixels added to the width of "0" for a cell, and positions drawn.

@@ -194,8 +194,7 @@ void YOptionSelector::ArrowButton(const YRect& box, int32_t* state, bool possibl
     Post(kEventPlaneChanged);
 }
 
-int32_t YOptionSelector::OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y,
-                                       int32_t* handled)
+int32_t YOptionSelector::OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled)
 {
     if (!visible)
         return 0;

@@ -14,12 +14,15 @@ public:
                     int32_t widthMode);
     ~YOptionSelector() override;
 
-    int32_t Draw() override;                                                                                         // 35
-    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;    // 52
-    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;  // 53
-    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;   // 54
-    int32_t GetTypeId() override;                                                                                    // 74
-    bool IsKindOf(int32_t typeId) override;                                                                          // 75
+    int32_t Draw() override;  // 35
+    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y,
+                        int32_t* handled) override;  // 52
+    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y,
+                          int32_t* handled) override;  // 53
+    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y,
+                         int32_t* handled) override;  // 54
+    int32_t GetTypeId() override;                     // 74
+    bool IsKindOf(int32_t typeId) override;           // 75
 
     /// Copies the names (at most 100; the rest dropped, logged), places the
     /// widget at (x, y), takes the flags (null: all selectable) and moves
@@ -47,7 +50,7 @@ public:
 private:
     bool Selectable(int32_t i) const { return i >= 0 && i < count && valueEnabled[i] != 0; }
     /// One arrow's part of a button event.
-    void ArrowButton(const YRect& box, int32_t* state, bool possible, bool forward, int32_t command, bool down,
-                     float x, float y, int32_t* handled);
+    void ArrowButton(const YRect& box, int32_t* state, bool possible, bool forward, int32_t command, bool down, float x,
+                     float y, int32_t* handled);
     void DrawCentred(YCanvas& canvas, int32_t font, const char* text, int32_t y);
 };

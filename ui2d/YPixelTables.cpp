@@ -7,8 +7,7 @@ std::vector<uint16_t> ScaleTable(int rows, int columns)
     std::vector<uint16_t> t(size_t(rows) * size_t(columns));
     for (int a = 0; a < rows; ++a)
         for (int v = 0; v < columns; ++v)
-            t[size_t(a) * size_t(columns) + size_t(v)] =
-                uint16_t(int64_t(v) * (256 / columns) * a / (rows - 1));
+            t[size_t(a) * size_t(columns) + size_t(v)] = uint16_t(int64_t(v) * (256 / columns) * a / (rows - 1));
     return t;
 }
 

@@ -25,9 +25,15 @@ int32_t YPixmapButton::LookFrame(int32_t s, int32_t t, int32_t n)
 {
     int32_t f = 0;
     switch (s) {
-    case kNormal: f = t ? 1 : 0; break;
-    case kHover: f = n > 2 ? (t ? 3 : 2) : 1; break;
-    default: f = n > 3 ? 3 : 1; break;
+    case kNormal:
+        f = t ? 1 : 0;
+        break;
+    case kHover:
+        f = n > 2 ? (t ? 3 : 2) : 1;
+        break;
+    default:
+        f = n > 3 ? 3 : 1;
+        break;
     }
     if (f > n - 1)
         f = n - 1;

@@ -20,8 +20,7 @@ struct Image {
     explicit Image(const uint8_t* p)
         : bytes(p), size(Rd32(p)), flags(Rd16(p + kPixmapOffFlags)), kind(int(flags & kPixmapFormatBits)),
           width(Rd16(p + kPixmapOffWidth)), height(Rd16(p + kPixmapOffHeight))
-    {
-    }
+    {}
     bool Coded() const { return (flags & kPixmapRuns) != 0; }
     /// The coded bytes of row r as [begin, end), false when the table does not fit.
     bool Row(uint32_t r, uint32_t* begin, uint32_t* end) const
@@ -218,8 +217,8 @@ bool IsAlphaRunPixmap(const uint8_t* image)
     return (flags & kPixmapFormatBits) == 9 && (flags & kPixmapGreyRuns) == kPixmapRuns;
 }
 
-int32_t ExpandPixmap32(uint8_t* target, const uint8_t* colourImage, const uint8_t* alphaImage,
-                       const uint8_t* palette, int32_t* width, int32_t* height, int32_t* premultiplied)
+int32_t ExpandPixmap32(uint8_t* target, const uint8_t* colourImage, const uint8_t* alphaImage, const uint8_t* palette,
+                       int32_t* width, int32_t* height, int32_t* premultiplied)
 {
     const Image im(colourImage);
     *width = int32_t(im.width);

@@ -30,8 +30,8 @@ bool IsAlphaRunPixmap(const uint8_t* image);
 /// premultiplied by alpha. Answers 1, or 0 for a kind it cannot read or a
 /// record that does not hold what its header says. A type-3 run stops the
 /// image; the rest stays as it was.
-int32_t ExpandPixmap32(uint8_t* target, const uint8_t* colourImage, const uint8_t* alphaImage,
-                       const uint8_t* palette, int32_t* width, int32_t* height, int32_t* premultiplied);
+int32_t ExpandPixmap32(uint8_t* target, const uint8_t* colourImage, const uint8_t* alphaImage, const uint8_t* palette,
+                       int32_t* width, int32_t* height, int32_t* premultiplied);
 
 /// The hit-test value of pixel (x, y) of a colour image: 1 and *value, or
 /// 0 outside the image and where the image cannot say.

@@ -13,9 +13,9 @@ class YPixmapStrip : public YWidget {
 public:
     explicit YPixmapStrip(YWidgetHost* app);
 
-    int32_t Draw() override;                      // 35
-    int32_t GetTypeId() override;                 // 74
-    bool IsKindOf(int32_t typeId) override;       // 75
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
 
     /// Copies the list and sets the height from its rows.
     void SetPixmaps(const int32_t* list, int32_t count);

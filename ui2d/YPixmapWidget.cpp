@@ -8,10 +8,7 @@ YPixmapWidget::YPixmapWidget(YWidgetHost* a) : YWidget(a)
     frameCount = 1;
 }
 
-YPixmapWidget::YPixmapWidget(YWidgetHost* a, int32_t n) : YWidget(a)
-{
-    SetPixmap(n);
-}
+YPixmapWidget::YPixmapWidget(YWidgetHost* a, int32_t n) : YWidget(a) { SetPixmap(n); }
 
 YPixmapWidget::YPixmapWidget(YWidgetHost* a, int32_t n, int32_t x, int32_t y) : YWidget(a)
 {

@@ -14,11 +14,11 @@ public:
     /// As above, then placed at (x, y) clamped into the bounds.
     YPixmapWidget(YWidgetHost* app, int32_t pixmap, int32_t x, int32_t y);
 
-    int32_t Draw() override;                  // 35
-    int32_t GetFrame() override;              // 37
-    int32_t GetTypeId() override;             // 74
-    bool IsKindOf(int32_t typeId) override;   // 75
+    int32_t Draw() override;                 // 35
+    int32_t GetFrame() override;             // 37
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
     /// Selects a frame clamped to the pixmap's frames and sizes the
     /// rectangle to it; nothing when i is the current frame.
-    virtual void SetFrame(int32_t i);         // 76
+    virtual void SetFrame(int32_t i);  // 76
 };

@@ -6,15 +6,9 @@ namespace {
 constexpr size_t kInitialCapacity = 10;
 }
 
-YResourceList::YResourceList(YCanvas* canvas) : m_canvas(canvas)
-{
-    m_entries.reserve(kInitialCapacity);
-}
+YResourceList::YResourceList(YCanvas* canvas) : m_canvas(canvas) { m_entries.reserve(kInitialCapacity); }
 
-YResourceList::~YResourceList()
-{
-    ReleaseAll(-1);
-}
+YResourceList::~YResourceList() { ReleaseAll(-1); }
 
 int32_t YResourceList::AddSet(int32_t n)
 {

@@ -40,15 +40,9 @@ int32_t ToInt(float v)
 
 }  // namespace
 
-YRichTextBox::YRichTextBox(YWidgetHost* a) : YWidget(a)
-{
-    state.font = 1;
-}
+YRichTextBox::YRichTextBox(YWidgetHost* a) : YWidget(a) { state.font = 1; }
 
-YRichTextBox::~YRichTextBox()
-{
-    FreeOwnedString(&markup);
-}
+YRichTextBox::~YRichTextBox() { FreeOwnedString(&markup); }
 
 void YRichTextBox::SetRect(const YRect* r)
 {

@@ -18,9 +18,9 @@
 
 /// One laid-out line.
 struct YRichTextLine {
-    int32_t gaps = 0;           ///< word gaps that justification widens
-    float slack = 0.0f;         ///< room left; 0 for a justified paragraph's last line
-    float y = 0.0f;             ///< top relative to the layout rectangle
+    int32_t gaps = 0;    ///< word gaps that justification widens
+    float slack = 0.0f;  ///< room left; 0 for a justified paragraph's last line
+    float y = 0.0f;      ///< top relative to the layout rectangle
     float height = 0.0f;
     const char* start = nullptr;
     const char* end = nullptr;  ///< where the layout finished the line
@@ -36,16 +36,16 @@ public:
     ~YRichTextBox() override;
 
     /// Copies r into the rectangle and the layout rectangle; the layout stays.
-    void SetRect(const YRect* r) override;                       // 20
-    void SetFocus(int32_t flag) override;                        // 31
+    void SetRect(const YRect* r) override;  // 20
+    void SetFocus(int32_t flag) override;   // 31
     /// 0 for a hidden box; lays out when stale, then draws.
-    int32_t Draw() override;                                     // 35
-    int32_t OnKeyDown(int32_t key, int32_t flags) override;      // 49
-    void SetValue(float v) override;                             // 70
-    int32_t GetValueInt() override;                              // 72
-    float GetValue() override;                                   // 73
-    int32_t GetTypeId() override;                                // 74
-    bool IsKindOf(int32_t typeId) override;                      // 75
+    int32_t Draw() override;                                 // 35
+    int32_t OnKeyDown(int32_t key, int32_t flags) override;  // 49
+    void SetValue(float v) override;                         // 70
+    int32_t GetValueInt() override;                          // 72
+    float GetValue() override;                               // 73
+    int32_t GetTypeId() override;                            // 74
+    bool IsKindOf(int32_t typeId) override;                  // 75
 
     int32_t SetText(const char* text);
     int32_t SetFont(int32_t font, int32_t, int32_t, int32_t);

@@ -95,7 +95,7 @@ int32_t YRichTextMarkup::Open(const char*& p, int32_t drawing)
         if (!Expect(p, ',') || !ReadFloat(p, &v))
             return 0;
         rec.id = id;
-        float& field = id == kAttrLineSpacing ? state.lineSpacing
+        float& field = id == kAttrLineSpacing  ? state.lineSpacing
                        : id == kAttrParSpacing ? state.parSpacing
                                                : state.fontSpacing;
         rec.number = field;
@@ -203,8 +203,12 @@ int32_t YRichTextMarkup::Close(const char*& p, int32_t drawing)
         if (drawing)
             SetFontColor(rec.colour, rec.word);
         break;
-    case kAttrLineSpacing: state.lineSpacing = rec.number; break;
-    case kAttrParSpacing: state.parSpacing = rec.number; break;
+    case kAttrLineSpacing:
+        state.lineSpacing = rec.number;
+        break;
+    case kAttrParSpacing:
+        state.parSpacing = rec.number;
+        break;
     case kAttrFontSpacing:
         state.fontSpacing = rec.number;
         if (m_canvas)
@@ -226,8 +230,11 @@ int32_t YRichTextMarkup::Close(const char*& p, int32_t drawing)
         state.underlineOffset = rec.number;
         state.underlineCount = rec.word;
         break;
-    case kAttrAlign: state.align = rec.align; break;
-    default: break;
+    case kAttrAlign:
+        state.align = rec.align;
+        break;
+    default:
+        break;
     }
     return 1;
 }

@@ -13,9 +13,9 @@ class YCanvas;
 
 /// The attributes that tags change.
 struct YRichTextState {
-    uint32_t textColor = 0;   ///< packed red << 16 | green << 8 | blue
+    uint32_t textColor = 0;  ///< packed red << 16 | green << 8 | blue
     uint32_t backColor = 0;
-    int32_t backAlpha = 0;    ///< 0: no background boxes
+    int32_t backAlpha = 0;  ///< 0: no background boxes
     float fontSpacing = 0.0f;
     float lineSpacing = 0.0f;
     float parSpacing = 0.0f;
@@ -23,15 +23,15 @@ struct YRichTextState {
     int32_t underlineOn = 0;
     float underlineOffset = 0.0f;
     int32_t underlineCount = 0;
-    int32_t align = 0;        ///< 0 left, 1 right, 2 centre, 3 justified
+    int32_t align = 0;  ///< 0 left, 1 right, 2 centre, 3 justified
 };
 
 /// One open tag: its attribute and what it replaced.
 struct YRichTextAttr {
     int32_t id = 0;
-    uint32_t colour = 0;      ///< old text or back colour; a font tag's own colour
-    int32_t word = 0;         ///< old font, back alpha or underline count
-    float number = 0.0f;      ///< old spacing or underline offset
+    uint32_t colour = 0;  ///< old text or back colour; a font tag's own colour
+    int32_t word = 0;     ///< old font, back alpha or underline count
+    float number = 0.0f;  ///< old spacing or underline offset
     int32_t align = 0;
 };
 

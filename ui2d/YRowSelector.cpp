@@ -22,7 +22,9 @@ void YRowSelector::SetEnabled(int32_t row) { SetSelectedRow(row); }
 YRect YRowSelector::Row(int32_t r) const
 {
     const int64_t h = int64_t(rect.bottom) - rect.top;
-    auto clamp = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
     return YRect{rect.left, clamp(rect.top + h * r), rect.right, clamp(rect.bottom + h * r)};
 }
 

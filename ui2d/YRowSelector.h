@@ -10,14 +10,17 @@ class YRowSelector : public YWidget {
 public:
     YRowSelector(YWidgetHost* app, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-    int32_t Draw() override;                                                                                         // 35
+    int32_t Draw() override;  // 35
     /// Slot 45: stores the selected row and answers it (it does not disable).
-    void SetEnabled(int32_t row) override;                                                                           // 45
-    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;    // 52
-    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;  // 53
-    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;   // 54
-    int32_t GetTypeId() override;                                                                                    // 74
-    bool IsKindOf(int32_t typeId) override;                                                                          // 75
+    void SetEnabled(int32_t row) override;  // 45
+    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y,
+                        int32_t* handled) override;  // 52
+    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y,
+                          int32_t* handled) override;  // 53
+    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y,
+                         int32_t* handled) override;  // 54
+    int32_t GetTypeId() override;                     // 74
+    bool IsKindOf(int32_t typeId) override;           // 75
 
     int32_t SetSelectedRow(int32_t row);
     void SetRowParam(int32_t n) { rowCount = n; }

@@ -196,7 +196,7 @@ bool YSetPacker::Place(size_t ri)
         }
         rests.push_back(rest);
     };
-    auto cutLong = [&] { cut(itemTurned, int32_t(FL)); };    // the long side is the height when turned
+    auto cutLong = [&] { cut(itemTurned, int32_t(FL)); };  // the long side is the height when turned
     auto cutShort = [&] { cut(!itemTurned, int32_t(FS)); };
     if (L > FL && S > FS) {
         const int64_t a = std::llabs(S - 2 * FS) * L, b = std::llabs(L - 2 * FL) * S;

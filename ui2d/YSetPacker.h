@@ -32,7 +32,7 @@ public:
         int32_t px = 0, py = 0;  ///< placed corner on the page
         int32_t key = 0;         ///< the frame (colour image number - 1)
         int32_t page = -1;
-        int32_t rotated = 0;     ///< lies on the page turned by a quarter turn
+        int32_t rotated = 0;  ///< lies on the page turned by a quarter turn
         int32_t Width() const { return x1 - x0; }
         int32_t Height() const { return y1 - y0; }
         /// The size it takes on its page.
@@ -77,8 +77,8 @@ private:
     void SortWork();
 
     std::vector<Item> m_frames;
-    std::vector<Item> m_todo;     ///< items still to place, the current one first
-    std::vector<Rect> m_rects;    ///< free rectangles of every open page
+    std::vector<Item> m_todo;   ///< items still to place, the current one first
+    std::vector<Rect> m_rects;  ///< free rectangles of every open page
     std::vector<Item> m_placed;
     std::vector<Page> m_pages;
     std::vector<Snapshot> m_snapshots;  ///< one per page, taken when it opened

@@ -9,10 +9,10 @@ public:
     YStatBar(YWidgetHost* app, int32_t instant);
     ~YStatBar() override;
 
-    int32_t Draw() override;                      // 35
-    int32_t GetTypeId() override;                 // 74
-    bool IsKindOf(int32_t typeId) override;       // 75
-    void Animate(float dt) override;              // 77
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
+    void Animate(float dt) override;         // 77
 
     /// Starts a slide from the current target to v (0..1); the same value
     /// changes nothing.

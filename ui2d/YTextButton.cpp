@@ -169,13 +169,33 @@ int32_t YTextButton::Draw()
     int32_t x = 0, y = 0;
     bool known = true;
     switch (align) {
-    case 0: x = rect.left + (size.w - ts.w) / 2; y = rect.top + (size.h - ts.h) / 2; break;
-    case 1: x = rect.left + m; y = rect.top + (size.h - ts.h) / 2; break;
-    case 2: x = rect.right - m - ts.w; y = rect.top + (size.h - ts.h) / 2; break;
-    case 8: x = rect.left + (size.w - ts.w) / 2; y = rect.top; break;
-    case 9: x = rect.left + m; y = rect.top; break;
-    case 10: x = rect.right - m - ts.w; y = rect.top; break;
-    default: known = false; break;
+    case 0:
+        x = rect.left + (size.w - ts.w) / 2;
+        y = rect.top + (size.h - ts.h) / 2;
+        break;
+    case 1:
+        x = rect.left + m;
+        y = rect.top + (size.h - ts.h) / 2;
+        break;
+    case 2:
+        x = rect.right - m - ts.w;
+        y = rect.top + (size.h - ts.h) / 2;
+        break;
+    case 8:
+        x = rect.left + (size.w - ts.w) / 2;
+        y = rect.top;
+        break;
+    case 9:
+        x = rect.left + m;
+        y = rect.top;
+        break;
+    case 10:
+        x = rect.right - m - ts.w;
+        y = rect.top;
+        break;
+    default:
+        known = false;
+        break;
     }
     if (known) {
         bool shadowRan = false;

@@ -13,26 +13,26 @@ public:
 
     explicit YTextButton(YWidgetHost* app);
 
-    int32_t Draw() override;                                       // 35
+    int32_t Draw() override;  // 35
     /// Stores the spacing, applies it to the font and re-measures the caption.
-    void SetValue(float v) override;                               // 70
-    int32_t GetTypeId() override;                                  // 74
-    bool IsKindOf(int32_t typeId) override;                        // 75
+    void SetValue(float v) override;                                                                  // 70
+    int32_t GetTypeId() override;                                                                     // 74
+    bool IsKindOf(int32_t typeId) override;                                                           // 75
     virtual void SetCaptions(const YRect* r, const char* caption, const char* alt, int32_t command);  // 84
     virtual void Setup(const YRect* r, const char* caption, int32_t command);                         // 85
     /// Text colour packed as the canvas takes it (blue low, red high).
-    virtual void SetColor(uint32_t rgb);                           // 86
-    virtual void SetFont(int32_t font, int32_t shadowFont);        // 87
-    virtual void SetCaption(const char* text);                     // 88
-    virtual const char* GetCaption();                              // 89
-    virtual void SetAltCaption(const char* text);                  // 90
-    virtual const char* GetAltCaption();                           // 91
+    virtual void SetColor(uint32_t rgb);                     // 86
+    virtual void SetFont(int32_t font, int32_t shadowFont);  // 87
+    virtual void SetCaption(const char* text);               // 88
+    virtual const char* GetCaption();                        // 89
+    virtual void SetAltCaption(const char* text);            // 90
+    virtual const char* GetAltCaption();                     // 91
     /// Toggled-look left and right marks, hover-look left and right marks;
     /// the texts are not copied and must outlive the button.
     virtual void SetDecorations(const char* toggledLeft, const char* toggledRight, const char* hoverLeft,
-                                const char* hoverRight);           // 92
-    virtual void SetShadowOffset(YPoint p);                        // 93
-    virtual void SetPressedOffset(YPoint p);                       // 94
+                                const char* hoverRight);  // 92
+    virtual void SetShadowOffset(YPoint p);               // 93
+    virtual void SetPressedOffset(YPoint p);              // 94
 
     char caption[kCaptionCapacity] = {};
     YSize captionSize;

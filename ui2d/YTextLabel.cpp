@@ -77,9 +77,15 @@ YPoint YTextLabel::Place(int32_t w, int32_t h) const
     else
         p.y = static_cast<int32_t>((int64_t(rect.top) + rect.bottom) / 2) - h / 2;
     switch (align & 3) {
-    case kLeft: p.x = rect.left; break;
-    case kRight: p.x = rect.right - w; break;
-    default: p.x = static_cast<int32_t>((int64_t(rect.left) + rect.right) / 2) - w / 2; break;
+    case kLeft:
+        p.x = rect.left;
+        break;
+    case kRight:
+        p.x = rect.right - w;
+        break;
+    default:
+        p.x = static_cast<int32_t>((int64_t(rect.left) + rect.right) / 2) - w / 2;
+        break;
     }
     return p;
 }

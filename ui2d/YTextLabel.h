@@ -17,17 +17,17 @@ public:
 
     YTextLabel(YWidgetHost* app, const YRect* rect, const char* text, int32_t align);
 
-    int32_t Draw() override;                                 // 35
-    int32_t GetTypeId() override;                            // 74
-    bool IsKindOf(int32_t typeId) override;                  // 75
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
     /// Colours packed as the canvas takes them (blue low, red high).
     virtual void SetColor(uint32_t rgb);                     // 76
     virtual void SetFont(int32_t font, int32_t shadowFont);  // 77
     /// Copies at most 255 characters and invalidates when the text differs.
-    virtual void SetText(const char* text);                  // 78
-    virtual char* GetText();                                 // 79
-    virtual void SetShadowOffset(int32_t dx, int32_t dy);    // 80
-    virtual void SetShadowColor(uint32_t rgb);               // 81
+    virtual void SetText(const char* text);                // 78
+    virtual char* GetText();                               // 79
+    virtual void SetShadowOffset(int32_t dx, int32_t dy);  // 80
+    virtual void SetShadowColor(uint32_t rgb);             // 81
 
     char text[kTextCapacity] = {};
     int32_t colorSet = 0;

@@ -30,16 +30,36 @@ void YTextMenuItem::SetText(const char* t)
         canvas->PopTextState();
     }
     switch (align & 3) {
-    case 0: rect.left = anchorX - w / 2; rect.right = rect.left + w; break;
-    case 1: rect.left = anchorX; rect.right = anchorX + w; break;
-    case 2: rect.left = anchorX - w; rect.right = anchorX; break;
-    default: break;
+    case 0:
+        rect.left = anchorX - w / 2;
+        rect.right = rect.left + w;
+        break;
+    case 1:
+        rect.left = anchorX;
+        rect.right = anchorX + w;
+        break;
+    case 2:
+        rect.left = anchorX - w;
+        rect.right = anchorX;
+        break;
+    default:
+        break;
     }
     switch (align & 24) {
-    case 0: rect.top = anchorY - h / 2; rect.bottom = rect.top + h; break;
-    case 8: rect.top = anchorY; rect.bottom = anchorY + h; break;
-    case 16: rect.top = anchorY - h; rect.bottom = anchorY; break;
-    default: break;
+    case 0:
+        rect.top = anchorY - h / 2;
+        rect.bottom = rect.top + h;
+        break;
+    case 8:
+        rect.top = anchorY;
+        rect.bottom = anchorY + h;
+        break;
+    case 16:
+        rect.top = anchorY - h;
+        rect.bottom = anchorY;
+        break;
+    default:
+        break;
     }
     char* copy = StrDup(t);
     FreeOwnedString(&text);

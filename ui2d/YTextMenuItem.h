@@ -15,15 +15,18 @@ public:
                   int32_t command, int32_t align);
     ~YTextMenuItem() override;
 
-    int32_t Draw() override;                                                                                         // 35
-    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;    // 52
-    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;  // 53
-    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y, int32_t* handled) override;   // 54
-    int32_t GetTypeId() override;                                 // 74
-    bool IsKindOf(int32_t typeId) override;                       // 75
+    int32_t Draw() override;  // 35
+    int32_t OnMouseMove(YMousePointer* pointer, const YEvent* event, float x, float y,
+                        int32_t* handled) override;  // 52
+    int32_t OnMouseButton(YMousePointer* pointer, const YEvent* event, float x, float y,
+                          int32_t* handled) override;  // 53
+    int32_t OnMouseOther(YMousePointer* pointer, const YEvent* event, float x, float y,
+                         int32_t* handled) override;  // 54
+    int32_t GetTypeId() override;                     // 74
+    bool IsKindOf(int32_t typeId) override;           // 75
     /// Measures the text and places the rectangle around the anchor.
-    virtual void SetText(const char* text);                       // 76
-    virtual void SetExtraTexts(const char* a, const char* b);     // 77
+    virtual void SetText(const char* text);                    // 76
+    virtual void SetExtraTexts(const char* a, const char* b);  // 77
 
     int32_t bigFont;
     char* extraA = nullptr;

@@ -36,8 +36,8 @@ void YTimeLabel::Cells(float t, int32_t mode, int32_t value, char out[6])
         const int32_t s = static_cast<int32_t>(t);
         const int32_t hundredths = static_cast<int32_t>((t - static_cast<float>(s)) * 100.0f);
         const int32_t m = s / 60, sec = s % 60;
-        const char cells[6] = {Digit(m / 10), Digit(m), Digit(sec / 10), Digit(sec), Digit(hundredths / 10),
-                               Digit(hundredths)};
+        const char cells[6] = {Digit(m / 10),          Digit(m),         Digit(sec / 10), Digit(sec),
+                               Digit(hundredths / 10), Digit(hundredths)};
         Fill(out, cells);
         return;
     }

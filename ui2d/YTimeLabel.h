@@ -9,9 +9,9 @@ class YTimeLabel : public YTextLabel {
 public:
     YTimeLabel(YWidgetHost* app, const YRect* rect, int32_t align, int32_t signedMode);
 
-    int32_t Draw() override;                    // 35
-    int32_t GetTypeId() override;               // 74
-    bool IsKindOf(int32_t typeId) override;     // 75
+    int32_t Draw() override;                 // 35
+    int32_t GetTypeId() override;            // 74
+    bool IsKindOf(int32_t typeId) override;  // 75
 
     /// Stores the value; no invalidation (the label is drawn every frame).
     void SetTime(float seconds) { this->seconds = seconds; }

@@ -1,23 +1,17 @@
 #include "ui2d/YWidget.h"
 
-#include "core/YStr.h"
 #include "core/YEventQueue.h"
+#include "core/YStr.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YMousePointer.h"
-#include "ui2d/YWidgetState.h"
 #include "ui2d/YWidgetHost.h"
+#include "ui2d/YWidgetState.h"
 
 YWidget::YWidget(YWidgetHost* a) : app(a) {}
 
-YWidget::~YWidget()
-{
-    FreeOwnedString(&name);
-}
+YWidget::~YWidget() { FreeOwnedString(&name); }
 
-YCanvas* YWidget::Canvas() const
-{
-    return app ? app->WidgetCanvas() : nullptr;
-}
+YCanvas* YWidget::Canvas() const { return app ? app->WidgetCanvas() : nullptr; }
 
 void YWidget::Post(uint32_t eventId, uint32_t wParam, uint32_t lParam) const
 {
@@ -162,9 +156,18 @@ void YWidget::MoveNextTo(YWidget* other, int32_t dx, int32_t dy, int32_t redraw)
     SetPos(YPoint{p.x + dx, p.y + dy}, redraw);
 }
 
-void YWidget::MoveNextToB(YWidget* other, int32_t dx, int32_t dy, int32_t redraw) { YWidget::MoveNextTo(other, dx, dy, redraw); }
-void YWidget::MoveNextToC(YWidget* other, int32_t dx, int32_t dy, int32_t redraw) { YWidget::MoveNextTo(other, dx, dy, redraw); }
-void YWidget::MoveNextToD(YWidget* other, int32_t dx, int32_t dy, int32_t redraw) { YWidget::MoveNextTo(other, dx, dy, redraw); }
+void YWidget::MoveNextToB(YWidget* other, int32_t dx, int32_t dy, int32_t redraw)
+{
+    YWidget::MoveNextTo(other, dx, dy, redraw);
+}
+void YWidget::MoveNextToC(YWidget* other, int32_t dx, int32_t dy, int32_t redraw)
+{
+    YWidget::MoveNextTo(other, dx, dy, redraw);
+}
+void YWidget::MoveNextToD(YWidget* other, int32_t dx, int32_t dy, int32_t redraw)
+{
+    YWidget::MoveNextTo(other, dx, dy, redraw);
+}
 
 YPoint* YWidget::GetPos(YPoint* out)
 {

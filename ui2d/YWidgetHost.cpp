@@ -2,10 +2,7 @@
 
 #include "platform/PlatWindow.h"
 
-void YWidgetHost::ShowSystemCursor(bool show)
-{
-    plat::ShowCursor(show);
-}
+void YWidgetHost::ShowSystemCursor(bool show) { plat::ShowCursor(show); }
 
 bool YWidgetHost::GetSystemCursorPos(int32_t* x, int32_t* y)
 {
@@ -17,7 +14,4 @@ bool YWidgetHost::GetSystemCursorPos(int32_t* x, int32_t* y)
     return true;
 }
 
-void YWidgetHost::SetSystemCursorPos(int32_t x, int32_t y)
-{
-    plat::SetCursorPos(x, y);
-}
+void YWidgetHost::SetSystemCursorPos(int32_t x, int32_t y) { plat::SetCursorPos(x, y); }

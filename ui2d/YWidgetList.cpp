@@ -9,10 +9,7 @@
 
 namespace {
 
-bool TakesFocus(YWidget* w)
-{
-    return w->IsKindOf(kWidgetEditField) || w->IsKindOf(kWidgetRichTextBox);
-}
+bool TakesFocus(YWidget* w) { return w->IsKindOf(kWidgetEditField) || w->IsKindOf(kWidgetRichTextBox); }
 
 }  // namespace
 
@@ -39,8 +36,8 @@ void YWidgetList::Update(float dt)
         w->Update(dt);
 }
 
-int32_t YWidgetList::DispatchPointer(YMousePointer* pointer, const YEvent& event, float x, float y,
-                                     int32_t* handled, YWidget** focus, YWidgetHost* host)
+int32_t YWidgetList::DispatchPointer(YMousePointer* pointer, const YEvent& event, float x, float y, int32_t* handled,
+                                     YWidget** focus, YWidgetHost* host)
 {
     // Widgets may change the list's membership only through their screen,
     // never from inside a dispatch; indices keep the walk safe regardless.

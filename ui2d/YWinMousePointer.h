@@ -15,10 +15,10 @@ public:
     explicit YWinMousePointer(YWidgetHost* app);
 
     /// Places the hot spot at (x, y), always invalidating; no clamping.
-    void SetPos(int32_t x, int32_t y, int32_t redraw) override;   // 10
+    void SetPos(int32_t x, int32_t y, int32_t redraw) override;  // 10
     using YMousePointer::SetPos;
     /// A relative move by the motion (dx, dy).
-    void MoveBy(int32_t dx, int32_t dy) override;                 // 26
+    void MoveBy(int32_t dx, int32_t dy) override;  // 26
 
     /// Records the application clock as the time of the last mouse input.
     void MarkActivity();

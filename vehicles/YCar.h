@@ -84,17 +84,23 @@ struct YPendingShot {
 enum YAmmoKind : int32_t { kAmmoGun, kAmmoRocket, kAmmoAutoRocket, kAmmoBomb, kAmmoElectric, kAmmoKinds };
 
 /// Launch points, car frame.
-enum YLaunchPoint : int32_t { kLaunchLeftGun, kLaunchRightGun, kLaunchLeftRocket, kLaunchRightRocket, kLaunchBack,
-                              kLaunchPoints };
+enum YLaunchPoint : int32_t {
+    kLaunchLeftGun,
+    kLaunchRightGun,
+    kLaunchLeftRocket,
+    kLaunchRightRocket,
+    kLaunchBack,
+    kLaunchPoints
+};
 
 /// The race rules' per-car block (2976 bytes in the net state): the fields
 /// this layer names, the rest zero in place.
 struct YCarRaceState {
     static constexpr size_t kNetBytes = 2976;
 
-    int32_t state = 0;            ///< 2 racing, 3 finished, 5 waiting for respawn
-    float stateChangeTime = 0.0f; ///< application clock
-    int32_t turbo = 0;            ///< turbo running
+    int32_t state = 0;             ///< 2 racing, 3 finished, 5 waiting for respawn
+    float stateChangeTime = 0.0f;  ///< application clock
+    int32_t turbo = 0;             ///< turbo running
     int32_t turboSoundOn = 0;
     float turboSoundTime = 0.0f;
     float turboTimeLeft = 0.0f;
@@ -112,9 +118,9 @@ struct YCarGauges {
     float engineSpeed = 0.0f;
     float load = 0.0f;
     int32_t gear = 0;
-    float speed = 0.0f;         ///< gauge speed
-    float speed2 = 0.0f;        ///< second smoothed speed
-    int32_t direction = 1;      ///< 1 forward
+    float speed = 0.0f;     ///< gauge speed
+    float speed2 = 0.0f;    ///< second smoothed speed
+    int32_t direction = 1;  ///< 1 forward
     uint32_t cleared = 0;
 };
 
@@ -132,9 +138,9 @@ struct YCarDriver {
     uint32_t word = 0;
     int32_t playerIndex = -1;
     int32_t inputDevice = -1;
-    char* name = nullptr;     ///< owned
+    char* name = nullptr;  ///< owned
     uint32_t words[2] = {};
-    uint8_t byte = 0;         ///< travels in the net state
+    uint8_t byte = 0;  ///< travels in the net state
 };
 
 /// Rescue and respawn state. The fields from outOfPlay to words travel in
@@ -184,8 +190,8 @@ struct YCarCollisionSound {
 /// sets them from the current mission before it applies a car's block.
 struct YCarMissionValues {
     float carMax[kAmmoKinds] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};  ///< CAR_x_MAX, < 0: the car's own
-    float damageScale = 1.0f;           ///< SCALE_CAR_DAMAGE_AMOUNT
-    float collisionDamageScale = 1.0f;  ///< SCALE_CAR_DAMAGE_COLLISION_AMOUNT
+    float damageScale = 1.0f;                                        ///< SCALE_CAR_DAMAGE_AMOUNT
+    float collisionDamageScale = 1.0f;                               ///< SCALE_CAR_DAMAGE_COLLISION_AMOUNT
 };
 
 /// The model's parts and effects (set when the model is attached).
@@ -206,18 +212,18 @@ struct YCarModelParts {
     YSceneNode* wheelParticleNodes[12] = {};
     YEffect* wheelParticles[12] = {};  ///< three per wheel: smoke, stones, sparks
     YMatrix34 wheelVisuals[4] = {};
-    YSceneNode* dustNodes[5] = {};     ///< EL, ER, EF, EB, EBU
+    YSceneNode* dustNodes[5] = {};  ///< EL, ER, EF, EB, EBU
     YEffect* dust[5] = {};
     YMatrix34 dustRest[5] = {};
     YSceneNode* suspensionNodes[4] = {};  ///< SLF, SRF, SLB, SRB
     float suspensionRest[4][3] = {};
     float suspensionFactors[8] = {};
-    float referenceHeights[2] = {};        ///< front, back
+    float referenceHeights[2] = {};  ///< front, back
     YSceneNode* lightBeamNodes[2] = {};
     YMatrix34 lightBeamMatrices[2] = {};
     YSceneNode* glowNodes[2] = {};
     YMatrix34 glowMatrices[2] = {};
-    float wheelBoxes[4][6] = {};           ///< min x, y, z, max x, y, z, car frame
+    float wheelBoxes[4][6] = {};  ///< min x, y, z, max x, y, z, car frame
     YEffect* engine = nullptr;
     YSceneNode* engineNode = nullptr;
     YMatrix34 engineMatrix{};
@@ -259,8 +265,17 @@ public:
 
     enum NetRole : int32_t { kLocal = 0, kRemote = 1 };
     /// Voice handle slots.
-    enum Voice : int32_t { kVoiceEngine, kVoiceTurbo, kVoiceStabilizer, kVoiceGear, kVoiceRattle, kVoiceRolling,
-                           kVoiceBraking, kVoiceElectricA, kVoiceElectricB };
+    enum Voice : int32_t {
+        kVoiceEngine,
+        kVoiceTurbo,
+        kVoiceStabilizer,
+        kVoiceGear,
+        kVoiceRattle,
+        kVoiceRolling,
+        kVoiceBraking,
+        kVoiceElectricA,
+        kVoiceElectricB
+    };
     static constexpr uint32_t kNoVoice = 0xFFFFFFFFu;
     /// Sound ids of SOUND_RATTLE_TYPE 1 and 2.
     static constexpr int32_t kRattleSoundIds[2] = {175, 176};
@@ -423,9 +438,9 @@ public:
     void ContactObjects();
     YDriveContext DriveContext() const;
 
-    YCarHost* carHost = nullptr;          ///< the race's services; not owned
-    YCarViewLink* viewLink = nullptr;     ///< the player view following the car; not owned
-    YCarController* controller = nullptr; ///< fills the controls each step; not owned
+    YCarHost* carHost = nullptr;           ///< the race's services; not owned
+    YCarViewLink* viewLink = nullptr;      ///< the player view following the car; not owned
+    YCarController* controller = nullptr;  ///< fills the controls each step; not owned
     int32_t controlSet = -1;
     YWheelProbe probe;
     YChassisResult chassis;  ///< loads and offsets of the last chassis step
@@ -445,10 +460,10 @@ public:
 
     // Model effects, the visual pose and the chassis stages beside the tyre
     // forces (YCar_pose.cpp, YCar_chassis.cpp).
-    float bodyShake[3] = {};       ///< vertical, roll, pitch
-    float tiltAngles[2] = {};      ///< left-right, front-back (radians)
+    float bodyShake[3] = {};                ///< vertical, roll, pitch
+    float tiltAngles[2] = {};               ///< left-right, front-back (radians)
     float wheelDisplacement[kWheels] = {};  ///< visual z offset of each wheel from its rest
-    float stabilizerScale = 1.0f;  ///< 0.9..1.2, a random walk
+    float stabilizerScale = 1.0f;           ///< 0.9..1.2, a random walk
     int32_t stabilizerDrift = 0;
     float touchDownTimes[kWheels] = {};
     float allDownTime = 0.0f;
@@ -456,8 +471,8 @@ public:
     int32_t steeringFlag = 0;
     float stabilizerHintTime = 0.0f;
     float rotateHintTime = 0.0f;
-    int32_t stationShock = 0;      ///< set by an energy station hitting the car
-    uint32_t ownSeed = 1;          ///< the seed stepped without a host's
+    int32_t stationShock = 0;  ///< set by an energy station hitting the car
+    uint32_t ownSeed = 1;      ///< the seed stepped without a host's
     /// Force-feedback sums of the last chassis step: amplitude, frequency,
     /// spring coefficient, spring offset, and the front wheels counted.
     float forceFeedback[4] = {};

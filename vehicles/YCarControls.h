@@ -19,8 +19,24 @@ struct YCarControls {
 
     /// Action indices, as the bindings number them.
     enum Action {
-        kLeft, kRight, kAccelerate, kBrake, kHandBrake, kRescueA, kRescueB, kTurbo, kFire, kWeaponNext,
-        kWeaponPrev, kHudToggle, kReverseCamera, kGearUp, kGearDown, kBackLeft, kBackRight, kPrevCamera,
+        kLeft,
+        kRight,
+        kAccelerate,
+        kBrake,
+        kHandBrake,
+        kRescueA,
+        kRescueB,
+        kTurbo,
+        kFire,
+        kWeaponNext,
+        kWeaponPrev,
+        kHudToggle,
+        kReverseCamera,
+        kGearUp,
+        kGearDown,
+        kBackLeft,
+        kBackRight,
+        kPrevCamera,
         kNextCamera
     };
 

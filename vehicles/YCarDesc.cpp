@@ -21,8 +21,7 @@ void ReadText(YConfig& cfg, YConfigSection* section, const char* key, const char
 
 YVariantEntry::YVariantEntry(YAppLink* app_, const char* sectionName_)
     : sectionName(StrDup(sectionName_ ? sectionName_ : "")), name(StrDup(sectionName)), app(app_)
-{
-}
+{}
 
 YVariantEntry::~YVariantEntry()
 {
@@ -38,15 +37,8 @@ int YVariantEntry::Read(YConfig& cfg, YConfigSection* section)
 }
 
 YCarDesc::YCarDesc(YAppLink* app_, const char* sectionName)
-    : YCatalogDesc(sectionName),
-      name(StrDup(YCatalogDesc::name)),
-      cl(StrDup("")),
-      type(StrDup("")),
-      desc(StrDup("")),
-      file(StrDup(YCatalogDesc::name)),
-      file2(StrDup("")),
-      inside(StrDup("")),
-      app(app_)
+    : YCatalogDesc(sectionName), name(StrDup(YCatalogDesc::name)), cl(StrDup("")), type(StrDup("")), desc(StrDup("")),
+      file(StrDup(YCatalogDesc::name)), file2(StrDup("")), inside(StrDup("")), app(app_)
 {
     carp::SetDefaults(params.data());
 }
@@ -104,9 +96,8 @@ void YCarDesc::ReadVariants(YConfig& cfg, YConfigSection* section)
         return;
     currentVariant = std::clamp(currentVariant, 0, VariantCount() - 1);
     char* keep = StrDup(variants[static_cast<size_t>(currentVariant)]->sectionName);
-    std::stable_sort(variants.begin(), variants.end(), [](const auto& a, const auto& b) {
-        return std::strcmp(a->sectionName, b->sectionName) < 0;
-    });
+    std::stable_sort(variants.begin(), variants.end(),
+                     [](const auto& a, const auto& b) { return std::strcmp(a->sectionName, b->sectionName) < 0; });
     currentVariant = FindVariant(keep);
     FreeOwnedString(&keep);
 }

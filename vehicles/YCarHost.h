@@ -24,61 +24,61 @@ struct YRescuePoint;
 /// with the values a race without a mission or game table uses.
 struct YCarRules {
     // Mission values.
-    float lapTime = 0.0f;                       ///< LAP_TIME, 0: no time limit
-    float carDamageInfluenceTorque = -1.0f;     ///< CAR_DAMAGE_INFLUENCE_TORQUE, < 0: the car's own
-    float torqueScaleHitByCar = 1.0f;           ///< SCALE_CAR_TORQUE_WHEN_HIT_BY_CAR
+    float lapTime = 0.0f;                    ///< LAP_TIME, 0: no time limit
+    float carDamageInfluenceTorque = -1.0f;  ///< CAR_DAMAGE_INFLUENCE_TORQUE, < 0: the car's own
+    float torqueScaleHitByCar = 1.0f;        ///< SCALE_CAR_TORQUE_WHEN_HIT_BY_CAR
     float torqueScaleHitByCarDelay = 0.0f;
-    float torqueScaleHitByStation = 1.0f;       ///< SCALE_CAR_TORQUE_WHEN_HIT_BY_STATION
+    float torqueScaleHitByStation = 1.0f;  ///< SCALE_CAR_TORQUE_WHEN_HIT_BY_STATION
     float torqueScaleHitByStationDelay = 0.0f;
-    float turboTorqueMul = 1.0f;                ///< SCALE_CAR_TURBO_TORQUE_MUL
-    float carCollide = 1.0f;                    ///< CAR_COLLIDE, 0: cars pass through cars
-    float carDemolitionAmount = 0.0f;           ///< CAR_DEMOLITION_AMOUNT
-    float carWithGuns = 0.0f;                   ///< CAR_WITH_GUNS
+    float turboTorqueMul = 1.0f;       ///< SCALE_CAR_TURBO_TORQUE_MUL
+    float carCollide = 1.0f;           ///< CAR_COLLIDE, 0: cars pass through cars
+    float carDemolitionAmount = 0.0f;  ///< CAR_DEMOLITION_AMOUNT
+    float carWithGuns = 0.0f;          ///< CAR_WITH_GUNS
     // Game values.
-    float terrainCollideScale = 1.0f;           ///< TERRAIN_COLLIDE_SCALE
-    float terrainCollideScaleAI = 1.0f;         ///< TERRAIN_COLLIDE_SCALE_AI
-    float gaugeSpeed = 0.1f;                    ///< GAUGE_SPEED
-    float gaugeOtherSpeed = 0.1f;               ///< OTHER_SPEED
-    float gaugeRpm = 0.5f;                      ///< GAUGE_RPM
-    float gaugeRpmChange = 100.0f;              ///< GAUGE_RPM_CHANGE
-    float gaugeRpmI = 0.5f;                     ///< GAUGE_RPM_I
-    float damageCarObjectMin = 0.0f;            ///< DAMAGE_CAR_OBJECT_MIN
-    float damageCarObjectAmount = 1.0f;         ///< DAMAGE_CAR_OBJECT_AMOUNT
-    float damageCarTerrainMin = 0.0f;           ///< DAMAGE_CAR_TERRAIN_MIN
-    float damageCarTerrainAmount = 1.0f;        ///< DAMAGE_CAR_TERRAIN_AMOUNT
+    float terrainCollideScale = 1.0f;     ///< TERRAIN_COLLIDE_SCALE
+    float terrainCollideScaleAI = 1.0f;   ///< TERRAIN_COLLIDE_SCALE_AI
+    float gaugeSpeed = 0.1f;              ///< GAUGE_SPEED
+    float gaugeOtherSpeed = 0.1f;         ///< OTHER_SPEED
+    float gaugeRpm = 0.5f;                ///< GAUGE_RPM
+    float gaugeRpmChange = 100.0f;        ///< GAUGE_RPM_CHANGE
+    float gaugeRpmI = 0.5f;               ///< GAUGE_RPM_I
+    float damageCarObjectMin = 0.0f;      ///< DAMAGE_CAR_OBJECT_MIN
+    float damageCarObjectAmount = 1.0f;   ///< DAMAGE_CAR_OBJECT_AMOUNT
+    float damageCarTerrainMin = 0.0f;     ///< DAMAGE_CAR_TERRAIN_MIN
+    float damageCarTerrainAmount = 1.0f;  ///< DAMAGE_CAR_TERRAIN_AMOUNT
     // The race.
-    int32_t racePhase = 0;                      ///< 3 brakes every car, 5 also selects neutral
-    bool everyCarComputer = false;              ///< with a non-zero AI STABILIZE
+    int32_t racePhase = 0;          ///< 3 brakes every car, 5 also selects neutral
+    bool everyCarComputer = false;  ///< with a non-zero AI STABILIZE
     float aiStabilize = 0.0f;
-    bool noAI = false;                          ///< "misc"/"noAI"
+    bool noAI = false;  ///< "misc"/"noAI"
     // Mission values of the rescue, the targets and the effects (< 0 or
     // exactly -1: the game's or the car's own, as each reader says).
-    float rescueA = -1.0f;                      ///< RESCUE_A, -1: the game's
-    float rescueB = -1.0f;                      ///< RESCUE_B, -1: the game's
-    float respawnTime = 2.0f;                   ///< CAR_RESPAWN_TIME, seconds
-    float respawnScatter = 0.0f;                ///< CAR_RESPAWN_SCATTER
-    float respawnNoKesh = 0.0f;                 ///< CAR_RESPAWN_NO_KESH
-    float rescueOutsideDamage = 0.0f;           ///< RESCUE_OUTSIDE_DAMAGE
-    float launchersMode = 0.0f;                 ///< LAUNCHERS_MODE
+    float rescueA = -1.0f;                                     ///< RESCUE_A, -1: the game's
+    float rescueB = -1.0f;                                     ///< RESCUE_B, -1: the game's
+    float respawnTime = 2.0f;                                  ///< CAR_RESPAWN_TIME, seconds
+    float respawnScatter = 0.0f;                               ///< CAR_RESPAWN_SCATTER
+    float respawnNoKesh = 0.0f;                                ///< CAR_RESPAWN_NO_KESH
+    float rescueOutsideDamage = 0.0f;                          ///< RESCUE_OUTSIDE_DAMAGE
+    float launchersMode = 0.0f;                                ///< LAUNCHERS_MODE
     float ammoStart[5] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};  ///< CAR_x_START, < 0: the level's
-    float levelWeapon[5] = {};                  ///< the level's WEAPON_x
-    float turboStart = -1.0f;                   ///< CAR_TURBO_START, < 0: the level's TURBO
-    float turboMax = -1.0f;                     ///< CAR_TURBO_MAX, < 0: TURBO_AMOUNT
-    float levelTurbo = 0.0f;                    ///< the level's TURBO
-    float scaleDist[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};  ///< SCALE_x_DIST
-    float scaleElectricDist = 1.0f;             ///< SCALE_ELECTRIC_DIST (the beam's end)
-    float scaleElectricForce = 1.0f;            ///< SCALE_ELECTRIC_FORCE_AMOUNT
-    float scaleElectricDamage = 1.0f;           ///< SCALE_ELECTRIC_DAMAGE_AMOUNT
-    float scaleTurboTime = 1.0f;                ///< SCALE_CAR_TURBO_TIME
+    float levelWeapon[5] = {};                                 ///< the level's WEAPON_x
+    float turboStart = -1.0f;                                  ///< CAR_TURBO_START, < 0: the level's TURBO
+    float turboMax = -1.0f;                                    ///< CAR_TURBO_MAX, < 0: TURBO_AMOUNT
+    float levelTurbo = 0.0f;                                   ///< the level's TURBO
+    float scaleDist[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};       ///< SCALE_x_DIST
+    float scaleElectricDist = 1.0f;                            ///< SCALE_ELECTRIC_DIST (the beam's end)
+    float scaleElectricForce = 1.0f;                           ///< SCALE_ELECTRIC_FORCE_AMOUNT
+    float scaleElectricDamage = 1.0f;                          ///< SCALE_ELECTRIC_DAMAGE_AMOUNT
+    float scaleTurboTime = 1.0f;                               ///< SCALE_CAR_TURBO_TIME
     // Level values.
-    float alphaDistance = 400.0f;               ///< ALPHA_DISTANCE
-    float fog = 0.0f;                           ///< FOG
-    float fogRange0 = 0.0f;                     ///< FOG_RANGE_0
-    float viewDist = 1.0f;                      ///< VIEW_DIST
-    bool inRace = false;                        ///< the application holds a race state
-    int32_t gameMode = 0;                       ///< GAME_MODE, 5 the arena
-    float arenaDamage = 0.0f;                   ///< ARENA_DAMAGE
-    int32_t carCount = 1;                       ///< cars of the race
+    float alphaDistance = 400.0f;  ///< ALPHA_DISTANCE
+    float fog = 0.0f;              ///< FOG
+    float fogRange0 = 0.0f;        ///< FOG_RANGE_0
+    float viewDist = 1.0f;         ///< VIEW_DIST
+    bool inRace = false;           ///< the application holds a race state
+    int32_t gameMode = 0;          ///< GAME_MODE, 5 the arena
+    float arenaDamage = 0.0f;      ///< ARENA_DAMAGE
+    int32_t carCount = 1;          ///< cars of the race
 };
 
 class YCarHost : public YWheelRayTester {

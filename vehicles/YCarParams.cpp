@@ -34,10 +34,7 @@ constexpr YParamDesc Linked(YParamDesc d, int32_t lower, int32_t upper)
     d.upperLink = upper;
     return d;
 }
-constexpr YParamDesc Header(const char* title)
-{
-    return {kParamHeader, -1, title, "", 0, 0, 0, -1, -1, nullptr, 0};
-}
+constexpr YParamDesc Header(const char* title) { return {kParamHeader, -1, title, "", 0, 0, 0, -1, -1, nullptr, 0}; }
 
 }  // namespace
 
@@ -600,17 +597,11 @@ const int32_t kDivisorIds[] = {
 };
 const int32_t kDivisorCount = static_cast<int32_t>(sizeof kDivisorIds / sizeof kDivisorIds[0]);
 
-void SetDefaults(float* block)
-{
-    YParamDesc::SetDefaults(block, kBlockSize, kTable, kRowCount);
-}
+void SetDefaults(float* block) { YParamDesc::SetDefaults(block, kBlockSize, kTable, kRowCount); }
 
 namespace {
 
-float AtLeast(float v, float lo)
-{
-    return v >= lo ? v : lo;
-}
+float AtLeast(float v, float lo) { return v >= lo ? v : lo; }
 
 }  // namespace
 

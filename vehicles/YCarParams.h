@@ -35,17 +35,17 @@ extern const YParamDesc kTable[kRowCount];
 
 // Name lists of the kind-3 rows, null-terminated; a row's maximum is its
 // list's name count (one more than the last index).
-extern const char* const kReactTypeNames[];       ///< SUSP_REACT_TYPE: Instant, Linear, Adaptively
-extern const char* const kTrackTypeNames[];       ///< WHEEL_TRACK_TYPE
-extern const char* const kEngineSoundNames[];     ///< 57, "NONE" first
-extern const char* const kGearChangeSoundNames[]; ///< 4
-extern const char* const kTurboModeNames[];       ///< 5
-extern const char* const kTurboLayerNames[];      ///< 4
-extern const char* const kTurboStartNames[];      ///< 3
-extern const char* const kElectricSoundNames[];   ///< 8
-extern const char* const kPickSoundNames[];       ///< 18
-extern const char* const kFireSoundNames[];       ///< 16
-extern const char* const kRattleNames[];          ///< 3
+extern const char* const kReactTypeNames[];        ///< SUSP_REACT_TYPE: Instant, Linear, Adaptively
+extern const char* const kTrackTypeNames[];        ///< WHEEL_TRACK_TYPE
+extern const char* const kEngineSoundNames[];      ///< 57, "NONE" first
+extern const char* const kGearChangeSoundNames[];  ///< 4
+extern const char* const kTurboModeNames[];        ///< 5
+extern const char* const kTurboLayerNames[];       ///< 4
+extern const char* const kTurboStartNames[];       ///< 3
+extern const char* const kElectricSoundNames[];    ///< 8
+extern const char* const kPickSoundNames[];        ///< 18
+extern const char* const kFireSoundNames[];        ///< 16
+extern const char* const kRattleNames[];           ///< 3
 // SOUND_COLLISION_x_TYPE names: YCollisionSounds::kTypeNames (49, "NONE" first).
 
 /// Smallest value each divisor keeps after Sanitize.

@@ -77,15 +77,14 @@ void YCar::ShakeWheels()
             if (r1 <= static_cast<uint32_t>(static_cast<int32_t>(t * mv[kTerrWheelShake2HF] * 255.0f))) {
                 const int32_t r2 = static_cast<int32_t>((NextSeed() >> 16) & 0x1FE) - 255;
                 const float hmax = p[carp::kWheelShakeHMax];
-                w.horizontalShake =
-                    Clamp(w.horizontalShake + r2 * mv[kTerrWheelShake2HA] * t / 255.0f, -hmax, hmax);
+                w.horizontalShake = Clamp(w.horizontalShake + r2 * mv[kTerrWheelShake2HA] * t / 255.0f, -hmax, hmax);
             }
             const uint32_t r3 = (NextSeed() >> 16) & 0xFF;
             const float t2 = share(mv[kTerrWheelShake2VASS]);
             if (r3 <= static_cast<uint32_t>(static_cast<int32_t>(t2 * mv[kTerrWheelShake2VF] * 255.0f))) {
                 const uint32_t r4 = (NextSeed() >> 16) & 0xFF;
-                w.verticalShake = std::min(w.verticalShake + r4 * mv[kTerrWheelShake2VA] * t2 / 255.0f,
-                                           p[carp::kWheelShakeVMax]);
+                w.verticalShake =
+                    std::min(w.verticalShake + r4 * mv[kTerrWheelShake2VA] * t2 / 255.0f, p[carp::kWheelShakeVMax]);
             }
         }
         w.travel += p[carp::kWheelShakeVReal] * w.verticalShake;

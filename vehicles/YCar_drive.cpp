@@ -1,7 +1,6 @@
 // YCar: controls, the simulation step and update, the model's wheel set-up,
 // the wheel probe glue, the gauges, rattle and the car's contacts.
 #include "vehicles/YCar.h"
-#include "vehicles/YCarViewLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +21,14 @@
 #include "scene/YSwitchAttachment.h"
 #include "vehicles/YCarEvents.h"
 #include "vehicles/YCarHost.h"
+#include "vehicles/YCarViewLink.h"
 #include "vehicles/YChassis.h"
-#include "vehicles/YWeaponHost.h"
 #include "vehicles/YNarrowPhase.h"
 #include "vehicles/YObjectGrid.h"
 #include "vehicles/YPhysicsConstants.h"
 #include "vehicles/YPhysicsHost.h"
 #include "vehicles/YPhysicsMath.h"
+#include "vehicles/YWeaponHost.h"
 
 namespace {
 
@@ -189,26 +189,23 @@ void YCar::HandleActions(int32_t)
     // A wheel and the computer driver (with the every-car flag, the human
     // cars' drivers too) steer by the analogue amounts.
     const bool everyCarComputer = carHost && carHost->CarRules().everyCarComputer;
-    const bool analogue =
-        controlSet == kWheelControlSet || driver.controlMode == kComputerDriver || everyCarComputer;
+    const bool analogue = controlSet == kWheelControlSet || driver.controlMode == kComputerDriver || everyCarComputer;
     if (analogue) {
         const float input = controls.axes[A::kRight] - controls.axes[A::kLeft];
         drive.frontWheelAngle = YDriveTrain::SteerAngleForInput(p, 0, input, v);
         drive.backWheelAngle = YDriveTrain::SteerAngleForInput(p, 1, blockBack ? 0.0f : -input, v) * k;
     } else {
         const bool left = act[A::kLeft] != 0, right = act[A::kRight] != 0;
-        drive.frontWheelAngle = YDriveTrain::UpdateSteering(p, 0, drive.steerAngle[0], drive.steerRate[0], left,
-                                                            right, v, ctx.rampStep);
-        drive.backWheelAngle =
-            YDriveTrain::UpdateSteering(p, 1, drive.steerAngle[1], drive.steerRate[1], left && !blockBack,
-                                        right && !blockBack, v, ctx.rampStep) *
-            k;
+        drive.frontWheelAngle =
+            YDriveTrain::UpdateSteering(p, 0, drive.steerAngle[0], drive.steerRate[0], left, right, v, ctx.rampStep);
+        drive.backWheelAngle = YDriveTrain::UpdateSteering(p, 1, drive.steerAngle[1], drive.steerRate[1],
+                                                           left && !blockBack, right && !blockBack, v, ctx.rampStep) *
+                               k;
     }
 
     // The drive train, on the action bytes.
     drive.UpdateDriveTrain(p, ctx, false, act[A::kAccelerate] != 0, act[A::kBrake] != 0, act[A::kHandBrake] != 0,
-                           act[A::kGearUp], act[A::kGearDown], controls.axes[A::kAccelerate],
-                           controls.axes[A::kBrake]);
+                           act[A::kGearUp], act[A::kGearDown], controls.axes[A::kAccelerate], controls.axes[A::kBrake]);
 
     // Weapons, when the mission arms the cars.
     if (weaponHost && weaponHost->Mission().carWithGuns != 0.0f) {
@@ -440,8 +437,8 @@ int32_t YCar::AttachModel(YSceneNode* n)
             const float rows[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
             std::memcpy(gm.m, rows, sizeof rows);
             std::memcpy(&gm.m[9], launchPoints[side], 3 * sizeof(float));
-            if (YParticleSystem* fire = NewEmitter(3, 1, 0.1f, game[kGpFireEmitSize], game[kGpFireVar],
-                                                   game[kGpFireEmitSpeed])) {
+            if (YParticleSystem* fire =
+                    NewEmitter(3, 1, 0.1f, game[kGpFireEmitSize], game[kGpFireVar], game[kGpFireEmitSpeed])) {
                 SetFlameParams(static_cast<YParticleEmitter*>(fire)->ownSet.params, game.value, false);
                 model.gunFire[side] = fire;
                 model.gunFireNodes[side] = NewEffectNode(*n, fire, 0.0f, &gm);
@@ -470,8 +467,8 @@ int32_t YCar::AttachModel(YSceneNode* n)
         const float rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
         std::memcpy(pm.m, rows, sizeof rows);
         std::memcpy(&pm.m[9], at, sizeof at);
-        YParticleSystem* fire = NewEmitter(3, 1, 0.1f, game[kGpPipeFireEmitSize], game[kGpPipeFireVar],
-                                           game[kGpPipeFireEmitSpeed]);
+        YParticleSystem* fire =
+            NewEmitter(3, 1, 0.1f, game[kGpPipeFireEmitSize], game[kGpPipeFireVar], game[kGpPipeFireEmitSpeed]);
         if (!fire)
             continue;
         SetFlameParams(static_cast<YParticleEmitter*>(fire)->ownSet.params, game.value, true);
@@ -594,9 +591,9 @@ void YCar::SetFlameParams(YParticleParams& q, const float* game, bool exhaust)
     struct Ids {
         int32_t intensity, opacity, opacityChange, size, sizeChange, inertia, mass;
     };
-    static constexpr Ids kGun{kGpFireIntens,      kGpFireOpac,  kGpFireOpacChange, kGpFireSize,
+    static constexpr Ids kGun{kGpFireIntens,     kGpFireOpac,    kGpFireOpacChange, kGpFireSize,
                               kGpFireSizeChange, kGpFireInertia, kGpFireMass};
-    static constexpr Ids kExhaust{kGpPipeFireIntens,      kGpPipeFireOpac,    kGpPipeFireOpacChange, kGpPipeFireSize,
+    static constexpr Ids kExhaust{kGpPipeFireIntens,     kGpPipeFireOpac,    kGpPipeFireOpacChange, kGpPipeFireSize,
                                   kGpPipeFireSizeChange, kGpPipeFireInertia, kGpPipeFireMass};
     const Ids& ids = exhaust ? kExhaust : kGun;
     q[kPartIntensity] = game[ids.intensity];
@@ -945,8 +942,8 @@ float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns)
         s *= 2.0f;
     s = std::min(std::max(s, 0.0f), 1.0f);
     const float a = yvec3::Dot(A.u, A.r), b = yvec3::Dot(B.u, B.r);
-    float x = (a > 0.0f ? B.destruction * B.damageScale * a : 0.0f) -
-              (b > 0.0f ? A.destruction * A.damageScale * b : 0.0f);
+    float x =
+        (a > 0.0f ? B.destruction * B.damageScale * a : 0.0f) - (b > 0.0f ? A.destruction * A.damageScale * b : 0.0f);
     x *= s;
     const float m = a > b ? a : b;
     if (m > 5.0f)
@@ -957,8 +954,8 @@ float RammingDamage(const YRamSide& A, const YRamSide& B, bool guns)
 void YCar::Ram(YCar& B, const YCarRules& rules)
 {
     YCar& A = *this;
-    if (!(rules.carDemolitionAmount > 0.0f) || !IsRacing(A.race.state) || !IsRacing(B.race.state) ||
-        A.invincible || B.invincible)
+    if (!(rules.carDemolitionAmount > 0.0f) || !IsRacing(A.race.state) || !IsRacing(B.race.state) || A.invincible ||
+        B.invincible)
         return;
     YRamSide sa, sb;
     float P[3];
@@ -1056,8 +1053,21 @@ int32_t YCar::ImpactResponse(float partner, float own)
 
 const char* CarCameraName(int32_t i)
 {
-    static const char* const kNames[16] = {"Free Camera", "Top Down Camera", "Floating Camera", "Rear Camera",
-                                           "Special", "", "", "", "", "", "Camera A", "Camera B", "Camera C",
-                                           "Bumper camera", "Hood camera", "Inside camera"};
+    static const char* const kNames[16] = {"Free Camera",
+                                           "Top Down Camera",
+                                           "Floating Camera",
+                                           "Rear Camera",
+                                           "Special",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "Camera A",
+                                           "Camera B",
+                                           "Camera C",
+                                           "Bumper camera",
+                                           "Hood camera",
+                                           "Inside camera"};
     return i >= 0 && i < 16 ? kNames[i] : "";
 }

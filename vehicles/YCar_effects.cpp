@@ -56,15 +56,14 @@ void YCar::UpdateEffects()
         st.beamTimeLeft -= kBeamRampStep;
         // The target's node, else its body; a target with neither is at
         // distance 0, which ends the beam.
-        const float* tp = target->node            ? &target->node->world.m[9]
+        const float* tp = target->node          ? &target->node->world.m[9]
                           : target->IsKindOf(2) ? static_cast<YRigidBody*>(target)->state.pos
                                                 : state.pos;
         float d[3];
         for (int i = 0; i < 3; ++i)
             d[i] = tp[i] - state.pos[i];
         const float dist = FastVectorLength(d);
-        bool end = st.beamTimeLeft < 0.0f || dist == 0.0f ||
-                   dist > rules.scaleElectricDist * game[kGpElectricDistMax];
+        bool end = st.beamTimeLeft < 0.0f || dist == 0.0f || dist > rules.scaleElectricDist * game[kGpElectricDistMax];
         auto* ge = target->IsKindOf(1) ? static_cast<YGameEntity*>(target) : nullptr;
         if (ge && ge->damage.damage == 1.0f)
             end = true;
@@ -96,8 +95,8 @@ void YCar::UpdateEffects()
                 float y[3];
                 yvec3::Cross(x, u, y);
                 NormalizeVector(y);
-                const float rows[12] = {x[0], x[1], x[2], y[0], y[1], y[2], u[0], u[1], u[2],
-                                        state.pos[0], state.pos[1], state.pos[2]};
+                const float rows[12] = {x[0], x[1], x[2], y[0],         y[1],         y[2],
+                                        u[0], u[1], u[2], state.pos[0], state.pos[1], state.pos[2]};
                 std::copy(rows, rows + 12, m.m);
                 st.beamNode->SetTransform(m);
                 // The inner control points, an eighth in from each end and

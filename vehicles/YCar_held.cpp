@@ -1,8 +1,9 @@
 // A held computer car carried along its route.
+#include "vehicles/YCar.h"
+
 #include <cmath>
 
 #include "core/YMath.h"
-#include "vehicles/YCar.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YPhysicsMath.h"
 

@@ -15,8 +15,8 @@
 namespace {
 
 constexpr size_t kBodyBytes = 88;
-constexpr int32_t kMaxGear = 7;     ///< gears are -7..7 (reverse ones negative where used)
-constexpr int32_t kMaxWeapon = 6;   ///< weapons 0..6
+constexpr int32_t kMaxGear = 7;    ///< gears are -7..7 (reverse ones negative where used)
+constexpr int32_t kMaxWeapon = 6;  ///< weapons 0..6
 
 class Writer {
 public:
@@ -138,8 +138,8 @@ void Drive(A& a, D& d)
     a.Index(d.targetGear, kMaxGear);
     a.I32(d.direction);
     a.I32(d.gearSoundRequest);
-    for (auto* f : {&d.rpm, &d.engineLoad, &d.engineTorque, &d.clutch, &d.changeStart, &d.wheelTorque,
-                    &d.wheelSpeed, &d.throttle, &d.frontBrake, &d.backBrake, &d.handbrake, &d.handbrakeFriction})
+    for (auto* f : {&d.rpm, &d.engineLoad, &d.engineTorque, &d.clutch, &d.changeStart, &d.wheelTorque, &d.wheelSpeed,
+                    &d.throttle, &d.frontBrake, &d.backBrake, &d.handbrake, &d.handbrakeFriction})
         a.F32(*f);
     a.I32(d.driftMarker);
     a.F32(d.driftTime);
@@ -148,8 +148,8 @@ void Drive(A& a, D& d)
     a.U32(d.word0);
     a.I32(d.electricFiring);
     a.I32(d.stationShock);
-    for (auto* f : {&d.hitByCarTime, &d.hitByStationTime, &d.pendingDemolition, &d.pendingDemolitionTime,
-                    &d.lastGearSoundTime})
+    for (auto* f :
+         {&d.hitByCarTime, &d.hitByStationTime, &d.pendingDemolition, &d.pendingDemolitionTime, &d.lastGearSoundTime})
         a.F32(*f);
     a.U32(d.word1);
     a.I32(d.handbrakePressed);

@@ -198,8 +198,18 @@ void YCar::UpdateNodeTransform()
         const float f2 = model.suspensionFactors[2 * k + 1];
         const float shear = (k & 1) == 0 ? (s * h - t) * f2 : (s * h + t) * f2;
         YMatrix34 L;
-        const float rows[12] = {1, 0, shear, 0, 1, 0, 0, 0, 1 - s, model.suspensionRest[k][0],
-                                model.suspensionRest[k][1], model.suspensionRest[k][2] + t};
+        const float rows[12] = {1,
+                                0,
+                                shear,
+                                0,
+                                1,
+                                0,
+                                0,
+                                0,
+                                1 - s,
+                                model.suspensionRest[k][0],
+                                model.suspensionRest[k][1],
+                                model.suspensionRest[k][2] + t};
         std::memcpy(L.m, rows, sizeof rows);
         part->SetTransform(L);
     }
@@ -279,7 +289,7 @@ void YCar::UpdateNodeTransform()
         auto W = [&](int i, int j) {
             return (wheels[i].contact.contact ? 0.5f : 0.0f) + (wheels[j].contact.contact ? 0.5f : 0.0f);
         };
-        bool on[5] = {a - def < 0.0f, a + def > 0.0f, b + def > 0.0f, b - def < 0.0f, b - def < 0.0f};
+        bool on[5] = {a - def<0.0f, a + def> 0.0f, b + def > 0.0f, b - def < 0.0f, b - def < 0.0f};
         float target[5] = {W(0, 2) * (def - a) * kk * amount, W(1, 3) * (a + def) * kk * amount,
                            W(0, 1) * (b + def) * kk * amount, W(2, 3) * (def - b) * kk * amount, 0.0f};
         target[4] = target[3] * mv[kTerrDustBackAmount];

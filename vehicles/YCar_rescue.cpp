@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr float kRescueHeight = 5.0f;       ///< the in-place rescue lifts the car by this
-constexpr float kRoutePointHeight = 10.0f;  ///< a route rescue ends this far above its point
-constexpr float kPointMeasureHeight = 3.5f; ///< distances to a point are taken from this high
-constexpr float kPointReuseTime = 5.0f;     ///< seconds before a point is used again
-constexpr int kScatterDraws = 64;           ///< random draws before the scatter gives up
+constexpr float kRescueHeight = 5.0f;        ///< the in-place rescue lifts the car by this
+constexpr float kRoutePointHeight = 10.0f;   ///< a route rescue ends this far above its point
+constexpr float kPointMeasureHeight = 3.5f;  ///< distances to a point are taken from this high
+constexpr float kPointReuseTime = 5.0f;      ///< seconds before a point is used again
+constexpr int kScatterDraws = 64;            ///< random draws before the scatter gives up
 
 YParticleSystem* AsSystem(YEffect* e)
 {
@@ -240,8 +240,8 @@ bool YCar::RescueOnRoute(bool respawn)
 
     rescue.rescueDelay = 0.0f;
     if (rules.inRace) {
-        rescue.rescueDelay = respawn ? rules.respawnTime
-                                     : (rules.rescueB != -1.0f ? rules.rescueB : Game()[kGpRescueB]);
+        rescue.rescueDelay =
+            respawn ? rules.respawnTime : (rules.rescueB != -1.0f ? rules.rescueB : Game()[kGpRescueB]);
         if (carHost)
             carHost->ShowPenalty(*this, respawn ? "RESPAWN PENALTY" : "RESCUE PENALTY",
                                  static_cast<int32_t>(rescue.rescueDelay + 0.5f));

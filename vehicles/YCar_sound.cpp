@@ -74,8 +74,8 @@ constexpr OneShot kOneShots[YCar::kOneShotSounds] = {
      carp::kSoundFireRocketFreqRand, true},
     {carp::kSoundFireAutoRocketType, carp::kSoundFireAutoRocketVolume, carp::kSoundFireAutoRocketVolumeRand,
      carp::kSoundFireAutoRocketFreqRand, true},
-    {carp::kSoundFireBombType, carp::kSoundFireBombVolume, carp::kSoundFireBombVolumeRand,
-     carp::kSoundFireBombFreqRand, true},
+    {carp::kSoundFireBombType, carp::kSoundFireBombVolume, carp::kSoundFireBombVolumeRand, carp::kSoundFireBombFreqRand,
+     true},
 };
 
 }  // namespace

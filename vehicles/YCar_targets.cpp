@@ -21,8 +21,8 @@ constexpr float kMaxTargetDistance = 400.0f;
 
 /// Reach and aiming cone of each ammunition kind.
 constexpr int32_t kDistIds[5] = {kGpGunDist, kGpRocketDist, kGpAutoRocketDist, kGpBombDist, kGpElectricDist};
-constexpr int32_t kAngleIds[5] = {kGpGunTargetAngle, kGpRocketTargetAngle, kGpAutoRocketTargetAngle,
-                                  kGpBombTargetAngle, -1};
+constexpr int32_t kAngleIds[5] = {kGpGunTargetAngle, kGpRocketTargetAngle, kGpAutoRocketTargetAngle, kGpBombTargetAngle,
+                                  -1};
 
 }  // namespace
 

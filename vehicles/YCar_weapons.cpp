@@ -5,6 +5,9 @@
 
 #include "vehicles/YCar.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/YMath.h"
 #include "core/YVec3.h"
 #include "fx/YGameParams.h"
@@ -13,9 +16,6 @@
 #include "vehicles/YProjectile.h"
 #include "vehicles/YProjectileKinds.h"
 #include "vehicles/YWeaponHost.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -35,10 +35,7 @@ constexpr int32_t kPreference[5] = {2, 3, 0, 5, 6};
 constexpr float kDegToRad = kWeaponPi / 180.0f;
 
 /// Column c of a row-major 3x3.
-void Column(const float R[9], int c, float out[3])
-{
-    out[0] = R[c], out[1] = R[3 + c], out[2] = R[6 + c];
-}
+void Column(const float R[9], int c, float out[3]) { out[0] = R[c], out[1] = R[3 + c], out[2] = R[6 + c]; }
 
 /// M = columns (v, a, w) with w = a x up and v = a x w, normalised.
 void AimFrame(const float a[3], const float up[3], float M[9])
@@ -198,12 +195,23 @@ void YCar::FireCurrentWeapon(const uint8_t* fire)
 void YCar::FireWeapon(int32_t weapon)
 {
     switch (weapon) {
-    case kWeaponGun: FireGun(); break;
-    case kWeaponRocket: FireRocket(); break;
-    case kWeaponAutoRocket: FireAutoRocket(); break;
-    case kWeaponBomb: FireBomb(); break;
-    case kWeaponElectric: FireElectric(); break;
-    default: break;
+    case kWeaponGun:
+        FireGun();
+        break;
+    case kWeaponRocket:
+        FireRocket();
+        break;
+    case kWeaponAutoRocket:
+        FireAutoRocket();
+        break;
+    case kWeaponBomb:
+        FireBomb();
+        break;
+    case kWeaponElectric:
+        FireElectric();
+        break;
+    default:
+        break;
     }
     const float now = weaponHost ? weaponHost->GameTime() : 0.0f;
     for (YCarAmmo& a : ammo)
@@ -397,8 +405,7 @@ void YCar::FireGun()
         p->streak[0] = g[kGpGunSkraLen];
         p->streak[1] = g[kGpGunSkraWidth];
         if (p->ribbonNode)
-            p->ribbonNode->ShowSubtree(static_cast<float>(weaponHost->RuntimeRand() & 0xFF) / 255.0f <
-                                       g[kGpGunLight]);
+            p->ribbonNode->ShowSubtree(static_cast<float>(weaponHost->RuntimeRand() & 0xFF) / 255.0f < g[kGpGunLight]);
         if (p->IsKindOf(YMissile::kTypeId))
             static_cast<YMissile*>(p)->turret = 0;
     }

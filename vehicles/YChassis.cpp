@@ -317,7 +317,8 @@ void SimulateChassis(YRigidBody& body, const YWheelMount mounts[4], YWheelState 
             (cl ? r : l).spinRate = (cl ? l : r).spinRate;
         } else if (!cl) {
             const float rate = drive.gear == 0 ? (l.spinRate + r.spinRate) * 0.4995f : drive.wheelSpeed;
-            const float keep = axle == 0 ? 1.0f - drive.frontBrake : 1.0f - (drive.backBrake + drive.handbrake * handScale);
+            const float keep =
+                axle == 0 ? 1.0f - drive.frontBrake : 1.0f - (drive.backBrake + drive.handbrake * handScale);
             l.spinRate = r.spinRate = rate * keep;
         }
     }

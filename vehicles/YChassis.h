@@ -24,8 +24,8 @@ struct YWheelState;
 
 /// What one chassis step reads besides the car's parts.
 struct YChassisContext {
-    float gravity = -9.81f;          ///< the race world's gravity, negative
-    float dt = 1.0f / 150;           ///< simulated seconds per step
+    float gravity = -9.81f;  ///< the race world's gravity, negative
+    float dt = 1.0f / 150;   ///< simulated seconds per step
     float gameTime = 0.0f;
     float secondSmoothedSpeed = 0.0f;  ///< the gauges' second smoothed speed
     bool turbo = false;
@@ -37,8 +37,8 @@ struct YChassisResult {
     float r[4][3] = {};
     float load[4] = {};
     float vt[4][3] = {};
-    float vs[4][3] = {};     ///< sliding velocity of each wheel in contact
-    float slip[4] = {};      ///< its longitudinal slip speed
+    float vs[4][3] = {};  ///< sliding velocity of each wheel in contact
+    float slip[4] = {};   ///< its longitudinal slip speed
     float totalLoad = 0.0f;
     float share[4] = {};
     int32_t contacts = 0;

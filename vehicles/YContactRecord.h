@@ -19,18 +19,18 @@ class YRigidBody;
 
 struct YContactRecord : YContactSide {
     YRigidBody* owner = nullptr;
-    int32_t contactCount = 0;    ///< approaching level points, + n per Wake
-    int32_t pointCount = 0;      ///< intersection points in pointSum (mover side)
-    float pointSum[3] = {};      ///< world positions of those points
-    float linearSum[3] = {};     ///< impulses given to the owner
-    float angularSum[3] = {};    ///< r x J about the owner's position
-    uint8_t isCar = 0;           ///< the owner is a car (type id 4)
-    uint8_t averaged = 0;        ///< this step's contacts were converted
-    uint8_t partnerTag = 0;      ///< low byte of the last partner's entity id
+    int32_t contactCount = 0;      ///< approaching level points, + n per Wake
+    int32_t pointCount = 0;        ///< intersection points in pointSum (mover side)
+    float pointSum[3] = {};        ///< world positions of those points
+    float linearSum[3] = {};       ///< impulses given to the owner
+    float angularSum[3] = {};      ///< r x J about the owner's position
+    uint8_t isCar = 0;             ///< the owner is a car (type id 4)
+    uint8_t averaged = 0;          ///< this step's contacts were converted
+    uint8_t partnerTag = 0;        ///< low byte of the last partner's entity id
     float linearAverage[3] = {};   ///< own pass: linear sum / (count * step length)
     float angularAverage[3] = {};  ///< the same for the angular sum
-    float pushOut[3] = {};       ///< correction of the best push-out candidate
-    float pushDepth = 0.0f;      ///< its score; only read while > 0
+    float pushOut[3] = {};         ///< correction of the best push-out candidate
+    float pushDepth = 0.0f;        ///< its score; only read while > 0
 
     /// Owner = the body (and the mode word with it); current node, counts,
     /// sums, averages and pushDepth 0; is car from the owner; averaged and

@@ -1,5 +1,9 @@
 #include "vehicles/YDefenceKinds.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "core/YLog.h"
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
@@ -10,10 +14,6 @@
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YProjectileKinds.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -205,9 +205,9 @@ void YGunTurret::Update(int32_t step, int32_t, int32_t, int32_t)
         if (aligned && !recoiling && L < m.gunDist * g[kGpLauncherGunDist0]) {
             float M[9];
             BodyRotation(*barrel, M);
-            const float spread =
-                (g[kGpLauncherGunFireAngle] + (g[kGpLauncherGunFireAngleWhenDamaged] - g[kGpLauncherGunFireAngle]) * d) *
-                m.gunVar;
+            const float spread = (g[kGpLauncherGunFireAngle] +
+                                  (g[kGpLauncherGunFireAngleWhenDamaged] - g[kGpLauncherGunFireAngle]) * d) *
+                                 m.gunVar;
             const float zero[3] = {};
             auto shoot = [&](const float from[3]) {
                 YProjectile* p = YProjectile::Launch(*weapons, kWeaponLaunchGun, M, from, zero, spread, kWhite, kWhite);
@@ -309,8 +309,8 @@ bool YGunTurret::ReadNetState(const uint8_t*& c, size_t& left)
     if (s < 0 || s > 1)
         return false;
     YGameEntity::ReadNetState(c, left);
-    float* fields[] = {&aim.yaw, &aim.pitch, &aim.targetYaw, &aim.targetPitch, &recoil[0], &recoil[1],
-                       &muzzle[0][0], &muzzle[0][1], &lastFireTime};
+    float* fields[] = {&aim.yaw,   &aim.pitch,    &aim.targetYaw, &aim.targetPitch, &recoil[0],
+                       &recoil[1], &muzzle[0][0], &muzzle[0][1],  &lastFireTime};
     for (float* f : fields)
         *f = netstate::GetF32(c);
     side = static_cast<int32_t>(netstate::GetU32(c));

@@ -84,13 +84,13 @@ float YDriveTrain::SteerAngleForInput(const float* p, int axle, float input, flo
     return DegreesToWheel(Clamp(M * input, -M, M));
 }
 
-float YDriveTrain::UpdateSteering(const float* p, int axle, float& angle, float& rate, bool left, bool right,
-                                  float v, float rampStep)
+float YDriveTrain::UpdateSteering(const float* p, int axle, float& angle, float& rate, bool left, bool right, float v,
+                                  float rampStep)
 {
     const float M = MaxSteerAngle(p, axle, v);
-    const float T = SpeedFactor(p[carp::Axle(carp::kSteerSpeedSSMFront, axle)], v,
-                                p[carp::Axle(carp::kSteerSpeedSSFront, axle)]) *
-                    p[carp::Axle(carp::kSteerSpeedFront, axle)] * rampStep;
+    const float T =
+        SpeedFactor(p[carp::Axle(carp::kSteerSpeedSSMFront, axle)], v, p[carp::Axle(carp::kSteerSpeedSSFront, axle)]) *
+        p[carp::Axle(carp::kSteerSpeedFront, axle)] * rampStep;
     const float r = SpeedFactor(p[carp::kSteerZeroPosSpeedSSM], v, p[carp::kSteerZeroPosSpeedSS]) *
                     p[carp::kSteerZeroPosSpeed] * 0.05f;
     if (!left && !right) {
@@ -163,9 +163,9 @@ void YDriveTrain::UpdateHandbrake(const float* p, bool pressed, const YDriveCont
     }
 }
 
-void YDriveTrain::UpdateDriveTrain(const float* p, const YDriveContext& ctx, bool analogue, bool accelerate,
-                                   bool brake, bool handbrakeByte, uint8_t& gearUp, uint8_t& gearDown,
-                                   float accelerateAmount, float brakeAmount)
+void YDriveTrain::UpdateDriveTrain(const float* p, const YDriveContext& ctx, bool analogue, bool accelerate, bool brake,
+                                   bool handbrakeByte, uint8_t& gearUp, uint8_t& gearDown, float accelerateAmount,
+                                   float brakeAmount)
 {
     // 1-2. Forward speed, gear counts, pedals.
     const float f = ctx.forwardSpeed;
@@ -269,12 +269,12 @@ void YDriveTrain::UpdateDriveTrain(const float* p, const YDriveContext& ctx, boo
 
     // 9-13. Torque with damage, hit slow-down and turbo.
     float T = TorqueCurve(p, rpm);
-    const float D = ctx.missionDamageInfluenceTorque >= 0.0f ? ctx.missionDamageInfluenceTorque
-                                                             : p[carp::kDamageInfluenceTorque];
+    const float D =
+        ctx.missionDamageInfluenceTorque >= 0.0f ? ctx.missionDamageInfluenceTorque : p[carp::kDamageInfluenceTorque];
     T *= (D - 1.0f) * ctx.damage + 1.0f;
     const float h1 = HitFactor(ctx.torqueScaleHitByCar, ctx.torqueScaleHitByCarDelay, ctx.gameTime - hitByCarTime);
-    const float h2 = HitFactor(ctx.torqueScaleHitByStation, ctx.torqueScaleHitByStationDelay,
-                               ctx.gameTime - hitByStationTime);
+    const float h2 =
+        HitFactor(ctx.torqueScaleHitByStation, ctx.torqueScaleHitByStationDelay, ctx.gameTime - hitByStationTime);
     T *= std::min(h1, h2);
     if (ctx.turbo) {
         const float u = std::max(ctx.upZ, 0.0f);

@@ -17,17 +17,17 @@
 /// What the drive train reads of the car, the race and the mission in one
 /// step besides its own fields and the parameter block.
 struct YDriveContext {
-    float speed = 0.0f;         ///< |linear velocity|
-    float forwardSpeed = 0.0f;  ///< linear velocity . forward axis
-    float upZ = 1.0f;           ///< z of the car's up axis
-    float gameTime = 0.0f;      ///< seconds of race time
-    float appClock = 0.0f;      ///< application clock, seconds
-    float damage = 0.0f;        ///< 0..1
-    int32_t raceState = 2;      ///< 1 before the start, 2 racing, 3..5 end and wait states
+    float speed = 0.0f;            ///< |linear velocity|
+    float forwardSpeed = 0.0f;     ///< linear velocity . forward axis
+    float upZ = 1.0f;              ///< z of the car's up axis
+    float gameTime = 0.0f;         ///< seconds of race time
+    float appClock = 0.0f;         ///< application clock, seconds
+    float damage = 0.0f;           ///< 0..1
+    int32_t raceState = 2;         ///< 1 before the start, 2 racing, 3..5 end and wait states
     float stateChangeTime = 0.0f;  ///< application clock of the last race-state change
-    int32_t racePhase = 0;      ///< the race's phase; 3 brakes every car, 5 also selects neutral
+    int32_t racePhase = 0;         ///< the race's phase; 3 brakes every car, 5 also selects neutral
     bool turbo = false;
-    int32_t wheelsInContact = 0;   ///< wheels whose contact byte is set
+    int32_t wheelsInContact = 0;        ///< wheels whose contact byte is set
     bool allComputerStabilize = false;  ///< every car computer-driven with a non-zero AI STABILIZE
     // Mission values; a negative damage influence means the car's own applies.
     float missionDamageInfluenceTorque = -1.0f;
@@ -42,18 +42,18 @@ struct YDriveContext {
 struct YDriveTrain {
     float frontWheelAngle = 0.0f;  ///< radians
     float backWheelAngle = 0.0f;
-    int32_t lastGear = 0;          ///< last engaged gear
-    int32_t gear = 0;              ///< selected gear: 0 neutral, 1.. up the forward or reverse gears
+    int32_t lastGear = 0;  ///< last engaged gear
+    int32_t gear = 0;      ///< selected gear: 0 neutral, 1.. up the forward or reverse gears
     int32_t targetGear = 0;
-    int32_t direction = 1;         ///< 1 forward, 0 reverse
+    int32_t direction = 1;  ///< 1 forward, 0 reverse
     int32_t gearSoundRequest = 0;
     float rpm = 0.0f;
-    float engineLoad = 0.0f;       ///< the engine speed's change per wheel step
+    float engineLoad = 0.0f;  ///< the engine speed's change per wheel step
     float engineTorque = 0.0f;
-    float clutch = 0.0f;           ///< 0 engaged .. 1 released
-    float changeStart = 0.0f;      ///< game time the gear change began
+    float clutch = 0.0f;       ///< 0 engaged .. 1 released
+    float changeStart = 0.0f;  ///< game time the gear change began
     float wheelTorque = 0.0f;
-    float wheelSpeed = 0.0f;       ///< turns per second of the driven wheels
+    float wheelSpeed = 0.0f;  ///< turns per second of the driven wheels
     float throttle = 0.0f;
     float frontBrake = 0.0f;
     float backBrake = 0.0f;
@@ -92,8 +92,8 @@ struct YDriveTrain {
     static float SteerAngleForInput(const float* p, int axle, float input, float speed);
     /// Digital steering of one axle: moves the kept angle and rate; answers
     /// the wheel angle in radians.
-    static float UpdateSteering(const float* p, int axle, float& angle, float& rate, bool left, bool right,
-                                float speed, float rampStep);
+    static float UpdateSteering(const float* p, int axle, float& angle, float& rate, bool left, bool right, float speed,
+                                float rampStep);
 
     void UpdateBrakeRamp(const float* p, bool pressed, float rampStep);
     void UpdateThrottleRelease(bool released, float rampStep);

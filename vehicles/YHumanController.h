@@ -11,8 +11,7 @@ public:
     /// 0..5; device: the game controller index, -1 none.
     YHumanController(const YBindings* bindings, int set, int device)
         : m_bindings(bindings), m_set(set), m_device(device)
-    {
-    }
+    {}
     /// Every action from its binding; the four analogue amounts from an
     /// axis binding, else 1 while the action is active.
     void Fill(YCarControls& out) override;

@@ -22,8 +22,7 @@ float CapMass(const YRigidBody& b)
 YLevelContactResponse::YLevelContactResponse(YPhysicsHost& host, YRigidBody& mover, const YMatrix34& moverWorld,
                                              const YMatrix34& levelWorld)
     : m_host(host), m_body(mover), m_moverWorld(moverWorld), m_levelWorld(levelWorld)
-{
-}
+{}
 
 void YLevelContactResponse::OnPair(const YContactPair& pair)
 {
@@ -101,8 +100,8 @@ void YLevelContactResponse::OfferPushOut(YRigidBody& body, const YTriangle& move
         const float uv[3] = {V[0] - U[0], V[1] - U[1], V[2] - U[2]};
         float ne[3];
         yvec3::Cross(uv, nL, ne);
-        const float (*in)[3] = poly[cur];
-        float (*out)[3] = poly[cur ^ 1];
+        const float(*in)[3] = poly[cur];
+        float(*out)[3] = poly[cur ^ 1];
         int n = 0;
         const float* prev = in[count - 1];
         float aPrev = ne[0] * (prev[0] - V[0]) + ne[1] * (prev[1] - V[1]) + ne[2] * (prev[2] - V[2]);

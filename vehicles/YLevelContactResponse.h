@@ -36,7 +36,6 @@ public:
                              const YMatrix34& frame);
 
 private:
-
     YPhysicsHost& m_host;
     YRigidBody& m_body;
     const YMatrix34& m_moverWorld;

@@ -1,17 +1,16 @@
 #include "vehicles/YNarrowPhase.h"
 
-#include "core/YMath.h"
-#include "vehicles/YPhysicsMath.h"
-
 #include <cmath>
 #include <cstring>
 
+#include "core/YMath.h"
 #include "core/YMatrix34.h"
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
-#include "vehicles/YContactRecord.h"
 #include "vehicles/YBodyContactResponse.h"
+#include "vehicles/YContactRecord.h"
 #include "vehicles/YLevelContactResponse.h"
+#include "vehicles/YPhysicsMath.h"
 
 YCollisionMesh YCollisionMesh::From(const YMeshObject& m)
 {
@@ -86,8 +85,7 @@ class Traversal {
 public:
     Traversal(const YCollisionMesh& mover, const YCollisionMesh& partner, bool tree, YPairResponse& response)
         : m_mover{mover}, m_partner{partner}, m_treeForm(tree), m_response(response)
-    {
-    }
+    {}
 
     int32_t Run(const YMatrix34& moverWorld, const YMatrix34& moverInverse, const YMatrix34& partnerWorld,
                 const YMatrix34& partnerInverse);
@@ -119,8 +117,8 @@ private:
     Tree m_partner;
     bool m_treeForm;
     YPairResponse& m_response;
-    YMatrix34 m_mp{};  // mover local -> partner local
-    YMatrix34 m_pm{};  // partner local -> mover local
+    YMatrix34 m_mp{};         // mover local -> partner local
+    YMatrix34 m_pm{};         // partner local -> mover local
     float m_r[3][3] = {};     // m_pm's rotation: column j is the partner's axis j in the mover frame
     float m_absR[3][3] = {};  // |m_r| + 1e-6
     Entry m_stack[YNarrowPhase::kStackEntries];
@@ -369,10 +367,9 @@ void Traversal::Descend(const YTriangle& d, bool moverDrives, uint32_t drivingFa
 
 }  // namespace
 
-int32_t YNarrowPhase::Collide(const YCollisionMesh& mover, const YMatrix34& moverWorld,
-                              const YMatrix34& moverInverse, const YCollisionMesh& partner,
-                              const YMatrix34& partnerWorld, const YMatrix34& partnerInverse, bool tree,
-                              YPairResponse& response)
+int32_t YNarrowPhase::Collide(const YCollisionMesh& mover, const YMatrix34& moverWorld, const YMatrix34& moverInverse,
+                              const YCollisionMesh& partner, const YMatrix34& partnerWorld,
+                              const YMatrix34& partnerInverse, bool tree, YPairResponse& response)
 {
     Traversal t(mover, partner, tree, response);
     return t.Run(moverWorld, moverInverse, partnerWorld, partnerInverse);

@@ -34,13 +34,13 @@ struct YMatrix34;
 
 /// The collision arrays of one mesh, in the mesh's local frame.
 struct YCollisionMesh {
-    const float* positions = nullptr;     ///< 3 per vertex
+    const float* positions = nullptr;  ///< 3 per vertex
     uint32_t vertexCount = 0;
-    const uint8_t* faceFlags = nullptr;   ///< bit 7 no collision, bits 0-4 material
-    const float* faceNormals = nullptr;   ///< 3 per face, as stored
+    const uint8_t* faceFlags = nullptr;      ///< bit 7 no collision, bits 0-4 material
+    const float* faceNormals = nullptr;      ///< 3 per face, as stored
     const uint16_t* faceVertices = nullptr;  ///< 3 per face
     uint32_t faceCount = 0;
-    const uint8_t* tree = nullptr;        ///< 28-byte records, root first
+    const uint8_t* tree = nullptr;  ///< 28-byte records, root first
     uint32_t treeBytes = 0;
 
     /// The arrays of a loaded mesh; empty (not Usable) without a collision block.
@@ -56,10 +56,10 @@ struct YContactPair {
     const YTriangle* driving;
     const YTriangle* reached;
     YTrianglePair::Result points;
-    bool moverDrives;        ///< true: points and triangles in the partner frame
+    bool moverDrives;  ///< true: points and triangles in the partner frame
     uint32_t moverFace;
     uint32_t partnerFace;
-    uint8_t partnerFlags;    ///< face flags of the partner face (material in bits 0-4)
+    uint8_t partnerFlags;        ///< face flags of the partner face (material in bits 0-4)
     const float* partnerNormal;  ///< the partner face's stored normal (partner frame)
     const float* moverNormal;    ///< the mover face's stored normal (mover frame)
 };
@@ -84,8 +84,8 @@ public:
     /// the number of pushes refused for want of room (0 for trees of the
     /// loader's depth limit).
     static int32_t Collide(const YCollisionMesh& mover, const YMatrix34& moverWorld, const YMatrix34& moverInverse,
-                        const YCollisionMesh& partner, const YMatrix34& partnerWorld,
-                        const YMatrix34& partnerInverse, bool tree, YPairResponse& response);
+                           const YCollisionMesh& partner, const YMatrix34& partnerWorld,
+                           const YMatrix34& partnerInverse, bool tree, YPairResponse& response);
 };
 
 /// The collision arrays of a node's visual: empty (not Usable) unless it is

@@ -8,9 +8,7 @@
 #include "scene/YSceneNode.h"
 #include "vehicles/YEntity.h"
 
-YObjectGrid::YObjectGrid() : m_buckets(new Link*[kBuckets]())
-{
-}
+YObjectGrid::YObjectGrid() : m_buckets(new Link*[kBuckets]()) {}
 
 void YObjectGrid::Setup(const float bounds[6], const float cellSize[3])
 {
@@ -73,9 +71,8 @@ bool YObjectGrid::RangeOf(const float c[3], const float h[3], int32_t lo[3], int
 
 int32_t YObjectGrid::Bucket(int32_t x, int32_t y, int32_t z) const
 {
-    const uint32_t h = ((uint32_t(z) * uint32_t(m_counts[1]) + uint32_t(y)) * uint32_t(m_counts[0]) + uint32_t(x)) *
-                           1021u +
-                       7875u;
+    const uint32_t h =
+        ((uint32_t(z) * uint32_t(m_counts[1]) + uint32_t(y)) * uint32_t(m_counts[0]) + uint32_t(x)) * 1021u + 7875u;
     return static_cast<int32_t>(h & 0x3FFFu);
 }
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 struct YPhysicsConstants {
-    float gravity = 0.0f;            ///< level scale * -9.81, units / s^2 along z
-    float stepLength = 1.0f / 150;   ///< simulated seconds per step
-    int32_t stepsPerSecond = 0;      ///< steps per wall-clock second
-    float rampStep = 0.0f;           ///< 0.005
-    int32_t cameraSteps = 0;         ///< 5
+    float gravity = 0.0f;           ///< level scale * -9.81, units / s^2 along z
+    float stepLength = 1.0f / 150;  ///< simulated seconds per step
+    int32_t stepsPerSecond = 0;     ///< steps per wall-clock second
+    float rampStep = 0.0f;          ///< 0.005
+    int32_t cameraSteps = 0;        ///< 5
 
     /// Level load: gravity from the level's scale and the fixed rates.
     void Set(float scale)

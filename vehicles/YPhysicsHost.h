@@ -34,8 +34,8 @@ public:
     virtual void EmitContactSparks(const float linearAverage[3], int32_t flag) = 0;
     /// One spark contact: the point's velocity, the surface normal, the
     /// point, the terrain material (0-25) and the strength.
-    virtual void AddContact(const float velocity[3], const float normal[3], const float point[3],
-                            int32_t material, float strength) = 0;
+    virtual void AddContact(const float velocity[3], const float normal[3], const float point[3], int32_t material,
+                            float strength) = 0;
     /// FRIC_DYNAMIC of terrain material 0-25.
     virtual float TerrainFriction(int32_t material) = 0;
 

@@ -1,5 +1,8 @@
 #include "vehicles/YProjectile.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YMath.h"
@@ -15,41 +18,37 @@
 #include "vehicles/YObjectGrid.h"
 #include "vehicles/YPhysicsHost.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace weaponids {
-const int32_t kTime[6] = {kGpGunTime, kGpLaunchGunTime, kGpRocketTime, kGpAutoRocketTime, kGpLaunchRocketTime,
-                          kGpBombTime};
-const int32_t kDamage[6] = {kGpGunDamageAmount, kGpLaunchGunDamageAmount, kGpRocketDamageAmount,
+const int32_t kTime[6] = {kGpGunTime,        kGpLaunchGunTime,    kGpRocketTime,
+                          kGpAutoRocketTime, kGpLaunchRocketTime, kGpBombTime};
+const int32_t kDamage[6] = {kGpGunDamageAmount,        kGpLaunchGunDamageAmount,    kGpRocketDamageAmount,
                             kGpAutoRocketDamageAmount, kGpLaunchRocketDamageAmount, kGpBombDamageAmount};
-const int32_t kForce[6] = {kGpGunForceAmount, kGpLaunchGunForceAmount, kGpRocketForceAmount,
+const int32_t kForce[6] = {kGpGunForceAmount,        kGpLaunchGunForceAmount,    kGpRocketForceAmount,
                            kGpAutoRocketForceAmount, kGpLaunchRocketForceAmount, kGpBombForceAmount};
-const int32_t kRadMin[6] = {kGpGunRadMin, kGpLaunchGunRadMin, kGpRocketRadMin, kGpAutoRocketRadMin,
-                            kGpLaunchRocketRadMin, kGpBombRadMin};
-const int32_t kRadMax[6] = {kGpGunRadMax, kGpLaunchGunRadMax, kGpRocketRadMax, kGpAutoRocketRadMax,
-                            kGpLaunchRocketRadMax, kGpBombRadMax};
-const int32_t kSpeed[6] = {kGpGunSpeed, kGpLaunchGunSpeed, kGpRocketSpeed, kGpAutoRocketSpeed, kGpLaunchRocketSpeed,
-                           kGpBombSpeed};
-const int32_t kSpeedFromCar[6] = {kGpGunSpeedFromCar, kGpLaunchGunSpeedFromCar, kGpRocketSpeedFromCar,
+const int32_t kRadMin[6] = {kGpGunRadMin,        kGpLaunchGunRadMin,    kGpRocketRadMin,
+                            kGpAutoRocketRadMin, kGpLaunchRocketRadMin, kGpBombRadMin};
+const int32_t kRadMax[6] = {kGpGunRadMax,        kGpLaunchGunRadMax,    kGpRocketRadMax,
+                            kGpAutoRocketRadMax, kGpLaunchRocketRadMax, kGpBombRadMax};
+const int32_t kSpeed[6] = {kGpGunSpeed,        kGpLaunchGunSpeed,    kGpRocketSpeed,
+                           kGpAutoRocketSpeed, kGpLaunchRocketSpeed, kGpBombSpeed};
+const int32_t kSpeedFromCar[6] = {kGpGunSpeedFromCar,        kGpLaunchGunSpeedFromCar,    kGpRocketSpeedFromCar,
                                   kGpAutoRocketSpeedFromCar, kGpLaunchRocketSpeedFromCar, kGpBombSpeedFromCar};
-const int32_t kHitSoundType[6] = {kGpGunHitSoundType, kGpLaunchGunHitSoundType, kGpRocketHitSoundType,
+const int32_t kHitSoundType[6] = {kGpGunHitSoundType,        kGpLaunchGunHitSoundType,    kGpRocketHitSoundType,
                                   kGpAutoRocketHitSoundType, kGpLaunchRocketHitSoundType, kGpBombHitSoundType};
-const int32_t kHitSoundVolume[6] = {kGpGunHitSoundVolume, kGpLaunchGunHitSoundVolume, kGpRocketHitSoundVolume,
-                                    kGpAutoRocketHitSoundVolume, kGpLaunchRocketHitSoundVolume,
-                                    kGpBombHitSoundVolume};
-const int32_t kHitSoundVolumeRand[6] = {kGpGunHitSoundVolumeRand,        kGpLaunchGunHitSoundVolumeRand,
-                                        kGpRocketHitSoundVolumeRand,     kGpAutoRocketHitSoundVolumeRand,
+const int32_t kHitSoundVolume[6] = {kGpGunHitSoundVolume,        kGpLaunchGunHitSoundVolume,    kGpRocketHitSoundVolume,
+                                    kGpAutoRocketHitSoundVolume, kGpLaunchRocketHitSoundVolume, kGpBombHitSoundVolume};
+const int32_t kHitSoundVolumeRand[6] = {kGpGunHitSoundVolumeRand,          kGpLaunchGunHitSoundVolumeRand,
+                                        kGpRocketHitSoundVolumeRand,       kGpAutoRocketHitSoundVolumeRand,
                                         kGpLaunchRocketHitSoundVolumeRand, kGpBombHitSoundVolumeRand};
-const int32_t kHitSoundFreqRand[6] = {kGpGunHitSoundFreqRand,        kGpLaunchGunHitSoundFreqRand,
-                                      kGpRocketHitSoundFreqRand,     kGpAutoRocketHitSoundFreqRand,
+const int32_t kHitSoundFreqRand[6] = {kGpGunHitSoundFreqRand,          kGpLaunchGunHitSoundFreqRand,
+                                      kGpRocketHitSoundFreqRand,       kGpAutoRocketHitSoundFreqRand,
                                       kGpLaunchRocketHitSoundFreqRand, kGpBombHitSoundFreqRand};
 }  // namespace weaponids
 
 namespace {
 
 constexpr int32_t kHitSoundTypes = 20;  ///< 21 (the descriptors' bound) plays nothing
-constexpr int32_t kRibbonSizeIds[6] = {kGpGunRibbonSize,        kGpLaunchGunRibbonSize,   kGpRocketRibbonSize,
+constexpr int32_t kRibbonSizeIds[6] = {kGpGunRibbonSize,        kGpLaunchGunRibbonSize,    kGpRocketRibbonSize,
                                        kGpAutoRocketRibbonSize, kGpLaunchRocketRibbonSize, kGpBombRibbonSize};
 
 uint32_t NextSeed(uint32_t& seed)

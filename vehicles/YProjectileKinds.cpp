@@ -1,5 +1,9 @@
 #include "vehicles/YProjectileKinds.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "core/YMath.h"
 #include "core/YMatrix34.h"
 #include "core/YVec3.h"
@@ -9,13 +13,9 @@
 #include "scene/YSceneQueries.h"
 #include "vehicles/YCar.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 namespace {
 
-constexpr float kStepTime = 0.005f;       ///< seconds of race clock per step
+constexpr float kStepTime = 0.005f;           ///< seconds of race clock per step
 constexpr float kStepLength = 1.0f / 150.0f;  ///< seconds a step integrates
 
 float Length2(const float v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }

@@ -62,7 +62,6 @@ void RotationToQuat(const float r[9], float q[4])
     }
 }
 
-
 }  // namespace
 
 void YBodyState::Reset()
@@ -382,7 +381,8 @@ void YRigidBody::ApplyHold()
     // Diagonal of R^T H: column i of R against column i of H.
     bool reached = true;
     for (int i = 0; i < 3; ++i) {
-        const float d = state.rot[i] * heldRot[i] + state.rot[3 + i] * heldRot[3 + i] + state.rot[6 + i] * heldRot[6 + i];
+        const float d =
+            state.rot[i] * heldRot[i] + state.rot[3 + i] * heldRot[3 + i] + state.rot[6 + i] * heldRot[6 + i];
         if (!(d > 0.999999f))
             reached = false;
     }

@@ -70,7 +70,7 @@ public:
         float damageFactor = 1.0f;
         uint32_t flags = 0;
         float activationThreshold = 1000.0f;
-        float holdRate = 1.0f;                  ///< percent of the way per step
+        float holdRate = 1.0f;  ///< percent of the way per step
         float launchSpeed = 0.0f;
 
         /// The words of a parameter block, in order (the last word's bits

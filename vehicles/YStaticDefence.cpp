@@ -1,5 +1,9 @@
 #include "vehicles/YStaticDefence.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "audio/YSound.h"
 #include "core/YMatrix34.h"
 #include "fx/YGameParams.h"
@@ -7,10 +11,6 @@
 #include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YPhysicsHost.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -53,8 +53,7 @@ void YTurretAim::SetTarget(const float D[3], const float R[9])
 
 YStaticDefence::YStaticDefence(YPhysicsHost* app, YWeaponHost* weapons_, int32_t phase)
     : YGameEntity(app), weapons(weapons_), thinkPhase(((phase % 200) + 200) % 200)
-{
-}
+{}
 
 bool YStaticDefence::ThinkDue(int32_t step)
 {
@@ -70,8 +69,8 @@ YCar* YStaticDefence::ChooseTarget(const float p[3], float reach, const float* m
     float bestD = reach * reach;
     for (int32_t i = 0, n = weapons->CarCount(); i < n; ++i) {
         YCar* c = weapons->CarAt(i);
-        if (!c || c->damage.damage == 1.0f || c->invincible || (c->flags & YEntity::kDeparted) ||
-            c->rescue.outOfPlay || c->race.state != 2)
+        if (!c || c->damage.damage == 1.0f || c->invincible || (c->flags & YEntity::kDeparted) || c->rescue.outOfPlay ||
+            c->race.state != 2)
             continue;
         const float* q = c->state.pos;
         if (maxAbove && !(q[2] - p[2] < *maxAbove))

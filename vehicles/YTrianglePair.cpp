@@ -1,8 +1,8 @@
 #include "vehicles/YTrianglePair.h"
 
-#include "vehicles/YPhysicsMath.h"
-
 #include <cmath>
+
+#include "vehicles/YPhysicsMath.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ struct End {
 /// The edges leaving vertex a towards b and c, cut where the distance d
 /// crosses 0. False when an edge does not cross (only degenerate input gets
 /// there).
-bool CutEdges(const float (&v)[3][3], const float d[3], const float p[3], int a, int b, int c, End& first,
-              End& second)
+bool CutEdges(const float (&v)[3][3], const float d[3], const float p[3], int a, int b, int c, End& first, End& second)
 {
     const float db = d[a] - d[b];
     const float dc = d[a] - d[c];

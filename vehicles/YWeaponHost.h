@@ -38,22 +38,22 @@ inline constexpr int32_t kWeaponAmmo[kWeaponCount] = {0, 0, 1, 2, 2, 3, 4};
 /// The mission and level values the weapons read, already resolved for the
 /// mission (the turret slots 1 and 4 hold the turret variant's scales).
 struct YWeaponMission {
-    float carStart[5] = {-1, -1, -1, -1, -1};  ///< CAR_x_START, < 0: the level's
-    float carMax[5] = {-1, -1, -1, -1, -1};    ///< CAR_x_MAX, < 0: the car's own
-    float carTurboStart = 1.0f;                ///< CAR_TURBO_START, < 0: the level's TURBO
-    float carTurboMax = 1.0f;                  ///< CAR_TURBO_MAX, < 0: the car's TURBO_AMOUNT
+    float carStart[5] = {-1, -1, -1, -1, -1};         ///< CAR_x_START, < 0: the level's
+    float carMax[5] = {-1, -1, -1, -1, -1};           ///< CAR_x_MAX, < 0: the car's own
+    float carTurboStart = 1.0f;                       ///< CAR_TURBO_START, < 0: the level's TURBO
+    float carTurboMax = 1.0f;                         ///< CAR_TURBO_MAX, < 0: the car's TURBO_AMOUNT
     float levelStart[5] = {100, 100, 100, 100, 100};  ///< WEAPON_GUN ...
-    float levelTurbo = 1.0f;                   ///< TURBO
-    int32_t levelTurboItems = 0;               ///< turbo pick-ups of the level
-    float scaleTime[6] = {1, 1, 1, 1, 1, 1};   ///< by weapon
+    float levelTurbo = 1.0f;                          ///< TURBO
+    int32_t levelTurboItems = 0;                      ///< turbo pick-ups of the level
+    float scaleTime[6] = {1, 1, 1, 1, 1, 1};          ///< by weapon
     float scaleForce[6] = {1, 1, 1, 1, 1, 1};
     float scaleDamage[6] = {1, 1, 1, 1, 1, 1};
-    float scaleVar[4] = {1, 1, 1, 1};          ///< by ammunition kind
-    float carWithGuns = 1.0f;                  ///< CAR_WITH_GUNS
-    int32_t gameMode = 1;                      ///< GAME_MODE, 5 arena
+    float scaleVar[4] = {1, 1, 1, 1};  ///< by ammunition kind
+    float carWithGuns = 1.0f;          ///< CAR_WITH_GUNS
+    int32_t gameMode = 1;              ///< GAME_MODE, 5 arena
     float arenaCentre[3] = {};
     float arenaRadius = 1e6f;
-    float launchersRespawnTime = 0.0f;         ///< LAUNCHERS_RESPAWN_TIME, 0: never
+    float launchersRespawnTime = 0.0f;  ///< LAUNCHERS_RESPAWN_TIME, 0: never
     // The defence variants' scales.
     float gunDist = 1, gunVar = 1, gunSpeed = 1;
     float rocketDist = 1, rocketVar = 1, rocketSpeed = 1;
@@ -85,8 +85,8 @@ public:
 
     /// The segment of the query against the level's grid nodes.
     virtual void CollideWithGridNodes(YMoverQuery& query) = 0;
-    virtual void SpawnExplosion(int32_t kind, const float velocity[3], const float normal[3],
-                                const float position[3], int32_t material, float scale) = 0;
+    virtual void SpawnExplosion(int32_t kind, const float velocity[3], const float normal[3], const float position[3],
+                                int32_t material, float scale) = 0;
     /// Damages the entity on behalf of the entity id attacker (0: none) and
     /// stamps a defence's last hit.
     virtual void DamageObject(int32_t attacker, YGameEntity& entity, float amount) = 0;

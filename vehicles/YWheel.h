@@ -19,8 +19,8 @@
 struct YWheelContact {
     float normal[3] = {};  ///< ground normal (world)
     float value = 0.0f;    ///< plane distance d of the face hit: normal . x = d
-    uint8_t contact = 0;        ///< 0 no ground, 1 ground, 3 ground of an entity
-    uint8_t material = 0;       ///< bits 0-4 the terrain material, upper bits as the hit reports them
+    uint8_t contact = 0;   ///< 0 no ground, 1 ground, 3 ground of an entity
+    uint8_t material = 0;  ///< bits 0-4 the terrain material, upper bits as the hit reports them
     uint8_t spare[2] = {};
     uint32_t spareWord = 0;
 
@@ -47,16 +47,16 @@ struct YWheelState {
     static constexpr int32_t kPushedToStop = 1;  ///< the ground pushed it to DISP_WHEEL_UP_MOVE
     static constexpr int32_t kTouching = 2;
 
-    float travel = 0.0f;          ///< along the suspension axis, larger = further up
+    float travel = 0.0f;  ///< along the suspension axis, larger = further up
     float previousTravel = 0.0f;
     int32_t contactState = 0;
-    float spinAngle = 0.0f;       ///< radians
-    float spinRate = 0.0f;        ///< turns per second
-    float matrix[12] = {};        ///< the wheel node's matrix in the car frame, rebuilt by the visual pose
+    float spinAngle = 0.0f;  ///< radians
+    float spinRate = 0.0f;   ///< turns per second
+    float matrix[12] = {};   ///< the wheel node's matrix in the car frame, rebuilt by the visual pose
     int32_t trackStrip = -1;
     uint32_t reserved[kReservedWords] = {};
-    float longSlip = 0.0f;        ///< contact-point velocity along the rolling direction
-    float latSlip = 0.0f;         ///< along the axle direction in the ground plane
+    float longSlip = 0.0f;  ///< contact-point velocity along the rolling direction
+    float latSlip = 0.0f;   ///< along the axle direction in the ground plane
     uint32_t reservedWord = 0;
     YWheelContact contact;
     float skid = 0.0f;
@@ -69,16 +69,16 @@ struct YWheelState {
 
 /// The suspension geometry and travel parameters of one axle.
 struct YAxleSuspension {
-    float down = -0.4f;       ///< DISP_WHEEL_DOWN
-    float up = 0.1f;          ///< DISP_WHEEL_UP
-    float upMove = 0.1f;      ///< DISP_WHEEL_UP_MOVE
-    float soft = 0.02f;       ///< WHEEL_SOFT
-    float forcePos = 0.0f;    ///< SUSP_FORCE_POS
-    float forcePosC = 0.0f;   ///< SUSP_FORCE_POS_C
-    float stiff = 0.6f;       ///< SUSP_STIFF
-    float col = 0.2f;         ///< SUSP_COL
-    float resDown = 0.3f;     ///< SUSP_RES_DOWN
-    float resUp = 0.3f;       ///< SUSP_RES_UP
+    float down = -0.4f;      ///< DISP_WHEEL_DOWN
+    float up = 0.1f;         ///< DISP_WHEEL_UP
+    float upMove = 0.1f;     ///< DISP_WHEEL_UP_MOVE
+    float soft = 0.02f;      ///< WHEEL_SOFT
+    float forcePos = 0.0f;   ///< SUSP_FORCE_POS
+    float forcePosC = 0.0f;  ///< SUSP_FORCE_POS_C
+    float stiff = 0.6f;      ///< SUSP_STIFF
+    float col = 0.2f;        ///< SUSP_COL
+    float resDown = 0.3f;    ///< SUSP_RES_DOWN
+    float resUp = 0.3f;      ///< SUSP_RES_UP
 
     /// The axle's values from a car parameter block.
     static YAxleSuspension FromBlock(const float* p, int axle);

@@ -49,8 +49,8 @@ bool YWheelProbe::ExtendSuspension(YWheelState& w, int axle, float target, const
 }
 
 void YWheelProbe::ProbeWheels(const float R[9], const float pos[3], YSceneNode* carNode, const YWheelMount mounts[4],
-                              YWheelState wheels[4], const float* p, float dt, float bump[3],
-                              YWheelRayTester& level, float* const groundRates[4]) const
+                              YWheelState wheels[4], const float* p, float dt, float bump[3], YWheelRayTester& level,
+                              float* const groundRates[4]) const
 {
     YWheelRay rays[8];
     float span[4];

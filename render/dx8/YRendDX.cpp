@@ -33,15 +33,9 @@ bool SameName(const std::string& a, const std::string& b)
     return true;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool EqualNoCase(const char* a, const char* b)
-{
-    return SameName(a ? a : "", b ? b : "");
-}
+bool EqualNoCase(const char* a, const char* b) { return SameName(a ? a : "", b ? b : ""); }
 
 }  // namespace
 
@@ -158,14 +152,14 @@ int YRendDX::EnumModes(int, int)
     const UINT ordinal = adapter->ordinal;
     D3DDISPLAYMODE desktop;
     if (Succeeded(m_d3d->GetAdapterDisplayMode(ordinal, &desktop)) && FormatBits(desktop.Format) >= 15) {
-        static const int kSizes[][2] = {{320, 200}, {320, 240}, {512, 384},  {640, 400},   {640, 480},
+        static const int kSizes[][2] = {{320, 200}, {320, 240},  {512, 384},  {640, 400},   {640, 480},
                                         {800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
         const int dw = static_cast<int>(desktop.Width);
         const int dh = static_cast<int>(desktop.Height);
         const auto add = [&](int w, int h) {
             auto* m = new YRendDXMode(w, h, FormatBits(desktop.Format), static_cast<int>(desktop.RefreshRate), 1);
-            m->display = D3DDISPLAYMODE{static_cast<UINT>(w), static_cast<UINT>(h), desktop.RefreshRate,
-                                        desktop.Format};
+            m->display =
+                D3DDISPLAYMODE{static_cast<UINT>(w), static_cast<UINT>(h), desktop.RefreshRate, desktop.Format};
             m->usable = 1;
             AddMode(m);
         };
@@ -252,8 +246,8 @@ int YRendDX::ChooseDepthFormat(D3DFORMAT display, D3DFORMAT* depth)
     static const Candidate kSixteen[] = {{D3DFMT_D16_LOCKABLE, 0}, {D3DFMT_D16, 0},   {D3DFMT_D15S1, 1},
                                          {D3DFMT_D32, 0},          {D3DFMT_D24S8, 1}, {D3DFMT_D24X4S4, 1},
                                          {D3DFMT_D24X8, 0}};
-    static const Candidate kOther[] = {{D3DFMT_D32, 0},          {D3DFMT_D24X8, 0}, {D3DFMT_D24S8, 1},
-                                       {D3DFMT_D24X4S4, 1},      {D3DFMT_D16_LOCKABLE, 0}, {D3DFMT_D16, 0},
+    static const Candidate kOther[] = {{D3DFMT_D32, 0},     {D3DFMT_D24X8, 0},        {D3DFMT_D24S8, 1},
+                                       {D3DFMT_D24X4S4, 1}, {D3DFMT_D16_LOCKABLE, 0}, {D3DFMT_D16, 0},
                                        {D3DFMT_D15S1, 1}};
     const bool sixteen = display == D3DFMT_R5G6B5 || display == D3DFMT_X1R5G5B5 || display == D3DFMT_A1R5G5B5 ||
                          display == D3DFMT_A4R4G4B4 || display == D3DFMT_A8R3G3B2 || display == D3DFMT_X4R4G4B4;
@@ -333,11 +327,11 @@ int YRendDX::StartDevice(plat::WindowHandle parent)
     }
     p.hDeviceWindow = m_window ? plat::SdlWindowOf(m_window) : nullptr;
     const auto applyLevel = [&]() {
-        p.MultiSampleType = level == 2 ? D3DMULTISAMPLE_4_SAMPLES
+        p.MultiSampleType = level == 2   ? D3DMULTISAMPLE_4_SAMPLES
                             : level == 1 ? D3DMULTISAMPLE_2_SAMPLES
                                          : D3DMULTISAMPLE_NONE;
-        p.SwapEffect = level != 0 ? D3DSWAPEFFECT_DISCARD
-                                  : (m_swapEffectFlip ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_DISCARD);
+        p.SwapEffect =
+            level != 0 ? D3DSWAPEFFECT_DISCARD : (m_swapEffectFlip ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_DISCARD);
     };
     applyLevel();
     DWORD vp = (m_caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) ? D3DCREATE_HARDWARE_VERTEXPROCESSING
@@ -422,8 +416,8 @@ int YRendDX::StartDevice(plat::WindowHandle parent)
 
     m_started = 1;
     ApplyStartStates();
-    YLog("rendDX", "the Direct3D renderer started on %s, %d x %d%s", adapter->name ? adapter->name : "",
-         mode->width, mode->height, mode->windowed ? " in a window" : " full screen");
+    YLog("rendDX", "the Direct3D renderer started on %s, %d x %d%s", adapter->name ? adapter->name : "", mode->width,
+         mode->height, mode->windowed ? " in a window" : " full screen");
     return 1;
 }
 
@@ -461,10 +455,10 @@ void YRendDX::ProbeTextureFormats(D3DFORMAT display)
 {
     const UINT ordinal = static_cast<YRendDXAdapter*>(GetCurrentAdapter())->ordinal;
     for (int i = 0; i < kFormatCount; ++i)
-        m_formatSupport[i] = Succeeded(m_d3d->CheckDeviceFormat(ordinal, D3DDEVTYPE_HAL, display, 0,
-                                                                D3DRTYPE_TEXTURE, ListFormat(i)))
-                                 ? 1
-                                 : 0;
+        m_formatSupport[i] =
+            Succeeded(m_d3d->CheckDeviceFormat(ordinal, D3DDEVTYPE_HAL, display, 0, D3DRTYPE_TEXTURE, ListFormat(i)))
+                ? 1
+                : 0;
     if (!(m_caps.TextureCaps & D3DPTEXTURECAPS_ALPHAPALETTE))
         m_formatSupport[12] = 0;
     m_settings.compressedTextures = m_formatSupport[24] && m_formatSupport[28] ? 1 : 0;

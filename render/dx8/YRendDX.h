@@ -23,7 +23,7 @@
 // start and stop, frame, settings), YRendDX_state.cpp (state caches and
 // render states), YRendDX_buffers.cpp (dynamic buffers, vertex declarations,
 // immediate mode, vertex arrays), YRendDX_textures.cpp, YRendDX_views.cpp
-// (views, projections, clears, gamma) and YRendDX_report.cpp (capability
+// (views, projections, clears, gamma) and YRendDXReport.cpp (capability
 // report and error trace).
 //
 // Main thread only.
@@ -204,8 +204,9 @@ public:
     uint32_t TextureFlags(int handle) const;
     d3d8::IDirect3DTexture8* TextureOf(int handle) const
     {
-        return handle >= 0 && handle < static_cast<int>(m_textures.size()) ? m_textures[static_cast<size_t>(handle)].texture
-                                                                            : nullptr;
+        return handle >= 0 && handle < static_cast<int>(m_textures.size())
+                   ? m_textures[static_cast<size_t>(handle)].texture
+                   : nullptr;
     }
     int TextureCount() const { return static_cast<int>(m_textures.size()); }
     int AntialiasLevel() const { return m_settings.antialias; }
@@ -216,8 +217,7 @@ public:
     const std::vector<std::string>& Traces() const { return m_traces; }
 
 protected:
-    plat::WindowHandle MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width,
-                                        int height) override;
+    plat::WindowHandle MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width, int height) override;
 
 private:
     struct SharedArray {

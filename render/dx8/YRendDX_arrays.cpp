@@ -163,8 +163,8 @@ int YRendDX::CreateVertexArray(int, int indexCount, int vertexCount, const void*
 }
 
 int YRendDX::BuildBufferPools(int indexCount, int vertexCount, const uint16_t* indices, const float* positions,
-                              const float*, const float* uv0, const float* uv1, int singleStream,
-                              int32_t* descriptor, int32_t* sharedHandle)
+                              const float*, const float* uv0, const float* uv1, int singleStream, int32_t* descriptor,
+                              int32_t* sharedHandle)
 {
     if (!m_device || !descriptor || !sharedHandle || !positions || vertexCount <= 0 || vertexCount > 65536 ||
         indexCount < 0 || (indexCount > 0 && !indices))
@@ -225,8 +225,8 @@ int YRendDX::BuildBufferPools(int indexCount, int vertexCount, const uint16_t* i
         shared.vb = nullptr;
         shared.stride = static_cast<uint8_t>(code0 ? StrideOf(code0) : 0);
         if (code0) {
-            if (Failed(m_device->CreateVertexBuffer(static_cast<UINT>(shared.stride * vertexCount),
-                                                    D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &shared.vb)))
+            if (Failed(m_device->CreateVertexBuffer(static_cast<UINT>(shared.stride * vertexCount), D3DUSAGE_WRITEONLY,
+                                                    0, D3DPOOL_DEFAULT, &shared.vb)))
                 return fail();
             BYTE* data = nullptr;
             if (Failed(shared.vb->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK)))
@@ -303,8 +303,7 @@ int YRendDX::UnlockVertexArray(int shared, int instance, int component, void** d
     if (!place.buffer)
         return 0;
     if (inst.lockCount > 0 && --inst.lockCount == 0) {
-        IDirect3DVertexBuffer8* vb = place.buffer == 'S' && shared >= 0 &&
-                                             shared < static_cast<int>(m_shared.size())
+        IDirect3DVertexBuffer8* vb = place.buffer == 'S' && shared >= 0 && shared < static_cast<int>(m_shared.size())
                                          ? m_shared[static_cast<size_t>(shared)].vb
                                          : inst.vb;
         if (vb)
@@ -353,10 +352,7 @@ void YRendDX::FreeIndexArray(int32_t* handle)
     *handle = -1;
 }
 
-int YRendDX::IsArrayValid(const int32_t* handle, const int32_t*)
-{
-    return handle && *handle >= 0 ? 1 : 0;
-}
+int YRendDX::IsArrayValid(const int32_t* handle, const int32_t*) { return handle && *handle >= 0 ? 1 : 0; }
 
 void YRendDX::FreeAllArrays()
 {

@@ -53,10 +53,7 @@ int PrimitiveCount(int type, int v, int i)
     }
 }
 
-bool Indexed(int type)
-{
-    return type == kPrimLineLoop || type == kPrimQuads;
-}
+bool Indexed(int type) { return type == kPrimLineLoop || type == kPrimQuads; }
 
 }  // namespace
 
@@ -99,8 +96,8 @@ int YRendDX::CreateDynamicBuffers()
         return 0;
     if (Failed(m_device->CreateVertexBuffer(kDynamicVertices * kImmediateStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
                                             kImmediateFvf, D3DPOOL_DEFAULT, &m_dynamicVertices)) ||
-        Failed(m_device->CreateIndexBuffer(kDynamicIndices * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                           D3DFMT_INDEX16, D3DPOOL_DEFAULT, &m_dynamicIndices))) {
+        Failed(m_device->CreateIndexBuffer(kDynamicIndices * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                           D3DPOOL_DEFAULT, &m_dynamicIndices))) {
         if (m_dynamicVertices)
             m_dynamicVertices->Release();
         m_dynamicVertices = nullptr;

@@ -466,8 +466,7 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
             if (Translucent(kind) || (kind == 33 && active))
                 continue;
             int guard = items.Count();
-            for (int idx = material->firstItem; idx >= 0 && idx < items.Count() && guard-- > 0;
-                 idx = items[idx].next) {
+            for (int idx = material->firstItem; idx >= 0 && idx < items.Count() && guard-- > 0; idx = items[idx].next) {
                 YDrawItem& item = items[idx];
                 if (item.image)
                     continue;
@@ -476,8 +475,8 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
                 SelectMatrix(item.matrix);
                 const float* uv = nullptr;
                 uint32_t tf = 0xFFFFFFFFu;
-                const int r = SetupMaterialPass(*material, item, p, overlay, fog && !(item.flags & kItemNoFog), 1.0f,
-                                                0, &uv, &tf);
+                const int r = SetupMaterialPass(*material, item, p, overlay, fog && !(item.flags & kItemNoFog), 1.0f, 0,
+                                                &uv, &tf);
                 if (r == kEnd)
                     break;
                 if (r == kSkip)

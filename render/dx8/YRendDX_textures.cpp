@@ -15,11 +15,11 @@ using namespace d3d8;
 namespace {
 
 constexpr D3DFORMAT kFormatList[YRendDX::kFormatCount] = {
-    D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,  D3DFMT_A1R5G5B5,
-    D3DFMT_A4R4G4B4, D3DFMT_R3G3B2, D3DFMT_A8,       D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4,  D3DFMT_A8P8,
-    D3DFMT_P8,     D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_V8U8,      D3DFMT_L6V5U5,
-    D3DFMT_X8L8V8U8, D3DFMT_Q8W8V8U8, D3DFMT_V16U16, D3DFMT_W11V11U10, D3DFMT_UYVY,     D3DFMT_YUY2,
-    D3DFMT_DXT1,   D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5,
+    D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,    D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+    D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,   D3DFMT_A8,       D3DFMT_A8R3G3B2,  D3DFMT_X4R4G4B4, D3DFMT_A8P8,
+    D3DFMT_P8,       D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A4L4,      D3DFMT_V8U8,     D3DFMT_L6V5U5,
+    D3DFMT_X8L8V8U8, D3DFMT_Q8W8V8U8, D3DFMT_V16U16,   D3DFMT_W11V11U10, D3DFMT_UYVY,     D3DFMT_YUY2,
+    D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,      D3DFMT_DXT5,
 };
 
 int IndexOf(D3DFORMAT f)
@@ -30,10 +30,7 @@ int IndexOf(D3DFORMAT f)
     return -1;
 }
 
-int BytesOfKind(int kind)
-{
-    return kind == 3 ? 3 : (kind == 4 ? 4 : 1);
-}
+int BytesOfKind(int kind) { return kind == 3 ? 3 : (kind == 4 ? 4 : 1); }
 
 int32_t WordAt(const void* record, size_t offset)
 {
@@ -125,7 +122,7 @@ D3DFORMAT YRendDX::ListFormat(int index)
 uint32_t YRendDX::TextureFlags(int handle) const
 {
     return handle >= 0 && handle < static_cast<int>(m_textures.size()) ? m_textures[static_cast<size_t>(handle)].flags
-                                                                        : 0;
+                                                                       : 0;
 }
 
 int YRendDX::TakeTextureEntry()
@@ -153,12 +150,11 @@ int YRendDX::CreateD3DTexture(int width, int height, int kind, TextureEntry& e)
         m_device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), levels, 0,
                                 kind == 4 ? D3DFMT_DXT5 : D3DFMT_DXT1, D3DPOOL_MANAGED, &t);
     } else {
-        static const D3DFORMAT k0[] = {D3DFMT_A8,   D3DFMT_P8,       D3DFMT_L8,       D3DFMT_A8P8,    D3DFMT_A8L8,
+        static const D3DFORMAT k0[] = {D3DFMT_A8,       D3DFMT_P8,   D3DFMT_L8,       D3DFMT_A8P8,    D3DFMT_A8L8,
                                        D3DFMT_A8R8G8B8, D3DFMT_A4L4, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5};
         static const D3DFORMAT k0s[] = {D3DFMT_A8, D3DFMT_L8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5};
         static const D3DFORMAT k12s[] = {D3DFMT_L8, D3DFMT_A8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5};
-        static const D3DFORMAT k3[] = {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
-                                       D3DFMT_X4R4G4B4};
+        static const D3DFORMAT k3[] = {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X4R4G4B4};
         static const D3DFORMAT k3s[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X4R4G4B4, D3DFMT_R8G8B8,
                                         D3DFMT_X8R8G8B8};
         static const D3DFORMAT k4[] = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5};
@@ -394,17 +390,17 @@ void YRendDX::SetupTextureStage(int stage, int coordIndex, int envMode, int hand
         m_boundTexture[stage] = handle;
         m_device->SetTexture(static_cast<DWORD>(stage), e && (e->flags & kTexCreated) ? e->texture : nullptr);
         const uint32_t f = e ? e->flags : 0;
-        const bool aniso = m_settings.anisotropic > 1.0f && !(f & kTexNoAniso) &&
-                           (m_caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY);
-        const DWORD mag = (f & kTexPointMag) || m_settings.magMode == 0 ? D3DTEXF_POINT
+        const bool aniso =
+            m_settings.anisotropic > 1.0f && !(f & kTexNoAniso) && (m_caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY);
+        const DWORD mag = (f & kTexPointMag) || m_settings.magMode == 0                           ? D3DTEXF_POINT
                           : aniso && (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) ? D3DTEXF_ANISOTROPIC
                                                                                                   : D3DTEXF_LINEAR;
-        const DWORD min = (f & kTexPointMin) || m_settings.minMode == 0 ? D3DTEXF_POINT
+        const DWORD min = (f & kTexPointMin) || m_settings.minMode == 0                           ? D3DTEXF_POINT
                           : aniso && (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) ? D3DTEXF_ANISOTROPIC
                                                                                                   : D3DTEXF_LINEAR;
         SetTextureStageStateCached(stage, 10, mag);
         SetTextureStageStateCached(stage, 11, min);
-        const DWORD mip = (f & kTexSingleLevel) ? D3DTEXF_NONE
+        const DWORD mip = (f & kTexSingleLevel)                                    ? D3DTEXF_NONE
                           : (m_settings.mipModeB == 0 || m_settings.mipModeB == 1) ? D3DTEXF_POINT
                                                                                    : D3DTEXF_LINEAR;
         SetTextureStageStateCached(stage, 12, mip);

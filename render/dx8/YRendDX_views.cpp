@@ -23,7 +23,7 @@ D3DMATRIX Identity()
 }
 
 constexpr float kGammaTable[21] = {0.5f, 0.53f, 0.55f, 0.59f, 0.63f, 0.67f, 0.71f, 0.77f, 0.83f, 0.9f, 1.0f,
-                                   1.1f, 1.2f,  1.3f,  1.4f,  1.5f,  1.6f,  1.7f,  1.8f,  1.9f, 2.0f};
+                                   1.1f, 1.2f,  1.3f,  1.4f,  1.5f,  1.6f,  1.7f,  1.8f,  1.9f,  2.0f};
 
 }  // namespace
 
@@ -56,9 +56,12 @@ D3DMATRIX YRendDX::OrthoOffCenterRH(float l, float r, float b, float t, float zn
 void YRendDX::PixelProjection(float zn, float zf)
 {
     const YRendRect& v = m_viewport;
-    D3DVIEWPORT8 vp{static_cast<DWORD>(std::max(v.left, 0)), static_cast<DWORD>(std::max(v.top, 0)),
-                    static_cast<DWORD>(std::max(v.right - v.left, 0)), static_cast<DWORD>(std::max(v.bottom - v.top, 0)),
-                    0.0f, 1.0f};
+    D3DVIEWPORT8 vp{static_cast<DWORD>(std::max(v.left, 0)),
+                    static_cast<DWORD>(std::max(v.top, 0)),
+                    static_cast<DWORD>(std::max(v.right - v.left, 0)),
+                    static_cast<DWORD>(std::max(v.bottom - v.top, 0)),
+                    0.0f,
+                    1.0f};
     m_device->SetViewport(&vp);
     const D3DMATRIX id = Identity();
     m_device->SetTransform(D3DTS_WORLD, &id);
@@ -78,13 +81,17 @@ void YRendDX::SetView3D(const YRendRect* rect, float fovDegrees, float nearDist,
     const int h = rect->bottom - rect->top;
     if (w <= 0 || h <= 0)
         return;
-    D3DVIEWPORT8 vp{static_cast<DWORD>(std::max(rect->left, 0)), static_cast<DWORD>(std::max(rect->top, 0)),
-                    static_cast<DWORD>(w), static_cast<DWORD>(h), 0.0f, 1.0f};
+    D3DVIEWPORT8 vp{static_cast<DWORD>(std::max(rect->left, 0)),
+                    static_cast<DWORD>(std::max(rect->top, 0)),
+                    static_cast<DWORD>(w),
+                    static_cast<DWORD>(h),
+                    0.0f,
+                    1.0f};
     m_device->SetViewport(&vp);
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     // The argument is the horizontal field of view.
-    const float fovy = 2.0f * std::atan((static_cast<float>(h) / static_cast<float>(w)) *
-                                        std::tan(fovDegrees * 3.14159265f / 360.0f));
+    const float fovy =
+        2.0f * std::atan((static_cast<float>(h) / static_cast<float>(w)) * std::tan(fovDegrees * 3.14159265f / 360.0f));
     const D3DMATRIX id = Identity();
     m_device->SetTransform(D3DTS_WORLD, &id);
     m_device->SetTransform(D3DTS_VIEW, &id);

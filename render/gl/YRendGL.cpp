@@ -17,17 +17,18 @@ constexpr const char* kAdapterName = "Standard OpenGL";
 constexpr const char* kDriverName = "libGL.so.1";
 
 /// Candidate resolutions and depths of the mode list, in list order.
-constexpr int kCandidates[][2] = {{320, 200},  {320, 240},  {512, 384},  {640, 400},  {640, 480},
-                                  {800, 600},  {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
+constexpr int kCandidates[][2] = {{320, 200}, {320, 240},  {512, 384},  {640, 400},   {640, 480},
+                                  {800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
 constexpr int kDepths[] = {15, 16, 24, 32};
 
 }  // namespace
 
 // ---- Mode list ---------------------------------------------------------------------
 
-std::vector<YGLModeEntry> BuildGLModeList(
-    const plat::DisplayMode* desktop, const std::vector<plat::DisplayMode>& reported,
-    const std::function<bool(const plat::DisplayMode& want, plat::DisplayMode* tested)>& test, int testDepths)
+std::vector<YGLModeEntry>
+BuildGLModeList(const plat::DisplayMode* desktop, const std::vector<plat::DisplayMode>& reported,
+                const std::function<bool(const plat::DisplayMode& want, plat::DisplayMode* tested)>& test,
+                int testDepths)
 {
     std::vector<YGLModeEntry> out;
     if (desktop && desktop->bitsPerPixel >= 15) {
@@ -264,8 +265,8 @@ void YRendGL::StopDevice()
 
 // ---- Vertex and index arrays: this back end keeps none ----------------------------------------
 
-int YRendGL::CreateVertexArray(int, int, int, const void*, const uint16_t*, const float*, const float*,
-                               const float*, const float*, int, int32_t*, int32_t*)
+int YRendGL::CreateVertexArray(int, int, int, const void*, const uint16_t*, const float*, const float*, const float*,
+                               const float*, int, int32_t*, int32_t*)
 {
     return 0;
 }
@@ -279,10 +280,7 @@ int YRendGL::LockVertexArray(int, int, int, int, int, void** outData, int* outSt
     return 0;
 }
 
-int YRendGL::UnlockVertexArray(int, int, int, void**)
-{
-    return 0;
-}
+int YRendGL::UnlockVertexArray(int, int, int, void**) { return 0; }
 
 void YRendGL::FreeVertexArray(int32_t* handle)
 {
@@ -302,7 +300,4 @@ void YRendGL::FreeIndexArray(int32_t* handle)
     *handle = -1;
 }
 
-int YRendGL::IsArrayValid(const int32_t*, const int32_t*)
-{
-    return 1;
-}
+int YRendGL::IsArrayValid(const int32_t*, const int32_t*) { return 1; }

@@ -97,9 +97,9 @@ struct YRendGLCaps {
 class YRendGLAdapter : public YRendAdapter {
 public:
     using YRendAdapter::YRendAdapter;
-    plat::DisplayMode desktop;     ///< the desktop's mode
-    int32_t desktopKnown = 0;      ///< the desktop mode was read
-    plat::DisplayMode lastSet;     ///< the full-screen mode last set
+    plat::DisplayMode desktop;  ///< the desktop's mode
+    int32_t desktopKnown = 0;   ///< the desktop mode was read
+    plat::DisplayMode lastSet;  ///< the full-screen mode last set
 };
 
 /// A display mode of this back end with the display's own description.
@@ -125,13 +125,14 @@ struct YGLModeEntry {
 /// testDepths) that test answers for (tested returns the display's mode
 /// that would be set). Duplicates of reported modes stay; a tested mode is
 /// added only when no entry has its width, height and bits.
-std::vector<YGLModeEntry> BuildGLModeList(
-    const plat::DisplayMode* desktop, const std::vector<plat::DisplayMode>& reported,
-    const std::function<bool(const plat::DisplayMode& want, plat::DisplayMode* tested)>& test, int testDepths);
+std::vector<YGLModeEntry>
+BuildGLModeList(const plat::DisplayMode* desktop, const std::vector<plat::DisplayMode>& reported,
+                const std::function<bool(const plat::DisplayMode& want, plat::DisplayMode* tested)>& test,
+                int testDepths);
 
 /// The texture description the texture manager hands to CreateTexture.
 struct YGLTextureDesc {
-    int32_t width = 0;   ///< top level handed over
+    int32_t width = 0;  ///< top level handed over
     int32_t height = 0;
     int32_t width2 = 0;  ///< the texture's size as the renderer keeps it
     int32_t height2 = 0;
@@ -154,7 +155,7 @@ public:
     static constexpr uint32_t kTexUploaded = 0x1000000;
     static constexpr uint32_t kRequestFlagMask = 0xD00F;
 
-    static constexpr int kUnits = 2;               ///< texture units addressed
+    static constexpr int kUnits = 2;                 ///< texture units addressed
     static constexpr int kVertexBufferSize = 40000;  ///< immediate-mode vertices
     static constexpr int kIndexBufferSize = 80000;
     static constexpr int kPathSize = 260;
@@ -165,68 +166,68 @@ public:
 
     // ---- Slots ---------------------------------------------------------------
 
-    void FreeTexture(int texture) override;                             // 2
-    void SetScissor(const YRendRect* rect) override;                    // 13
-    void LoadMatrix(const float* m16) override;                         // 15
-    void Init() override;                                               // 17
-    void Shutdown() override;                                           // 18
-    int StartDevice(plat::WindowHandle window) override;                // 20
-    void StopDevice() override;                                         // 21
-    int EnumAdapters() override;                                        // 22
-    int EnumModes(int testDepths, int unused) override;                 // 23
-    int ProbeTextureMemory(int limit) override;                         // 25
-    int BeginFrame() override;                                          // 27
-    void EndFrame() override;                                           // 28
+    void FreeTexture(int texture) override;               // 2
+    void SetScissor(const YRendRect* rect) override;      // 13
+    void LoadMatrix(const float* m16) override;           // 15
+    void Init() override;                                 // 17
+    void Shutdown() override;                             // 18
+    int StartDevice(plat::WindowHandle window) override;  // 20
+    void StopDevice() override;                           // 21
+    int EnumAdapters() override;                          // 22
+    int EnumModes(int testDepths, int unused) override;   // 23
+    int ProbeTextureMemory(int limit) override;           // 25
+    int BeginFrame() override;                            // 27
+    void EndFrame() override;                             // 28
     void SetView3D(const YRendRect* rect, float fovDegrees, float nearDist, const YMatrix34* camera) override;
-    void Clear(int color, int depth) override;                          // 30
+    void Clear(int color, int depth) override;  // 30
     void DrawOverlay2D(const YRendRect* rect, int color, int depth, int textureRequest) override;
     void DrawScreenQuad(const YRendRect* rect, int textureRequest) override;
-    void Begin2D(int clear) override;                                   // 33
-    void Finish(int present) override;                                  // 34
+    void Begin2D(int clear) override;   // 33
+    void Finish(int present) override;  // 34
     int CreateVertexArray(int unused0, int indexCount, int vertexCount, const void* unused1, const uint16_t* indices,
                           const float* positions, const float* normals, const float* uv0, const float* uv1,
                           int singleStream, int32_t* descriptor, int32_t* handle) override;  // 37
     int LockVertexArray(int handle, int handle2, int component, int flags, int bytes, void** outData,
-                        int* outStride) override;                       // 38
+                        int* outStride) override;                                         // 38
     int UnlockVertexArray(int handle, int handle2, int component, void** data) override;  // 39
-    void FreeVertexArray(int32_t* handle) override;                     // 40
-    void FreeIndexArray(int32_t* handle) override;                      // 41
-    int IsArrayValid(const int32_t* handle, const int32_t* handle2) override;  // 42
-    void DrawArrayA(int skip) override;                                 // 43
-    void DrawArrayB(int skip) override;                                 // 44
+    void FreeVertexArray(int32_t* handle) override;                                       // 40
+    void FreeIndexArray(int32_t* handle) override;                                        // 41
+    int IsArrayValid(const int32_t* handle, const int32_t* handle2) override;             // 42
+    void DrawArrayA(int skip) override;                                                   // 43
+    void DrawArrayB(int skip) override;                                                   // 44
     /// 45: record is the texture manager's request (its flags word follows
     /// its kind word), desc its texture description (six int32 in the order
     /// of YGLTextureDesc).
     int CreateTexture(int handle, void* record, const void* desc, const void* pixels) override;
     /// 46: the new handle, or kNoTexture without a context to make it in.
     int CreateTextureFormat(const uint8_t* pixels, int width, int height, int filtered, int format) override;
-    int AllocTexture(int* handles, int unused, int count) override;     // 47
+    int AllocTexture(int* handles, int unused, int count) override;  // 47
     int UploadTexture(int handle, int unused, int flags, int format, const YRendRect* rect, int pitch,
-                      const uint8_t* pixels) override;                  // 48
-    void DeleteTextures(const int* handles, int count) override;        // 50
-    void ClampTextureSize(int* width, int* height) override;            // 51
-    void RenderPassSetup(const YRendView* view, int overlay, int list) override;       // 52
-    void RenderSortedBatches(const YRendView* view, int overlay, int pass) override;   // 53
-    void PolygonOffsetOn() override;                                    // 58
-    void PolygonOffsetOff() override;                                   // 62
-    void SetRenderState(int id, int value) override;                    // 65
-    void SetBlend(int mode) override;                                   // 66
-    void SetTexEnv(int env) override;                                   // 67
-    void SetAlphaTest(float ref) override;                              // 68
-    void BindTexture(int texture) override;                             // 69
-    void SetTextureStage(int count) override;                           // 70
-    void DrawFade(const float* rgba, float alphaScale) override;        // 71
-    void SetDepthFunc(int func) override;                               // 73
-    void ReadSettings(int refreshOnly) override;                        // 74
-    void ReadFrame(uint8_t* dest) override;                             // 77
+                      const uint8_t* pixels) override;                                      // 48
+    void DeleteTextures(const int* handles, int count) override;                            // 50
+    void ClampTextureSize(int* width, int* height) override;                                // 51
+    void RenderPassSetup(const YRendView* view, int overlay, int list) override;            // 52
+    void RenderSortedBatches(const YRendView* view, int overlay, int pass) override;        // 53
+    void PolygonOffsetOn() override;                                                        // 58
+    void PolygonOffsetOff() override;                                                       // 62
+    void SetRenderState(int id, int value) override;                                        // 65
+    void SetBlend(int mode) override;                                                       // 66
+    void SetTexEnv(int env) override;                                                       // 67
+    void SetAlphaTest(float ref) override;                                                  // 68
+    void BindTexture(int texture) override;                                                 // 69
+    void SetTextureStage(int count) override;                                               // 70
+    void DrawFade(const float* rgba, float alphaScale) override;                            // 71
+    void SetDepthFunc(int func) override;                                                   // 73
+    void ReadSettings(int refreshOnly) override;                                            // 74
+    void ReadFrame(uint8_t* dest) override;                                                 // 77
     void BindMaterialTexture(int request, int envMode, float phase, float speed) override;  // 78
     void BindMaterialPass(int request0, int mode0, int request1, int mode1, float phase, float speed) override;
-    void SetupTextureUnit(int texture, int envMode) override;           // 80
-    void SetTexEnvFloat() override;                                     // 84
-    void BeginPrimitive(int type, int count) override;                  // 86
-    void EndPrimitive() override;                                       // 87
-    void ResetStateCache() override;                                    // 88
-    void SetDefaultStates() override;                                   // 89
+    void SetupTextureUnit(int texture, int envMode) override;  // 80
+    void SetTexEnvFloat() override;                            // 84
+    void BeginPrimitive(int type, int count) override;         // 86
+    void EndPrimitive() override;                              // 87
+    void ResetStateCache() override;                           // 88
+    void SetDefaultStates() override;                          // 89
 
     // ---- Own operations --------------------------------------------------------
 
@@ -321,8 +322,7 @@ public:
     float ConfiguredAnisotropy() const { return m_configuredAnisotropy; }
 
 protected:
-    plat::WindowHandle MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width,
-                                        int height) override;
+    plat::WindowHandle MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width, int height) override;
 
 private:
     /// Unlocks the compiled arrays (when they exist), switches the vertex,
@@ -353,10 +353,7 @@ private:
 
     void ResetGlEntryPoints();
     int OpenDisplay(plat::WindowHandle window);
-    bool TextureValid(int handle) const
-    {
-        return handle >= 0 && handle < static_cast<int>(m_textures.size());
-    }
+    bool TextureValid(int handle) const { return handle >= 0 && handle < static_cast<int>(m_textures.size()); }
     void ApplyCapability(int id, int value);
     void ApplyFog();
     void DrainErrors();
@@ -368,9 +365,9 @@ private:
                           int colorHasAlpha, int kind, float fraction);
     /// rangeOnly: positions hold only the item's vertex range (the processor
     /// transform's copy); groups naming other vertices are not drawn.
-    void DrawImmediate(const YDrawItem& item, const float* positions, const uint16_t* indices,
-                       const YPrimGroup* groups, const float* uv0, const float* uv1, const uint8_t constColor[4],
-                       int colorHasAlpha, bool perVertexColors, bool unit0Only, bool rangeOnly);
+    void DrawImmediate(const YDrawItem& item, const float* positions, const uint16_t* indices, const YPrimGroup* groups,
+                       const float* uv0, const float* uv1, const uint8_t constColor[4], int colorHasAlpha,
+                       bool perVertexColors, bool unit0Only, bool rangeOnly);
     void DrawWidget(const YDrawItem& item);
     void DrawSortedSprite(int sprite);
     void SendColor(const void* colors, int index, int colorHasAlpha);
@@ -408,7 +405,7 @@ private:
     int32_t m_clipHintFastest = 0;
     ClientArrays m_arrays;
     int32_t m_drawnItems = 0;
-    int32_t m_callFog = 0;             ///< fog of the batch operation running
+    int32_t m_callFog = 0;              ///< fog of the batch operation running
     std::vector<float> m_cpuPositions;  ///< positions transformed on the processor
     std::vector<uint8_t> m_shownFrame;  ///< the frame last shown while a screenshot waited
     bool m_shownFrameValid = false;

@@ -6,6 +6,8 @@
 // RenderPassSetup (the material chains) and then RenderSortedBatches (tyre
 // tracks, shadows, the depth-sorted buckets, the sprites).
 
+#include "render/gl/YRendGL.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,7 +15,6 @@
 #include "core/YProfiler.h"
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
-#include "render/gl/YRendGL.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ void ColorBytes(uint32_t argb, uint8_t out[4])
     out[3] = static_cast<uint8_t>(argb >> 24);
 }
 
-bool SameBytes(const uint8_t a[4], const uint8_t b[4])
-{
-    return std::memcmp(a, b, 4) == 0;
-}
+bool SameBytes(const uint8_t a[4], const uint8_t b[4]) { return std::memcmp(a, b, 4) == 0; }
 
 /// The state the tyre tracks and the shadows start from: one texture unit,
 /// the world matrix, alpha test at 1.1/255, blending by `blendMode`, depth
@@ -336,8 +334,8 @@ void YRendGL::DrawItemGeometry(YDrawItem& item, int sortedPass, int pass, const 
             SetVertexArrays(&range, nullptr, nullptr, nullptr, nullptr, constColor, colorHasAlpha);
         else if (!perVertex)
             m_gl.glColor4ubv(constColor);
-        DrawImmediate(item, positions, indices, groups, uv0, uv1, constColor, colorHasAlpha, perVertex,
-                      sortedPass != 0, true);
+        DrawImmediate(item, positions, indices, groups, uv0, uv1, constColor, colorHasAlpha, perVertex, sortedPass != 0,
+                      true);
         return;
     }
     if (arrays) {
@@ -379,8 +377,8 @@ void YRendGL::DrawItemGeometry(YDrawItem& item, int sortedPass, int pass, const 
         return;
     if (!perVertex)
         m_gl.glColor4ubv(constColor);
-    DrawImmediate(item, positions, indices, groups, uv0, uv1, constColor, colorHasAlpha, perVertex,
-                  sortedPass != 0, false);
+    DrawImmediate(item, positions, indices, groups, uv0, uv1, constColor, colorHasAlpha, perVertex, sortedPass != 0,
+                  false);
     m_arrays.constKnown = false;
 }
 
@@ -438,8 +436,8 @@ void YRendGL::RenderPassSetup(const YRendView*, int overlay, int list)
                     int effective = kind, cha = 0;
                     float fraction = 0.0f;
                     const int fog = m_callFog && !(item.flags & kItemNoFog);
-                    const int r = SetupMaterialPass(*material, item, p, 0, fog, 0, &uv0, &uv1, &effective, &fraction,
-                                                    &cha);
+                    const int r =
+                        SetupMaterialPass(*material, item, p, 0, fog, 0, &uv0, &uv1, &effective, &fraction, &cha);
                     if (r == 2)
                         break;
                     if (r == 1)

@@ -2,13 +2,14 @@
 // back end may use on the current context, and the per-board workarounds
 // with the default device state of a new context.
 
+#include "render/gl/YRendGL.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "core/YLog.h"
-#include "render/gl/YRendGL.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ bool EqualsNoCase(const char* s, const char* t)
     return s && std::strlen(s) == std::strlen(t) && StartsWithNoCase(s, t);
 }
 
-bool Contains(const char* s, const char* part)
-{
-    return s && std::strstr(s, part) != nullptr;
-}
+bool Contains(const char* s, const char* part) { return s && std::strstr(s, part) != nullptr; }
 
 const char* GlString(const GlEntryPoints& gl, GLenum name)
 {
@@ -160,12 +158,12 @@ int YRendGL::LoadGlExtensions()
     c.hasCubeMap = has("GL_ARB_texture_cube_map") || has("GL_EXT_texture_cube_map");
     c.hasDrawRangeElements = load("GL_EXT_draw_range_elements") && m_gl.glDrawRangeElementsEXT;
     c.hasTexgenReflection = has("GL_NV_texgen_reflection");
-    c.hasVertexWeighting = load("GL_EXT_vertex_weighting") && m_gl.glVertexWeightfEXT &&
-                           m_gl.glVertexWeightfvEXT && m_gl.glVertexWeightPointerEXT;
+    c.hasVertexWeighting = load("GL_EXT_vertex_weighting") && m_gl.glVertexWeightfEXT && m_gl.glVertexWeightfvEXT &&
+                           m_gl.glVertexWeightPointerEXT;
     c.hasVertexArrayRange =
         load("GL_NV_vertex_array_range") && m_gl.glFlushVertexArrayRangeNV && m_gl.glVertexArrayRangeNV;
-    c.hasRegisterCombiners = load("GL_NV_register_combiners") && m_gl.glCombinerParameterfvNV &&
-                             m_gl.glGetFinalCombinerInputParameterivNV;
+    c.hasRegisterCombiners =
+        load("GL_NV_register_combiners") && m_gl.glCombinerParameterfvNV && m_gl.glGetFinalCombinerInputParameterivNV;
     c.hasFogDistance = has("GL_NV_fog_distance");
 
     c.hasTextureCompression = load("GL_ARB_texture_compression") && m_gl.glCompressedTexImage3DARB &&

@@ -2,6 +2,8 @@
 // format and context, the hidden bootstrap window that reads the WGL-role
 // extensions before any real context exists, and the frame bracket.
 
+#include "render/gl/YRendGL.h"
+
 #include <cstring>
 
 #include "core/YConfig.h"
@@ -10,7 +12,6 @@
 #include "platform/PlatMessageBox.h"
 #include "render/YRendHost.h"
 #include "render/YRendKeys.h"
-#include "render/gl/YRendGL.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ constexpr const char* kBootstrapClass = "InitWGL";
 constexpr const char* kErrorCaption = "OpenGL Error";
 
 /// The sample count of an antialiasing level (1 two samples, 2 four).
-int SamplesOfLevel(int level)
-{
-    return level == 1 ? 2 : 4;
-}
+int SamplesOfLevel(int level) { return level == 1 ? 2 : 4; }
 
 }  // namespace
 
@@ -88,8 +86,7 @@ void YRendGL::Shutdown()
 
 // ---- The render window, pixel format and context -----------------------------------------
 
-plat::WindowHandle YRendGL::MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width,
-                                             int height)
+plat::WindowHandle YRendGL::MakeRenderWindow(uint32_t exStyle, uint32_t style, int x, int y, int width, int height)
 {
     // The window's pixel format is fixed when it is made: ask for what
     // ChoosePixelFormat will want, the nearest the display offers is taken.
@@ -189,8 +186,8 @@ void YRendGL::ReadWglExtensions()
     want.depthBits = 24;
     plat::WindowHandle window = nullptr;
     plat::CreateWindowWithGLFormat(want, [&]() -> SDL_Window* {
-        window = plat::CreateWindow(plat::kWsExOpenGL, kBootstrapClass, kBootstrapClass, plat::kWsPopup, 0, 0, 100,
-                                    100, nullptr, this);
+        window = plat::CreateWindow(plat::kWsExOpenGL, kBootstrapClass, kBootstrapClass, plat::kWsPopup, 0, 0, 100, 100,
+                                    nullptr, this);
         return window ? plat::SdlWindowOf(window) : nullptr;
     });
     if (window)
@@ -285,10 +282,7 @@ void YRendGL::Present()
     m_gl.wglSwapBuffers(m_dc);
 }
 
-void YRendGL::EndFrame()
-{
-    Present();
-}
+void YRendGL::EndFrame() { Present(); }
 
 void YRendGL::Finish(int present)
 {

@@ -7,11 +7,12 @@
 // DECAL on unit 1); with one unit the same look takes two or three blended
 // passes over the same geometry.
 
+#include "render/gl/YRendGL.h"
+
 #include <cmath>
 
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
-#include "render/gl/YRendGL.h"
 
 namespace {
 
@@ -226,12 +227,23 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         bool skipUnitRule = false;
         if (!(s.damage && alpha == 1.0f)) {
             switch (kind) {
-            case 27: kind = 0; break;
-            case 28: kind = 1; break;
-            case 29: kind = 2; break;
-            case 30: kind = 21; break;
-            case 32: kind = 3; break;
-            default: break;
+            case 27:
+                kind = 0;
+                break;
+            case 28:
+                kind = 1;
+                break;
+            case 29:
+                kind = 2;
+                break;
+            case 30:
+                kind = 21;
+                break;
+            case 32:
+                kind = 3;
+                break;
+            default:
+                break;
             }
             if (alpha != 1.0f) {
                 if (kind == 21)

@@ -2,12 +2,13 @@
 // the immediate-mode primitive, the 2D and 3D projections, clears, the
 // screen quads and the frame read-back.
 
+#include "render/gl/YRendGL.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "render/YRendEnvironment.h"
 #include "render/YRendHost.h"
-#include "render/gl/YRendGL.h"
 
 namespace {
 

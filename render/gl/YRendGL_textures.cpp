@@ -2,11 +2,11 @@
 // from 2D images, re-uploads, the shared upload routine with its formats,
 // and the texture-memory probe.
 
+#include "render/gl/YRendGL.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "render/gl/YRendGL.h"
 
 namespace {
 
@@ -14,15 +14,9 @@ using namespace plat;
 
 constexpr int kMaxDrainedErrors = 11;
 
-int FormatIndex(int format)
-{
-    return format < 0 ? 0 : (format > 4 ? 4 : format);
-}
+int FormatIndex(int format) { return format < 0 ? 0 : (format > 4 ? 4 : format); }
 
-int BytesPerPixel(int f)
-{
-    return f == 3 ? 3 : (f == 4 ? 4 : 1);
-}
+int BytesPerPixel(int f) { return f == 3 ? 3 : (f == 4 ? 4 : 1); }
 
 GLenum InternalFormat(int f, bool sixteen)
 {
@@ -56,10 +50,7 @@ GLenum TransferFormat(int f, bool bgra)
     }
 }
 
-uint16_t Edge(int v)
-{
-    return static_cast<uint16_t>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v));
-}
+uint16_t Edge(int v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v)); }
 
 /// The 32-bit word at a byte offset of a record handed over untyped.
 int32_t WordAt(const void* record, size_t offset)
@@ -201,8 +192,7 @@ int YRendGL::CreateTextureFrom(int handle, uint32_t requestFlags, const YGLTextu
 
     const int f = FormatIndex(desc.format);
     const YRendRect rect{0, 0, t.width, t.height};
-    UploadLevels(handle, t.flags, desc.format, rect, t.width * BytesPerPixel(f),
-                 static_cast<const uint8_t*>(pixels));
+    UploadLevels(handle, t.flags, desc.format, rect, t.width * BytesPerPixel(f), static_cast<const uint8_t*>(pixels));
     EndTextureWork();
     return 1;
 }
@@ -236,8 +226,7 @@ int YRendGL::CreateTextureFormat(const uint8_t* pixels, int width, int height, i
     SetClampWrap(clamp, clamp);
     if (pixels) {
         const int f = FormatIndex(format);
-        UploadLevels(handle, t.flags, format, YRendRect{0, 0, t.width, t.height}, t.width * BytesPerPixel(f),
-                     pixels);
+        UploadLevels(handle, t.flags, format, YRendRect{0, 0, t.width, t.height}, t.width * BytesPerPixel(f), pixels);
     }
     EndTextureWork();
     return handle;

@@ -56,7 +56,7 @@ constexpr uint8_t kFaceMaterialMask = 0x1F;
 
 struct Header {
     uint32_t groupCount = 0;
-    uint32_t indexCount = 0;   ///< words of the index stream
+    uint32_t indexCount = 0;  ///< words of the index stream
     uint32_t vertexCount = 0;
     uint32_t materialCount = 0;
     uint16_t flags = 0;

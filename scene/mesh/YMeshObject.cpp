@@ -43,15 +43,9 @@ bool ParseFloats(const std::vector<uint8_t>& b, std::vector<float>& out)
 
 YMeshObject::YMeshObject(YSceneHost* ownerHost) : YObject(ownerHost) {}
 
-YObject* YMeshObject::Clone() const
-{
-    return new YMeshObject(owner);
-}
+YObject* YMeshObject::Clone() const { return new YMeshObject(owner); }
 
-int YMeshObject::Load(YFileStream& s)
-{
-    return LoadChunk(s, kUnboundedLimit);
-}
+int YMeshObject::Load(YFileStream& s) { return LoadChunk(s, kUnboundedLimit); }
 
 int YMeshObject::Fail(const char* what)
 {

@@ -177,15 +177,15 @@ public:
     std::vector<Group> groups;
     std::vector<Primitive> primitives;
     std::vector<uint16_t> indices;
-    std::vector<uint8_t> partTable;      ///< the part-name table as stored
-    std::vector<uint32_t> partOffsets;   ///< checked offsets into partTable
-    std::vector<uint8_t> groupParts;     ///< per group: 1 + part index, 0 none
-    std::vector<float> positions;        ///< 3 per vertex
-    std::vector<uint8_t> byteColors;     ///< 3 per vertex, renderer order
-    std::vector<float> floatColors;      ///< red, green, blue per vertex
-    std::vector<float> uv;               ///< 2 per vertex
-    std::vector<float> uv2;              ///< 2 per vertex
-    std::vector<float> normals;          ///< 3 per vertex
+    std::vector<uint8_t> partTable;        ///< the part-name table as stored
+    std::vector<uint32_t> partOffsets;     ///< checked offsets into partTable
+    std::vector<uint8_t> groupParts;       ///< per group: 1 + part index, 0 none
+    std::vector<float> positions;          ///< 3 per vertex
+    std::vector<uint8_t> byteColors;       ///< 3 per vertex, renderer order
+    std::vector<float> floatColors;        ///< red, green, blue per vertex
+    std::vector<float> uv;                 ///< 2 per vertex
+    std::vector<float> uv2;                ///< 2 per vertex
+    std::vector<float> normals;            ///< 3 per vertex
     std::vector<YMaterialDesc> materials;  ///< set s, material m at s * materialCount + m
     /// One per description; when a group's material is out of range, a tail
     /// of the default description's handle that its drawn index reaches

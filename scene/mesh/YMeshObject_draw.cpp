@@ -2,6 +2,8 @@
 // update of the node's vertex data (alpha, lit colours, environment-map
 // coordinates) before it is drawn.
 
+#include "scene/mesh/YMeshObject.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,6 @@
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
 #include "scene/mesh/YMeshFormat.h"
-#include "scene/mesh/YMeshObject.h"
 #include "scene/mesh/YMeshVertexData.h"
 
 namespace {
@@ -23,10 +24,7 @@ constexpr uint32_t kInstAlpha = 4;
 /// Entity flag: the body's pose is not pushed to its node.
 constexpr uint32_t kEntityNoVisualSync = 0x40;
 
-uint8_t ClampByte(long v)
-{
-    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+uint8_t ClampByte(long v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 /// The node's world rotation rows, each scaled to unit length.
 void UnitRotation(const YSceneNode& node, float r[9])
@@ -53,11 +51,11 @@ int YMeshObject::Draw(YView*, YSceneNode* node)
     const YMeshCullData* cull = nullptr;
     if (const YGroupCullAttachment* c = CullingFor(node)) {
         culling.visible = c->visibleBits.data();
-        culling.preTransform = c->preTransformBits.size() >= c->visibleBits.size() ? c->preTransformBits.data()
-                                                                                   : nullptr;
+        culling.preTransform =
+            c->preTransformBits.size() >= c->visibleBits.size() ? c->preTransformBits.data() : nullptr;
         culling.fades = c->fades.data();
-        culling.groupCount = static_cast<uint32_t>(
-            std::min<size_t>({groups.size(), c->visibleBits.size() * 8, c->fades.size()}));
+        culling.groupCount =
+            static_cast<uint32_t>(std::min<size_t>({groups.size(), c->visibleBits.size() * 8, c->fades.size()}));
         cull = &culling;
     }
     const uint16_t* offsets = SetOffsets(node);

@@ -3,6 +3,8 @@
 // against the view's side and far planes and the occluders, marks the groups
 // it keeps for Draw and, with distance fade, fades them one by one.
 
+#include "scene/mesh/YMeshObject.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -17,7 +19,6 @@
 #include "scene/YView.h"
 #include "scene/mesh/YClipVolume.h"
 #include "scene/mesh/YMeshFormat.h"
-#include "scene/mesh/YMeshObject.h"
 #include "scene/mesh/YMeshVertexData.h"
 
 namespace {
@@ -42,10 +43,7 @@ float SurfaceArea(const YBox& b)
     return 2.0f * (dx * dy + (dx + dy) * dz);
 }
 
-float Volume(const YBox& b)
-{
-    return (b.max[0] - b.min[0]) * (b.max[1] - b.min[1]) * (b.max[2] - b.min[2]);
-}
+float Volume(const YBox& b) { return (b.max[0] - b.min[0]) * (b.max[1] - b.min[1]) * (b.max[2] - b.min[2]); }
 
 YBox Union(const YBox& a, const YBox& b)
 {
@@ -101,12 +99,12 @@ int32_t Flatten(const std::vector<BuildRecord>& records, std::vector<uint8_t>& n
 /// Fade of the group walk: the node's fade plane scaled by its opacity.
 struct GroupFade {
     bool on = false;
-    float n[3] = {};      ///< times the opacity
-    float d = 0.0f;       ///< times the opacity
-    float n255[3] = {};   ///< for byte colours
+    float n[3] = {};     ///< times the opacity
+    float d = 0.0f;      ///< times the opacity
+    float n255[3] = {};  ///< for byte colours
     float d255 = 0.0f;
-    float base = 0.0f;    ///< d - n . node position - 1, unscaled
-    float absN[3] = {};   ///< |n|, unscaled
+    float base = 0.0f;   ///< d - n . node position - 1, unscaled
+    float absN[3] = {};  ///< |n|, unscaled
     float opacity = 1.0f;
     YMeshVertexData vd;
 };
@@ -319,8 +317,8 @@ void YMeshObject::ClipToView(YView* view, uint32_t mask, YSceneNode* node)
                 const float value = fade.n[0] * c[0] + fade.n[1] * c[1] + fade.n[2] * c[2] + fade.base -
                                     (fade.absN[0] * h[0] + fade.absN[1] * h[1] + fade.absN[2] * h[2]);
                 const uint32_t first = groups[g].baseVertex;
-                const uint32_t end = static_cast<uint32_t>(
-                    std::min<uint64_t>(uint64_t(first) + groups[g].vertexCount, vertexCount));
+                const uint32_t end =
+                    static_cast<uint32_t>(std::min<uint64_t>(uint64_t(first) + groups[g].vertexCount, vertexCount));
                 if (value < 0.0f) {
                     double sum = 0.0;
                     for (uint32_t v = first; v < end; ++v) {

@@ -2,6 +2,8 @@
 // requests, the node's mesh instance with its colours and environment
 // coordinates, static colours and the renderer's arrays.
 
+#include "scene/mesh/YMeshObject.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,7 +15,6 @@
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshFormat.h"
-#include "scene/mesh/YMeshObject.h"
 
 namespace {
 
@@ -41,20 +42,11 @@ int32_t TextureKindForMaterial(int32_t kind)
     return 0;
 }
 
-int32_t SecondTextureKindForMaterial(int32_t kind)
-{
-    return kind == 5 ? 1 : kind == 6 ? 2 : kind == 23 ? 5 : 0;
-}
+int32_t SecondTextureKindForMaterial(int32_t kind) { return kind == 5 ? 1 : kind == 6 ? 2 : kind == 23 ? 5 : 0; }
 
-bool KindIsEnvironmentMapped(int32_t kind)
-{
-    return kind >= 0 && kind < kMaterialKindCount && kEnvKinds[kind];
-}
+bool KindIsEnvironmentMapped(int32_t kind) { return kind >= 0 && kind < kMaterialKindCount && kEnvKinds[kind]; }
 
-bool KindIsDamageLayer(int32_t kind)
-{
-    return (kind >= 27 && kind <= 30) || kind == 32;
-}
+bool KindIsDamageLayer(int32_t kind) { return (kind >= 27 && kind <= 30) || kind == 32; }
 
 const uint16_t* YMeshObject::SetOffsets(const YSceneNode* node)
 {
@@ -240,11 +232,10 @@ int YMeshObject::EnsureVertexArray(YMeshInstanceAttachment* inst)
         return 0;
     if (rend->IsArrayValid(&inst->arrayHandle, &arrayHandle))
         return 1;
-    rend->CreateVertexArray(static_cast<int>(groupCount), static_cast<int>(indices.size()),
-                            static_cast<int>(vertexCount), DrawPrimitives(), indices.data(), positions.data(),
-                            normals.empty() ? nullptr : normals.data(), uv.empty() ? nullptr : uv.data(),
-                            uv2.empty() ? nullptr : uv2.data(), refCount == 2 ? 1 : 0, &inst->arrayHandle,
-                            &arrayHandle);
+    rend->CreateVertexArray(
+        static_cast<int>(groupCount), static_cast<int>(indices.size()), static_cast<int>(vertexCount), DrawPrimitives(),
+        indices.data(), positions.data(), normals.empty() ? nullptr : normals.data(), uv.empty() ? nullptr : uv.data(),
+        uv2.empty() ? nullptr : uv2.data(), refCount == 2 ? 1 : 0, &inst->arrayHandle, &arrayHandle);
     return inst->arrayHandle >= 0 ? 1 : 0;
 }
 

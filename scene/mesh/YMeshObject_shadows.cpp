@@ -2,6 +2,8 @@
 // volume are clipped to it and appended to the shadow buffers, with the
 // image's texture coordinates and an alpha that falls with depth.
 
+#include "scene/mesh/YMeshObject.h"
+
 #include <cstring>
 
 #include "scene/YFaceList.h"
@@ -10,7 +12,6 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YShadowBuffers.h"
-#include "scene/mesh/YMeshObject.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ void LerpVertex(YShadowBuffers& b, int32_t to, int32_t a, int32_t c, float u)
         b.positions[size_t(to) * 3 + k] =
             b.positions[size_t(a) * 3 + k] + (b.positions[size_t(c) * 3 + k] - b.positions[size_t(a) * 3 + k]) * u;
     for (int k = 0; k < 2; ++k)
-        b.uvs[size_t(to) * 2 + k] = b.uvs[size_t(a) * 2 + k] + (b.uvs[size_t(c) * 2 + k] - b.uvs[size_t(a) * 2 + k]) * u;
+        b.uvs[size_t(to) * 2 + k] =
+            b.uvs[size_t(a) * 2 + k] + (b.uvs[size_t(c) * 2 + k] - b.uvs[size_t(a) * 2 + k]) * u;
     for (int k = 0; k < 4; ++k)
         b.colors[size_t(to) * 4 + k] =
             b.colors[size_t(a) * 4 + k] + (b.colors[size_t(c) * 4 + k] - b.colors[size_t(a) * 4 + k]) * u;
@@ -137,8 +139,7 @@ bool YMeshObject::QueryVolume(const YVolumeQuery& q, void* argument, YSceneNode*
         for (int j = 0; j < 3; ++j) {
             const int32_t at = first + j;
             const float* w = &b->worldPositions[size_t(v[j]) * 3];
-            const float* nv =
-                size_t(v[j]) * 3 + 2 < normals.size() ? &normals[size_t(v[j]) * 3] : nullptr;
+            const float* nv = size_t(v[j]) * 3 + 2 < normals.size() ? &normals[size_t(v[j]) * 3] : nullptr;
             float* p = &b->positions[size_t(at) * 3];
             for (int k = 0; k < 3; ++k) {
                 const float n = nv ? nv[0] * rot[k] + nv[1] * rot[3 + k] + nv[2] * rot[6 + k] : 0.0f;

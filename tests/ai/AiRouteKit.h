@@ -28,8 +28,8 @@ inline std::vector<uint8_t> Chain(int n, const std::vector<uint32_t>& flags = {}
         links.push_back(w.AddLink({100.0f * i, 0, 0}));
     for (int i = 0; i < n; ++i) {
         const float x0 = 100.0f * i, x1 = 100.0f * (i + 1) - gap;
-        RouteSegmentSource s =
-            RouteSegmentFromPoints({{x0, 0, 0}, {(x0 + x1) / 2, 0, 0}, {x1, 0, 0}}, {20, 20, 20}, links[i], links[i + 1]);
+        RouteSegmentSource s = RouteSegmentFromPoints({{x0, 0, 0}, {(x0 + x1) / 2, 0, 0}, {x1, 0, 0}}, {20, 20, 20},
+                                                      links[i], links[i + 1]);
         if (i < static_cast<int>(flags.size()))
             s.flags = flags[i];
         w.AddSegment(s);

@@ -2,9 +2,9 @@
 
 #include "tools/mkdata/routes/RouteWriter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "ai/YRoute.h"
 #include "tests/support/TempDir.h"
@@ -24,7 +24,10 @@ TEST(RouteWriter, ClosedLineIsAChainOfLinkedSegments)
         const float r = c.radius;
         RouteWriter w;
         AddClosedLine(
-            w, [r](float s) { return std::array<float, 3>{r * std::cos(s / r), r * std::sin(s / r), 1.0f}; },
+            w,
+            [r](float s) {
+                return std::array<float, 3>{r * std::cos(s / r), r * std::sin(s / r), 1.0f};
+            },
             kTwoPi * r, 12);
         std::vector<uint8_t> f = w.Build();
         YRoute route;

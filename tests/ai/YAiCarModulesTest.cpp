@@ -4,18 +4,17 @@
 // the race's own target when the car has no path.
 #include "ai/YAiCarModules.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "ai/YAiManager.h"
 #include "ai/YAiRaceHost.h"
 #include "core/YConfig.h"
 #include "scene/YSceneNode.h"
+#include "tests/ai/AiQuietRace.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
-
-#include "tests/ai/AiQuietRace.h"
 
 namespace {
 
@@ -71,9 +70,9 @@ TEST_F(AiModules, RouteSpeedControlByTheTable)
 {
     struct Case {
         const char* what;
-        float v;        // car speed along its nose (negative: reversing)
-        float want;     // route speed
-        float angle;    // off the nose
+        float v;      // car speed along its nose (negative: reversing)
+        float want;   // route speed
+        float angle;  // off the nose
         int accelerate, brake, handbrake, turbo;
     };
     // want^2 below RS_MIN_SPEED (5) is raised to it; brake above 1.25 want^2.

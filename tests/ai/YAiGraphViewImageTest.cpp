@@ -3,10 +3,10 @@
 // with ghosts on, its glowing line on the pixels along the recorded path
 // within the ±30 samples around the race step, nothing elsewhere, nothing
 // with ghosts off.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "ai/YAiGraphView.h"
 #include "ai/YAiManager.h"
@@ -14,8 +14,8 @@
 #include "scene/YLevel.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YView.h"
-#include "tests/gl/GLRendDisplay.h"
 #include "tests/ai/AiQuietRace.h"
+#include "tests/gl/GLRendDisplay.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
-#include "tests/render/RecordingRend.h"
 #include "tests/ai/AiQuietRace.h"
+#include "tests/render/RecordingRend.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // skip bounds, the directory separators; the demo data's own values.
 #include "ai/YAiParams.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "ai/YAiManager.h"
 #include "ai/YDriveRecord.h"
@@ -42,8 +42,8 @@ TEST(YAiParams, TableHasItsRowsAndDefaults)
 TEST(YAiParams, ManagerReadsClampedValuesAndAddsMissingKeys)
 {
     YConfig cfg;
-    cfg.SetFloat("ai", "RS_MIN_SPEED", 50.0f);       // 1..20
-    cfg.SetFloat("ai", "RESCUE_ZANGLE", -3.0f);      // -1..1
+    cfg.SetFloat("ai", "RS_MIN_SPEED", 50.0f);   // 1..20
+    cfg.SetFloat("ai", "RESCUE_ZANGLE", -3.0f);  // -1..1
     cfg.SetFloat("ai", "WEAPONS", 0.0f);
     YAiManager ai;
     ai.LoadParams(cfg);

@@ -4,10 +4,10 @@
 // ghost's ribbon window; the race end's writing rule.
 #include "ai/YDriveRecord.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "ai/YAiManager.h"
 #include "ai/YRouteFormat.h"
@@ -53,9 +53,9 @@ TEST(YDriveRecord, BadFilesAreRefusedWhole)
     const std::vector<uint8_t> good = drivefile::Build(Line(3), true, YDriveBest{});
     struct Case {
         const char* what;
-        size_t offset;   // a word written by hand
+        size_t offset;  // a word written by hand
         uint32_t value;
-        size_t size;     // bytes kept
+        size_t size;  // bytes kept
     };
     const Case cases[] = {
         {"first block word not 0", 8, 1, good.size()},
@@ -138,8 +138,8 @@ TEST(YDriveRecord, GhostRibbonNeedsThreeSamplesInItsWindow)
     const auto ribbon = GhostRibbon(Line(100), 20 * 50, camera);
     ASSERT_EQ(ribbon.size(), 2u * 60u);
     // A quarter unit either side of the recorded line.
-    EXPECT_NEAR(std::hypot(ribbon[0][0] - ribbon[1][0], ribbon[0][1] - ribbon[1][1], ribbon[0][2] - ribbon[1][2]),
-                0.5f, 0.01f);
+    EXPECT_NEAR(std::hypot(ribbon[0][0] - ribbon[1][0], ribbon[0][1] - ribbon[1][1], ribbon[0][2] - ribbon[1][2]), 0.5f,
+                0.01f);
     float at[3];
     ASSERT_TRUE(GhostPosition(Line(100), 30, at));
     EXPECT_FLOAT_EQ(at[0], 1.5f);

@@ -2,9 +2,9 @@
 
 #include "ai/YKeyTrack.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ai/YKeyCursor.h"
 #include "ai/YRouteFormat.h"

@@ -3,9 +3,9 @@
 
 #include "ai/YRouteGrid.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "ai/YRoute.h"
 #include "tools/mkdata/routes/RouteWriter.h"
@@ -41,8 +41,11 @@ TEST(YRouteGrid, RingsAnswerEachNewCellOnce)
         float x, y;
         std::vector<std::set<int>> rings;  // the box, then each grown ring
     } cases[] = {
-        {5, 5, 36, 36, {{12}, {6, 7, 8, 11, 13, 16, 17, 18},
-                        {0, 1, 2, 3, 4, 5, 9, 10, 14, 15, 19, 20, 21, 22, 23, 24}}},
+        {5,
+         5,
+         36,
+         36,
+         {{12}, {6, 7, 8, 11, 13, 16, 17, 18}, {0, 1, 2, 3, 4, 5, 9, 10, 14, 15, 19, 20, 21, 22, 23, 24}}},
         // One column: whole rows of the old box are skipped.
         {1, 7, 4, 52, {{3}, {2, 4}, {1, 5}, {0, 6}}},
         // A corner: rings are clamped to the grid.

@@ -53,11 +53,11 @@ TEST_F(Bent, ClosestPointTakesOnlyWhatBeatsTheBest)
         float t;
         float d2;
     } cases[] = {
-        {{-10, 0, 0}, 0.0f, 100.0f},                 // before the start: the start
-        {{50, 7, 0}, kCornerT / 2, 49.0f},           // beside the first chord
+        {{-10, 0, 0}, 0.0f, 100.0f},                           // before the start: the start
+        {{50, 7, 0}, kCornerT / 2, 49.0f},                     // beside the first chord
         {{100, 50, 25}, kCornerT + (1 - kCornerT) / 2, 0.0f},  // on the second chord
-        {{100, 110, 50}, 1.0f, 100.0f},              // past the end: the end
-        {{100, 100, 50}, 1.0f, 0.0f},                // at the end
+        {{100, 110, 50}, 1.0f, 100.0f},                        // past the end: the end
+        {{100, 100, 50}, 1.0f, 0.0f},                          // at the end
     };
     for (const Case& c : cases) {
         float t = -1.0f, best = 1e11f;

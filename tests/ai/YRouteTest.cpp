@@ -4,9 +4,9 @@
 
 #include "ai/YRoute.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "../support/TempDir.h"
 #include "tools/mkdata/routes/RouteWriter.h"
@@ -93,12 +93,9 @@ TEST(YRoute, BadFilesAreRefusedWholeWithOneLogLine)
         {"end link out of range", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 16; }, 3},
         {"planar keys past the blob", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 24; },
          0},  // offset set below to blobSize - 2
-        {"planar key count past the blob", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 0) + 28; },
-         1000},
-        {"height offset negative", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 0) + 48; },
-         uint32_t(-5)},
-        {"speed count negative", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 68; },
-         uint32_t(-1)},
+        {"planar key count past the blob", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 0) + 28; }, 1000},
+        {"height offset negative", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 0) + 48; }, uint32_t(-5)},
+        {"speed count negative", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 68; }, uint32_t(-1)},
         {"link chain head out of range", [](const std::vector<uint8_t>& f) { return LinkAt(f, 2) + 4; }, 7},
     };
     for (const Poke& p : pokes) {
@@ -156,8 +153,8 @@ TEST(YRoute, LoadReadsTheFileAndLogsAMissingOneOnce)
     EXPECT_EQ(YRoute::FileName(dir.Path() + "/", 1, 0, true), dir.Path() + "/route_1_0l.ro1");
     EXPECT_EQ(YRoute::FileName("ai\\", 0, 2, false), "ai\\route_0_2.ro1");
     std::vector<uint8_t> f = TwoSegments();
-    std::ofstream(dir.File("route_1_0l.ro1"), std::ios::binary).write(reinterpret_cast<const char*>(f.data()),
-                                                                     std::streamsize(f.size()));
+    std::ofstream(dir.File("route_1_0l.ro1"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
     YRoute r;
     EXPECT_TRUE(r.Load(YRoute::FileName(dir.Path() + "/", 1, 0, true)));
     EXPECT_EQ(r.SegmentCount(), 2);
@@ -311,9 +308,9 @@ TEST(YRoute, ItemsTakeTheNearestContainedLinkWithinTenUnits)
     auto all = [](const YRoutePoint& p) { return p.z == 1.0f; };  // the height came back as level space
     auto notC = [](const YRoutePoint& p) { return p.x > -1.0f; };
     auto onlyB = [](const YRoutePoint& p) { return p.y > 5.0f; };
-    EXPECT_EQ(r.ItemLink(item, all), 2);    // the nearest contained
-    EXPECT_EQ(r.ItemLink(item, notC), 0);   // 9.9 away
-    EXPECT_EQ(r.ItemLink(item, onlyB), -1); // 10.1 away: too far
+    EXPECT_EQ(r.ItemLink(item, all), 2);     // the nearest contained
+    EXPECT_EQ(r.ItemLink(item, notC), 0);    // 9.9 away
+    EXPECT_EQ(r.ItemLink(item, onlyB), -1);  // 10.1 away: too far
     EXPECT_EQ(r.ItemLink(item, [](const YRoutePoint&) { return false; }), -1);
 }
 

@@ -16,7 +16,8 @@
 /// afresh on X11 and leaves it down on the driver the tests run with.
 class WindowSystemOnX11 {
 public:
-    WindowSystemOnX11() : m_had(std::getenv("SDL_VIDEODRIVER") != nullptr), m_was(m_had ? std::getenv("SDL_VIDEODRIVER") : "")
+    WindowSystemOnX11()
+        : m_had(std::getenv("SDL_VIDEODRIVER") != nullptr), m_was(m_had ? std::getenv("SDL_VIDEODRIVER") : "")
     {
         plat::ShutdownWindowSystem();
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -52,8 +53,7 @@ public:
                   std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
               }
           })
-    {
-    }
+    {}
     ~WindowCloser()
     {
         m_stop = true;

@@ -2,9 +2,9 @@
 // An application object with its main window (headless, active), the
 // configuration store empty, for the input tests.
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatWindow.h"
 #include "tests/support/AppFixture.h"

@@ -1,12 +1,11 @@
-#include "app/YAppControl.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "app/YAppControl.h"
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
 #include "tests/app/InputTestApp.h"

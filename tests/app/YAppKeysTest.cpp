@@ -1,7 +1,6 @@
-#include "app/YAppControl.h"
-
 #include <gtest/gtest.h>
 
+#include "app/YAppControl.h"
 #include "platform/PlatInput.h"
 #include "platform/PlatKeys.h"
 #include "tests/app/InputTestApp.h"
@@ -91,8 +90,8 @@ TEST_F(KeyStateTest, ModifiersReadLive)
 TEST_F(KeyStateTest, WindowProcedureFeedsTheState)
 {
     app->control.Init();
-    ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 200, true));   // Up arrow
-    ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 72, true));    // number pad 8
+    ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 200, true));  // Up arrow
+    ASSERT_TRUE(plat::SendKeyboardEvent(app->window, 72, true));   // number pad 8
     int inactive = 0;
     ASSERT_EQ(app->PumpMessages(&inactive), 1);
     EXPECT_EQ(c().keys[200], 0x80);

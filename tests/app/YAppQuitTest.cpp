@@ -1,15 +1,14 @@
 // A quit signal ends the run whenever it comes: before the window exists,
 // and while the window is inactive (the pump's wait does not hold it).
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <signal.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "app/YApp.h"
 #include "app/YEntry.h"

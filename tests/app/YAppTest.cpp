@@ -1,7 +1,5 @@
 #include "app/YApp.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -9,9 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/YPlaneFactory.h"
-#include "state/YAppState.h"
+#include <gtest/gtest.h>
+
 #include "app/YEntry.h"
+#include "app/YPlaneFactory.h"
 #include "core/YClass.h"
 #include "core/YProfiler.h"
 #include "menus/YMenuStandIn.h"
@@ -20,13 +19,14 @@
 #include "platform/PlatWindow.h"
 #include "scene/YObjectReader.h"
 #include "scene/YSceneNode.h"
-#include "vehicles/YCarDesc.h"
+#include "state/YAppState.h"
 #include "tests/app/AppRunKit.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/BankFixtures.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
+#include "vehicles/YCarDesc.h"
 
 namespace {
 
@@ -62,7 +62,11 @@ TEST_F(AppTest, StartUpRefusals)
     // Each refusal shows its own box, and the only one: a catalogue holding
     // only "text" and "snd" (any case) is empty. The demo's snapshot goes,
     // which would bring the demo entries back.
-    struct Case { const char* file; const char* content; const char* message; } cases[] = {
+    struct Case {
+        const char* file;
+        const char* content;
+        const char* message;
+    } cases[] = {
         {nullptr, nullptr, "message box \"Exit\": No .yi [OK]"},
         {"level.yi", "#YI v1.0\n[level\\text]\n\"a\"=\"b\"\n[level\\Snd]\n\"a\"=\"b\"\n",
          "message box \"Exit\": To small amount of levels [OK]"},
@@ -132,7 +136,8 @@ TEST(AppRun, StartsTheDisplayRunsTheMenuUntilTheWindowIsClosedAndSavesTheConfigu
 
 TEST_F(AppTest, WithoutOpenGLTheDisplayStartGivesUp)
 {
-    if (std::getenv("DISPLAY") && std::string(std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") != "dummy")
+    if (std::getenv("DISPLAY") &&
+        std::string(std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") != "dummy")
         GTEST_SKIP() << "a display is there";
     TempDir d;
     ASSERT_TRUE(CopyDemoData(d.Path()));
@@ -201,8 +206,10 @@ TEST_F(AppTest, BaseStateHandler)
     EXPECT_EQ(app->modeRequest.Get(), 1);
     EXPECT_EQ(Drain(app->events), std::vector<uint32_t>{107});
 
-    struct Cmd { int command; std::vector<uint32_t> events; } cmds[] = {
-        {40002, {100}}, {40005, {123}}, {40006, {103}}, {40007, {104}}, {40101, {101}}};
+    struct Cmd {
+        int command;
+        std::vector<uint32_t> events;
+    } cmds[] = {{40002, {100}}, {40005, {123}}, {40006, {103}}, {40007, {104}}, {40101, {101}}};
     for (const Cmd& c : cmds) {
         EXPECT_EQ(s.OnMenuCommand(c.command), 1);
         EXPECT_EQ(Drain(app->events), c.events) << c.command;
@@ -274,9 +281,14 @@ TEST_F(AppTest, PlaneFactory)
 {
     for (int id : {0, 15, 34, -1})
         EXPECT_EQ(CreatePlane(id, app), nullptr) << id;
-    struct Case { int id; const char* name; } cases[] = {
-        {1, "PLANE_MM_INTRO"}, {21, "PLANE_MM_MESSAGEBOX_BIG"}, {25, "PLANE_MM_IG_SCOREBOARD"},
-        {33, "PLANE_MM_IG_SCOREBOARD"}, {31, "PLANE_NET_CLIENT_CANNOT_START"}};
+    struct Case {
+        int id;
+        const char* name;
+    } cases[] = {{1, "PLANE_MM_INTRO"},
+                 {21, "PLANE_MM_MESSAGEBOX_BIG"},
+                 {25, "PLANE_MM_IG_SCOREBOARD"},
+                 {33, "PLANE_MM_IG_SCOREBOARD"},
+                 {31, "PLANE_NET_CLIENT_CANNOT_START"}};
     for (const Case& c : cases) {
         YPlane* p = CreatePlane(c.id, app);
         ASSERT_NE(p, nullptr);
@@ -318,10 +330,13 @@ TEST_F(AppTest, LapCountAndMusicFade)
 {
     // Elimination: local players + min(limit, AI players) - 1 when above 1,
     // the limit 2 for game type 1 and 3 otherwise; else the lap count or 3.
-    struct Case { int32_t local; int32_t gameType; float elimination, ai, laps; int expected; } cases[] = {
-        {2, 0, 1, 5, 7, 4}, {2, 1, 1, 5, 7, 3}, {2, 2, 1, 5, 7, 4}, {1, 1, 1, 5, 7, 2},
-        {2, 1, 1, 1, 7, 2}, {1, 1, 1, 1, 7, 7}, {1, 0, 1, 0, 0, 3}, {2, 1, 0, 5, 7, 7},
-        {2, 1, 0, 5, 0, 3}, {2, 1, 0, 5, -2, 3}};
+    struct Case {
+        int32_t local;
+        int32_t gameType;
+        float elimination, ai, laps;
+        int expected;
+    } cases[] = {{2, 0, 1, 5, 7, 4}, {2, 1, 1, 5, 7, 3}, {2, 2, 1, 5, 7, 4}, {1, 1, 1, 5, 7, 2}, {2, 1, 1, 1, 7, 2},
+                 {1, 1, 1, 1, 7, 7}, {1, 0, 1, 0, 0, 3}, {2, 1, 0, 5, 7, 7}, {2, 1, 0, 5, 0, 3}, {2, 1, 0, 5, -2, 3}};
     YMissionDesc& m = app->session.currentMission;
     for (const Case& c : cases) {
         app->session.roster.localPlayerCount = c.local;
@@ -330,12 +345,15 @@ TEST_F(AppTest, LapCountAndMusicFade)
         m.values[kMisNumAiPlayers] = c.ai;
         m.values[kMisLapCount] = c.laps;
         EXPECT_EQ(app->session.GetLapCount(), c.expected)
-            << c.local << " local, game type " << c.gameType << ", elimination " << c.elimination << ", "
-            << c.ai << " AI, " << c.laps << " laps";
+            << c.local << " local, game type " << c.gameType << ", elimination " << c.elimination << ", " << c.ai
+            << " AI, " << c.laps << " laps";
     }
 
     app->lastInputTime = 0;
-    struct Step { float clock; float fade; } steps[] = {{29, 1}, {31, 0.75f}, {33, 0.25f}, {34, 0}, {40, 0}};
+    struct Step {
+        float clock;
+        float fade;
+    } steps[] = {{29, 1}, {31, 0.75f}, {33, 0.25f}, {34, 0}, {40, 0}};
     for (const Step& s : steps) {
         app->clock = s.clock;
         app->UpdateMusicFade();
@@ -364,8 +382,10 @@ TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
 
     // The current index picks the entry of the read order; the sort keeps
     // that entry current wherever it lands.
-    struct Case { int32_t current; int readIndex; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
-                                                            {9, 4}, {-2, 0}};
+    struct Case {
+        int32_t current;
+        int readIndex;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {9, 4}, {-2, 0}};
     for (const Case& c : cases) {
         app->session.cars.current = c.current;
         app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
@@ -374,7 +394,8 @@ TEST_F(AppTest, CatalogueKeepsTheCurrentEntryByName)
             EXPECT_EQ(app->session.cars.At(i)->name, sorted[static_cast<size_t>(i)]) << i;
         ASSERT_GE(app->session.cars.current, 0);
         ASSERT_LT(app->session.cars.current, 5);
-        EXPECT_EQ(app->session.cars.At(app->session.cars.current)->name, read[static_cast<size_t>(c.readIndex)]) << c.current;
+        EXPECT_EQ(app->session.cars.At(app->session.cars.current)->name, read[static_cast<size_t>(c.readIndex)])
+            << c.current;
     }
     EXPECT_EQ(app->session.cars.FindByName("ZETA"), 4);
     EXPECT_EQ(app->session.cars.FindByName("none"), -1);

@@ -1,14 +1,14 @@
 // Every key the demo data writes is read by the program, and no key is read
 // with two different defaults: the start-up and a menu pass run on the demo
 // data with the store recording the default of every key read.
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/YApp.h"
 #include "app/YEntry.h"

@@ -1,10 +1,9 @@
-#include "app/YApp.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "app/YApp.h"
 #include "core/YClass.h"
 #include "platform/PlatMessageBox.h"
 #include "render/YDisplayMode.h"
@@ -44,8 +43,11 @@ public:
         YRend::StopDevice();
     }
 
-    std::vector<std::vector<int>> modes = {{800, 600, 32, 0, 1}, {800, 600, 16, 0, 1}, {800, 600, 32, 60, 0},
-                                           {800, 600, 16, 60, 0}, {2048, 768, 32, 60, 0}};
+    std::vector<std::vector<int>> modes = {{800, 600, 32, 0, 1},
+                                           {800, 600, 16, 0, 1},
+                                           {800, 600, 32, 60, 0},
+                                           {800, 600, 16, 60, 0},
+                                           {2048, 768, 32, 60, 0}};
     std::function<bool(const YDisplayMode&)> accept = [](const YDisplayMode&) { return true; };
     std::vector<std::string> attempts;
     int stops = 0;
@@ -122,8 +124,9 @@ TEST_F(DisplayStartTest, FallbackQuestionsInOrder)
     answers = {false, false, false};
     EXPECT_EQ(app->StartDisplay(1), 0);
     ASSERT_EQ(asked.size(), 4u);
-    EXPECT_EQ(asked[0],
-              "An attempt to use OpenGL in 32 bits in window mode failed. Do you want to try to start in DirectX mode?");
+    EXPECT_EQ(
+        asked[0],
+        "An attempt to use OpenGL in 32 bits in window mode failed. Do you want to try to start in DirectX mode?");
     EXPECT_EQ(asked[1], "An attempt to start in windowed mode failed. Do you want to try to start in fullscreen mode?");
     EXPECT_EQ(asked[2], "An attempt to start in 32 bit mode failed. Do you want to try to start in 16 bit mode?");
     EXPECT_EQ(asked[3], "Cannot start in DirectX or in OpenGL mode. Please update your video card drivers!");
@@ -200,8 +203,9 @@ TEST_F(DisplayStartTest, ATranslatedQuestionWithOtherConversionsIsNotUsedAsAForm
     answers = {false, false, false};
     EXPECT_EQ(app->StartDisplay(1), 0);
     ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked[0],
-              "An attempt to use OpenGL in 32 bits in window mode failed. Do you want to try to start in DirectX mode?");
+    EXPECT_EQ(
+        asked[0],
+        "An attempt to use OpenGL in 32 bits in window mode failed. Do you want to try to start in DirectX mode?");
 
     yc->config.SetString2("menu", "rend", english, "OpenGL %3d bitu, %s: zkusit DirectX?");
     asked.clear();

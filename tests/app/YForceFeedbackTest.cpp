@@ -1,8 +1,8 @@
 #include "input/YForceFeedback.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
@@ -21,7 +21,7 @@ TEST(YForceFeedback, PhaseContinues)
         int32_t phase;
     } cases[] = {
         {0.375f, 0.25f, 18000}, {0.125f, 0.5f, 9000}, {0.375f, 0.5f, 27000},
-        {1.0f, 0.25f, 0},       {-0.125f, 0.5f, 0},   // a clock that went back
+        {1.0f, 0.25f, 0},       {-0.125f, 0.5f, 0},  // a clock that went back
     };
     for (const Case& c : cases)
         EXPECT_EQ(YForceFeedback::ContinuePhase(c.elapsed, c.period), c.phase) << c.elapsed << " / " << c.period;
@@ -92,7 +92,7 @@ TEST(YForceFeedback, SpringSendsArgumentsAsSent)
     EXPECT_FLOAT_EQ(f.sentOffset, -2.0f);
     EXPECT_FLOAT_EQ(f.smoothOffset, -1.0f);
     ASSERT_TRUE(f.StepSpring(2.0f, 1.0f, -2.0f, 1.2f, kDefaults));
-    EXPECT_EQ(f.springDesc.condition.offset, -10000);  // -1.5 clamped
+    EXPECT_EQ(f.springDesc.condition.offset, -10000);              // -1.5 clamped
     EXPECT_EQ(f.springDesc.condition.positiveCoefficient, 10000);  // 1.5 limited
 
     YForceParams slow;

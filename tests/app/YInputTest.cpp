@@ -1,8 +1,8 @@
 #include "input/YInput.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatInput.h"
 #include "platform/PlatInputJoystick.h"

@@ -3,17 +3,17 @@
 // decoder (libmpg123) for the MPEG audio decoder's tests and benchmark.
 // Header only, so that the benchmark program can use it too.
 
-#include "audio/YMp3Decoder.h"
-#include "tests/support/MemAudioSource.h"
-
-#include <lame/lame.h>
-#include <mpg123.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <lame/lame.h>
+#include <mpg123.h>
+
+#include "audio/YMp3Decoder.h"
+#include "tests/support/MemAudioSource.h"
 
 namespace mp3kit {
 
@@ -33,8 +33,17 @@ struct Signal {
 /// BurstsLeftToneRight: noise bursts left (short blocks) and a steady low
 /// tone right, so that the right channel's upper short bands are empty.
 enum class Shape {
-    Sweep, Noise, Transients, Silence, FullScale, DifferentLR, Music, IsoSweep,
-    NoiseLeftToneRight, SharedNoiseSideTone, BurstsLeftToneRight
+    Sweep,
+    Noise,
+    Transients,
+    Silence,
+    FullScale,
+    DifferentLR,
+    Music,
+    IsoSweep,
+    NoiseLeftToneRight,
+    SharedNoiseSideTone,
+    BurstsLeftToneRight
 };
 
 inline uint32_t NextRandom(uint32_t& state)
@@ -273,8 +282,9 @@ inline mpg123_ssize_t RefRead(void* handle, void* buf, size_t n)
 inline off_t RefSeek(void* handle, off_t offset, int whence)
 {
     MemReader* r = static_cast<MemReader*>(handle);
-    off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(r->pos)
-                                                             : static_cast<off_t>(r->bytes->size());
+    off_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? static_cast<off_t>(r->pos)
+                                      : static_cast<off_t>(r->bytes->size());
     off_t p = base + offset;
     if (p < 0 || p > static_cast<off_t>(r->bytes->size()))
         return -1;

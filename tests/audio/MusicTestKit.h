@@ -4,12 +4,12 @@
 // encoded tune, and helpers that play the buffer segment by segment with a
 // worker pass between segments.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "audio/YMp3Stream.h"
 #include "audio/YMusicStream.h"

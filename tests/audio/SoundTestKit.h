@@ -4,11 +4,11 @@
 // memory, its clocks driven by the test, and a small sound-effect bank of
 // known samples.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "audio/YCollisionSounds.h"
 #include "audio/YMusicStream.h"
@@ -29,11 +29,11 @@
 // Samples of the test bank (set 10 = ids 200..203, set 11 = id 204).
 constexpr int32_t kSetMain = 10;
 constexpr int32_t kSetOther = 11;
-constexpr int32_t kShort = 200;    ///< 44100 Hz 16-bit mono, 4410 frames of 10000
-constexpr int32_t kSecond = 201;   ///< 22050 Hz 16-bit mono, 44100 bytes (1 s) of 10000
-constexpr int32_t kStereo = 202;   ///< 44100 Hz 8-bit stereo, 441 frames
-constexpr int32_t kBroken = 203;   ///< 12 bits per sample: never loads
-constexpr int32_t kOtherSet = 204; ///< 44100 Hz 16-bit mono, 100 frames
+constexpr int32_t kShort = 200;     ///< 44100 Hz 16-bit mono, 4410 frames of 10000
+constexpr int32_t kSecond = 201;    ///< 22050 Hz 16-bit mono, 44100 bytes (1 s) of 10000
+constexpr int32_t kStereo = 202;    ///< 44100 Hz 8-bit stereo, 441 frames
+constexpr int32_t kBroken = 203;    ///< 12 bits per sample: never loads
+constexpr int32_t kOtherSet = 204;  ///< 44100 Hz 16-bit mono, 100 frames
 
 inline WaveSample ConstantSample(uint32_t rate, uint32_t frames, int16_t value)
 {

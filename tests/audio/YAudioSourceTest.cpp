@@ -1,8 +1,8 @@
 #include "audio/YAudioSource.h"
 
-#include "tests/support/MemAudioSource.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/support/MemAudioSource.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 // later the decode is the undamaged one again. Nothing reads outside the
 // decoder's buffers (the sanitizer build and the fuzz target check that).
 
-#include "audio/YMp3Decoder.h"
-
-#include "tests/audio/Mp3TestKit.h"
-
 #include <gtest/gtest.h>
+
+#include "audio/YMp3Decoder.h"
+#include "tests/audio/Mp3TestKit.h"
 
 using namespace mp3kit;
 
@@ -111,12 +110,9 @@ TEST_F(Mp3Damage, OutOfRangeSideInformationStaysLocal)
         int offset, bits;
         uint32_t value;
     } damages[] = {
-        {"big_values 511", 12, 9, 511},
-        {"global_gain 255", 21, 8, 255},
-        {"table 4 in region 0", 34, 5, 4},
-        {"table 14 in region 1", 39, 5, 14},
-        {"table 31 everywhere", 34, 15, 0x7FFF},
-        {"region counts 15 and 7", 49, 7, 0x7F},
+        {"big_values 511", 12, 9, 511},          {"global_gain 255", 21, 8, 255},
+        {"table 4 in region 0", 34, 5, 4},       {"table 14 in region 1", 39, 5, 14},
+        {"table 31 everywhere", 34, 15, 0x7FFF}, {"region counts 15 and 7", 49, 7, 0x7F},
     };
     for (const Damage& dmg : damages) {
         SCOPED_TRACE(dmg.what);
@@ -223,8 +219,16 @@ Bytes Noise(size_t n, uint32_t seed)
 // header-like pattern that must not be taken for the first frame.
 Bytes Id3Tag(size_t body)
 {
-    Bytes t = {'I', 'D', '3', 4, 0, 0, uint8_t(body >> 21 & 127), uint8_t(body >> 14 & 127),
-               uint8_t(body >> 7 & 127), uint8_t(body & 127)};
+    Bytes t = {'I',
+               'D',
+               '3',
+               4,
+               0,
+               0,
+               uint8_t(body >> 21 & 127),
+               uint8_t(body >> 14 & 127),
+               uint8_t(body >> 7 & 127),
+               uint8_t(body & 127)};
     Bytes b = Noise(body, 7);
     const uint8_t fake[] = {0xFF, 0xFB, 0x90, 0x00};
     std::copy(fake, fake + 4, b.begin() + 20);
@@ -278,7 +282,8 @@ TEST_F(Mp3Damage, FirstFrameAndResyncAsDecodersFindThem)
         {"xing", with({InfoFrame(mp3, "Xing")})},
         {"id3v2 and info", with({Id3Tag(100), InfoFrame(mp3, "Info")})},
         {"noise between frames", noisy},
-        {"trailing tag", [&] {
+        {"trailing tag",
+         [&] {
              Bytes b = mp3;
              Bytes tag(128, ' ');
              std::copy("TAG", "TAG" + 3, tag.begin());

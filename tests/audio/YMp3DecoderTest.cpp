@@ -4,12 +4,12 @@
 
 #include "audio/YMp3Decoder.h"
 
-#include "tests/audio/Mp3TestKit.h"
-#include "tests/support/MemAudioSource.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "tests/audio/Mp3TestKit.h"
+#include "tests/support/MemAudioSource.h"
 
 namespace {
 
@@ -69,21 +69,21 @@ TEST(YMp3Decoder, ParseStreamHeaderReadsAndRefusesFirstHeaders)
 {
     const HeaderCase cases[] = {
         {{0xFF, 0xFB, 0x90, 0x00}, true, 3, 0, 44100, 1, 128000},
-        {{0xFF, 0xFB, 0x94, 0x40}, true, 3, 0, 48000, 1, 128000},   // joint stereo
-        {{0xFF, 0xFB, 0x98, 0x80}, true, 3, 0, 32000, 2, 128000},   // dual channel
-        {{0xFF, 0xFA, 0x92, 0xC0}, true, 3, 0, 44100, 0, 128000},   // CRC, padding, mono
-        {{0xFF, 0xF3, 0x90, 0x00}, true, 3, 1, 22050, 1, 80000},    // MPEG-2
-        {{0xFF, 0xE3, 0x88, 0xC0}, true, 3, 2, 8000, 0, 64000},     // MPEG 2.5
-        {{0xFF, 0xFD, 0x90, 0x00}, true, 2, 0, 44100, 1, 160000},   // layer II
-        {{0xFF, 0xFF, 0x90, 0x00}, true, 1, 0, 44100, 1, 288000},   // layer I
-        {{0xFF, 0xE5, 0x90, 0x00}, false},                          // MPEG 2.5 layer II
-        {{0xFF, 0xEB, 0x90, 0x00}, false},                          // reserved version
-        {{0xFF, 0xF9, 0x90, 0x00}, false},                          // reserved layer
-        {{0xFF, 0xFB, 0x00, 0x00}, false},                          // free format
-        {{0xFF, 0xFB, 0xF0, 0x00}, false},                          // bitrate index 15
-        {{0xFF, 0xFB, 0x9C, 0x00}, false},                          // reserved rate
-        {{'I', 'D', '3', 0x04}, false},                             // a tag first
-        {{0xFE, 0xFB, 0x90, 0x00}, false},                          // no sync
+        {{0xFF, 0xFB, 0x94, 0x40}, true, 3, 0, 48000, 1, 128000},  // joint stereo
+        {{0xFF, 0xFB, 0x98, 0x80}, true, 3, 0, 32000, 2, 128000},  // dual channel
+        {{0xFF, 0xFA, 0x92, 0xC0}, true, 3, 0, 44100, 0, 128000},  // CRC, padding, mono
+        {{0xFF, 0xF3, 0x90, 0x00}, true, 3, 1, 22050, 1, 80000},   // MPEG-2
+        {{0xFF, 0xE3, 0x88, 0xC0}, true, 3, 2, 8000, 0, 64000},    // MPEG 2.5
+        {{0xFF, 0xFD, 0x90, 0x00}, true, 2, 0, 44100, 1, 160000},  // layer II
+        {{0xFF, 0xFF, 0x90, 0x00}, true, 1, 0, 44100, 1, 288000},  // layer I
+        {{0xFF, 0xE5, 0x90, 0x00}, false},                         // MPEG 2.5 layer II
+        {{0xFF, 0xEB, 0x90, 0x00}, false},                         // reserved version
+        {{0xFF, 0xF9, 0x90, 0x00}, false},                         // reserved layer
+        {{0xFF, 0xFB, 0x00, 0x00}, false},                         // free format
+        {{0xFF, 0xFB, 0xF0, 0x00}, false},                         // bitrate index 15
+        {{0xFF, 0xFB, 0x9C, 0x00}, false},                         // reserved rate
+        {{'I', 'D', '3', 0x04}, false},                            // a tag first
+        {{0xFE, 0xFB, 0x90, 0x00}, false},                         // no sync
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << int(c.b[1]) << " " << int(c.b[2]));
@@ -177,7 +177,7 @@ TEST(YMp3Decoder, BackupFramesAtTheLowestRates)
         size_t length;
         int32_t backup;
     } lows[] = {
-        {0xF3, 0x18, 0xC0, 36, 254 / (36 - 6 - 9) + 4},  // 8 kbit/s, 16000 Hz, mono
+        {0xF3, 0x18, 0xC0, 36, 254 / (36 - 6 - 9) + 4},   // 8 kbit/s, 16000 Hz, mono
         {0xF3, 0x10, 0x00, 26, 254 / (26 - 6 - 17) + 4},  // 8 kbit/s, 22050 Hz, stereo
         {0xFB, 0x90, 0x00, 417, 5},
     };
@@ -338,9 +338,12 @@ TEST(YMp3Decoder, BytesPerFrameFollowTheOutput)
         int32_t downsampling, channels;
         int32_t rate, stereo, bytes;
     } outputs[] = {
-        {Frame128(), 0, 0, 44100, 1, 4608}, {Frame128(), 1, 0, 22050, 1, 2304},
-        {Frame128(), 2, 1, 11025, 0, 576},  {Frame128(), 5, -2, 11025, 1, 1152},
-        {Frame128(0xC0), 0, 0, 44100, 0, 2304}, {Frame128(0xC0), 0, 2, 44100, 1, 4608},
+        {Frame128(), 0, 0, 44100, 1, 4608},
+        {Frame128(), 1, 0, 22050, 1, 2304},
+        {Frame128(), 2, 1, 11025, 0, 576},
+        {Frame128(), 5, -2, 11025, 1, 1152},
+        {Frame128(0xC0), 0, 0, 44100, 0, 2304},
+        {Frame128(0xC0), 0, 2, 44100, 1, 4608},
         {Frame(0xF3, 0x90, 0x00, 261), 0, 0, 22050, 1, 2304},
         {Frame(0xE3, 0x88, 0xC0, 576), -1, 0, 8000, 0, 1152},
     };

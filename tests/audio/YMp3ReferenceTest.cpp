@@ -8,11 +8,11 @@
 // grows with the level (about 1e-3 of the signal at low frequencies); for
 // louder signals the bound is scaled by the signal's RMS over the sweep's.
 
-#include "tests/audio/Mp3TestKit.h"
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "tests/audio/Mp3TestKit.h"
 
 using namespace mp3kit;
 
@@ -68,14 +68,31 @@ const Case kCases[] = {
     // Intensity stereo: the mode extension of every joint-stereo frame gets
     // its intensity bit (MPEG-1 reads the same scale factors either way).
     {"intensity_44k_128", Shape::NoiseLeftToneRight, 44100, 2, {128, JOINT_STEREO}, 9.5, Change::Intensity},
-    {"intensity_32k_96_mid_side", Shape::SharedNoiseSideTone, 32000, 2, {96, JOINT_STEREO, false, 4, false, true},
-     9.5, Change::Intensity},
+    {"intensity_32k_96_mid_side",
+     Shape::SharedNoiseSideTone,
+     32000,
+     2,
+     {96, JOINT_STEREO, false, 4, false, true},
+     9.5,
+     Change::Intensity},
     // MPEG-2 and MPEG 2.5 intensity stereo (its own scale-factor
     // partitions and ratios), on long blocks and on short blocks.
     {"intensity_mpeg2_22k_64", Shape::NoiseLeftToneRight, 22050, 2, {64, JOINT_STEREO}, 9.5, Change::Intensity},
     {"intensity_mpeg25_11k_32", Shape::NoiseLeftToneRight, 11025, 2, {32, JOINT_STEREO}, 7.0, Change::Intensity},
-    {"intensity_short_mpeg2_24k_48", Shape::BurstsLeftToneRight, 24000, 2, {48, JOINT_STEREO}, 4.5, Change::IntensityAll},
-    {"intensity_short_mpeg25_12k_32", Shape::BurstsLeftToneRight, 12000, 2, {32, JOINT_STEREO}, 7.0, Change::IntensityAll},
+    {"intensity_short_mpeg2_24k_48",
+     Shape::BurstsLeftToneRight,
+     24000,
+     2,
+     {48, JOINT_STEREO},
+     4.5,
+     Change::IntensityAll},
+    {"intensity_short_mpeg25_12k_32",
+     Shape::BurstsLeftToneRight,
+     12000,
+     2,
+     {32, JOINT_STEREO},
+     7.0,
+     Change::IntensityAll},
     // Mixed blocks: short blocks whose first scale-factor partition is
     // empty read the same bits as mixed blocks.
     {"mixed_44k_64", Shape::Transients, 44100, 2, {64, JOINT_STEREO}, 2.5, Change::Mixed},
@@ -130,8 +147,7 @@ int MakeMixed(std::vector<uint8_t>& mp3)
                 size_t ws = sfcBit + (lsf ? 9 : 4);
                 if (!GetBitsAt(mp3, ws, 1) || GetBitsAt(mp3, ws + 1, 2) != 2)
                     continue;
-                bool firstEmpty = lsf ? (sfc < 80 || (sfc >= 400 && sfc < 420) || (sfc >= 500 && sfc < 503))
-                                      : sfc < 4;
+                bool firstEmpty = lsf ? (sfc < 80 || (sfc >= 400 && sfc < 420) || (sfc >= 500 && sfc < 503)) : sfc < 4;
                 if (!firstEmpty)
                     continue;
                 SetBitsAt(mp3, ws + 3, 1, 1);
@@ -149,10 +165,7 @@ double Rms(const std::vector<float>& v)
     return v.empty() ? 0.0 : std::sqrt(s / v.size()) * 32768.0;
 }
 
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Mp3Reference : public ::testing::TestWithParam<Case> {};
 
@@ -183,8 +196,8 @@ TEST_P(Mp3Reference, MatchesTheReferenceDecoder)
     const Difference d = Compare(ours.samples, ref.samples);
     const double level = Rms(ref.samples);
     const double hard = kIsoLimited * std::max(1.0, level / kIsoSweepRms);
-    std::printf("%-32s rms %.3f max %.1f (level %.0f, limits %.2f / %.2f)\n", c.name, d.rms, d.maxAbs, level,
-                hard, c.ownBound);
+    std::printf("%-32s rms %.3f max %.1f (level %.0f, limits %.2f / %.2f)\n", c.name, d.rms, d.maxAbs, level, hard,
+                c.ownBound);
     EXPECT_LT(d.rms, hard) << "beyond the limited-accuracy bound";
     EXPECT_LT(d.rms, c.ownBound);
 }
@@ -289,7 +302,12 @@ TEST(Mp3Reference, OutputIsPinnedAndEqualOnEveryKernel)
 {
     const Pinned pinned[] = {
         {"iso_44k_stereo", Shape::IsoSweep, 44100, 2, {192, STEREO}, 0xfc15f428bd522607ull, 0xfb1d6d32858b1b1dull},
-        {"mpeg2_transients_24k_32_mono", Shape::Transients, 24000, 1, {32, MONO}, 0x5090e1a76db4f79cull,
+        {"mpeg2_transients_24k_32_mono",
+         Shape::Transients,
+         24000,
+         1,
+         {32, MONO},
+         0x5090e1a76db4f79cull,
          0x295e9e72eba5ebc7ull},
     };
     for (const Pinned& c : pinned) {

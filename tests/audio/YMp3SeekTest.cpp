@@ -2,11 +2,10 @@
 // decode at that position, thanks to the reservoir reload and the warm-up
 // frames before it.
 
-#include "audio/YMp3Decoder.h"
-
-#include "tests/audio/Mp3TestKit.h"
-
 #include <gtest/gtest.h>
+
+#include "audio/YMp3Decoder.h"
+#include "tests/audio/Mp3TestKit.h"
 
 using namespace mp3kit;
 
@@ -45,10 +44,7 @@ Bytes Continuous(const Bytes& mp3, int32_t* bytesPerFrame)
     return pcm;
 }
 
-void PrintTo(const Stream& s, std::ostream* os)
-{
-    *os << s.name;
-}
+void PrintTo(const Stream& s, std::ostream* os) { *os << s.name; }
 
 class Mp3Seek : public ::testing::TestWithParam<Stream> {};
 
@@ -70,8 +66,8 @@ TEST_P(Mp3Seek, SeekThenReadEqualsTheContinuousDecode)
     // Far and near, forwards and backwards, whole frames and inside them,
     // frames before the back-up count, the first and the last frame.
     const int32_t positions[] = {
-        20 * bpf, 20 * bpf + 1234, 3 * bpf + 2, (b - 1) * bpf, bpf, 0, 30 * bpf + bpf - 2, 10 * bpf,
-        total - bpf, total - 100, 7 * bpf + 6, 7 * bpf + 6 + 100, 0,
+        20 * bpf,    20 * bpf + 1234, 3 * bpf + 2, (b - 1) * bpf,     bpf, 0, 30 * bpf + bpf - 2, 10 * bpf,
+        total - bpf, total - 100,     7 * bpf + 6, 7 * bpf + 6 + 100, 0,
     };
     Bytes got(3 * bpf);
     for (int32_t p : positions) {

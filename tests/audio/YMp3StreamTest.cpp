@@ -1,9 +1,9 @@
 #include "audio/YMp3Stream.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "audio/YMp3Decoder.h"
 #include "tests/audio/Mp3TestKit.h"

@@ -1,12 +1,12 @@
 #include "audio/YMp3Synth.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -191,7 +191,7 @@ TEST(YMp3Synth, MixDownAndDuplication)
         bool averaged;
         bool doubled;
     } setups[] = {
-        {2, 1, 1, true, false},  {2, -2, 2, true, true}, {1, 2, 2, false, true},
+        {2, 1, 1, true, false},  {2, -2, 2, true, true},  {1, 2, 2, false, true},
         {1, -2, 2, false, true}, {1, 0, 1, false, false}, {2, 0, 2, false, false},
     };
     for (const Setup& s : setups) {

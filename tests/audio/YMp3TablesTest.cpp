@@ -1,15 +1,14 @@
 #include "audio/YMp3Tables.h"
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -279,8 +278,7 @@ TEST(YMp3Tables, WideLookupAgreesWithTheTrees)
             for (int i = wide - 1; i >= 0; --i)
                 s += ((bits >> i) & 1) ? '1' : '0';
             auto [value, used] = Walk(tree, s);
-            const bool escape = n < 32 && t.linbits[n] > 0 && value >= 0 &&
-                                ((value >> 4) == 15 || (value & 15) == 15);
+            const bool escape = n < 32 && t.linbits[n] > 0 && value >= 0 && ((value >> 4) == 15 || (value & 15) == 15);
             const uint32_t e = t.lutWide[n][bits];
             if (value < 0 || escape) {
                 EXPECT_EQ(e, 0u) << n << " " << bits;

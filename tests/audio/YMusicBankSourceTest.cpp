@@ -1,11 +1,10 @@
-#include "audio/YBankAudioSource.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "audio/YBankAudioSource.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YCanvas.h"

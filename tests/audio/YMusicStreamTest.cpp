@@ -3,12 +3,12 @@
 
 #include "audio/YMusicStream.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/audio/MusicTestKit.h"
 
@@ -22,8 +22,8 @@ namespace {
 
 // Samples of out from first on equal want, within tolerance (a resumed
 // track comes from a seek, whose decode may differ by rounding).
-::testing::AssertionResult SamplesMatch(const std::vector<int16_t>& out, size_t first,
-                                        const std::vector<int16_t>& want, int tolerance = 0)
+::testing::AssertionResult SamplesMatch(const std::vector<int16_t>& out, size_t first, const std::vector<int16_t>& want,
+                                        int tolerance = 0)
 {
     if (out.size() < first + want.size())
         return ::testing::AssertionFailure() << "only " << out.size() << " samples";
@@ -192,9 +192,8 @@ TEST_F(MusicTest, PauseAtVolumeZeroAndResume)
     EXPECT_EQ(Music().PausedTrack(), 0);
     EXPECT_EQ(BufferVolume(), 0);
     out = Stream(4);
-    EXPECT_TRUE(SamplesMatch(out, 0, std::vector<int16_t>(ref.begin() + 3 * kSegmentFrames,
-                                                          ref.begin() + 7 * kSegmentFrames),
-                             2));
+    EXPECT_TRUE(SamplesMatch(
+        out, 0, std::vector<int16_t>(ref.begin() + 3 * kSegmentFrames, ref.begin() + 7 * kSegmentFrames), 2));
 }
 
 // The buffer volume is (group 3 volume x music fade) ^ SOUND_POW in
@@ -210,8 +209,8 @@ TEST_F(MusicTest, VolumeFollowsTheMusicGroup)
         float pow;
         int32_t volume;
     } cases[] = {
-        {1.0f, 1.0f, 0.25f, 0},         {0.0625f, 1.0f, 0.25f, -5000}, {0.5f, 1.0f, 0.25f, -1591},
-        {0.25f, 0.25f, 0.25f, -5000},   {1e-20f, 1.0f, 0.25f, -9999},  {0.5f, 1.0f, 1.0f, -5000},
+        {1.0f, 1.0f, 0.25f, 0},       {0.0625f, 1.0f, 0.25f, -5000}, {0.5f, 1.0f, 0.25f, -1591},
+        {0.25f, 0.25f, 0.25f, -5000}, {1e-20f, 1.0f, 0.25f, -9999},  {0.5f, 1.0f, 1.0f, -5000},
         {0.9f, 1.0f, 0.0f, 0},
     };
     for (const auto& c : cases) {

@@ -2,10 +2,6 @@
 // thread, main-thread track changes wait for it to be idle, and Stop joins
 // it (or, when it hangs, abandons it).
 
-#include "audio/YMusicStream.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +10,9 @@
 #include <mutex>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "audio/YMusicStream.h"
 #include "tests/audio/MusicTestKit.h"
 
 using musickit::Frames;

@@ -1,11 +1,10 @@
-#include "audio/YCollisionSounds.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "audio/YCollisionSounds.h"
 #include "audio/YSound.h"
 #include "platform/PlatRand.h"
 #include "tests/audio/SoundTestKit.h"
@@ -29,8 +28,14 @@ TEST(CollisionSoundNames, NormalisationCutsAndDropsTrailingDigits)
         std::string in;
         std::string out;
     } cases[] = {
-        {"barrel1", "barrel"}, {"barrel17", "barrel"}, {"crate", "crate"}, {"12", "1"},
-        {"7", "7"},            {"a2b3", "a2b"},        {"", ""},           {forty, std::string(31, 'x')},
+        {"barrel1", "barrel"},
+        {"barrel17", "barrel"},
+        {"crate", "crate"},
+        {"12", "1"},
+        {"7", "7"},
+        {"a2b3", "a2b"},
+        {"", ""},
+        {forty, std::string(31, 'x')},
         {cutToDigits, std::string(29, 'y')},
     };
     for (const Case& c : cases) {
@@ -45,9 +50,16 @@ TEST(CollisionSoundNames, TypeTableAndSoundIds)
     struct Case {
         const char* name;
         int type;
-    } names[] = {{"NONE", 0},          {"COLLISION1", 3},  {"CRASH_BIG1", 12},
-                 {"CRASH_SMALL1", 21}, {"HI_HIT1", 27},    {"METAL_AGAINST_METAL1", 36},
-                 {"METAL_IMPACT_WITH_GLASS", 38}, {"OUTHOUSE_SMASH_1", 39}, {"LAND1", 46}, {"LAND3", 48}};
+    } names[] = {{"NONE", 0},
+                 {"COLLISION1", 3},
+                 {"CRASH_BIG1", 12},
+                 {"CRASH_SMALL1", 21},
+                 {"HI_HIT1", 27},
+                 {"METAL_AGAINST_METAL1", 36},
+                 {"METAL_IMPACT_WITH_GLASS", 38},
+                 {"OUTHOUSE_SMASH_1", 39},
+                 {"LAND1", 46},
+                 {"LAND3", 48}};
     for (const Case& c : names)
         EXPECT_STREQ(YCollisionSounds::kTypeNames[c.type], c.name);
     EXPECT_EQ(YCollisionSounds::kTypeNames[49], nullptr);
@@ -145,8 +157,8 @@ TEST_F(CollisionSoundsTest, RegistersEveryVariantWithATypeAndAVolume)
     Set("a", "SOUND_A", 1);
     Set("a", "SOUND_A_VOLUME", 0.005f);  // registered, never chosen
     Set("a", "SOUND_B", 2);
-    Set("a", "SOUND_B_VOLUME", 0.0f);    // silent: not registered
-    Set("a", "SOUND_C", 49);             // names no sound
+    Set("a", "SOUND_B_VOLUME", 0.0f);  // silent: not registered
+    Set("a", "SOUND_C", 49);           // names no sound
     Set("b", "SOUND_C", 48);
     Set("b", "SOUND_A", 1);
     Cs().Load({"b", "a"});

@@ -223,8 +223,8 @@ TEST_F(SoundManagerTest, GroupVolumesReachTheBuffersInHundredthsOfADecibel)
         float group;
         float voice;
         int32_t volume;
-    } cases[] = {{1.0f, 1.0f, 0}, {0.0625f, 1.0f, -5000}, {0.25f, 0.25f, -5000}, {0.0f, 1.0f, -10000},
-                 {1.0f, 0.0f, -10000}, {2.0f, 1.0f, 0}, {1.0f, -1.0f, -10000}};
+    } cases[] = {{1.0f, 1.0f, 0},      {0.0625f, 1.0f, -5000}, {0.25f, 0.25f, -5000}, {0.0f, 1.0f, -10000},
+                 {1.0f, 0.0f, -10000}, {2.0f, 1.0f, 0},        {1.0f, -1.0f, -10000}};
     for (const Case& c : cases) {
         Snd().SetGroupVolume(1, c.group);
         Snd().SetVoiceVolumeByHandle(h, c.voice);

@@ -1,8 +1,8 @@
 #include "audio/YSoundVoice.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "audio/YSound.h"
 #include "tests/audio/SoundTestKit.h"
@@ -26,17 +26,17 @@ TEST_F(SoundVoiceTest, ModeOnePansAndAttenuatesByPositionAroundTheListener)
         float x, y, z;
         int32_t swap;
         int32_t pan;
-        int32_t volume;   // expected buffer volume
-        int32_t slack;    // the distance comes from an approximate 1/|L|
+        int32_t volume;  // expected buffer volume
+        int32_t slack;   // the distance comes from an approximate 1/|L|
     } cases[] = {
-        {0, 0, 1, 0, 0, 0, 0},            // ahead at 1: no pan, no attenuation
-        {1, 0, 0, 0, 1000, 0, 0},         // to the right
-        {-1, 0, 0, 0, -1000, 0, 0},       // to the left keeps its side
-        {-1, 0, 0, 1, 1000, 0, 0},        // swapped speakers
-        {0.6f, 0, 0.8f, 0, 360, 0, 0},    // lateral 0.6: 0.36 x 1000
-        {0.2f, 0, 0, 0, 0, 0, 0},         // within 0.25: never panned
-        {0, 0, 100, 0, 0, -7969, 20},     // far: about -7969
-        {0, 0, 10000, 0, 0, -10000, 0},   // beyond hearing
+        {0, 0, 1, 0, 0, 0, 0},           // ahead at 1: no pan, no attenuation
+        {1, 0, 0, 0, 1000, 0, 0},        // to the right
+        {-1, 0, 0, 0, -1000, 0, 0},      // to the left keeps its side
+        {-1, 0, 0, 1, 1000, 0, 0},       // swapped speakers
+        {0.6f, 0, 0.8f, 0, 360, 0, 0},   // lateral 0.6: 0.36 x 1000
+        {0.2f, 0, 0, 0, 0, 0, 0},        // within 0.25: never panned
+        {0, 0, 100, 0, 0, -7969, 20},    // far: about -7969
+        {0, 0, 10000, 0, 0, -10000, 0},  // beyond hearing
     };
     for (const Case& c : cases) {
         Snd().SetSwap(c.swap);

@@ -11,8 +11,8 @@ TEST(YBitArray, ReserveRoundsToSixteenWords)
         int words;
     };
     YBitArray a;
-    for (Case c : {Case{511, 16}, Case{100, 16}, Case{512, 32}, Case{0, 32}, Case{1023, 32},
-                   Case{1024, 48}, Case{5000, 160}}) {
+    for (Case c :
+         {Case{511, 16}, Case{100, 16}, Case{512, 32}, Case{0, 32}, Case{1023, 32}, Case{1024, 48}, Case{5000, 160}}) {
         BitArrayReserve(a, c.bit);
         EXPECT_EQ(a.wordCount, c.words) << c.bit;
     }

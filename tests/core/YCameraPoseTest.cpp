@@ -1,9 +1,9 @@
 #include "core/YCameraPose.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <initializer_list>
+
+#include <gtest/gtest.h>
 
 namespace {
 

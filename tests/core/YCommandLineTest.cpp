@@ -1,12 +1,12 @@
 #include "core/YCommandLine.h"
-#include "core/YPathVars.h"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include <unistd.h>
+#include "core/YPathVars.h"
 
 namespace {
 
@@ -41,7 +41,11 @@ struct Line {
 
 TEST(YCommandLine, Splitting)
 {
-    struct Case { const char* text; int capacity; Tokens want; } cases[] = {
+    struct Case {
+        const char* text;
+        int capacity;
+        Tokens want;
+    } cases[] = {
         {"a \"b c\" d", 100, {"a", "b c", "d"}},
         {"\"ab\"cd e", 100, {"ab", "cd", "e"}},
         {"a b c d", 3, {"a", "b"}},
@@ -95,7 +99,10 @@ TEST(YPathVars, DirFromProgramOrCurrentDirectory)
 {
     char cwd[2048];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    struct Case { const char* line; std::string dir; } cases[] = {
+    struct Case {
+        const char* line;
+        std::string dir;
+    } cases[] = {
         {"E:\\game\\run.exe", "E:\\game"},
         {"\"E:\\game\\run.exe\" -x", "E:\\game"},
         {"/opt/sv/scrapvolt", "/opt/sv"},
@@ -118,7 +125,7 @@ TEST(YPathVars, DefinitionsAndExpansion)
     EXPECT_EQ(l.Left(), (Tokens{"E:\\game\\run.exe", "tail"}));
     EXPECT_EQ(v.Find("x"), nullptr);
     EXPECT_EQ(v.Find("y"), nullptr);
-    EXPECT_STREQ(v.Find("data"), "D:\\d");          // one trailing separator removed
+    EXPECT_STREQ(v.Find("data"), "D:\\d");                        // one trailing separator removed
     EXPECT_STREQ(v.Expand("$(dir)\\obj\\"), "/srv/data\\obj\\");  // -def dir= overrides
     EXPECT_STREQ(v.Expand("$(DATA)\\a $(dir)"), "D:\\d\\a /srv/data");
     EXPECT_STREQ(v.Expand("plain"), "plain");

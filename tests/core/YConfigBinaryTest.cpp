@@ -1,19 +1,17 @@
-#include "core/YConfig.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/YConfig.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
-const std::string kHeader =
-    "#YI v1.0\n\n###################################################\n#\n# config file\n#\n"
-    "###################################################\n";
+const std::string kHeader = "#YI v1.0\n\n###################################################\n#\n# config file\n#\n"
+                            "###################################################\n";
 
 std::string Bytes(std::initializer_list<int> b)
 {
@@ -81,7 +79,9 @@ TEST(YConfigBinary, StringForm)
     }
     // Cut short: the count promises more bytes than there are.
     FILE* f = std::tmpfile();
-    std::fwrite("\x05" "ab", 1, 3, f);
+    std::fwrite("\x05"
+                "ab",
+                1, 3, f);
     std::rewind(f);
     std::string back;
     EXPECT_EQ(YConfig::ReadConfigString(f, back), 0);
@@ -114,11 +114,14 @@ TEST(YConfigBinary, KeyCountForm)
 TEST(YConfigBinary, HeaderChecks)
 {
     std::string body = Bytes({1, 1, 'k', 1, '7', 0});  // key k=7, no children
-    struct Case { std::string bytes; int ok; } cases[] = {
+    struct Case {
+        std::string bytes;
+        int ok;
+    } cases[] = {
         {Header(0, 100) + body, 1},
         {Header(0xDEADBEEF, 100) + body, 1},  // reserved word not checked
         {Header(0, 101) + body, 0},
-        {Header(0, 100).substr(0, 12), 0},     // short header
+        {Header(0, 100).substr(0, 12), 0},  // short header
         {"YConfiX" + Header(0, 100).substr(7) + body, 0},
     };
     for (const Case& cs : cases) {
@@ -141,9 +144,9 @@ TEST(YConfigBinary, BinaryKeysReplaceTextKeysAndCutFilesKeepWhatWasRead)
 {
     TempDir d;
     // Section "level" with key laps=9, then a child whose record is cut short.
-    std::string body = Bytes({0, 1, 5, 'l', 'e' ^ 'l', 'v' ^ 'e', 'e' ^ 'v', 'l' ^ 'e',
-                              1, 4, 'l', 'a' ^ 'l', 'p' ^ 'a', 's' ^ 'p', 1, '9',
-                              1, 1, 'c', 3});  // child "c" promising 3 keys, then nothing
+    std::string body = Bytes({0,         1,   5, 'l', 'e' ^ 'l', 'v' ^ 'e', 'e' ^ 'v',
+                              'l' ^ 'e', 1,   4, 'l', 'a' ^ 'l', 'p' ^ 'a', 's' ^ 'p',
+                              1,         '9', 1, 1,   'c',       3});  // child "c" promising 3 keys, then nothing
     d.Write("config.yb", Header(0, 100) + body);
     YConfig c;
     LoadLevels(c, d);
@@ -153,8 +156,8 @@ TEST(YConfigBinary, BinaryKeysReplaceTextKeysAndCutFilesKeepWhatWasRead)
     ASSERT_NE(level, nullptr);
     YConfigValue** laps = level->keys.Find("laps");
     ASSERT_NE(laps, nullptr);
-    EXPECT_EQ((*laps)->comment, nullptr);          // the text key's comment is gone
-    EXPECT_NE(c.OpenSection2("level", "c", 0), nullptr);  // the part read stays
+    EXPECT_EQ((*laps)->comment, nullptr);                        // the text key's comment is gone
+    EXPECT_NE(c.OpenSection2("level", "c", 0), nullptr);         // the part read stays
     EXPECT_STREQ(c.GetString("level", "best", "gone"), "gone");  // the record replaced the subtree
 }
 

@@ -1,10 +1,10 @@
 #include "core/YConfig.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -79,8 +79,8 @@ TEST(YConfig, Colors)
         {"255 128 0", 255, 128, 0},
         {"1 0.5 0", 255, 127, 0},
         {"300 -5 20", 255, 0, 20},
-        {"1 2", 9, 8, 7},           // two numbers: the default
-        {"001 000 001", 1, 0, 1},   // the writer's own form reads back as bytes
+        {"1 2", 9, 8, 7},          // two numbers: the default
+        {"001 000 001", 1, 0, 1},  // the writer's own form reads back as bytes
         // Far outside a byte: clamped as floats, never converted first.
         {"1e10 0 0", 255, 0, 0},
         {"-1e10 1e30 7", 0, 255, 7},

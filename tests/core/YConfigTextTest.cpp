@@ -1,16 +1,14 @@
-#include "core/YConfig.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "core/YConfig.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-const std::string kHeader =
-    "#YI v1.0\n\n###################################################\n#\n# config file\n#\n"
-    "###################################################\n";
+const std::string kHeader = "#YI v1.0\n\n###################################################\n#\n# config file\n#\n"
+                            "###################################################\n";
 
 YConfigValue* Key(YConfigSection* s, const char* key)
 {
@@ -56,14 +54,14 @@ TEST(YConfigText, KeyLinesAndComments)
     TempDir d;
     YConfig c;
     Parse(c, d,
-          kHeader +                       // lines 0..6
-          "\"k\" = \"v\\\"x\" # note\n"  // line 7
-          "\"plain\" = v\n"              // line 8: value not in quotes
-          "\n"                            // line 9: dropped
-          "#\n"                           // line 10: empty comment
-          "    \n"                        // line 11: dropped
-          "# hello\n"                     // line 12
-          "\"broken\n");                  // line 13: breaks off, nothing left
+          kHeader +                          // lines 0..6
+              "\"k\" = \"v\\\"x\" # note\n"  // line 7
+              "\"plain\" = v\n"              // line 8: value not in quotes
+              "\n"                           // line 9: dropped
+              "#\n"                          // line 10: empty comment
+              "    \n"                       // line 11: dropped
+              "# hello\n"                    // line 12
+              "\"broken\n");                 // line 13: breaks off, nothing left
     YConfigSection* root = c.Root();
     ASSERT_NE(Key(root, "k"), nullptr);
     EXPECT_STREQ(Key(root, "k")->value, "v\"x");

@@ -17,10 +17,7 @@ struct OtherLink {
     OtherLink* link;
 };
 
-void* Block(const char* text)
-{
-    return std::strcpy(static_cast<char*>(std::malloc(std::strlen(text) + 1)), text);
-}
+void* Block(const char* text) { return std::strcpy(static_cast<char*>(std::malloc(std::strlen(text) + 1)), text); }
 
 }  // namespace
 

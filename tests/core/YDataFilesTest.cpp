@@ -1,10 +1,10 @@
 #include "core/YDataFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YPathVars.h"
 #include "tests/support/TempDir.h"

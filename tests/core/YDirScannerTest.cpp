@@ -1,14 +1,14 @@
 // The directory scanner: extension lists, the walk and its stops.
 
-#include <gtest/gtest.h>
+#include "core/YDirScanner.h"
 
 #include <string>
-#include <vector>
-
 #include <unistd.h>
 #include <utime.h>
+#include <vector>
 
-#include "core/YDirScanner.h"
+#include <gtest/gtest.h>
+
 #include "core/YPathVars.h"
 #include "platform/PlatFile.h"
 #include "tests/support/TempDir.h"
@@ -63,10 +63,9 @@ TEST(DirScanner, ExtensionLists)
         const char* list;
         int match;
     } cases[] = {
-        {"JPG", textures, 1}, {"jp", textures, 0},   {"jpeg", textures, 1}, {"jpegx", textures, 1},
-        {"", textures, 0},    {"Ds2", textures, 1},  {"tg", textures, 0},   {"png", textures, 0},
-        {"y", "y|hi", 1},     {"yaml", "y|hi", 1},   {"HI", "y|hi", 1},     {"h", "y|hi", 0},
-        {"txt", "y|hi", 0},   {"a", "||a|", 1},      {"a", "", 0},
+        {"JPG", textures, 1}, {"jp", textures, 0}, {"jpeg", textures, 1}, {"jpegx", textures, 1}, {"", textures, 0},
+        {"Ds2", textures, 1}, {"tg", textures, 0}, {"png", textures, 0},  {"y", "y|hi", 1},       {"yaml", "y|hi", 1},
+        {"HI", "y|hi", 1},    {"h", "y|hi", 0},    {"txt", "y|hi", 0},    {"a", "||a|", 1},       {"a", "", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(YDirScanner::MatchExtension(c.ext, c.list), c.match) << c.ext << " in " << c.list;

@@ -1,11 +1,11 @@
 #include "core/YEventQueue.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -143,11 +143,7 @@ TEST(YEventQueue, TimedEventsFireInTimeOrderOnePerGet)
     ASSERT_EQ(c.q.Get(ev), 1);  // nothing due: the ring event
     EXPECT_EQ(ev.id, 50u);
     const Step steps[] = {
-        {1099, {}},
-        {1100, {100}},
-        {1250, {200}},
-        {1300, {300}},
-        {5000, {}},
+        {1099, {}}, {1100, {100}}, {1250, {200}}, {1300, {300}}, {5000, {}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.now);
@@ -202,11 +198,7 @@ TEST(YEventQueue, FireTimesOrderAcrossTheClockWrap)
         Ids delivered;
     };
     const Step steps[] = {
-        {0xFFFFFF7Fu, {}},
-        {0xFFFFFFF0u, {1}},
-        {0x0u, {3}},
-        {0xFFu, {}},
-        {0x100u, {2}},
+        {0xFFFFFF7Fu, {}}, {0xFFFFFFF0u, {1}}, {0x0u, {3}}, {0xFFu, {}}, {0x100u, {2}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.now);
@@ -375,7 +367,7 @@ TEST(YEventQueue, AQuitOutlivesAClear)
 TEST(YEventQueue, DefaultClockIsTheMonotonicClock)
 {
     YEventQueue q;
-    q.PostDelayed(1, -1);  // already due on any clock
+    q.PostDelayed(1, -1);          // already due on any clock
     q.PostDelayed(2, 0x10000000);  // three days on
     EXPECT_EQ(Drain(q), (Ids{1}));
     EXPECT_EQ(q.TimedCount(), 1);

@@ -1,12 +1,12 @@
 #include "core/YFileStream.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -224,8 +224,7 @@ TEST_F(YFileStreamTest, FailureInsideAndOutsideTheChunkLoop)
         std::vector<int32_t> reports;
     };
     const Case cases[] = {
-        {2500, false, 1, {1000}},
-        {1800, true, 0, {1000}},  // 1000 read, tail of 800 fails
+        {2500, false, 1, {1000}}, {1800, true, 0, {1000}},  // 1000 read, tail of 800 fails
     };
     std::vector<uint8_t> buf(2500);
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "core/YGraphicsBank.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YStr.h"
 #include "tests/support/BankFixtures.h"
@@ -25,8 +25,8 @@ TEST(RangesCollide, TouchingRangesDoNotCollideOverlappingOnesDo)
     } cases[] = {
         {{101, 10}, {111, 5}, false},  // Set bases 100 and 110: 101..110 and 111..115
         {{111, 5}, {101, 10}, false},
-        {{101, 10}, {110, 5}, true},   // share 110
-        {{101, 10}, {103, 2}, true},   // inside
+        {{101, 10}, {110, 5}, true},  // share 110
+        {{101, 10}, {103, 2}, true},  // inside
         {{103, 2}, {101, 10}, true},
         {{101, 10}, {101, 10}, true},
         {{101, 0}, {101, 10}, false},  // an empty range collides with nothing
@@ -166,7 +166,6 @@ TEST(YGraphicsBank, RefusesCorruptBanks)
         if (std::string(c.what) == "version 501") {
             EXPECT_NE(log.find(d.File("bad.bmb") + ": version 501, not 500"), std::string::npos) << log;
         }
-
     }
 }
 
@@ -204,13 +203,14 @@ TEST(YGraphicsBank, ChildMetaSetTakesItsParentsSetTable)
     std::string bytes = TinyGraphicsBank();
     ByteWriter b;
     b.Text(bytes.substr(0, 20)).I32(2).Text(bytes.substr(24, 24)).I32(1).Text(bytes.substr(52, 30));
-    b.Text(bytes.substr(kTinyMetaSetTable, 20));                 // MetaSet 11
-    b.Zeros(8).U32(0xFFFFFF00).U32(24).I32(11);                  // MetaSet 12: 24 bits, parent 11
+    b.Text(bytes.substr(kTinyMetaSetTable, 20));  // MetaSet 11
+    b.Zeros(8).U32(0xFFFFFF00).U32(24).I32(11);   // MetaSet 12: 24 bits, parent 11
     const std::string rest = bytes.substr(kTinyPalettes);
     // Everything after the MetaSet table moved 20 bytes: fix the offsets.
     std::string moved = b.Str() + rest;
     ByteWriter fixed;
-    fixed.Text(moved).Patch32(kTinyMetaSetTable + 8, uint32_t(kTinySetTable + 20))
+    fixed.Text(moved)
+        .Patch32(kTinyMetaSetTable + 8, uint32_t(kTinySetTable + 20))
         .Patch32(kTinySetTable + 20, uint32_t(kTinyBlock + 20));
     TempDir d;
     d.Write("two.bmb", fixed.Str());

@@ -19,8 +19,7 @@ TEST(YGrowArray, AddNGrowsByWholeSteps)
     };
     YGrowArray<uint32_t> a;
     a.step = 4;
-    for (Case c : {Case{1, 1, 4}, Case{3, 4, 4}, Case{1, 5, 8}, Case{10, 15, 16}, Case{0, 15, 16},
-                   Case{2, 17, 20}}) {
+    for (Case c : {Case{1, 1, 4}, Case{3, 4, 4}, Case{1, 5, 8}, Case{10, 15, 16}, Case{0, 15, 16}, Case{2, 17, 20}}) {
         uint32_t* first = UIntArrayAddN(a, c.n);
         EXPECT_EQ(first, a.data + c.count - c.n) << c.count;
         for (int i = 0; i < c.n; ++i)

@@ -40,10 +40,7 @@ struct Rec {
     void* w[4];
 };
 
-void* Word(intptr_t v)
-{
-    return reinterpret_cast<void*>(v);
-}
+void* Word(intptr_t v) { return reinterpret_cast<void*>(v); }
 
 /// Keys in iteration order (bucket order, then chain order).
 template <typename M, typename K, typename V>
@@ -58,15 +55,9 @@ std::vector<std::string> Walk(M& m)
     return keys;
 }
 
-std::vector<std::string> WalkKeys(YHashMap& m)
-{
-    return Walk<YHashMap, const char*, void*>(m);
-}
+std::vector<std::string> WalkKeys(YHashMap& m) { return Walk<YHashMap, const char*, void*>(m); }
 
-std::vector<std::string> WalkKeys(ConfigMap& m)
-{
-    return Walk<ConfigMap, const char*, Item*>(m);
-}
+std::vector<std::string> WalkKeys(ConfigMap& m) { return Walk<ConfigMap, const char*, Item*>(m); }
 
 }  // namespace
 
@@ -253,8 +244,7 @@ TEST(YHashMap, IterationAgainstRemoveAndInsert)
     Item item(&t, 0);
     for (const char* k : {"key153", "key134", "key115", "key1", "key116", "key2"})
         c.Insert(k, &item);
-    EXPECT_EQ(WalkKeys(c),
-              (std::vector<std::string>{"key1", "key115", "key134", "key153", "key2", "key116"}));
+    EXPECT_EQ(WalkKeys(c), (std::vector<std::string>{"key1", "key115", "key134", "key153", "key2", "key116"}));
 
     const char* k;
     Item* v;

@@ -1,16 +1,16 @@
-#include "core/YGeodesicSphere.h"
 #include "core/YMath.h"
-#include "core/YMathTables.h"
-#include "core/YMatrix34.h"
-#include "core/YMipChain.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/YGeodesicSphere.h"
+#include "core/YMathTables.h"
+#include "core/YMatrix34.h"
+#include "core/YMipChain.h"
 #include "platform/PlatRand.h"
 
 namespace {
@@ -158,12 +158,14 @@ TEST(YMatrix34, EulerRotations)
         std::initializer_list<float> image;
     };
     const Case cases[] = {
+        // clang-format off
         {kPi / 2, 0, 0, 1, {0, 0, -1}},  // about x: y -> -z
         {kPi / 2, 0, 0, 2, {0, 1, 0}},
         {0, kPi / 2, 0, 0, {0, 0, 1}},   // about y: x -> z
         {0, kPi / 2, 0, 2, {-1, 0, 0}},
         {0, 0, kPi / 2, 0, {0, -1, 0}},  // about z: x -> -y
         {0, 0, kPi / 2, 1, {1, 0, 0}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axis);
@@ -299,10 +301,9 @@ TEST(YMath, RectsOverlap)
         bool overlap;
     };
     const Case cases[] = {
-        {{5, 5, 15, 15}, true},   {{-5, -5, 1, 1}, true},  {{2, 2, 3, 3}, true},
+        {{5, 5, 15, 15}, true},   {{-5, -5, 1, 1}, true},   {{2, 2, 3, 3}, true},
         {{10, 0, 20, 10}, false}, {{0, 10, 10, 20}, false},  // touching edges
-        {{-5, 0, 0, 10}, false},  {{0, -5, 10, 0}, false},
-        {{20, 20, 30, 30}, false},
+        {{-5, 0, 0, 10}, false},  {{0, -5, 10, 0}, false},  {{20, 20, 30, 30}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.b[0]);
@@ -378,7 +379,8 @@ TEST(YMathTables, ClampAndByteToFloat)
         int v;
         uint8_t clamped;
     };
-    const Case cases[] = {{-256, 0}, {-10, 0}, {-1, 0}, {0, 0}, {128, 128}, {255, 255}, {256, 255}, {300, 255}, {511, 255}};
+    const Case cases[] = {{-256, 0},  {-10, 0},   {-1, 0},    {0, 0},    {128, 128},
+                          {255, 255}, {256, 255}, {300, 255}, {511, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
         EXPECT_EQ(ClampByte(c.v), c.clamped);
@@ -415,21 +417,27 @@ TEST(YMipChain, AveragesTheBlocksThatExist)
     std::vector<uint8_t> img = {10, 20, 30, 13, 25, 40, 100, 200, 255};
     img.resize(MipChainBytes(3, 1, 0, 3), 0xEE);
     BuildMipChain24(img.data(), 3, 1, 0);
+    // clang-format off
     const std::vector<uint8_t> want24 = {10, 20, 30, 13, 25, 40, 100, 200, 255,
                                          11, 22, 35, 100, 200, 255,  // (10+13)>>1 ...
                                          55, 111, 145};
+    // clang-format on
     EXPECT_EQ(img, want24);
 
     // 3x3, 8 bits: four, two, two and one pixels per block.
+    // clang-format off
     std::vector<uint8_t> g = {1, 2, 9,
                               4, 8, 7,
                               5, 6, 250};
+    // clang-format on
     g.resize(MipChainBytes(3, 3, 0, 1));
     BuildMipChain8(g.data(), 3, 3, 0);
+    // clang-format off
     const std::vector<uint8_t> want8 = {1, 2, 9, 4, 8, 7, 5, 6, 250,
                                         3, 8,     // (1+2+4+8)>>2, (9+7)>>1
                                         5, 250,   // (5+6)>>1, 250
                                         66};      // (3+8+5+250)>>2
+    // clang-format on
     EXPECT_EQ(g, want8);
 
     // Starting from level 1 of a 6x6 image (3x3 in the buffer) gives the

@@ -1,9 +1,9 @@
 #include "core/YMusicBank.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YStr.h"
 #include "tests/support/BankFixtures.h"

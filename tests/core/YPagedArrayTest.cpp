@@ -69,8 +69,8 @@ TEST(YPagedArray, Resize8)
         int pages;
     };
     YPagedArray<8> a;
-    for (Case c : {Case{1, 1}, Case{1024, 1}, Case{1025, 2}, Case{5000, 5}, Case{10, 5}, Case{5120, 5},
-                   Case{5121, 6}}) {
+    for (Case c :
+         {Case{1, 1}, Case{1024, 1}, Case{1025, 2}, Case{5000, 5}, Case{10, 5}, Case{5120, 5}, Case{5121, 6}}) {
         a.Resize8(c.n);
         EXPECT_EQ(a.Count(), c.n) << c.n;
         EXPECT_EQ(a.PageCount(), c.pages) << c.n;

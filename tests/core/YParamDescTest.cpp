@@ -1,8 +1,8 @@
 #include "core/YParamDesc.h"
 
-#include "core/YConfig.h"
-
 #include <gtest/gtest.h>
+
+#include "core/YConfig.h"
 
 namespace {
 
@@ -27,7 +27,10 @@ TEST(YParamDesc, DefaultsAndClampedLoads)
     EXPECT_FLOAT_EQ(v[0], 0.5f);
     EXPECT_FLOAT_EQ(v[3], 4.0f);
 
-    struct Case { const char* stored; float want; } cases[] = {{"25", 10}, {"-3", 0}, {"7.5", 7.5f}, {nullptr, 0.5f}};
+    struct Case {
+        const char* stored;
+        float want;
+    } cases[] = {{"25", 10}, {"-3", 0}, {"7.5", 7.5f}, {nullptr, 0.5f}};
     for (const Case& c : cases) {
         YConfig cfg;
         if (c.stored)
@@ -64,9 +67,9 @@ TEST(YParamDesc, LoadSelectedClampsTheSelector)
     }
     float v[4] = {};
     YParamDesc::LoadSelected(cfg, h, v, 4, kTable, kRows);
-    EXPECT_FLOAT_EQ(v[0], 1.0f);  // selector 0
-    EXPECT_FLOAT_EQ(v[1], 1.0f);  // selector 1
-    EXPECT_FLOAT_EQ(v[2], 1.0f);  // selector 5 reads the third handle
-    EXPECT_FLOAT_EQ(v[3], 0.0f);  // the later row of id 3 wins, selector 0
+    EXPECT_FLOAT_EQ(v[0], 1.0f);                          // selector 0
+    EXPECT_FLOAT_EQ(v[1], 1.0f);                          // selector 1
+    EXPECT_FLOAT_EQ(v[2], 1.0f);                          // selector 5 reads the third handle
+    EXPECT_FLOAT_EQ(v[3], 0.0f);                          // the later row of id 3 wins, selector 0
     EXPECT_STREQ(cfg.GetString("h0", "count", ""), "2");  // selector -1 read the first handle
 }

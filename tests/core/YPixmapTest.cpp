@@ -1,14 +1,14 @@
 #include "core/YPixmap.h"
 
-#include "core/YJpeg.h"
-#include "tools/mkdata/banks/PixmapEncode.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/YJpeg.h"
+#include "tools/mkdata/banks/PixmapEncode.h"
 
 namespace {
 
@@ -18,6 +18,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes Hand(uint16_t flags, uint16_t width, uint16_t height, std::initializer_list<uint8_t> data)
 {
     const uint32_t size = uint32_t(20 + data.size() + 3);
+    // clang-format off
     Bytes r = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
                uint8_t(flags), uint8_t(flags >> 8),
                0x05, 0x00,  // palette number 5
@@ -25,6 +26,7 @@ Bytes Hand(uint16_t flags, uint16_t width, uint16_t height, std::initializer_lis
                uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8),
                0x34, 0x12, 0x78, 0x56,  // stored x, y
                0xCC, 0xDD};
+    // clang-format on
     r.insert(r.end(), data);
     r.insert(r.end(), {0, 0, 0});
     return r;
@@ -35,15 +37,9 @@ uint32_t Rd32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint16_t Rd16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
+uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-Bytes Tail(const Bytes& b, size_t from)
-{
-    return Bytes(b.begin() + from, b.end());
-}
+Bytes Tail(const Bytes& b, size_t from) { return Bytes(b.begin() + from, b.end()); }
 
 // Decodes into a fresh buffer with guard bytes behind the given capacity; the
 // result is the decoded record (empty on failure). The guard must survive.
@@ -92,11 +88,10 @@ std::vector<RawCase> RawCases()
     const Bytes plain16 = Hand(16, 2, 1, {0x1F, 0x0C, 0x00, 0xF8});
     const Bytes alpha24 = Hand(0x118, 1, 1, {0xFF, 0x80, 0x08, 0x40});
     const Bytes alpha16 = Hand(0x110, 1, 1, {0x1F, 0x0C, 0x40});
-    const Bytes runs24 = Hand(0x918, 4, 2, {0, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0,
-                                            0x01, 0x40, 0xFF, 0x80, 0x08, 0x80, 0x07, 0x03, 0xFF, 0x20,
-                                            0xC3});
-    const Bytes runs16 = Hand(0x910, 4, 2, {0, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0,
-                                            0x01, 0x40, 0x1F, 0x0C, 0x80, 0x00, 0xF8, 0x20, 0xC3});
+    const Bytes runs24 = Hand(0x918, 4, 2, {0,    0,    0,    0,    10,   0,    0,    0,    11,   0,    0,   0,
+                                            0x01, 0x40, 0xFF, 0x80, 0x08, 0x80, 0x07, 0x03, 0xFF, 0x20, 0xC3});
+    const Bytes runs16 =
+        Hand(0x910, 4, 2, {0, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 0x01, 0x40, 0x1F, 0x0C, 0x80, 0x00, 0xF8, 0x20, 0xC3});
     return {
         {"plain24_to15", plain24, 15, Hand(15, 2, 1, {0x1F, 0x06, 0x00, 0x7C})},
         {"plain24_to16", plain24, 16, plain16},
@@ -113,19 +108,19 @@ std::vector<RawCase> RawCases()
         {"alpha16_to15", alpha16, 15, Hand(0x10F, 1, 1, {0x1F, 0x06, 0x40})},
         {"alpha16_to24", alpha16, 24, Hand(0x118, 1, 1, {0xF8, 0x80, 0x08, 0x40})},
         {"alpha16_to32", alpha16, 32, Hand(0x118, 1, 1, {0xF8, 0x80, 0x08, 0x40})},
-        {"runs24_to15", runs24, 15, Hand(0x90F, 4, 2, {0, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0,
-                                                       0x01, 0x40, 0x1F, 0x06, 0x80, 0x00, 0x7C, 0x20, 0xC3})},
+        {"runs24_to15", runs24, 15,
+         Hand(0x90F, 4, 2, {0, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 0x01, 0x40, 0x1F, 0x06, 0x80, 0x00, 0x7C, 0x20, 0xC3})},
         {"runs24_to16", runs24, 16, runs16},
         {"runs24_to24", runs24, 24, {}},
-        {"runs24_to32", runs24, 32, Hand(0x918, 4, 2, {0, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0,
-                                                       0x01, 0x40, 0xFF, 0x80, 0x08, 0xFF,
-                                                       0x80, 0x07, 0x03, 0xFF, 0x20, 0xC3})},
-        {"runs16_to24", runs16, 24, Hand(0x918, 4, 2, {0, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0,
-                                                       0x01, 0x40, 0xF8, 0x80, 0x08,
-                                                       0x80, 0x00, 0x00, 0xF8, 0x20, 0xC3})},
-        {"runs16_to32", runs16, 32, Hand(0x918, 4, 2, {0, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0,
-                                                       0x01, 0x40, 0xF8, 0x80, 0x08, 0xFF,
-                                                       0x80, 0x00, 0x00, 0xF8, 0x20, 0xC3})},
+        {"runs24_to32", runs24, 32,
+         Hand(0x918, 4, 2, {0,    0,    0,    0,    11,   0,    0,    0,    12,   0,    0,    0,
+                            0x01, 0x40, 0xFF, 0x80, 0x08, 0xFF, 0x80, 0x07, 0x03, 0xFF, 0x20, 0xC3})},
+        {"runs16_to24", runs16, 24,
+         Hand(0x918, 4, 2, {0,    0,    0,    0,    10,   0,    0,    0,    11,   0,    0,   0,
+                            0x01, 0x40, 0xF8, 0x80, 0x08, 0x80, 0x00, 0x00, 0xF8, 0x20, 0xC3})},
+        {"runs16_to32", runs16, 32,
+         Hand(0x918, 4, 2, {0,    0,    0,    0,    11,   0,    0,    0,    12,   0,    0,    0,
+                            0x01, 0x40, 0xF8, 0x80, 0x08, 0xFF, 0x80, 0x00, 0x00, 0xF8, 0x20, 0xC3})},
         {"mask_kept", Hand(0x809, 3, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0x80, 0x00, 0x10}), 16, {}},
         {"indexed_kept", Hand(8, 2, 1, {7, 9}), 24, {}},
         {"other_target_16_kept", plain16, 8, {}},
@@ -153,8 +148,7 @@ TEST(YPixmapTest, ConversionIntoAnOverlappingDestination)
         for (size_t shift : {1u, 5u, 24u}) {
             Bytes block(shift + c.src.size() + 64, 0);
             std::memcpy(block.data() + shift, c.src.data(), c.src.size());
-            ASSERT_EQ(DecodePixmap(block.data() + shift, c.src.size(), block.data(), block.size(),
-                                   c.target), 1);
+            ASSERT_EQ(DecodePixmap(block.data() + shift, c.src.size(), block.data(), block.size(), c.target), 1);
             EXPECT_EQ(Bytes(block.begin(), block.begin() + want.size()), want);
         }
     }
@@ -181,29 +175,23 @@ TEST(YPixmapTest, BadRecordsAreRefused)
         {"plain24_pixels_past_size", Hand(24, 100, 100, {1, 2, 3}), 0, 16, 1 << 20},
         {"row_table_past_size", Hand(0x910, 1, 60000, {0, 0, 0, 0}), 0, 24, 1 << 20},
         {"row_end_past_runs", Hand(0x910, 2, 1, {0, 0, 0, 0, 9, 0, 0, 0, 0x40, 0x1F, 0x0C}), 0, 24, 4096},
-        {"row_ends_decreasing", Hand(0x910, 2, 2, {0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0,
-                                                   0x40, 0x1F, 0x0C}), 0, 24, 4096},
+        {"row_ends_decreasing", Hand(0x910, 2, 2, {0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0x40, 0x1F, 0x0C}), 0, 24, 4096},
         {"run_past_the_width", Hand(0x910, 2, 1, {0, 0, 0, 0, 1, 0, 0, 0, 0x02}), 0, 24, 4096},
-        {"runs_sum_past_the_width", Hand(0x910, 2, 1, {0, 0, 0, 0, 4, 0, 0, 0,
-                                                       0x01, 0x40, 0x1F, 0x0C}), 0, 15, 4096},
+        {"runs_sum_past_the_width", Hand(0x910, 2, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0x01, 0x40, 0x1F, 0x0C}), 0, 15, 4096},
         // Row 0 ends after one pixel, but its run claims two: the second
         // pixel would come from row 1's bytes.
-        {"run_crossing_into_the_next_row", Hand(0x910, 2, 2, {0, 0, 0, 0, 3, 0, 0, 0, 6, 0, 0, 0,
-                                                              0x41, 0x1F, 0x0C, 0x40, 0x00, 0xF8}),
-         0, 24, 4096},
-        {"truncated_alpha_run", Hand(0x918, 1, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0x80, 0xFF, 0x80, 0x08}),
-         0, 16, 4096},
+        {"run_crossing_into_the_next_row",
+         Hand(0x910, 2, 2, {0, 0, 0, 0, 3, 0, 0, 0, 6, 0, 0, 0, 0x41, 0x1F, 0x0C, 0x40, 0x00, 0xF8}), 0, 24, 4096},
+        {"truncated_alpha_run", Hand(0x918, 1, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0x80, 0xFF, 0x80, 0x08}), 0, 16, 4096},
         {"destination_too_small", Hand(16, 2, 1, {0x1F, 0x0C, 0x00, 0xF8}), 0, 32, 30},
-        {"runs_destination_too_small", Hand(0x910, 2, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0x40, 0x1F, 0x0C}),
-         0, 32, 30},
+        {"runs_destination_too_small", Hand(0x910, 2, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0x40, 0x1F, 0x0C}), 0, 32, 30},
         {"copy_destination_too_small", Hand(16, 2, 1, {0x1F, 0x0C, 0x00, 0xF8}), 0, 16, 26},
         {"jpeg_garbage", Hand(0x4018, 2, 2, {0xFF, 0xD8, 0x12, 0x34, 0x56}), 0, 16, 4096},
         {"jpeg_empty_image", Hand(0x4018, 0, 0, {0xFF, 0xD8}), 0, 24, 4096},
-        {"jpeg_alpha_layer_past_size", Hand(0x4918, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0,
-                                                           0, 0, 0, 0}), 0, 16, 4096},
-        {"jpeg_alpha_layer_below_table", Hand(0x4918, 1, 4, {0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0,
-                                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-         0, 16, 4096},
+        {"jpeg_alpha_layer_past_size", Hand(0x4918, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0}), 0, 16,
+         4096},
+        {"jpeg_alpha_layer_below_table",
+         Hand(0x4918, 1, 4, {0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0, 16, 4096},
         {"jpeg_mask_size_past_capacity", Hand(0x4008, 1, 1, {0xF0, 0xFF, 0, 0, 0xFF, 0xD8}), 0, 16, 4096},
         {"jpeg_mask_size_below_table", Hand(0x4008, 1, 4, {8, 0, 0, 0, 0xFF, 0xD8}), 0, 16, 4096},
     };
@@ -246,8 +234,7 @@ TEST(YPixmapTest, CopiedRecordsAreCheckedToo)
         {"index_literal_past_row", Hand(0x808, 4, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0x03, 1, 2}), 24},
         {"indexed_alpha_run_past_row", Hand(0x908, 1, 1, {0, 0, 0, 0, 2, 0, 0, 0, 0x80, 1}), 16},
         {"grey_run_past_width", Hand(0x1808, 2, 1, {0, 0, 0, 0, 2, 0, 0, 0, 3, 9}), 16},
-        {"grey_long_run_past_width", Hand(0x1808, 200, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0x2C, 0x01, 9}),
-         16},
+        {"grey_long_run_past_width", Hand(0x1808, 200, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0x2C, 0x01, 9}), 16},
         {"grey_run_without_value", Hand(0x1808, 2, 1, {0, 0, 0, 0, 1, 0, 0, 0, 2}), 16},
         {"mask_literal_past_row", Hand(0x809, 4, 1, {0, 0, 0, 0, 2, 0, 0, 0, 0x03, 1}), 16},
         {"mask_runs_past_width", Hand(0x809, 4, 1, {0, 0, 0, 0, 1, 0, 0, 0, 0x84}), 16},
@@ -317,10 +304,8 @@ TEST(YPixmapTest, PackRgb565ClampsEachPart)
         uint32_t want;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0x000000},
-        {255, 255, 255, 0x7F, 0x7FFFFF},
-        {8, 4, 8, 1, 0x010821},
-        {0x08, 0x80, 0xFF, 0x40, 0x400C1F},
+        {0, 0, 0, 0, 0x000000},        {255, 255, 255, 0x7F, 0x7FFFFF},
+        {8, 4, 8, 1, 0x010821},        {0x08, 0x80, 0xFF, 0x40, 0x400C1F},
         {300, 256, 1000, 0, 0x00FFFF},  // above the range: 31, 63, 31
         {-1, -100, -8, 0, 0x000000},    // below the range: 0
         {-5, 300, 7, 0xAB, 0xAB07E0},
@@ -338,15 +323,12 @@ PixmapImage Gradient(int w, int h)
     PixmapImage img(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.At(x, y) = 0xFF000000u | uint32_t(40 + 4 * x) << 16 | uint32_t(60 + 5 * y) << 8 |
-                           uint32_t(200 - 2 * x - y);
+            img.At(x, y) =
+                0xFF000000u | uint32_t(40 + 4 * x) << 16 | uint32_t(60 + 5 * y) << 8 | uint32_t(200 - 2 * x - y);
     return img;
 }
 
-int Channel(uint32_t p, int shift)
-{
-    return int((p >> shift) & 0xFF);
-}
+int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
 
 void ExpectNear(uint32_t want, int blue, int green, int red, int tolerance)
 {
@@ -366,8 +348,7 @@ TEST(YPixmapTest, JpegRoundTripToEveryTarget)
     struct Target {
         int target, format, bpp, tolerance;
     };
-    for (const Target t : {Target{15, 15, 2, 16}, Target{16, 16, 2, 16}, Target{24, 24, 3, 8},
-                           Target{32, 24, 4, 8}}) {
+    for (const Target t : {Target{15, 15, 2, 16}, Target{16, 16, 2, 16}, Target{24, 24, 3, 8}, Target{32, 24, 4, 8}}) {
         SCOPED_TRACE(t.target);
         const Bytes out = Decode(rec, t.target);
         ASSERT_FALSE(out.empty());
@@ -475,8 +456,7 @@ TEST(YPixmapTest, TruncatedJpegDecodesToFullSize)
     const Bytes out = Decode(cut, 24);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(Rd32(out.data()), uint32_t(64 * 64 * 3 + 23));
-    ExpectNear(img.At(5, 2), out[20 + (2 * 64 + 5) * 3], out[21 + (2 * 64 + 5) * 3],
-               out[22 + (2 * 64 + 5) * 3], 8);
+    ExpectNear(img.At(5, 2), out[20 + (2 * 64 + 5) * 3], out[21 + (2 * 64 + 5) * 3], out[22 + (2 * 64 + 5) * 3], 8);
 
     YJpegDecoder decoder;
     ASSERT_TRUE(decoder.Start(cut.data() + 20, size - 23, YJpegColor::Bgr, YJpegDct::FastInt, 64, 64));
@@ -527,8 +507,8 @@ TEST(YPixmapTest, JpegWithAlphaBuildsRunsForEveryTarget)
     for (bool premultiply : {false, true}) {
         const uint16_t flags = uint16_t(0x4918 | (premultiply ? 0x200 : 0));
         const Bytes rec = JpegAlphaRecord(flags, layer, colour, 8, 8);
-        for (const Target t : {Target{15, 15, 2, 3}, Target{16, 16, 2, 3}, Target{24, 24, 3, 4},
-                               Target{32, 24, 4, 4}}) {
+        for (const Target t :
+             {Target{15, 15, 2, 3}, Target{16, 16, 2, 3}, Target{24, 24, 3, 4}, Target{32, 24, 4, 4}}) {
             SCOPED_TRACE(testing::Message() << "target " << t.target << " premultiply " << premultiply);
             const Bytes out = Decode(rec, t.target);
             ASSERT_FALSE(out.empty());
@@ -611,8 +591,7 @@ TEST(YPixmapTest, JpegMaskBecomesMaskRuns)
     for (int y = 0; y <= h; ++y)
         EXPECT_EQ(Rd32(out.data() + 20 + 4 * y), uint32_t(y * row.size()));
     for (int y = 0; y < h; ++y)
-        EXPECT_EQ(Bytes(out.begin() + 24 + 4 * h + y * row.size(),
-                        out.begin() + 24 + 4 * h + (y + 1) * row.size()),
+        EXPECT_EQ(Bytes(out.begin() + 24 + 4 * h + y * row.size(), out.begin() + 24 + 4 * h + (y + 1) * row.size()),
                   row);
     EXPECT_EQ(DecodeInPlace(rec, 24), out);
 
@@ -659,10 +638,10 @@ TEST(YPixmapTest, EncodersWriteTheStoredLayout)
     const Case cases[] = {
         {PixmapEncoding::Rgb565, header(Hand(16, 3, 1, {0xAA, 0x11, 0x1F, 0x0C, 0x00, 0xF8}))},
         {PixmapEncoding::Rgb555, header(Hand(15, 3, 1, {0xCA, 0x08, 0x1F, 0x06, 0x00, 0x7C}))},
-        {PixmapEncoding::Bgr24Alpha, header(Hand(0x118, 3, 1, {0x56, 0x34, 0x12, 0x00, 0xFF, 0x80, 0x08, 0xFF,
-                                                               0x07, 0x03, 0xFF, 0x40}))},
-        {PixmapEncoding::Rgb565Runs, header(Hand(0x910, 3, 1, {0, 0, 0, 0, 8, 0, 0, 0, 0x00, 0x40, 0x1F, 0x0C,
-                                                               0x80, 0x00, 0xF8, 0xBF}))},
+        {PixmapEncoding::Bgr24Alpha,
+         header(Hand(0x118, 3, 1, {0x56, 0x34, 0x12, 0x00, 0xFF, 0x80, 0x08, 0xFF, 0x07, 0x03, 0xFF, 0x40}))},
+        {PixmapEncoding::Rgb565Runs,
+         header(Hand(0x910, 3, 1, {0, 0, 0, 0, 8, 0, 0, 0, 0x00, 0x40, 0x1F, 0x0C, 0x80, 0x00, 0xF8, 0xBF}))},
         {PixmapEncoding::MaskRuns, header(Hand(0x809, 3, 1, {0, 0, 0, 0, 4, 0, 0, 0, 0x80, 0x01, 0x00, 0xBF}))},
     };
     for (const Case& c : cases)
@@ -796,8 +775,7 @@ TEST(YPixmapTest, EveryEncodingRoundTrips)
             const uint32_t wantAlpha = c.alphaKept ? want >> 24 : 255;
             ASSERT_NEAR(int(px[i] >> 24), int(wantAlpha), c.alphaTolerance) << i;
             if (c.colourTolerance >= 0 && (px[i] >> 24) != 0)
-                ExpectNear(want, Channel(px[i], 0), Channel(px[i], 8), Channel(px[i], 16),
-                           c.colourTolerance);
+                ExpectNear(want, Channel(px[i], 0), Channel(px[i], 8), Channel(px[i], 16), c.colourTolerance);
         }
     }
 }

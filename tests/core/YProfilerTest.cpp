@@ -1,8 +1,8 @@
 #include "core/YProfiler.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(YProfiler, WindowSettlesNearOneSecond)
         float window;  // expected, within stepMs
     };
     const Case cases[] = {
-        {10, 50, 0.5f},    // still counted from Reset
+        {10, 50, 0.5f},  // still counted from Reset
         {10, 501, 1.0f},
         {7, 600, 1.0f},
         {30, 200, 1.0f},

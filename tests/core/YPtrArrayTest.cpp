@@ -22,10 +22,7 @@ struct Derived : Logged {
     int* flag;
 };
 
-void* Block(const char* text)
-{
-    return std::strcpy(static_cast<char*>(std::malloc(std::strlen(text) + 1)), text);
-}
+void* Block(const char* text) { return std::strcpy(static_cast<char*>(std::malloc(std::strlen(text) + 1)), text); }
 
 }  // namespace
 

@@ -33,10 +33,10 @@ TEST(YStr, SameConversionsComparesTheArgumentsAFormatReads)
         {"%d bits in %s", "An attempt in %d bits in %s", true},
         {"%5d bitu v %-10s", "%d bits in %s", true},  // width and flags may differ
         {"%s bits", "%d bits in %s", false},
-        {"%s %d", "%d %s", false},                    // order matters
+        {"%s %d", "%d %s", false},  // order matters
         {"100%% %d", "%d", true},
         {"%ld", "%d", false},
-        {"%.*s", "%s", false},                        // '*' reads an int too
+        {"%.*s", "%s", false},  // '*' reads an int too
         {"%.*s", "%.*s", true},
         {"no conversion", "none", true},
         {"ends in %", "ends in", false},

@@ -1,12 +1,11 @@
 #include "core/YWaveBank.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/BankFixtures.h"
 #include "tests/support/BankInTempDir.h"
@@ -60,13 +59,8 @@ TEST(YWaveBank, RangeReadsAreCutToTheSampleAndToTheLimit)
         int32_t expect;
         uint8_t first;
     } cases[] = {
-        {100, -1, 50, 100},
-        {0, 20, 20, 0},
-        {140, 20, 10, 140},
-        {149, -1, 1, 149},
-        {150, -1, 0, 0},  // nothing left
-        {0, 0, 0, 0},
-        {0, -2, 0, 0},    // a negative limit other than -1 reads nothing
+        {100, -1, 50, 100}, {0, 20, 20, 0}, {140, 20, 10, 140}, {149, -1, 1, 149}, {150, -1, 0, 0},  // nothing left
+        {0, 0, 0, 0},       {0, -2, 0, 0},  // a negative limit other than -1 reads nothing
     };
     for (const Case& c : cases) {
         buf.assign(buf.size(), 0);

@@ -3,9 +3,9 @@
 // the 0..1 depth range, culling, the stage cascade, alpha test, fog,
 // multisampled and 16-bit back buffers, index buffers with a base vertex.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "tests/dx8/D3D8TestDevice.h"
 

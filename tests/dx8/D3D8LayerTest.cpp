@@ -3,9 +3,9 @@
 // default states, buffer locks, Reset, a lost device, the warnings, vertex
 // declarations and texture levels.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "tests/dx8/D3D8TestDevice.h"
 
@@ -49,11 +49,10 @@ TEST_F(RecordingDeviceTest, SupportChecksFollowTheSupportSets)
     } cases[] = {
         {"X8R8G8B8 windowed on the desktop's format",
          d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 1), D3D_OK},
-        {"R5G6B5 windowed on a 32-bit desktop", d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, 1),
-         D3DERR_NOTAVAILABLE},
+        {"R5G6B5 windowed on a 32-bit desktop",
+         d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, 1), D3DERR_NOTAVAILABLE},
         {"R5G6B5 full screen", d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, 0), D3D_OK},
-        {"X1R5G5B5 full screen", d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, 0),
-         D3D_OK},
+        {"X1R5G5B5 full screen", d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, 0), D3D_OK},
         {"R8G8B8 display", d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R8G8B8, D3DFMT_R8G8B8, 0),
          D3DERR_NOTAVAILABLE},
         {"the reference device", d3d->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 1),
@@ -88,8 +87,8 @@ TEST_F(RecordingDeviceTest, SupportChecksFollowTheSupportSets)
          d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE,
                                 D3DFMT_X8R8G8B8),
          D3D_OK},
-        {"two samples", d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_2_SAMPLES),
-         D3D_OK},
+        {"two samples",
+         d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_2_SAMPLES), D3D_OK},
         {"three samples",
          d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_3_SAMPLES),
          D3DERR_NOTAVAILABLE},
@@ -108,8 +107,7 @@ TEST_F(RecordingDeviceTest, TheReportReplacesTheSupportSets)
     r.depthFormats = std::vector<D3DFORMAT>{D3DFMT_D16};
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5),
               D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
-              D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), D3D_OK);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_4_SAMPLES),
               D3DERR_NOTAVAILABLE);
     EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8),
@@ -149,8 +147,18 @@ TEST_F(RecordingDeviceTest, CreateDeviceRefusesWhatTheSetsLack)
         const char* what;
         D3DPRESENT_PARAMETERS p;
     } cases[] = {
-        {"D32 depth", [] { auto p = WindowedParams(); p.AutoDepthStencilFormat = D3DFMT_D32; return p; }()},
-        {"three samples", [] { auto p = WindowedParams(); p.MultiSampleType = D3DMULTISAMPLE_3_SAMPLES; return p; }()},
+        {"D32 depth",
+         [] {
+             auto p = WindowedParams();
+             p.AutoDepthStencilFormat = D3DFMT_D32;
+             return p;
+         }()},
+        {"three samples",
+         [] {
+             auto p = WindowedParams();
+             p.MultiSampleType = D3DMULTISAMPLE_3_SAMPLES;
+             return p;
+         }()},
         {"samples with flip",
          [] {
              auto p = WindowedParams();
@@ -159,11 +167,16 @@ TEST_F(RecordingDeviceTest, CreateDeviceRefusesWhatTheSetsLack)
              return p;
          }()},
         {"R8G8B8 back buffer", WindowedParams(D3DFMT_R8G8B8)},
-        {"full screen without a size", [] { auto p = WindowedParams(); p.Windowed = 0; return p; }()},
+        {"full screen without a size",
+         [] {
+             auto p = WindowedParams();
+             p.Windowed = 0;
+             return p;
+         }()},
     };
     for (auto c : cases) {
-        EXPECT_TRUE(Failed(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &c.p,
-                                             &device)))
+        EXPECT_TRUE(
+            Failed(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &c.p, &device)))
             << c.what;
         EXPECT_EQ(device, nullptr) << c.what;
     }
@@ -176,12 +189,15 @@ TEST_F(RecordingDeviceTest, ADeviceStartsWithTheDocumentedDefaultStates)
         D3DRENDERSTATETYPE state;
         DWORD value;
     } render[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},      {D3DRS_FILLMODE, D3DFILL_SOLID},   {D3DRS_ZWRITEENABLE, 1},
-        {D3DRS_SRCBLEND, D3DBLEND_ONE},   {D3DRS_DESTBLEND, D3DBLEND_ZERO},  {D3DRS_CULLMODE, D3DCULL_CCW},
-        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},  {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},  {D3DRS_ALPHABLENDENABLE, 0},
-        {D3DRS_LIGHTING, 1},              {D3DRS_FOGEND, FloatBits(1.0f)},   {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
-        {D3DRS_COLORWRITEENABLE, 0xF},    {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF}, {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-        {D3DRS_STENCILFUNC, D3DCMP_ALWAYS}, {D3DRS_FOGTABLEMODE, D3DFOG_NONE}, {D3DRS_CLIPPING, 1},
+        {D3DRS_ZENABLE, D3DZB_TRUE},       {D3DRS_FILLMODE, D3DFILL_SOLID},
+        {D3DRS_ZWRITEENABLE, 1},           {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO},  {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},   {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+        {D3DRS_ALPHABLENDENABLE, 0},       {D3DRS_LIGHTING, 1},
+        {D3DRS_FOGEND, FloatBits(1.0f)},   {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+        {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},
+        {D3DRS_BLENDOP, D3DBLENDOP_ADD},   {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+        {D3DRS_FOGTABLEMODE, D3DFOG_NONE}, {D3DRS_CLIPPING, 1},
     };
     for (const auto& c : render) {
         DWORD v = 0;
@@ -194,11 +210,11 @@ TEST_F(RecordingDeviceTest, ADeviceStartsWithTheDocumentedDefaultStates)
         D3DTEXTURESTAGESTATETYPE state;
         DWORD value;
     } stages[] = {
-        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},  {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},   {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
         {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {3, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
-        {2, D3DTSS_COLORARG1, D3DTA_TEXTURE},  {2, D3DTSS_COLORARG2, D3DTA_CURRENT},
-        {5, D3DTSS_TEXCOORDINDEX, 5},          {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
-        {0, D3DTSS_MAGFILTER, D3DTEXF_POINT},  {0, D3DTSS_MIPFILTER, D3DTEXF_NONE},
+        {2, D3DTSS_COLORARG1, D3DTA_TEXTURE},   {2, D3DTSS_COLORARG2, D3DTA_CURRENT},
+        {5, D3DTSS_TEXCOORDINDEX, 5},           {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+        {0, D3DTSS_MAGFILTER, D3DTEXF_POINT},   {0, D3DTSS_MIPFILTER, D3DTEXF_NONE},
         {0, D3DTSS_MAXANISOTROPY, 1},
     };
     for (const auto& c : stages) {
@@ -324,9 +340,9 @@ TEST_F(RecordingDeviceTest, ALostDeviceAnswersLostThenNotResetUntilReset)
 TEST_F(RecordingDeviceTest, DeclarationsBecomeOddHandles)
 {
     ASSERT_TRUE(Create());
-    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                          D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2), D3DVSD_STREAM(1),
-                          D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    const DWORD decl[] = {
+        D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),  D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+        D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR), D3DVSD_END()};
     DWORD h1 = 0;
     DWORD h2 = 0;
     ASSERT_EQ(device->CreateVertexShader(decl, nullptr, &h1, 0), D3D_OK);
@@ -353,7 +369,7 @@ TEST_F(RecordingDeviceTest, TextureLevelsHaveTheFormatsSizes)
         int pitch;
         DWORD levels;
     } cases[] = {
-        {D3DFMT_DXT1, 2, 2, 8, 8, 2},    {D3DFMT_DXT5, 2, 2, 16, 16, 2}, {D3DFMT_DXT1, 8, 4, 16, 16, 4},
+        {D3DFMT_DXT1, 2, 2, 8, 8, 2},       {D3DFMT_DXT5, 2, 2, 16, 16, 2},  {D3DFMT_DXT1, 8, 4, 16, 16, 4},
         {D3DFMT_A8R8G8B8, 4, 2, 32, 16, 3}, {D3DFMT_R5G6B5, 3, 3, 18, 6, 2}, {D3DFMT_P8, 16, 16, 256, 16, 5},
     };
     for (const auto& c : cases) {
@@ -427,7 +443,7 @@ TEST(D3D8FormatsTest, DxtBlocksDecode)
     EXPECT_EQ(rgba[2], 0);
     EXPECT_EQ(rgba[4], 0);  // blue
     EXPECT_EQ(rgba[6], 255);
-    EXPECT_EQ(rgba[8], 170);  // two thirds red
+    EXPECT_EQ(rgba[8], 170);   // two thirds red
     EXPECT_EQ(rgba[14], 170);  // two thirds blue
     // c0 <= c1: the fourth colour is transparent black.
     const uint8_t dxt1a[8] = {0x1F, 0x00, 0x00, 0xF8, 0x03, 0, 0, 0};

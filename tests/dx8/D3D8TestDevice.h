@@ -3,10 +3,10 @@
 // devices without drawing (the recorder only) and devices drawing into a real
 // window under Xvfb.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "render/dx8/d3d8/D3D8.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
@@ -73,8 +73,8 @@ protected:
     /// Creates the device; false when CreateDevice fails.
     bool Create(D3DPRESENT_PARAMETERS p = WindowedParams())
     {
-        return Succeeded(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                           &device));
+        return Succeeded(
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
     }
     D3D8Recorder& rec() { return LayerRecorder(); }
 
@@ -123,8 +123,8 @@ protected:
         window = plat::CreateGLWindow("dx8 test", 0, 0, w, h, 0, plat::GLPixelFormat{});
         if (!window)
             return false;
-        return Succeeded(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                           &device));
+        return Succeeded(
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
     }
     /// A pixel projection: x right, y down, one unit per pixel, z 0..1 kept.
     void PixelProjection()
@@ -145,8 +145,7 @@ protected:
     {
         IDirect3DVertexBuffer8* vb = nullptr;
         ASSERT_EQ(device->CreateVertexBuffer(static_cast<UINT>(v.size() * sizeof(Vertex)),
-                                             D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kVertexFvf, D3DPOOL_DEFAULT,
-                                             &vb),
+                                             D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kVertexFvf, D3DPOOL_DEFAULT, &vb),
                   D3D_OK);
         buffers.push_back(vb);
         BYTE* data = nullptr;

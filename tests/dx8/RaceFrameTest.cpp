@@ -5,14 +5,13 @@
 // textures there pass the vertex colour unchanged (SELECTARG2), so the
 // headlight beams and the glows around the cars show brighter.
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 #include "tests/support/ProgramRun.h"

@@ -1,15 +1,14 @@
 // The Direct3D back end's vertex arrays on the recorder: the declarations
 // the codes choose, component locks, release and reuse.
 
-#include "render/dx8/YRendDX.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "platform/PlatWindow.h"
+#include "render/dx8/YRendDX.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
 #include "tests/dx8/D3D8TestDevice.h"
 #include "tests/render/TestHost.h"
@@ -52,8 +51,8 @@ protected:
     int Mesh(bool secondSet, bool extra, int32_t* shared)
     {
         int32_t descriptor[2] = {extra ? 1 : 0, -1};
-        EXPECT_EQ(rend->CreateVertexArray(0, 6, 4, nullptr, indices, positions, nullptr, uv0,
-                                          secondSet ? uv1 : nullptr, 0, descriptor, shared),
+        EXPECT_EQ(rend->CreateVertexArray(0, 6, 4, nullptr, indices, positions, nullptr, uv0, secondSet ? uv1 : nullptr,
+                                          0, descriptor, shared),
                   1);
         return descriptor[1];
     }
@@ -72,9 +71,9 @@ TEST_F(YRendDXArraysTest, CodesChooseTheDeclarations)
         bool secondSet, extra;
         int declaration;
     } cases[] = {
-        {1, 0, false, false, 2}, {1, 0, true, false, 3}, {1, 1, false, false, 3}, {1, 0, false, true, 4},
-        {1, 0, true, true, 5},   {0, 0, false, false, 6}, {0, 0, true, false, 7}, {0, 0, false, true, 8},
-        {0, 0, true, true, 9},
+        {1, 0, false, false, 2}, {1, 0, true, false, 3}, {1, 1, false, false, 3},
+        {1, 0, false, true, 4},  {1, 0, true, true, 5},  {0, 0, false, false, 6},
+        {0, 0, true, false, 7},  {0, 0, false, true, 8}, {0, 0, true, true, 9},
     };
     for (const auto& c : cases) {
         rend->StopDevice();

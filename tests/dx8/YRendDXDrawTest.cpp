@@ -5,14 +5,14 @@
 // frame's; up to 3% of the points may differ (shape edges, where the two
 // rasterisations may give a pixel to either side).
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstring>
-#include <string>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatWindow.h"
 #include "render/dx8/YRendDX.h"

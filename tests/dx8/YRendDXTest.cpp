@@ -5,13 +5,13 @@
 
 #include "render/dx8/YRendDX.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatWindow.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
@@ -101,9 +101,9 @@ TEST_F(YRendDXTest, ADesktopOf1024x768GivesTwelveWindowedSizes)
         EXPECT_EQ(rend->GetMode(i)->windowed, 1);
         sizes.emplace_back(rend->GetMode(i)->width, rend->GetMode(i)->height);
     }
-    const std::vector<std::pair<int, int>> want = {{320, 200}, {320, 240}, {512, 384}, {640, 400}, {640, 480},
-                                                   {800, 600}, {640, 200}, {640, 240}, {1024, 384}, {320, 400},
-                                                   {320, 480}, {512, 768}};
+    const std::vector<std::pair<int, int>> want = {{320, 200},  {320, 240}, {512, 384}, {640, 400},
+                                                   {640, 480},  {800, 600}, {640, 200}, {640, 240},
+                                                   {1024, 384}, {320, 400}, {320, 480}, {512, 768}};
     EXPECT_EQ(sizes, want);
     // An 8-bit desktop has no windowed modes.
     LayerReport().desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_P8};

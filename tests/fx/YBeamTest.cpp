@@ -16,7 +16,8 @@ const float kWhite[3] = {1.0f, 1.0f, 1.0f};
 struct BeamDrawTest : BeamTest {
     YBeam* Make(uint32_t flags, float intensity = 0.6f)
     {
-        YSceneNode* root = Read(OneNode(kClassBeam, BuildBeamChunk(DemoBeamParams(0.5f, 0.25f, 2.0f, 1.0f, 8.0f, kWhite, flags))));
+        YSceneNode* root =
+            Read(OneNode(kClassBeam, BuildBeamChunk(DemoBeamParams(0.5f, 0.25f, 2.0f, 1.0f, 8.0f, kWhite, flags))));
         EXPECT_NE(root, nullptr);
         node = root;
         auto* b = static_cast<YBeam*>(root->visual);
@@ -98,8 +99,8 @@ TEST_F(BeamDrawTest, LightBeamsOffSkipsTheChunkAtLoad)
 
 TEST_F(BeamDrawTest, ALightBeamGetsALightChildDerivedFromItsCorners)
 {
-    YSceneNode* root =
-        Read(OneNode(kClassBeam, BuildBeamChunk(DemoBeamParams(0.5f, 0.25f, 2.0f, 1.0f, 8.0f, kWhite, YBeam::kFlagLight))));
+    YSceneNode* root = Read(
+        OneNode(kClassBeam, BuildBeamChunk(DemoBeamParams(0.5f, 0.25f, 2.0f, 1.0f, 8.0f, kWhite, YBeam::kFlagLight))));
     ASSERT_NE(root, nullptr);
     YSceneNode* light = root->FindByName("fx_light");
     ASSERT_NE(light, nullptr);
@@ -108,15 +109,16 @@ TEST_F(BeamDrawTest, ALightBeamGetsALightChildDerivedFromItsCorners)
     EXPECT_EQ(p.flags, 12u);
     EXPECT_FLOAT_EQ(p.start, 16.0f);
     EXPECT_FLOAT_EQ(p.range, 32.0f);
-    EXPECT_FLOAT_EQ(p.angleA[0], 0.5f);          // (P1.x - P0.x) / 2
-    EXPECT_FLOAT_EQ(p.angleA[1], 2.0f - 0.5f);   // (Q1.x - Q0.x) / 2 - word 4
+    EXPECT_FLOAT_EQ(p.angleA[0], 0.5f);         // (P1.x - P0.x) / 2
+    EXPECT_FLOAT_EQ(p.angleA[1], 2.0f - 0.5f);  // (Q1.x - Q0.x) / 2 - word 4
     EXPECT_FLOAT_EQ(p.angleB[0], 0.25f);
     EXPECT_FLOAT_EQ(p.angleB[1], 1.0f - 0.25f);
     EXPECT_FLOAT_EQ(p.intensity, 0.6f);
     EXPECT_FLOAT_EQ(light->visual->box.min[0], -2.0f);
     EXPECT_FLOAT_EQ(light->visual->box.max[2], 8.0f);
     // A beam without the option has no light.
-    YSceneNode* plain = Read(OneNode(kClassBeam, BuildBeamChunk(DemoBeamParams(1, 1, 2, 2, 4, kWhite, YBeam::kFlagGlow))));
+    YSceneNode* plain =
+        Read(OneNode(kClassBeam, BuildBeamChunk(DemoBeamParams(1, 1, 2, 2, 4, kWhite, YBeam::kFlagGlow))));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->firstChild, nullptr);
 }

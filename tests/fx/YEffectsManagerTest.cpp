@@ -4,12 +4,12 @@
 
 #include "fx/YEffectsManager.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "tests/fx/FxFixture.h"
 
@@ -142,8 +142,8 @@ TEST(YEffectsManager, ExplosionPushesNearCarsOnly)
     FxFixture f;
     f.fx.cameras.push_back({{0, 0, 0}});
     f.fx.cars.resize(3);
-    f.fx.cars[0].pos[0] = 1.0f;   // near
-    f.fx.cars[1].pos[0] = 500.0f; // far
+    f.fx.cars[0].pos[0] = 1.0f;    // near
+    f.fx.cars[1].pos[0] = 500.0f;  // far
     // car 2 sits on the blast point
     const float at[3] = {0, 0, 0};
     float dir[3] = {0, 1, 0};
@@ -326,7 +326,7 @@ TEST(YEffectsManager, SpritesQueuedPerKind)
         std::vector<int> modes;
     };
     const Case cases[] = {
-        {kPartSmoke, {2}}, {kPartStone, {3}},    {kPartSpark, {4, 5}},   {kPartFire, {5}},
+        {kPartSmoke, {2}},  {kPartStone, {3}},    {kPartSpark, {4, 5}}, {kPartFire, {5}},
         {kPartBubble, {6}}, {kPartFireball, {7}}, {kPartGibFlash, {8}}, {6, {}},
     };
     for (const Case& c : cases) {

@@ -3,12 +3,12 @@
 
 #include "fx/YGameParams.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 
@@ -131,8 +131,8 @@ TEST(YGameParams, RowsGivenInFull)
 TEST(YGameParams, RewardsFollowEachOtherByCategory)
 {
     const char* const cats[4] = {"FOR_CAR_", "FOR_LAUNCHER_GUN_", "FOR_LAUNCHER_ROCKET_", "FOR_ENERGY_STATION_"};
-    const char* const slots[7] = {"GUN_INC", "ROCKET_INC", "AUTO_ROCKET_INC", "BOMB_INC",
-                                  "ELECTRIC_INC", "TURBO_INC", "HEALTH_INC"};
+    const char* const slots[7] = {"GUN_INC",      "ROCKET_INC", "AUTO_ROCKET_INC", "BOMB_INC",
+                                  "ELECTRIC_INC", "TURBO_INC",  "HEALTH_INC"};
     const int base = Row("FOR_CAR_GUN_INC")->id;
     for (int c = 0; c < 4; ++c)
         for (int j = 0; j < 7; ++j) {

@@ -102,7 +102,8 @@ TEST_F(GlowTest, DirectionalGlowClampsItsCosine)
 TEST_F(GlowTest, DirectionalGlowShowsOnlyInsideItsCone)
 {
     const float white[3] = {1, 1, 1};
-    YSceneNode* root = Read(OneNode(kClassDirectionalGlow, BuildDirectionalGlowChunk(0x400, white, 2, 1, 0.3f, 0.6f, 1)));
+    YSceneNode* root =
+        Read(OneNode(kClassDirectionalGlow, BuildDirectionalGlowChunk(0x400, white, 2, 1, 0.3f, 0.6f, 1)));
     ASSERT_NE(root, nullptr);
     auto* g = static_cast<YDirectionalGlow*>(root->visual);
     EXPECT_FLOAT_EQ(g->box.max[0], 2.0f);

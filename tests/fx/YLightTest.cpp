@@ -3,6 +3,13 @@
 // light list when its node enters the world.
 #include "fx/YLight.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "scene/YByteIO.h"
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
@@ -10,13 +17,6 @@
 #include "tests/scene/SceneTestKit.h"
 #include "tools/mkdata/objects/DemoLights.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <string>
-#include <vector>
 
 namespace {
 

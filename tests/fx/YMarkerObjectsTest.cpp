@@ -63,11 +63,10 @@ TEST_F(MarkerTest, VolumeWithANegativeSizeMovesItsOrigin)
         float p[3];
         float factor;
     } cases[] = {
-        {{12, 17, 1}, 0.0f},   // inside
-        {{14, 17, 1}, 0.0f},   // on the face x = 14
-        {{15, 17, 1}, 1.0f},   // the margin's outer edge
-        {{14.5f, 17, 1}, 0.5f},
-        {{12, 21, 1}, 1.0f},   // beyond y = 20 by the margin
+        {{12, 17, 1}, 0.0f},                          // inside
+        {{14, 17, 1}, 0.0f},                          // on the face x = 14
+        {{15, 17, 1}, 1.0f},                          // the margin's outer edge
+        {{14.5f, 17, 1}, 0.5f}, {{12, 21, 1}, 1.0f},  // beyond y = 20 by the margin
         {{30, 30, 30}, 1.0f},
     };
     for (const auto& c : cases)

@@ -3,9 +3,9 @@
 
 #include "fx/YParticleEmitter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "fx/YFxClasses.h"
 #include "scene/YMemoryStream.h"

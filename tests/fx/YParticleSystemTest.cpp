@@ -4,9 +4,9 @@
 
 #include "fx/YParticleSystem.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "fx/YParticleEmitter.h"
 #include "scene/YMemoryStream.h"
@@ -176,7 +176,7 @@ TEST(ParticleRules, DriftFadesGrowsAndBrakes)
     EXPECT_NEAR(p.vel[0], 2.0f * (1.0f - 4.0f * 0.1f * 0.1f), 1e-6f);
     EXPECT_NEAR(p.vel[2], -0.5f, 1e-6f);
     ASSERT_TRUE(DriftParticle(p, 0.5f));
-    EXPECT_FLOAT_EQ(p.size, 1.0f);  // held at SIZE_MAX
+    EXPECT_FLOAT_EQ(p.size, 1.0f);         // held at SIZE_MAX
     EXPECT_FALSE(DriftParticle(p, 0.5f));  // opacity below 0.05
 }
 
@@ -251,8 +251,8 @@ TEST(YParticleSystem, SpritesQueuedPerKind)
         std::vector<int> modes;
     };
     const Case cases[] = {
-        {kEmitSmoke, {2}}, {kEmitDust, {2}}, {kEmitStones, {3}}, {kEmitSparks, {4, 5}},
-        {kEmitFire, {5}},  {kEmitBubbles, {6}},
+        {kEmitSmoke, {2}},     {kEmitDust, {2}}, {kEmitStones, {3}},
+        {kEmitSparks, {4, 5}}, {kEmitFire, {5}}, {kEmitBubbles, {6}},
     };
     for (const Case& c : cases) {
         SystemFixture g(c.kind, 1e6f);
@@ -361,8 +361,8 @@ TEST(YParticleSystem, LoadReadsShapeAndOptionalFade)
     FxFixture f;
     YParticleSystem s(&f.scene, &f.effects);
     // Flags 3: emitting, fade distances follow.
-    const uint32_t words[14] = {3u, 2u, 0x3F000000u, 0x3F800000u, 0u, 0x40000000u, 0x3E800000u, 0x3F800000u,
-                                0u, 0u, 0u, 0x40400000u, 0x41200000u, 0x41F00000u};
+    const uint32_t words[14] = {3u,          2u, 0x3F000000u, 0x3F800000u, 0u,          0x40000000u, 0x3E800000u,
+                                0x3F800000u, 0u, 0u,          0u,          0x40400000u, 0x41200000u, 0x41F00000u};
     std::vector<uint8_t> bytes;
     for (uint32_t w : words)
         for (int i = 0; i < 4; ++i)

@@ -3,11 +3,11 @@
 
 #include "fx/YTerrainMaterials.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 #include "scene/YPlainSceneHost.h"
@@ -97,12 +97,24 @@ TEST(TerrainMaterials, BuiltInDefaultsPerMaterial)
         float smoke, stone, trackDef;
     };
     const Case cases[] = {
-        {"None", 0.05f, 0, 0},         {"Sand", 1, 1, 0.1f},        {"Gravel", 0.5f, 2, 0.1f},
-        {"Grass", 0.1f, 1, 0},         {"Wood", 0, 0, 0},           {"Metal", 0, 0, 0},
-        {"Asphalt", 0.05f, 0, 0},      {"Desert", 1.5f, 0.1f, 0.5f}, {"Rock", 0.3f, 0.6f, 0},
-        {"Cobblestones", 0.1f, 0, 0},  {"Lake", 0.4f, 0.01f, 0},    {"Snow", 1.2f, 0.1f, 0.5f},
-        {"Snowy oad", 0.3f, 0, 0.1f},  {"BL0 SmW", 0.5f, 0, 0},     {"BL2 SmS", 2, 0, 0},
-        {"BL3 SmW + StW", 0.5f, 0.5f, 0}, {"BL7 SmM + StM", 1, 1, 0}, {"BL11 SmS + StS", 2, 2, 0},
+        {"None", 0.05f, 0, 0},
+        {"Sand", 1, 1, 0.1f},
+        {"Gravel", 0.5f, 2, 0.1f},
+        {"Grass", 0.1f, 1, 0},
+        {"Wood", 0, 0, 0},
+        {"Metal", 0, 0, 0},
+        {"Asphalt", 0.05f, 0, 0},
+        {"Desert", 1.5f, 0.1f, 0.5f},
+        {"Rock", 0.3f, 0.6f, 0},
+        {"Cobblestones", 0.1f, 0, 0},
+        {"Lake", 0.4f, 0.01f, 0},
+        {"Snow", 1.2f, 0.1f, 0.5f},
+        {"Snowy oad", 0.3f, 0, 0.1f},
+        {"BL0 SmW", 0.5f, 0, 0},
+        {"BL2 SmS", 2, 0, 0},
+        {"BL3 SmW + StW", 0.5f, 0.5f, 0},
+        {"BL7 SmM + StM", 1, 1, 0},
+        {"BL11 SmS + StS", 2, 2, 0},
         {"Auto rescue", 0.05f, 0, 0},
     };
     for (const Case& c : cases) {
@@ -154,10 +166,10 @@ TEST(TerrainMaterials, ConfiguredValuesOverrideClampAndFallBack)
 {
     YConfig c;
     c.SetFloat2("material", "Sand", "FRIC_DYNAMIC", 2.5f);
-    c.SetFloat2("material", "Sand", "FRIC_STATIC", 7.0f);      // above 3: clamped
-    c.SetFloat2("material", "Sand", "FRIC_VISCOUS", -4.0f);    // below -1: clamped
+    c.SetFloat2("material", "Sand", "FRIC_STATIC", 7.0f);          // above 3: clamped
+    c.SetFloat2("material", "Sand", "FRIC_VISCOUS", -4.0f);        // below -1: clamped
     c.SetString2("material", "Sand", "ROLLING_FRICTION", "lots");  // unreadable: default
-    c.SetFloat2("material", "Gravel", "TRACK_DEF", 0.9f);      // above TRACK_MAX: kept
+    c.SetFloat2("material", "Gravel", "TRACK_DEF", 0.9f);          // above TRACK_MAX: kept
     c.SetFloat2("material", "Snowy oad", "SHAKE", 1.5f);
     c.SetFloat2("material", "None", "DIRT", 0.25f);
     YConfigHandle h = c.OpenSection3("material", "Grass", "dust", 1);
@@ -228,7 +240,7 @@ TEST(TerrainMaterials, PackColor3f)
     const Case cases[] = {
         {{0.0f, 0.5f, 1.0f}, {255, 128, 0}},
         {{0.4f / 255, 0.6f / 255, 254.4f / 255}, {254, 1, 0}},  // to the nearest byte
-        {{-0.5f, 1.5f, 1e30f}, {255, 255, 0}},                   // clamped
+        {{-0.5f, 1.5f, 1e30f}, {255, 255, 0}},                  // clamped
         {{nan, -1e30f, 0.2f}, {51, 0, 0}},
     };
     for (const Case& c : cases) {

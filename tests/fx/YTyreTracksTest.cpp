@@ -1,10 +1,11 @@
 // Tyre tracks: marks opening and closing segments, points moving the end
 // of a standing wheel's track, segment evictions and the budget, the fade
 // of the drawn alphas.
+#include "fx/YTyreTracks.h"
+
 #include <gtest/gtest.h>
 
 #include "fx/YTerrainMaterials.h"
-#include "fx/YTyreTracks.h"
 #include "render/YRend.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YView.h"
@@ -139,7 +140,7 @@ TEST_F(TyreTracksTest, TheBudgetTakesTheFirstClosedSegmentOfAnyStrip)
 
 TEST_F(TyreTracksTest, DrawFadesTowards75UnitsAndQueuesTheVisible)
 {
-    Stroke(0.0f, 4);  // near the camera
+    Stroke(0.0f, 4);    // near the camera
     Stroke(200.0f, 4);  // far beyond the fade
     view.position[0] = 0.0f;
     view.position[2] = 1.0f;

@@ -1,11 +1,12 @@
 // The weather: its seeds, the count following the level's intensities,
 // seen drops surviving removal, frame time, the relative wind's limit and
 // the drops queued around the camera.
-#include <gtest/gtest.h>
+#include "fx/YWeather.h"
 
 #include <cmath>
 
-#include "fx/YWeather.h"
+#include <gtest/gtest.h>
+
 #include "tests/fx/FxFixture.h"
 
 namespace {

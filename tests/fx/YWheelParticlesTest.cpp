@@ -4,9 +4,9 @@
 
 #include "fx/YWheelParticles.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 #include "tests/fx/FxFixture.h"

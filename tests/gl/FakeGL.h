@@ -84,14 +84,8 @@ namespace fakegl {
 
 using namespace plat;
 
-inline FakeGL& G()
-{
-    return FakeGL::Get();
-}
-inline double P(const void* p)
-{
-    return p ? 1.0 : 0.0;
-}
+inline FakeGL& G() { return FakeGL::Get(); }
+inline double P(const void* p) { return p ? 1.0 : 0.0; }
 
 inline void Enable(GLenum c) { G().Record("glEnable", {double(c)}); }
 inline void Disable(GLenum c) { G().Record("glDisable", {double(c)}); }
@@ -131,14 +125,18 @@ inline void GenTextures(GLsizei n, GLuint* names)
         names[i] = G().nextName++;
     G().Record("glGenTextures", {double(n), double(names[0])});
 }
-inline void DeleteTextures(GLsizei n, const GLuint* names) { G().Record("glDeleteTextures", {double(n), double(names[0])}); }
-inline void TexImage2D(GLenum t, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum f,
-                       GLenum type, const GLvoid* p)
+inline void DeleteTextures(GLsizei n, const GLuint* names)
+{
+    G().Record("glDeleteTextures", {double(n), double(names[0])});
+}
+inline void TexImage2D(GLenum t, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum f, GLenum type,
+                       const GLvoid* p)
 {
     if (t == GL_PROXY_TEXTURE_2D)
         G().lastProxy = w;
-    G().Record("glTexImage2D", {double(t), double(level), double(internal), double(w), double(h), double(border),
-                                double(f), double(type), P(p)},
+    G().Record("glTexImage2D",
+               {double(t), double(level), double(internal), double(w), double(h), double(border), double(f),
+                double(type), P(p)},
                p, p ? 4 : 0);
 }
 inline void TexSubImage2D(GLenum t, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum type,
@@ -234,7 +232,10 @@ inline void Color4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a)
 {
     G().Record("glColor4ub", {double(r), double(g), double(b), double(a)});
 }
-inline void Color4ubv(const GLubyte* v) { G().Record("glColor4ubv", {double(v[0]), double(v[1]), double(v[2]), double(v[3])}); }
+inline void Color4ubv(const GLubyte* v)
+{
+    G().Record("glColor4ubv", {double(v[0]), double(v[1]), double(v[2]), double(v[3])});
+}
 inline void Color3ubv(const GLubyte* v) { G().Record("glColor3ubv", {double(v[0]), double(v[1]), double(v[2])}); }
 inline void VertexPointer(GLint s, GLenum t, GLsizei st, const GLvoid* p)
 {
@@ -252,13 +253,19 @@ inline void DrawElements(GLenum m, GLsizei n, GLenum t, const GLvoid*)
 {
     G().Record("glDrawElements", {double(m), double(n), double(t)});
 }
-inline void DrawArrays(GLenum m, GLint first, GLsizei n) { G().Record("glDrawArrays", {double(m), double(first), double(n)}); }
+inline void DrawArrays(GLenum m, GLint first, GLsizei n)
+{
+    G().Record("glDrawArrays", {double(m), double(first), double(n)});
+}
 inline void ArrayElement(GLint i) { G().Record("glArrayElement", {double(i)}); }
 inline void Finish() { G().Record("glFinish", {}); }
 inline void ActiveTexture(GLenum u) { G().Record("glActiveTextureARB", {double(u)}); }
 inline void ClientActiveTexture(GLenum u) { G().Record("glClientActiveTextureARB", {double(u)}); }
 inline void MultiTexCoord2f(GLenum u, GLfloat s, GLfloat t) { G().Record("glMultiTexCoord2fARB", {double(u), s, t}); }
-inline void MultiTexCoord2fv(GLenum u, const GLfloat* v) { G().Record("glMultiTexCoord2fvARB", {double(u), v[0], v[1]}); }
+inline void MultiTexCoord2fv(GLenum u, const GLfloat* v)
+{
+    G().Record("glMultiTexCoord2fvARB", {double(u), v[0], v[1]});
+}
 inline void LockArrays(GLint f, GLsizei n) { G().Record("glLockArraysEXT", {double(f), double(n)}); }
 inline void UnlockArrays() { G().Record("glUnlockArraysEXT", {}); }
 inline void LoadTransposeMatrixd(const GLdouble*) {}
@@ -268,8 +275,7 @@ inline void CompressedTexImage3D(GLenum, GLint, GLenum, GLsizei, GLsizei, GLsize
 inline void CompressedTexImage1D(GLenum, GLint, GLenum, GLsizei, GLint, GLsizei, const GLvoid*) {}
 inline void CompressedTexSubImage3D(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLsizei,
                                     const GLvoid*)
-{
-}
+{}
 inline void CompressedTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const GLvoid*) {}
 inline void CompressedTexSubImage1D(GLenum, GLint, GLint, GLsizei, GLenum, GLsizei, const GLvoid*) {}
 inline void GetCompressedTexImage(GLenum, GLint, GLvoid*) {}

@@ -4,13 +4,13 @@
 // frames it draws are read back through its own ReadFrame. Skipped without
 // an X display or without an OpenGL driver.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatWindow.h"
 #include "render/gl/YRendGL.h"
@@ -36,9 +36,8 @@ inline ::testing::AssertionResult NearColor(const std::vector<int>& got, int r, 
     const int want[3] = {r, g, b};
     for (int i = 0; i < 3; ++i)
         if (std::abs(got[static_cast<size_t>(i)] - want[i]) > tolerance)
-            return ::testing::AssertionFailure()
-                   << "got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want (" << r << ", " << g << ", "
-                   << b << ")";
+            return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want ("
+                                                 << r << ", " << g << ", " << b << ")";
     return ::testing::AssertionSuccess();
 }
 

@@ -2,13 +2,13 @@
 // Fixture and window helper of the GL tests: real X11 windows with real
 // contexts (Mesa under Xvfb). Skipped when there is no X display.
 
-#include "platform/PlatGL.h"
-#include "platform/PlatGLTable.h"
+#include <cstdlib>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "platform/PlatGL.h"
+#include "platform/PlatGLTable.h"
 
 // Starts SDL video on X11 (the suite runs with the dummy driver).
 class GLDisplayTest : public ::testing::Test {

@@ -1,12 +1,12 @@
 #include "platform/PlatDisplay.h"
 
-#include "platform/PlatGL.h"
-#include "tests/gl/GLTestWindow.h"
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-#include <vector>
+#include "platform/PlatGL.h"
+#include "tests/gl/GLTestWindow.h"
 
 using namespace plat;
 
@@ -25,8 +25,7 @@ TEST_F(PlatDisplayTest, DesktopModeIsAmongTheListedModes)
     ASSERT_FALSE(modes.empty());
     for (size_t i = 0; i < modes.size(); ++i) {
         const DisplayMode& m = modes[i];
-        EXPECT_TRUE(m.bitsPerPixel == 15 || m.bitsPerPixel == 16 || m.bitsPerPixel == 24 ||
-                    m.bitsPerPixel == 32)
+        EXPECT_TRUE(m.bitsPerPixel == 15 || m.bitsPerPixel == 16 || m.bitsPerPixel == 24 || m.bitsPerPixel == 32)
             << m.bitsPerPixel;
         if (i > 0) {
             const DisplayMode& p = modes[i - 1];

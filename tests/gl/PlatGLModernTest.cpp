@@ -1,12 +1,12 @@
 #include "platform/PlatGLModern.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/gl/GLTestWindow.h"
 
@@ -17,10 +17,7 @@ namespace {
 void FakeAny() {}
 
 const char* g_version = nullptr;
-const GLubyte* FakeGetString(GLenum)
-{
-    return reinterpret_cast<const GLubyte*>(g_version);
-}
+const GLubyte* FakeGetString(GLenum) { return reinterpret_cast<const GLubyte*>(g_version); }
 
 TEST(GlModernEntryPointsTest, EveryMemberIsOneNamedSlot)
 {

@@ -1,13 +1,13 @@
 #include "platform/PlatGLTable.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 using namespace plat;
 
@@ -55,20 +55,14 @@ struct FakeState {
 };
 FakeState* g_fake = nullptr;
 
-void FakeClear(GLbitfield mask)
-{
-    g_fake->cleared.push_back(mask);
-}
+void FakeClear(GLbitfield mask) { g_fake->cleared.push_back(mask); }
 const GLubyte* FakeGetString(GLenum name)
 {
     if (name != GL_EXTENSIONS)
         return reinterpret_cast<const GLubyte*>("fake");
     return reinterpret_cast<const GLubyte*>(g_fake->extensions);
 }
-const char* FakeWglExtensions(GLDC*)
-{
-    return "WGL_EXT_swap_control";
-}
+const char* FakeWglExtensions(GLDC*) { return "WGL_EXT_swap_control"; }
 void FakeAny() {}
 
 // Answers every name except those listed, as a real driver's lookup does for
@@ -87,10 +81,7 @@ GlProc LookupExcept(const char* name, std::initializer_list<std::string_view> mi
     return &FakeAny;
 }
 
-GlProc LookupAll(const char* name)
-{
-    return LookupExcept(name, {});
-}
+GlProc LookupAll(const char* name) { return LookupExcept(name, {}); }
 
 class FakeDriverTest : public ::testing::Test {
 protected:
@@ -109,12 +100,9 @@ TEST_F(FakeDriverTest, RequiredFunctionsDecideTheLoad)
         const char* missing;
         bool loads;
     } cases[] = {
-        {"glViewport", false},
-        {"glGetTexLevelParameteriv", false},
-        {"wglMakeCurrent", false},
-        {"glGetIntegerv", true},  // fetched but not required
-        {"wglGetPixelFormat", true},
-        {"glTexSubImage2D", true},
+        {"glViewport", false},       {"glGetTexLevelParameteriv", false},
+        {"wglMakeCurrent", false},   {"glGetIntegerv", true},  // fetched but not required
+        {"wglGetPixelFormat", true}, {"glTexSubImage2D", true},
     };
     for (const auto& c : cases) {
         GlEntryPoints t;
@@ -176,9 +164,8 @@ TEST_F(FakeDriverTest, ExtensionFunctionsOnlyWhenAdvertised)
 
     // Advertised, but one function missing: not usable.
     GlEntryPoints partial;
-    EXPECT_FALSE(LoadGlExtension(partial, s, "GL_ARB_multitexture", [](const char* name) {
-        return LookupExcept(name, {"glMultiTexCoord2fvARB"});
-    }));
+    EXPECT_FALSE(LoadGlExtension(partial, s, "GL_ARB_multitexture",
+                                 [](const char* name) { return LookupExcept(name, {"glMultiTexCoord2fvARB"}); }));
 
     // The EXT and SGI names share their functions; an absent second name
     // keeps what the first found.
@@ -204,8 +191,8 @@ TEST(GlEntryPointsTest, EveryMemberIsOneNamedSlot)
         names.insert(GlEntryPointName(i));
     EXPECT_EQ(names.size(), n);
     EXPECT_EQ(GlEntryPointName(n), nullptr);
-    for (const char* name : {"glAccum", "glViewport", "glVertex4sv", "wglGetProcAddress",
-                             "glGetCompressedTexImageARB", "glSelectTextureCoordSetSGIS"})
+    for (const char* name : {"glAccum", "glViewport", "glVertex4sv", "wglGetProcAddress", "glGetCompressedTexImageARB",
+                             "glSelectTextureCoordSetSGIS"})
         EXPECT_EQ(names.count(name), 1u) << name;
 
     // Filling every slot by name touches every member of the structure.

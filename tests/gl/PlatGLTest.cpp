@@ -1,15 +1,15 @@
 #include "platform/PlatGL.h"
 
-#include "platform/PlatDisplay.h"
-#include "platform/PlatGLTable.h"
-#include "tests/gl/GLTestWindow.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/PlatDisplay.h"
+#include "platform/PlatGLTable.h"
+#include "tests/gl/GLTestWindow.h"
 
 using namespace plat;
 
@@ -54,8 +54,7 @@ TEST(GLPixelFormatCandidatesTest, SamplesOutermostThenDepthDownwards)
 TEST(GLProcAddressTest, WglRoleNamesAnsweredByThisLayer)
 {
     // No driver is loaded: only this layer's own names answer.
-    EXPECT_EQ(GetGLProcAddress("wglSwapIntervalEXT"),
-              reinterpret_cast<GlProc>(&SetGLSwapInterval));
+    EXPECT_EQ(GetGLProcAddress("wglSwapIntervalEXT"), reinterpret_cast<GlProc>(&SetGLSwapInterval));
     EXPECT_EQ(GetGLProcAddress("wglCreateContext"), reinterpret_cast<GlProc>(&CreateGLContext));
     EXPECT_EQ(GetGLProcAddress("wglAllocateMemoryNV"), nullptr);
     EXPECT_EQ(GetGLProcAddress("wglChoosePixelFormatEXT"), nullptr);
@@ -193,8 +192,7 @@ TEST_F(PlatGLTest, SwapControlFollowsItsExtensionName)
     EXPECT_TRUE(HasExtensionWord(strings.wgl, "WGL_ARB_pixel_format"));
 
     GlEntryPoints gl = w.gl();
-    const bool advertised = LoadGlExtension(gl, strings, "WGL_EXT_swap_control",
-                                            &GetGLProcAddress);
+    const bool advertised = LoadGlExtension(gl, strings, "WGL_EXT_swap_control", &GetGLProcAddress);
     EXPECT_EQ(advertised, HasExtensionWord(strings.wgl, "WGL_EXT_swap_control"));
     EXPECT_EQ(SetGLSwapInterval(1), advertised);
     if (advertised) {

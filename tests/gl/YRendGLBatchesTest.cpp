@@ -44,13 +44,9 @@ protected:
         YRendArrays arrays;
         arrays.colors = colors;
         const int32_t remap[1] = {material};
-        rend.QueueTriangles(1, remap, 1, &r, groups, indices, positions, uv, nullptr, &arrays, matrix, flags,
-                            opacity);
+        rend.QueueTriangles(1, remap, 1, &r, groups, indices, positions, uv, nullptr, &arrays, matrix, flags, opacity);
     }
-    std::vector<std::string> Draws() const
-    {
-        return FakeGL::Get().Trace({"glDrawElements", "glBegin"});
-    }
+    std::vector<std::string> Draws() const { return FakeGL::Get().Trace({"glDrawElements", "glBegin"}); }
 
     GLRendHost host;
     YRendGL rend{&host};
@@ -269,8 +265,7 @@ TEST_F(GLBatchesTest, OverlayPassesDrawNoTracksOrShadows)
     rend.RenderSortedBatches(nullptr, 1, 0);
     EXPECT_TRUE(g().Calls("glDrawArrays").empty());
     rend.RenderSortedBatches(nullptr, 0, 0);
-    EXPECT_EQ(g().Trace({"glDrawArrays"}),
-              (std::vector<std::string>{"glDrawArrays 5 0 4", "glDrawArrays 4 0 3"}));
+    EXPECT_EQ(g().Trace({"glDrawArrays"}), (std::vector<std::string>{"glDrawArrays 5 0 4", "glDrawArrays 4 0 3"}));
     // The shadows' runs bind their own textures.
     EXPECT_EQ(rend.BoundTexture(), 7);
 

@@ -41,10 +41,10 @@ TEST_F(FakeGLTest, ExtensionFlagsFollowVersionAndAdvertisedNames)
         {"1.0", "", nullptr, 2, 0, 0, 0, 0, 1, 0, 0, 0},
         // Later versions keep what 1.1 and 1.2 brought.
         {"4.5 (Compatibility Profile) Mesa", "GL_ARB_multitexture", nullptr, 8, 1, 1, 1, 1, 2, 0, 0, 0},
-        {"1.1", "GL_EXT_compiled_vertex_array GL_ARB_texture_compression GL_EXT_texture_compression_s3tc",
-         nullptr, 2, 1, 1, 0, 0, 1, 1, 1, 0},
-        {"1.1", "GL_EXT_compiled_vertex_array GL_ARB_texture_compression", "glUnlockArraysEXT", 2, 1, 1, 0, 0, 1,
-         0, 0, 0},
+        {"1.1", "GL_EXT_compiled_vertex_array GL_ARB_texture_compression GL_EXT_texture_compression_s3tc", nullptr, 2,
+         1, 1, 0, 0, 1, 1, 1, 0},
+        {"1.1", "GL_EXT_compiled_vertex_array GL_ARB_texture_compression", "glUnlockArraysEXT", 2, 1, 1, 0, 0, 1, 0, 0,
+         0},
         // A name is a whole word: GL_EXT_texture3D is not GL_EXT_texture.
         {"1.1", "GL_EXT_texture3D", nullptr, 2, 1, 1, 0, 0, 1, 0, 0, 0},
         {"1.1", "GL_EXT_texture3D GL_EXT_texture", nullptr, 2, 1, 1, 0, 0, 1, 0, 0, 1},
@@ -261,8 +261,8 @@ std::vector<std::string> Names(const std::vector<YGLModeEntry>& modes)
 {
     std::vector<std::string> out;
     for (const YGLModeEntry& m : modes)
-        out.push_back(std::to_string(m.width) + "x" + std::to_string(m.height) + "x" +
-                      std::to_string(m.bitsPerPixel) + (m.windowed ? "w" : ""));
+        out.push_back(std::to_string(m.width) + "x" + std::to_string(m.height) + "x" + std::to_string(m.bitsPerPixel) +
+                      (m.windowed ? "w" : ""));
     return out;
 }
 
@@ -279,9 +279,9 @@ plat::DisplayMode Mode(int w, int h, int bpp, int hz = 60)
 TEST(YRendGLModeListTest, WindowedModesFitTheDesktopInThreeWalks)
 {
     const plat::DisplayMode desktop = Mode(1024, 768, 16);
-    const std::vector<std::string> expected = {
-        "320x200x16w",  "320x240x16w", "512x384x16w", "640x400x16w", "640x480x16w", "800x600x16w",
-        "640x200x16w",  "640x240x16w", "1024x384x16w", "320x400x16w", "320x480x16w", "512x768x16w"};
+    const std::vector<std::string> expected = {"320x200x16w",  "320x240x16w", "512x384x16w", "640x400x16w",
+                                               "640x480x16w",  "800x600x16w", "640x200x16w", "640x240x16w",
+                                               "1024x384x16w", "320x400x16w", "320x480x16w", "512x768x16w"};
     EXPECT_EQ(Names(BuildGLModeList(&desktop, {}, nullptr, 1)), expected);
     for (const YGLModeEntry& m : BuildGLModeList(&desktop, {}, nullptr, 1)) {
         EXPECT_EQ(m.refresh, 0);

@@ -3,9 +3,9 @@
 // orientation, mip levels, compressed textures, material passes, sorted
 // translucent items, sprites and the sky box.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "tests/gl/GLRendDisplay.h"
 
@@ -57,8 +57,8 @@ protected:
         YRendArrays arrays;
         arrays.uv2 = uv2;
         const int32_t remap[1] = {material};
-        rend->QueueTriangles(1, remap, 1, &sq.range, &sq.group, sq.indices, sq.positions, sq.uv, uv1, &arrays,
-                             matrix, flags, opacity);
+        rend->QueueTriangles(1, remap, 1, &sq.range, &sq.group, sq.indices, sq.positions, sq.uv, uv1, &arrays, matrix,
+                             flags, opacity);
     }
     /// A matrix of the pool that moves by (0, 0, z).
     int Moved(float z)
@@ -192,7 +192,9 @@ TEST_F(YRendGLDrawTest, MinifiedTexturesShowTheirMipLevels)
     // Anisotropic filtering would pick finer levels: the request asks for none.
     int handle = -1;
     rend->AllocTexture(&handle, 0, 1);
-    ASSERT_EQ(rend->CreateTextureFrom(handle, YRendGL::kTexNoAnisotropy, YGLTextureDesc{64, 64, 64, 64, 4, 0}, pixels.data()), 1);
+    ASSERT_EQ(
+        rend->CreateTextureFrom(handle, YRendGL::kTexNoAnisotropy, YGLTextureDesc{64, 64, 64, 64, 4, 0}, pixels.data()),
+        1);
 
     rend->BeginFrame();
     rend->Clear(1, 1);

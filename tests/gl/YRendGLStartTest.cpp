@@ -1,11 +1,11 @@
 // Device start and stop on the real driver, drivers that lack functions, and
 // a screenshot written and read back.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatGL.h"
 #include "tests/gl/GLRendDisplay.h"

@@ -303,14 +303,8 @@ int ChooseStrict(GLDC*, const GLPixelFormat* want)
     g_askedSamples.push_back(want->samples);
     return want->samples <= g_mostSamples ? 1 : 0;
 }
-int ChooseNearest(GLDC*, const GLPixelFormat*)
-{
-    return 1;
-}
-bool SetFormat(GLDC*, int format)
-{
-    return format == 1;
-}
+int ChooseNearest(GLDC*, const GLPixelFormat*) { return 1; }
+bool SetFormat(GLDC*, int format) { return format == 1; }
 int Describe(GLDC*, int, GLPixelFormat* out)
 {
     out->colorBits = 24;

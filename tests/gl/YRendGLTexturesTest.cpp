@@ -1,8 +1,8 @@
 // The texture table and uploads, on the fake driver.
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "render/gl/YRendGL.h"
 #include "tests/gl/FakeGL.h"

@@ -1,8 +1,8 @@
 #include "input/YKeyState.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatKeys.h"
 
@@ -24,11 +24,11 @@ TEST(YKeyState, VirtualKeyTable)
         bool extended;
         uint8_t code;
     } cases[] = {
-        {0x0D, 0x1C, false, 28},  {0x0D, 0x1C, true, 156}, {0x10, 42, false, 42},  {0x10, 54, false, 54},
-        {0x10, 0, false, 0},      {0x11, 0x1D, false, 29}, {0x11, 0x1D, true, 157}, {0x12, 0x38, true, 184},
-        {0x26, 0x48, true, 200},  {0x26, 0x48, false, 72}, {0x2E, 0x53, true, 211}, {0x2E, 0x53, false, 179},
-        {0x6E, 0x53, false, 83},  {0x13, 0x45, false, 130}, {0x41, 0x1E, false, 30}, {0xC0, 0x29, false, 41},
-        {0x7E, 0, false, 102},    {0x90, 0x45, true, 69},  {0x5B, 0x5B, true, 0},   {0x0C, 0x4C, true, 0},
+        {0x0D, 0x1C, false, 28}, {0x0D, 0x1C, true, 156},  {0x10, 42, false, 42},   {0x10, 54, false, 54},
+        {0x10, 0, false, 0},     {0x11, 0x1D, false, 29},  {0x11, 0x1D, true, 157}, {0x12, 0x38, true, 184},
+        {0x26, 0x48, true, 200}, {0x26, 0x48, false, 72},  {0x2E, 0x53, true, 211}, {0x2E, 0x53, false, 179},
+        {0x6E, 0x53, false, 83}, {0x13, 0x45, false, 130}, {0x41, 0x1E, false, 30}, {0xC0, 0x29, false, 41},
+        {0x7E, 0, false, 102},   {0x90, 0x45, true, 69},   {0x5B, 0x5B, true, 0},   {0x0C, 0x4C, true, 0},
     };
     for (const Case& k : cases)
         EXPECT_EQ(YKeyState::KeyCodeOf(k.vk, Data(k.scan, k.extended)), k.code) << std::hex << k.vk;

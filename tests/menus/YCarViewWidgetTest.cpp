@@ -3,9 +3,9 @@
 
 #include "menus/YCarViewWidget.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "core/YEventQueue.h"
 #include "scene/YObject.h"

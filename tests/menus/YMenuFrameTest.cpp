@@ -3,8 +3,6 @@
 
 #include "menus/YMenuFrame.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/YApp.h"
-#include "core/YClass.h"
 #include "app/YEntry.h"
+#include "core/YClass.h"
 #include "platform/PlatWindow.h"
 #include "tests/app/AppRunKit.h"
 #include "tests/support/BmpImage.h"
@@ -29,7 +29,7 @@ TEST(YMenuFrame, ScaleFillsTheDisplayOrItsLeftOrTopHalf)
     } cases[] = {
         {800, 600, 1.0f, 1.0f},
         {1024, 768, 1.28f, 1.28f},
-        {2560, 600, 1.6f, 1.0f},   // more than twice as wide: the left half
+        {2560, 600, 1.6f, 1.0f},     // more than twice as wide: the left half
         {600, 800, 0.75f, 0.6667f},  // narrower than high: the top half
     };
     for (const auto& c : cases) {

@@ -13,17 +13,20 @@ TEST(PlatCodePageTest, Utf8TextBecomesWindows1250)
         const char* cp1250;
     } cases[] = {
         {"plain", "plain"},
-        {"\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88", "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2"},  // Žluťoučký kůň
-        {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xA3\xF3\x64\x9F"},                                         // Łódź
-        {"\xE2\x82\xAC", "\x80"},                                                                   // €
-        {"\xC5\x91\xC5\xB1", "\xF5\xFB"},                                                           // őű
-        {"\xCB\x99", "\xFF"},                                                                       // ˙
-        {"\xE6\x97\xA5", "?"},                                                                      // not in the code page
-        {"\xC3\xA6", "?"},                                                                          // æ: Latin-1, not 1250
-        {"a\xFF" "b", "a?b"},                                                                       // malformed byte
-        {"\xC3", "?"},                                                                              // cut sequence
-        {"\xC0\xAF", "??"},                                                                         // overlong '/'
-        {"\xED\xA0\x80", "???"},                                                                    // surrogate
+        {"\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88",
+         "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2"},                   // Žluťoučký kůň
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xA3\xF3\x64\x9F"},  // Łódź
+        {"\xE2\x82\xAC", "\x80"},                              // €
+        {"\xC5\x91\xC5\xB1", "\xF5\xFB"},                      // őű
+        {"\xCB\x99", "\xFF"},                                  // ˙
+        {"\xE6\x97\xA5", "?"},                                 // not in the code page
+        {"\xC3\xA6", "?"},                                     // æ: Latin-1, not 1250
+        {"a\xFF"
+         "b",
+         "a?b"},                  // malformed byte
+        {"\xC3", "?"},            // cut sequence
+        {"\xC0\xAF", "??"},       // overlong '/'
+        {"\xED\xA0\x80", "???"},  // surrogate
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8ToCp1250(c.utf8), c.cp1250) << c.utf8;

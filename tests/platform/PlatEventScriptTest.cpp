@@ -2,12 +2,11 @@
 // and its player: keys keep their time when another window had the focus.
 #include "platform/PlatEventScript.h"
 
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/PlatWindow.h"
 

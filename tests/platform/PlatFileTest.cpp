@@ -1,13 +1,13 @@
 #include "platform/PlatFile.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -99,7 +99,7 @@ TEST_F(PlatFileTest, ExistsAndMakeDir)
 
     EXPECT_TRUE(plat::MakeDir(Engine("data\\Saves\\")));
     EXPECT_TRUE(fs::is_directory(m_dir / "Data" / "Saves"));
-    EXPECT_TRUE(plat::MakeDir(Engine("DATA\\saves")));  // exists already
+    EXPECT_TRUE(plat::MakeDir(Engine("DATA\\saves")));       // exists already
     EXPECT_FALSE(plat::MakeDir(Engine("data\\config.yi")));  // a file
     EXPECT_FALSE(plat::MakeDir(Engine("data\\a\\b")));       // no parent
 }
@@ -114,8 +114,7 @@ TEST_F(PlatFileTest, ListDirSortedWithDirsFlagged)
     std::vector<plat::DirEntry> list;
     ASSERT_TRUE(plat::ListDir(Engine("data"), list));
     const std::pair<const char*, bool> expect[] = {
-        {"A.txt", false}, {"a.txt", false}, {"b.txt", false},
-        {"Config.YI", false}, {"Obj", true}, {"zeta", true},
+        {"A.txt", false}, {"a.txt", false}, {"b.txt", false}, {"Config.YI", false}, {"Obj", true}, {"zeta", true},
     };
     ASSERT_EQ(list.size(), std::size(expect));
     for (size_t i = 0; i < list.size(); ++i) {

@@ -1,12 +1,12 @@
 #include "platform/PlatInput.h"
 
-#include "platform/PlatInputJoystick.h"
-#include "platform/PlatWindow.h"
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
+#include "platform/PlatInputJoystick.h"
+#include "platform/PlatWindow.h"
 
 namespace {
 
@@ -91,19 +91,15 @@ TEST(PlatInputScale, DeadZoneAndRange)
     struct Case {
         int32_t raw, lo, hi, deadZone, expected;
     } cases[] = {
-        {0, -1000, 1000, 100, 0},
-        {32767, -1000, 1000, 100, 1000},
-        {-32768, -1000, 1000, 100, -1000},
-        {327, -1000, 1000, 100, 0},        // inside the 1% dead zone
-        {16384, -1000, 1000, 0, 500},
-        {-16384, -1000, 1000, 0, -500},
-        {16384, -1000, 1000, 5000, 0},     // just at the edge of a 50% dead zone
-        {24576, -1000, 1000, 5000, 500},   // halfway through the live part
-        {-24576, -1000, 1000, 5000, -500},
-        {32767, -1000, 1000, 10000, 0},    // all dead
-        {32767, -1000, 1000, 20000, 0},    // clamped to 10000
-        {32767, -1000, 1000, -5, 1000},    // clamped to 0
-        {-32768, 0, 65535, 0, 0},          // the default range
+        {0, -1000, 1000, 100, 0},          {32767, -1000, 1000, 100, 1000},
+        {-32768, -1000, 1000, 100, -1000}, {327, -1000, 1000, 100, 0},  // inside the 1% dead zone
+        {16384, -1000, 1000, 0, 500},      {-16384, -1000, 1000, 0, -500},
+        {16384, -1000, 1000, 5000, 0},                                      // just at the edge of a 50% dead zone
+        {24576, -1000, 1000, 5000, 500},                                    // halfway through the live part
+        {-24576, -1000, 1000, 5000, -500}, {32767, -1000, 1000, 10000, 0},  // all dead
+        {32767, -1000, 1000, 20000, 0},                                     // clamped to 10000
+        {32767, -1000, 1000, -5, 1000},                                     // clamped to 0
+        {-32768, 0, 65535, 0, 0},                                           // the default range
         {32767, 0, 65535, 0, 65535},
     };
     for (const Case& c : cases)
@@ -117,8 +113,8 @@ TEST(PlatInputHaptic, UnitsConverted)
     HapticEffect s = ToHapticEffect(EffectKind::Sine, d);
     EXPECT_EQ(s.magnitude, 32767);
     EXPECT_EQ(s.offset, -16383);
-    EXPECT_EQ(s.phase, 4000);   // hundredths of a degree, within one turn
-    EXPECT_EQ(s.period, 250);   // milliseconds
+    EXPECT_EQ(s.phase, 4000);  // hundredths of a degree, within one turn
+    EXPECT_EQ(s.period, 250);  // milliseconds
     EXPECT_EQ(s.length, kInfinite);
     EXPECT_EQ(s.direction, 1);
     d.periodic.period = 10;
@@ -153,8 +149,8 @@ TEST_F(PlatInputTest, MouseRecordsInOrder)
     ASSERT_TRUE(SendMouseButton(window, 0, false));  // and this one
     std::vector<Rec> got = Drain(*m);
     ASSERT_EQ(got.size(), 5u);
-    const Rec want[] = {{kMouseOffsetButton0, 0x80}, {kMouseOffsetX, 3},  {kMouseOffsetY, -2},
-                        {kMouseOffsetY, 5},          {kMouseOffsetZ, 120}};
+    const Rec want[] = {
+        {kMouseOffsetButton0, 0x80}, {kMouseOffsetX, 3}, {kMouseOffsetY, -2}, {kMouseOffsetY, 5}, {kMouseOffsetZ, 120}};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(got[i].offset, want[i].offset) << i;
         EXPECT_EQ(got[i].data, want[i].data) << i;

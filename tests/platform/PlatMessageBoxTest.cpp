@@ -1,9 +1,9 @@
 #include "platform/PlatMessageBox.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,9 +45,9 @@ TEST(PlatMessageBoxTest, TheSettingAnswersAtOnceAndTheBoxGoesToStandardError)
     } cases[] = {
         {"yes", kMbYesNo, kIdYes},
         {"no", kMbYesNo, kIdNo},
-        {"ok", kMbYesNo, kIdYes},                  // the default button
-        {"ok", kMbYesNo | kMbDefButton2, kIdNo},   // the default button
-        {"no", kMbOk | kMbIconError, kIdOk},       // an OK box has one answer
+        {"ok", kMbYesNo, kIdYes},                 // the default button
+        {"ok", kMbYesNo | kMbDefButton2, kIdNo},  // the default button
+        {"no", kMbOk | kMbIconError, kIdOk},      // an OK box has one answer
         {"yes", kMbOk, kIdOk},
     };
     for (const auto& c : cases) {

@@ -1,20 +1,19 @@
 #include "platform/PlatProcess.h"
 
-#include "platform/PlatWindow.h"
-#include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/PlatWindow.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -160,7 +159,7 @@ TEST_F(PlatProcessTest, ProgramsStartWithoutAShell)
     // A setting names one program, never a command: no arguments, no PATH.
     EXPECT_FALSE(StartProgram("/bin/sh -c \"exit 7\"", &pid));
     EXPECT_FALSE(StartProgram("true", &pid));
-    EXPECT_FALSE(StartProgram("/bin", &pid));  // not a file
+    EXPECT_FALSE(StartProgram("/bin", &pid));     // not a file
     m_dir.Write("plain", "#!/bin/sh\nexit 3\n");  // not executable
     EXPECT_FALSE(StartProgram(m_dir.File("plain"), &pid));
 
@@ -178,14 +177,13 @@ TEST_F(PlatProcessTest, ProgramsStartWithoutAShell)
 
 TEST_F(PlatProcessTest, MemoryStatusFromMeminfo)
 {
-    const char* text =
-        "MemTotal:        1000 kB\n"
-        "MemFree:          100 kB\n"
-        "MemAvailable:     250 kB\n"
-        "Buffers:           10 kB\n"
-        "SwapTotal:        500 kB\n"
-        "SwapFree:         400 kB\n"
-        "Garbage line\n";
+    const char* text = "MemTotal:        1000 kB\n"
+                       "MemFree:          100 kB\n"
+                       "MemAvailable:     250 kB\n"
+                       "Buffers:           10 kB\n"
+                       "SwapTotal:        500 kB\n"
+                       "SwapFree:         400 kB\n"
+                       "Garbage line\n";
     MemoryStatus s;
     ASSERT_TRUE(ParseMemInfo(text, &s));
     EXPECT_EQ(s.totalPhys, 1000u * 1024);
@@ -223,16 +221,15 @@ TEST_F(PlatProcessTest, ImagePreload)
         {5, kPreloadCode},      // r-x
         {4, kPreloadReadOnly},  // r--
         {6, kPreloadWritable},  // rw-
-        {7, kPreloadCode},
-        {0, kPreloadOther},
+        {7, kPreloadCode},     {0, kPreloadOther},
     };
     for (const auto& c : classes)
         EXPECT_EQ(ClassifySegment(c.elf), c.cls) << c.elf;
 
     const ModuleHandle self = GetProgramModule();
     ASSERT_NE(self, nullptr);
-    EXPECT_EQ(PreloadImage(self, 0x71F), 0u);    // what the entry function asks
-    EXPECT_EQ(PreloadImage(self, 0x1F1F), 0u);   // with the whole image first
+    EXPECT_EQ(PreloadImage(self, 0x71F), 0u);                   // what the entry function asks
+    EXPECT_EQ(PreloadImage(self, 0x1F1F), 0u);                  // with the whole image first
     EXPECT_EQ(PreloadImage(self, kPreloadCode), kResultFalse);  // no drive selected
     EXPECT_EQ(PreloadImage(nullptr, 0x71F), kResultInvalidArg);
     int local = 0;

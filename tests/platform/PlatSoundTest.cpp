@@ -1,13 +1,13 @@
 #include "platform/PlatSound.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 using namespace plat;
 
@@ -40,10 +40,7 @@ private:
     T* p_ = nullptr;
 };
 
-uint32_t Code(SoundResult r)
-{
-    return static_cast<uint32_t>(r);
-}
+uint32_t Code(SoundResult r) { return static_cast<uint32_t>(r); }
 
 WaveFormat Pcm(uint32_t rate, uint16_t bits, uint16_t channels)
 {
@@ -76,8 +73,8 @@ struct Rig {
         EXPECT_EQ(primary->GetListener(listener.out()), kDsOk);
     }
 
-    SoundBuffer* Make(Ref<SoundBuffer>& out, uint32_t flags, uint32_t rate, uint16_t bits,
-                      uint16_t channels, uint32_t bytes)
+    SoundBuffer* Make(Ref<SoundBuffer>& out, uint32_t flags, uint32_t rate, uint16_t bits, uint16_t channels,
+                      uint32_t bytes)
     {
         const WaveFormat f = Pcm(rate, bits, channels);
         BufferDesc desc;
@@ -113,8 +110,7 @@ struct Rig {
         void* p2 = nullptr;
         uint32_t n1 = 0;
         uint32_t n2 = 0;
-        ASSERT_EQ(b->Lock(offset, static_cast<uint32_t>(bytes.size()), &p1, &n1, &p2, &n2, 0),
-                  kDsOk);
+        ASSERT_EQ(b->Lock(offset, static_cast<uint32_t>(bytes.size()), &p1, &n1, &p2, &n2, 0), kDsOk);
         ASSERT_EQ(n1 + n2, bytes.size());
         std::memcpy(p1, bytes.data(), n1);
         if (n2 > 0) {
@@ -171,10 +167,7 @@ uint32_t Status(SoundBuffer* b)
 constexpr uint32_t kFlags2D = kDsbCapsCtrlPan | kDsbCapsCtrlVolume | kDsbCapsCtrlFrequency;
 constexpr uint32_t kFlags3D = kDsbCapsCtrl3D | kDsbCapsCtrlVolume | kDsbCapsCtrlFrequency;
 
-long Expected(double sample, double gain)
-{
-    return std::lrint(sample * gain);
-}
+long Expected(double sample, double gain) { return std::lrint(sample * gain); }
 
 }  // namespace
 
@@ -200,11 +193,8 @@ TEST(PlatSound, VolumeLawIsHundredthsOfADecibel)
     struct Case {
         int32_t volume;
         double gain;
-    } cases[] = {{0, 1.0},
-                 {-600, std::pow(10.0, -6.0 / 20.0)},
-                 {-1000, std::pow(10.0, -0.5)},
-                 {-2000, 0.1},
-                 {-10000, 0.0}};
+    } cases[] = {
+        {0, 1.0}, {-600, std::pow(10.0, -6.0 / 20.0)}, {-1000, std::pow(10.0, -0.5)}, {-2000, 0.1}, {-10000, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
         Rig rig;
@@ -232,11 +222,8 @@ TEST(PlatSound, PanAttenuatesOnlyTheOtherSide)
         int32_t pan;
         double left;
         double right;
-    } cases[] = {{0, 600, g6, 1.0},
-                 {0, -600, 1.0, g6},
-                 {0, 10000, 0.0, 1.0},
-                 {0, -10000, 1.0, 0.0},
-                 {-600, 600, g6 * g6, g6}};
+    } cases[] = {
+        {0, 600, g6, 1.0}, {0, -600, 1.0, g6}, {0, 10000, 0.0, 1.0}, {0, -10000, 1.0, 0.0}, {-600, 600, g6 * g6, g6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pan);
         Rig rig;
@@ -350,8 +337,7 @@ TEST(PlatSound, LoopingWrapsAndOneShotStopsAtItsEnd)
     rig.Make16(b, kFlags2D, 44100, 1, {100, 200, 300, 400});
     ASSERT_EQ(b->Play(0, 0, kDsbPlayLooping), kDsOk);
     EXPECT_EQ(Status(b.get()), kDsbStatusPlaying | kDsbStatusLooping);
-    EXPECT_EQ(rig.RenderLeft(10),
-              (std::vector<int16_t>{100, 200, 300, 400, 100, 200, 300, 400, 100, 200}));
+    EXPECT_EQ(rig.RenderLeft(10), (std::vector<int16_t>{100, 200, 300, 400, 100, 200, 300, 400, 100, 200}));
     EXPECT_EQ(PlayCursor(b.get()), 4u);
 
     // Playing again only changes the looping: the position goes on, and the
@@ -502,8 +488,8 @@ TEST(PlatSound, StereoSourcesKeepTheirSidesAndMonoOutputAverages)
         rig.Make16(b, kFlags2D, 44100, 2, {1000, -3000});
         ASSERT_EQ(b->SetPan(-600), kDsOk);
         ASSERT_EQ(b->Play(0, 0, 0), kDsOk);
-        EXPECT_EQ(rig.Render(1), (std::vector<int16_t>{1000, static_cast<int16_t>(Expected(
-                                                                  -3000, std::pow(10.0, -0.3)))}));
+        EXPECT_EQ(rig.Render(1),
+                  (std::vector<int16_t>{1000, static_cast<int16_t>(Expected(-3000, std::pow(10.0, -0.3)))}));
     }
     {
         Rig rig(22050, 1);
@@ -583,8 +569,7 @@ TEST(PlatSound, DuplicatesShareMemoryWithTheirOwnPositions)
     EXPECT_EQ(rig.RenderLeft(2), (std::vector<int16_t>{3000, 4000}));
 
     Ref<SoundBuffer> fromPrimary;
-    EXPECT_EQ(Code(rig.device->DuplicateSoundBuffer(rig.primary.get(), fromPrimary.out())),
-              0x88780032u);
+    EXPECT_EQ(Code(rig.device->DuplicateSoundBuffer(rig.primary.get(), fromPrimary.out())), 0x88780032u);
 }
 
 TEST(PlatSound, LockWrapsInTwoRegionsThroughAStagingCopy)
@@ -614,8 +599,7 @@ TEST(PlatSound, LockWrapsInTwoRegionsThroughAStagingCopy)
     ASSERT_EQ(b->Unlock(p1, n1, p2, 3), kDsOk);
     EXPECT_EQ(Code(b->Unlock(p1, n1, p2, n2)), 0x88780032u);
     EXPECT_EQ(Rig::Read(b.get()),
-              (std::vector<uint8_t>{0x22, 0x22, 0x22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x11, 0x11,
-                                    0x11}));
+              (std::vector<uint8_t>{0x22, 0x22, 0x22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x11, 0x11, 0x11}));
     EXPECT_EQ(rig.RenderLeft(1), (std::vector<int16_t>{0x0022}));
 
     // Without a second pointer the lock stops at the end.
@@ -764,8 +748,7 @@ struct Voice3D {
     Ref<Sound3DBuffer> b3;
     Voice3D(Rig& rig, uint16_t channels = 1)
     {
-        rig.Make16(buffer, kFlags3D, 44100, channels,
-                   std::vector<int16_t>(64 * channels, 10000));
+        rig.Make16(buffer, kFlags3D, 44100, channels, std::vector<int16_t>(64 * channels, 10000));
         EXPECT_EQ(buffer->Get3DBuffer(b3.out()), kDsOk);
         EXPECT_EQ(buffer->Play(0, 0, kDsbPlayLooping), kDsOk);
     }
@@ -810,14 +793,11 @@ TEST(PlatSound, PositionedVoicesRollOffAndPanByAzimuth)
         {{-4, 0, 0}, {0, 0, 1}, {0, 0, 0}, 1, 1e9f, 1, kDs3dModeDisable, 1.0, 1.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.source.x << "," << c.source.y << "," << c.source.z
-                                        << " mode " << c.mode);
+        SCOPED_TRACE(testing::Message() << c.source.x << "," << c.source.y << "," << c.source.z << " mode " << c.mode);
         Rig rig;
         const SoundVector& f = c.listenerFront;
         ASSERT_EQ(rig.listener->SetOrientation(f.x, f.y, f.z, 0, 1, 0, kDs3dImmediate), kDsOk);
-        ASSERT_EQ(rig.listener->SetPosition(c.listenerPos.x, c.listenerPos.y, c.listenerPos.z,
-                                            kDs3dImmediate),
-                  kDsOk);
+        ASSERT_EQ(rig.listener->SetPosition(c.listenerPos.x, c.listenerPos.y, c.listenerPos.z, kDs3dImmediate), kDsOk);
         ASSERT_EQ(rig.listener->SetRolloffFactor(c.rolloff, kDs3dImmediate), kDsOk);
         Voice3D v(rig);
         ASSERT_EQ(v.b3->SetMinDistance(c.minDistance, kDs3dImmediate), kDsOk);
@@ -892,24 +872,20 @@ TEST(PlatSound, DopplerScalesThePitch)
         uint32_t minFrames;
         uint32_t maxFrames;
     } cases[] = {
-        {1, 1, {0, 0, 0}, {0, 0, 0}, 100, 100},
-        {1, 1, {0, 0, -1000}, {0, 0, 0}, 200, 200},        // source approaching
-        {1, 1, {0, 0, 1000}, {0, 0, 0}, 66, 67},           // source leaving: 1 / 1.5
-        {1, 1, {0, 0, 0}, {0, 0, 1000}, 150, 150},         // listener approaching
-        {1, 1, {0, 0, -10}, {0, 0, 0}, 102, 103},          // 343.3 / 333.3
-        {10, 1, {0, 0, -10}, {0, 0, 0}, 140, 141},         // 343.3 / 243.3
-        {1, 10, {0, 0, -10}, {0, 0, 0}, 140, 141},         // 10 m per unit
-        {0, 1, {0, 0, -1000}, {0, 0, 0}, 100, 100},
-        {1, 1, {5, 0, 0}, {0, 0, 0}, 100, 100},            // sideways: no shift
+        {1, 1, {0, 0, 0}, {0, 0, 0}, 100, 100},     {1, 1, {0, 0, -1000}, {0, 0, 0}, 200, 200},  // source approaching
+        {1, 1, {0, 0, 1000}, {0, 0, 0}, 66, 67},                                             // source leaving: 1 / 1.5
+        {1, 1, {0, 0, 0}, {0, 0, 1000}, 150, 150},                                           // listener approaching
+        {1, 1, {0, 0, -10}, {0, 0, 0}, 102, 103},                                            // 343.3 / 333.3
+        {10, 1, {0, 0, -10}, {0, 0, 0}, 140, 141},                                           // 343.3 / 243.3
+        {1, 10, {0, 0, -10}, {0, 0, 0}, 140, 141},                                           // 10 m per unit
+        {0, 1, {0, 0, -1000}, {0, 0, 0}, 100, 100}, {1, 1, {5, 0, 0}, {0, 0, 0}, 100, 100},  // sideways: no shift
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.doppler << " " << c.source.z << " " << c.listener.z);
         Rig rig;
         ASSERT_EQ(rig.listener->SetDopplerFactor(c.doppler, kDs3dImmediate), kDsOk);
         ASSERT_EQ(rig.listener->SetDistanceFactor(c.distanceFactor, kDs3dImmediate), kDsOk);
-        ASSERT_EQ(rig.listener->SetVelocity(c.listener.x, c.listener.y, c.listener.z,
-                                            kDs3dImmediate),
-                  kDsOk);
+        ASSERT_EQ(rig.listener->SetVelocity(c.listener.x, c.listener.y, c.listener.z, kDs3dImmediate), kDsOk);
         Ref<SoundBuffer> b;
         rig.Make(b, kFlags3D, 44100, 16, 1, 2000);
         Ref<Sound3DBuffer> b3;
@@ -991,8 +967,7 @@ TEST(PlatSound, AWriterThreadLocksWhileTheMixerRenders)
     std::thread writer([&] {
         for (int pass = 1; pass <= kPasses; ++pass) {
             const uint32_t segment = static_cast<uint32_t>(pass % 8);
-            Rig::Write(b.get(), segment * 4096,
-                       Rig::Bytes16(std::vector<int16_t>(2048, static_cast<int16_t>(pass))));
+            Rig::Write(b.get(), segment * 4096, Rig::Bytes16(std::vector<int16_t>(2048, static_cast<int16_t>(pass))));
             uint32_t play = 0;
             b->GetCurrentPosition(&play, nullptr);
         }

@@ -1,13 +1,12 @@
 #include "platform/PlatWindow.h"
 
-#include "platform/PlatKeys.h"
-
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/PlatKeys.h"
 
 namespace {
 
@@ -46,8 +45,8 @@ protected:
         g_refuseCreate = false;
         ASSERT_TRUE(RegisterWindowClass({kClass, kCsDblClks, RecordingProc}));
         int tag = 0;
-        m_window = CreateWindow(0, kClass, "Scrapvolt", kWsPopup | kWsVisible | kWsCaption, 10, 20, 320, 200,
-                                nullptr, &tag);
+        m_window =
+            CreateWindow(0, kClass, "Scrapvolt", kWsPopup | kWsVisible | kWsCaption, 10, 20, 320, 200, nullptr, &tag);
         ASSERT_NE(m_window, nullptr);
         EXPECT_EQ(g_createParam, &tag);
         Drain(nullptr);
@@ -147,16 +146,21 @@ TEST_F(PlatWindowTest, KeysBecomeKeyMessagesWithTheDataWord)
     PushKey(SDL_SCANCODE_A, true, KMOD_NUM, true);
     PushKey(SDL_SCANCODE_A, false);
     Tap(SDL_SCANCODE_RCTRL);
-    Tap(SDL_SCANCODE_KP_8);          // Num Lock on
-    Tap(SDL_SCANCODE_KP_8, 0);       // Num Lock off
+    Tap(SDL_SCANCODE_KP_8);     // Num Lock on
+    Tap(SDL_SCANCODE_KP_8, 0);  // Num Lock off
     PushKey(SDL_SCANCODE_RSHIFT, true);
     Drain(nullptr);
     const std::vector<Rec> keys = Only({kWmKeyDown, kWmKeyUp, kWmSysKeyDown, kWmSysKeyUp});
     const std::vector<Rec> expected = {
-        {kWmKeyDown, 'A', 0x001E0001}, {kWmKeyDown, 'A', 0x401E0001}, {kWmKeyUp, 'A', static_cast<LParam>(0xC01E0001u)},
-        {kWmKeyDown, 0x11, 0x011D0001}, {kWmKeyUp, 0x11, static_cast<LParam>(0xC11D0001u)},
-        {kWmKeyDown, 0x68, 0x00480001}, {kWmKeyUp, 0x68, static_cast<LParam>(0xC0480001u)},
-        {kWmKeyDown, 0x26, 0x00480001}, {kWmKeyUp, 0x26, static_cast<LParam>(0xC0480001u)},
+        {kWmKeyDown, 'A', 0x001E0001},
+        {kWmKeyDown, 'A', 0x401E0001},
+        {kWmKeyUp, 'A', static_cast<LParam>(0xC01E0001u)},
+        {kWmKeyDown, 0x11, 0x011D0001},
+        {kWmKeyUp, 0x11, static_cast<LParam>(0xC11D0001u)},
+        {kWmKeyDown, 0x68, 0x00480001},
+        {kWmKeyUp, 0x68, static_cast<LParam>(0xC0480001u)},
+        {kWmKeyDown, 0x26, 0x00480001},
+        {kWmKeyUp, 0x26, static_cast<LParam>(0xC0480001u)},
         {kWmKeyDown, 0x10, 0x00360001},
     };
     ASSERT_EQ(keys.size(), expected.size());
@@ -218,7 +222,10 @@ TEST_F(PlatWindowTest, ControlKeysAndTypedTextBecomeCharacterMessages)
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     text.text.windowID = Id();
-    SDL_strlcpy(text.text.text, "a\xC5\xBD\xE2\x82\xAC\xE6\x97\xA5\xC3\xA6" "b", sizeof(text.text.text));  // a Ž € 日 æ b
+    SDL_strlcpy(text.text.text,
+                "a\xC5\xBD\xE2\x82\xAC\xE6\x97\xA5\xC3\xA6"
+                "b",
+                sizeof(text.text.text));  // a Ž € 日 æ b
     ASSERT_EQ(SDL_PushEvent(&text), 1);
     Drain(nullptr);
     std::vector<WParam> chars;
@@ -328,8 +335,8 @@ TEST_F(PlatWindowTest, MouseMessagesCarryClientCoordinatesAndButtonFlags)
     PushKey(SDL_SCANCODE_LSHIFT, true);
     motion(3, 4);
     Drain(nullptr);
-    const std::vector<Rec> mouse = Only({kWmMouseMove, kWmLButtonDown, kWmLButtonUp, kWmRButtonDown, kWmRButtonUp,
-                                         kWmRButtonDblClk});
+    const std::vector<Rec> mouse =
+        Only({kWmMouseMove, kWmLButtonDown, kWmLButtonUp, kWmRButtonDown, kWmRButtonUp, kWmRButtonDblClk});
     const std::vector<Rec> expected = {
         {kWmMouseMove, 0, MakeLParam(10, 20)},
         {kWmLButtonDown, kMkLButton, MakeLParam(10, 20)},

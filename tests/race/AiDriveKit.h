@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/support/DemoDataCopy.h"
-#include "tools/harness/YAiSandbox.h"
 #include "tests/support/TempDir.h"
+#include "tools/harness/YAiSandbox.h"
 
 namespace aidrive {
 

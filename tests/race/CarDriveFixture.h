@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/PlatFile.h"
-#include "tools/harness/YCarSandbox.h"
 #include "scene/YObject.h"
 #include "tests/support/TempDir.h"
+#include "tools/harness/YCarSandbox.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "vehicles/YCar.h"

@@ -4,10 +4,10 @@
 // configuration read into a store.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 #include "fx/YFxClasses.h"
@@ -30,10 +30,7 @@
 class RaceLevelHost : public YPlainSceneHost {
 public:
     void ClearLevelLists() override { items->ClearHeads(); }
-    void SetupMissionItems() override
-    {
-        items->SetupMissionItems(*mission, *env, seed, grids, nullptr);
-    }
+    void SetupMissionItems() override { items->SetupMissionItems(*mission, *env, seed, grids, nullptr); }
     void PruneArenaStartPlaces() override
     {
         if (mission->IntValue(kMisGameMode) == kModeArena)
@@ -58,12 +55,8 @@ public:
 class RaceLevelTest : public ::testing::Test {
 protected:
     RaceLevelTest()
-        : pool(&host, &registry),
-          level(&host),
-          items(&level, &raceTime, &clock),
-          triggers(&randomSeed, &items),
-          mission(new YMissionDesc(nullptr, "race1")),
-          env(YLevelEnvLinks{&config, nullptr, &level, &clock})
+        : pool(&host, &registry), level(&host), items(&level, &raceTime, &clock), triggers(&randomSeed, &items),
+          mission(new YMissionDesc(nullptr, "race1")), env(YLevelEnvLinks{&config, nullptr, &level, &clock})
     {
         RegisterFxClasses(host.classes, nullptr);
         RegisterRaceClasses(host.classes, &items, &triggers);

@@ -4,12 +4,12 @@
 // logging display.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "fx/YGameParams.h"
 #include "race/YItemLists.h"
@@ -41,7 +41,8 @@ public:
 
     int Count(uint32_t id) const
     {
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [id](const RulesEvent& e) { return e.id == id; }));
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(), [id](const RulesEvent& e) { return e.id == id; }));
     }
     const RulesEvent* Last(uint32_t id) const
     {

@@ -3,9 +3,9 @@
 // the same every time.
 #include "tools/harness/YAiSandbox.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "tests/race/AiDriveKit.h"
 #include "vehicles/YCar.h"

@@ -2,10 +2,10 @@
 // count and clamps.
 #include "race/YCameraParamSet.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 
@@ -47,8 +47,8 @@ TEST(CameraParamSet, DefaultsAreTheChaseCameraOfTheTable)
 
 TEST(CameraParamSet, NamesRunNormalTopDownAboveBackSpecialThenCamera)
 {
-    const char* const want[] = {"normal",    "top-down",  "above",     "back",      "special 0",
-                                "special 5", "camera 0",  "camera 9"};
+    const char* const want[] = {"normal",    "top-down",  "above",    "back",
+                                "special 0", "special 5", "camera 0", "camera 9"};
     const int32_t at[] = {0, 1, 2, 3, 4, 9, 10, 19};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(CameraName(at[i]), want[i]);

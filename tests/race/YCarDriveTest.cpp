@@ -2,11 +2,11 @@
 // incline): at rest, dropped, accelerating, braking, turning, rolling,
 // deterministic, held and remote. The car's physics parts at work together:
 // wheel probe, suspension, tyre forces, drive train, body integration.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/race/CarDriveFixture.h"
 #include "vehicles/YCarParamIds.h"
@@ -270,9 +270,9 @@ TEST_F(CarDriveTest, TwoCarsPushedTogetherKeepTheirMomentum)
         gap = std::min(gap, b->state.pos[1] - a->state.pos[1]);
     }
     const float after = a->massProps.mass * a->state.vel[1] + b->massProps.mass * b->state.vel[1];
-    EXPECT_GT(b->state.vel[1], 1.0f);        // b was shoved
-    EXPECT_LT(a->state.vel[1], 5.0f);        // a gave up speed
-    EXPECT_GT(gap, 3.0f);                    // the bodies did not pass through each other
+    EXPECT_GT(b->state.vel[1], 1.0f);  // b was shoved
+    EXPECT_LT(a->state.vel[1], 5.0f);  // a gave up speed
+    EXPECT_GT(gap, 3.0f);              // the bodies did not pass through each other
     EXPECT_NEAR(after, before, 0.1f * before);
 }
 

@@ -1,8 +1,8 @@
 // The car's armament and launch on the flat test arena.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
@@ -42,8 +42,8 @@ struct CarArena : ::testing::Test {
     void NoSpread()
     {
         using namespace carp;
-        for (int32_t id : {kGunVar, kRocketVar, kAutoRocketVar, kBombVar, kGunVarMax, kRocketVarMax,
-                           kAutoRocketVarMax, kBombVarMax})
+        for (int32_t id :
+             {kGunVar, kRocketVar, kAutoRocketVar, kBombVar, kGunVarMax, kRocketVarMax, kAutoRocketVarMax, kBombVarMax})
             car->carParams[id] = 0.0f;
     }
     void Target(YEntity* e)
@@ -207,8 +207,8 @@ TEST_F(CarArena, SpreadNarrowAheadWideAtTheTargetAngle)
     // Straight ahead: the narrow cone; 90 degrees off: the wide one.
     auto spreadAt = [&](float angle) {
         for (int i = 0; i < 3; ++i)
-            target->state.pos[i] = car->state.pos[i] + 50.0f * (std::cos(angle) * R[3 * i + 1] +
-                                                                std::sin(angle) * R[3 * i]);
+            target->state.pos[i] =
+                car->state.pos[i] + 50.0f * (std::cos(angle) * R[3 * i + 1] + std::sin(angle) * R[3 * i]);
         float worst = 0.0f;
         for (int n = 0; n < 40; ++n) {
             const float before = static_cast<float>(car->ammo[0].count);
@@ -218,8 +218,8 @@ TEST_F(CarArena, SpreadNarrowAheadWideAtTheTargetAngle)
             for (int i = 0; i < 3; ++i)
                 D[i] = target->state.pos[i] - car->state.pos[i];
             const float* v = p->body.vel;
-            const float c = (v[0] * D[0] + v[1] * D[1]) / std::sqrt((v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) *
-                                                                      (D[0] * D[0] + D[1] * D[1]));
+            const float c = (v[0] * D[0] + v[1] * D[1]) /
+                            std::sqrt((v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * (D[0] * D[0] + D[1] * D[1]));
             worst = std::max(worst, std::acos(std::min(c, 1.0f)) * 180.0f / 3.14159265f);
         }
         return worst;

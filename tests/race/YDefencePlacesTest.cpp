@@ -1,9 +1,10 @@
 // The defences of the demo arena's places: the demo models attach, and the
 // places build the defence their kind and the mission's values choose.
 
+#include "race/YDefencePlaces.h"
+
 #include <gtest/gtest.h>
 
-#include "race/YDefencePlaces.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
 #include "tests/support/DemoDataCopy.h"
@@ -68,8 +69,8 @@ TEST_F(Places, KindAndModeChooseTheDefence)
         float mode, station;
         int32_t kind, type;
         float dx;
-    } cases[] = {{1, 0, 16, 12, 0.0f},   {1, 0, 17, 13, 0.0f},     {2, 0, 17, 12, 0.448f}, {3, 0, 16, 13, -0.448f},
-                 {0, 1, 16, 0, 0.0f},    {0, 1, 18, 14, 0.0f},     {1, 0, 18, 0, 0.0f}};
+    } cases[] = {{1, 0, 16, 12, 0.0f}, {1, 0, 17, 13, 0.0f}, {2, 0, 17, 12, 0.448f}, {3, 0, 16, 13, -0.448f},
+                 {0, 1, 16, 0, 0.0f},  {0, 1, 18, 14, 0.0f}, {1, 0, 18, 0, 0.0f}};
     auto& objects = sandbox.sandbox.physics.world.defences;
     for (const Case& c : cases) {
         places->mission.launchersMode = c.mode;

@@ -43,7 +43,7 @@ TEST_F(RaceLevelTest, DemoLoopHasItsItemsPerKindAndSelectsThemForTheLapRace)
     EXPECT_EQ(host.placeholders, 0);
     const struct {
         int kind, total, selected;
-    } expected[] = {{kItemCheckpoint, 8, 8}, {kItemStart, 4, 0},  {kItemTurbo, 3, 3},  {kItemHealth, 2, 2},
+    } expected[] = {{kItemCheckpoint, 8, 8}, {kItemStart, 4, 0},  {kItemTurbo, 3, 3}, {kItemHealth, 2, 2},
                     {kItemGun, 2, 2},        {kItemRescue, 1, 1}, {kItemArena, 0, 0}, {kItemRandomStart, 0, 0}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.kind);
@@ -62,7 +62,8 @@ TEST_F(RaceLevelTest, DemoLoopHasItsItemsPerKindAndSelectsThemForTheLapRace)
             EXPECT_GE(it->flareId, 0);
             bool inGrid = false;
             const float* p = it->node->WorldPosition();
-            const float lo[3] = {p[0] - 0.1f, p[1] - 0.1f, p[2] - 0.1f}, hi[3] = {p[0] + 0.1f, p[1] + 0.1f, p[2] + 0.1f};
+            const float lo[3] = {p[0] - 0.1f, p[1] - 0.1f, p[2] - 0.1f},
+                        hi[3] = {p[0] + 0.1f, p[1] + 0.1f, p[2] + 0.1f};
             level.Grids().ItemGrid().ForEachInBox(lo, hi, [&](void* x) { inGrid = inGrid || x == it; });
             EXPECT_TRUE(inGrid);
         }
@@ -240,11 +241,11 @@ TEST_F(ItemSelection, CheckpointListsAreReadUpToWhatDoesNotFit)
         std::vector<int> numbers;
     } cases[] = {
         {"3, 1 (2.5) ,2", {3, 1, 2}},
-        {" 2 ,9, 1", {2, 1}},          // 9 names no checkpoint
-        {"3,1x,2", {3, 1}},            // x ends the list
-        {"2(1.5,3", {2}},              // an unclosed value ends it
-        {"1,1,1,1,1", {1, 1, 1}},      // no more than the checkpoints there are
-        {",1", {1, 2, 3}},             // nothing read: every checkpoint by number
+        {" 2 ,9, 1", {2, 1}},      // 9 names no checkpoint
+        {"3,1x,2", {3, 1}},        // x ends the list
+        {"2(1.5,3", {2}},          // an unclosed value ends it
+        {"1,1,1,1,1", {1, 1, 1}},  // no more than the checkpoints there are
+        {",1", {1, 2, 3}},         // nothing read: every checkpoint by number
     };
     for (const auto& c : cases) {
         FreeOwnedString(&env.checkDesc);

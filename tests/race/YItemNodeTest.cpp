@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "race/YItemLists.h"
 #include "scene/YMemoryStream.h"
 #include "scene/YNodePool.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -200,12 +200,10 @@ TEST_F(ItemTest, ContainsBySphereAndBox)
         float margin;
         int inside;
     } cases[] = {
-        {&sphere, {107.0f, 0, 0}, 2.0f, 0},   // exactly at radius + margin: outside
-        {&sphere, {106.99f, 0, 0}, 2.0f, 1},
-        {&sphere, {100, 5.5f, 0}, 0.0f, 0},
-        {&box, {103.5f, 0, 0}, 0.0f, 0},     // in the sphere, 0.5 beyond a face
-        {&box, {103.5f, 0, 0}, 0.5f, 1},
-        {&box, {100, 0, -12}, 0.0f, 1},      // on a face counts as inside
+        {&sphere, {107.0f, 0, 0}, 2.0f, 0},  // exactly at radius + margin: outside
+        {&sphere, {106.99f, 0, 0}, 2.0f, 1}, {&sphere, {100, 5.5f, 0}, 0.0f, 0},
+        {&box, {103.5f, 0, 0}, 0.0f, 0},                                      // in the sphere, 0.5 beyond a face
+        {&box, {103.5f, 0, 0}, 0.5f, 1},     {&box, {100, 0, -12}, 0.0f, 1},  // on a face counts as inside
         {&box, {100, 0, 12.5f}, 0.4f, 0},
     };
     for (const auto& c : cases)

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "fx/YMarkerObjects.h"
-#include "scene/YSceneNode.h"
 #include "render/YRendEnvironment.h"
+#include "scene/YSceneNode.h"
 #include "tests/race/RaceLevelKit.h"
 
 namespace {
@@ -42,13 +42,34 @@ TEST(LevelEnvDefaults, ResetGivesTheTableDefaultsAndTheRenderersOwn)
     const struct {
         int id;
         float value;
-    } known[] = {{kEnvViewDist, 900}, {kEnvViewDistRear, 900}, {kEnvAlphaDistance, 1}, {kEnvSkyPos, 0.5f},
-                 {kEnvFog, 1},        {kEnvFogRange0, 0.3f},   {kEnvFogRange1, 1},    {kEnvCloudCount, 10},
-                 {kEnvCloudLayerCount, 1}, {kEnvMeteoRain, 0},  {kEnvWind0X, 5},       {kEnvWind0Y, 2},
-                 {kEnvWind1X, -1},    {kEnvWindTime0, 10},     {kEnvWindTime1, 60},   {kEnvGravity, 1},
-                 {kEnvTime, 50},      {kEnvTurbo, 1},          {kEnvWeaponGun, 100},  {kEnvWeaponBomb, 100},
-                 {kEnvItem, 100},     {kEnvItemTurbo, 10},     {kEnvLightBeams, 1},   {kEnvLightDistStart, 0.1f},
-                 {kEnvLightDistEnd, 0.5f}, {kEnvMaxTextSize, 10}, {kEnvCompassMaxDist, 2.5f}, {kEnvMeteoDriveSpeedLimit, 10}};
+    } known[] = {{kEnvViewDist, 900},
+                 {kEnvViewDistRear, 900},
+                 {kEnvAlphaDistance, 1},
+                 {kEnvSkyPos, 0.5f},
+                 {kEnvFog, 1},
+                 {kEnvFogRange0, 0.3f},
+                 {kEnvFogRange1, 1},
+                 {kEnvCloudCount, 10},
+                 {kEnvCloudLayerCount, 1},
+                 {kEnvMeteoRain, 0},
+                 {kEnvWind0X, 5},
+                 {kEnvWind0Y, 2},
+                 {kEnvWind1X, -1},
+                 {kEnvWindTime0, 10},
+                 {kEnvWindTime1, 60},
+                 {kEnvGravity, 1},
+                 {kEnvTime, 50},
+                 {kEnvTurbo, 1},
+                 {kEnvWeaponGun, 100},
+                 {kEnvWeaponBomb, 100},
+                 {kEnvItem, 100},
+                 {kEnvItemTurbo, 10},
+                 {kEnvLightBeams, 1},
+                 {kEnvLightDistStart, 0.1f},
+                 {kEnvLightDistEnd, 0.5f},
+                 {kEnvMaxTextSize, 10},
+                 {kEnvCompassMaxDist, 2.5f},
+                 {kEnvMeteoDriveSpeedLimit, 10}};
     for (const auto& k : known)
         EXPECT_FLOAT_EQ(env.Value(k.id), k.value) << k.id;
     EXPECT_STREQ(env.skyName, "sky_01");
@@ -99,12 +120,12 @@ TEST_F(RaceLevelTest, DemoRowsAreReadFromTheSectionsTheyName)
     ASSERT_EQ(LoadDemo("arena1", "arena"), 1) << level.LastError();
     EXPECT_FLOAT_EQ(env.Value(kEnvAlphaDistance), 0.7f);  // the detail subsection
     EXPECT_FLOAT_EQ(env.Value(kEnvViewDist), 300.0f);
-    EXPECT_FLOAT_EQ(env.Value(kEnvCloudCount), 6.0f);      // the variant
+    EXPECT_FLOAT_EQ(env.Value(kEnvCloudCount), 6.0f);  // the variant
     EXPECT_STREQ(env.cloudLayerTextures[0], "cloud_cirrus");
     EXPECT_STREQ(env.cloudTextures[0], "cloud_puff");
     ASSERT_EQ(LoadDemo("race1", "loop"), 1) << level.LastError();
     EXPECT_FLOAT_EQ(env.Value(kEnvAlphaDistance), 1.0f);
-    EXPECT_FLOAT_EQ(env.Value(kEnvItemTurbo), 3.0f);      // the level's section
+    EXPECT_FLOAT_EQ(env.Value(kEnvItemTurbo), 3.0f);  // the level's section
     EXPECT_FLOAT_EQ(env.Value(kEnvSunPosAng), 70.0f);
     // A row out of range is clamped on reading.
     config.WriteFloatAt(config.OpenSection2("level", "loop", 0), "GRAVITY", 99.0f);

@@ -1,14 +1,14 @@
 // Level groups and their variants read from a store.
 #include "race/YLevelGroup.h"
 
+#include <cstdio>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 #include "tests/support/PlainRaceHost.h"
 #include "tests/support/RootFixture.h"
-
-#include <cstdio>
-#include <string>
 
 namespace {
 

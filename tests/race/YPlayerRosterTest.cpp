@@ -2,9 +2,9 @@
 // play's template and choices, and the values every mission gets.
 #include "race/YPlayerRoster.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YCatalog.h"
 #include "core/YConfig.h"
@@ -38,8 +38,13 @@ protected:
 
 TEST_F(RosterMission, AJumpMissionGetsTurbo1000NoDamageScaleAndNoMap)
 {
-    Mission({{"GAME_MODE", 2}, {"CAR_TURBO_MAX", 5}, {"CAR_TURBO_START", 3}, {"SCALE_CAR_DAMAGE_AMOUNT", 2},
-             {"LAUNCHERS_MODE", 0}, {"ENERGY_STATION", 0}, {"NUM_ITEM_INV", 4}});
+    Mission({{"GAME_MODE", 2},
+             {"CAR_TURBO_MAX", 5},
+             {"CAR_TURBO_START", 3},
+             {"SCALE_CAR_DAMAGE_AMOUNT", 2},
+             {"LAUNCHERS_MODE", 0},
+             {"ENERGY_STATION", 0},
+             {"NUM_ITEM_INV", 4}});
     app->session.roster.curMission = 0;
     app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_STREQ(current.name, "m");
@@ -52,11 +57,16 @@ TEST_F(RosterMission, AJumpMissionGetsTurbo1000NoDamageScaleAndNoMap)
 
 TEST_F(RosterMission, ALapRaceKeepsItsMapAndGetsTheScalesOfItsLauncherTypes)
 {
-    Mission({{"GAME_MODE", 1}, {"LAUNCH_GUN_TYPE", 4}, {"LAUNCH_ROCKET_TYPE", 2}, {"ENERGY_STATION_TYPE", 1},
-             {"CAR_DEMOLITION_AMOUNT", 10}, {"NUM_ITEM_WEAPON_BOMB", 3}, {"NUM_ITEM_WEAPON_GUN", 2}});
-    game.value[398] = 7.0f;  // E_SCALE_LAUNCH_GUN_DIST
-    game.value[441] = 6.0f;  // C_SCALE_LAUNCHER_ROCKET_SPEED
-    game.value[446] = 5.0f;  // B_SCALE_ENERGY_STATION_FORCE_AMOUNT
+    Mission({{"GAME_MODE", 1},
+             {"LAUNCH_GUN_TYPE", 4},
+             {"LAUNCH_ROCKET_TYPE", 2},
+             {"ENERGY_STATION_TYPE", 1},
+             {"CAR_DEMOLITION_AMOUNT", 10},
+             {"NUM_ITEM_WEAPON_BOMB", 3},
+             {"NUM_ITEM_WEAPON_GUN", 2}});
+    game.value[398] = 7.0f;              // E_SCALE_LAUNCH_GUN_DIST
+    game.value[441] = 6.0f;              // C_SCALE_LAUNCHER_ROCKET_SPEED
+    game.value[446] = 5.0f;              // B_SCALE_ENERGY_STATION_FORCE_AMOUNT
     app->session.roster.curMission = 3;  // beyond the catalogue: its last mission
     app->session.roster.ApplyMissionSettings(catalogue, current, game);
     EXPECT_FLOAT_EQ(Value(57), 10);
@@ -95,12 +105,9 @@ TEST_F(RosterMission, FreePlayRowsByMode)
             damageScale, reqPoints, noMap;
     };
     const Row rows[] = {
-        {0, 3, -1, 2, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0},
-        {1, 3, -1, 2, 0, 0, 0, 0, 0, 1, 0, 5, 1, 0, 0},
-        {2, 0, 0, 0, 0, 0, 0, 1, 600, 0, 0, 7, 0, 0, 1},
-        {3, 3, -1, 2, 1, 20, 10, 1, 600, 0, 0, 7, 3, 0, 0},
-        {4, 3, -1, 2, 1, 20, 0, 1, 600, 0, 0, 7, 1, 0, 0},
-        {5, 3, 0, 0, 0, 0, 10, 1, 600, 0, 0, 7, 3, 10000000, 1},
+        {0, 3, -1, 2, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0},    {1, 3, -1, 2, 0, 0, 0, 0, 0, 1, 0, 5, 1, 0, 0},
+        {2, 0, 0, 0, 0, 0, 0, 1, 600, 0, 0, 7, 0, 0, 1},   {3, 3, -1, 2, 1, 20, 10, 1, 600, 0, 0, 7, 3, 0, 0},
+        {4, 3, -1, 2, 1, 20, 0, 1, 600, 0, 0, 7, 1, 0, 0}, {5, 3, 0, 0, 0, 0, 10, 1, 600, 0, 0, 7, 3, 10000000, 1},
     };
     for (const Row& w : rows) {
         SCOPED_TRACE(w.mode);
@@ -153,8 +160,8 @@ TEST_F(RosterMission, FreePlayTimeAndLapChoicesAreClampedToTheirTables)
         const char* key;
         float want;
     };
-    const Case cases[] = {{3, -1, 0, "LAP_TIME", 60},  {3, 9, 0, "LAP_TIME", 600}, {3, 3, 0, "LAP_TIME", 180},
-                          {1, 0, -4, "LAP_COUNT", 1}, {1, 0, 8, "LAP_COUNT", 5}, {1, 0, 1, "LAP_COUNT", 2}};
+    const Case cases[] = {{3, -1, 0, "LAP_TIME", 60}, {3, 9, 0, "LAP_TIME", 600}, {3, 3, 0, "LAP_TIME", 180},
+                          {1, 0, -4, "LAP_COUNT", 1}, {1, 0, 8, "LAP_COUNT", 5},  {1, 0, 1, "LAP_COUNT", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.time) + " " + std::to_string(c.laps));
         app->session.roster.rules = YGameRules{};

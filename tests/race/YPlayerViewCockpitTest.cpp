@@ -1,14 +1,13 @@
 // The player view's free camera (keys and pointer moves), its cockpit and
 // inside view, and the field of view it gives wide viewports.
-#include "race/YPlayerView.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "app/YApp.h"
 #include "race/YCameraParamSet.h"
+#include "race/YPlayerView.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"

@@ -2,20 +2,19 @@
 // distance from the rules' records, the ammunition line, the last-check
 // split, the text and tutor panels with the jump points, the arena's
 // opponent markers, the flicker, and the rules' info line and points label.
-#include "race/YPlayerView.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/YApp.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
+#include "race/YPlayerView.h"
 #include "race/YRaceRules.h"
 #include "race/YRaceRulesBinding.h"
 #include "race/YRaceState.h"
@@ -263,9 +262,9 @@ TEST_F(HudRace, TheAmmunitionLineNamesTheWeaponsKindAndCount)
         bool blocked;
         const char *name, *count_;
     };
-    for (const Case c : {Case{0, 1, false, "MISSILE", "1"}, Case{1, 5, false, "MISSILES", "5"},
-                         Case{2, 1, false, "ROCKET", "1"}, Case{3, 3, false, "S.V.M.", "3"},
-                         Case{5, 2, true, "BOMBS", "--"}, Case{6, 0, false, "Energy", "0"}}) {
+    for (const Case c :
+         {Case{0, 1, false, "MISSILE", "1"}, Case{1, 5, false, "MISSILES", "5"}, Case{2, 1, false, "ROCKET", "1"},
+          Case{3, 3, false, "S.V.M.", "3"}, Case{5, 2, true, "BOMBS", "--"}, Case{6, 0, false, "Energy", "0"}}) {
         car->currentWeapon = c.weapon;
         car->ammo[YPlayerView::AmmoKindOfWeapon(c.weapon)].count = c.count;
         car->rescue.actionBlocking = c.blocked ? 1u : 0u;
@@ -292,8 +291,8 @@ TEST(PlayerViewSplit, TheReferenceIsTheSmallestNonZeroTimeOfTheListsReachingIt)
         int32_t n;
         float want;
     };
-    for (const Case c : {Case{0, 0.0f}, Case{1, 4.0f}, Case{2, 10.5f}, Case{3, 20.0f}, Case{4, 0.0f},
-                         Case{401, 0.0f}, Case{-3, 0.0f}})
+    for (const Case c :
+         {Case{0, 0.0f}, Case{1, 4.0f}, Case{2, 10.5f}, Case{3, 20.0f}, Case{4, 0.0f}, Case{401, 0.0f}, Case{-3, 0.0f}})
         EXPECT_FLOAT_EQ(YPlayerView::BestSplit(&stored, c.n), c.want) << c.n;
     EXPECT_FLOAT_EQ(YPlayerView::BestSplit(nullptr, 1), 0.0f);
     // Lists beyond the 400 stored times are not read there.

@@ -4,11 +4,11 @@
 // camera and display actions through its view.
 #include "race/YPlayerView.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/YApp.h"
 #include "race/YCameraParamSet.h"
@@ -92,8 +92,8 @@ TEST_F(PlayerView, AnglesOutsideTheirRangesArePushedBack)
     };
     // 45 degrees off: pushed back 0.3 / 60 x 15 x 0.5; pitch 50: clamped
     // to 40, then 0.3 / 10 x 10 x 0.5 down.
-    for (const Case c : {Case{45, 25, 45 - 0.0375f, 25}, Case{-45, 25, -45 + 0.0375f, 25},
-                         Case{10, 50, 10, 40 - 0.15f}, Case{0, 0, 0, 10 + 0.15f}}) {
+    for (const Case c : {Case{45, 25, 45 - 0.0375f, 25}, Case{-45, 25, -45 + 0.0375f, 25}, Case{10, 50, 10, 40 - 0.15f},
+                         Case{0, 0, 0, 10 + 0.15f}}) {
         float h = c.heading, p = c.pitch;
         pv->ClampAngles(h, p);
         EXPECT_NEAR(h, c.wantHeading, 1e-4f) << c.heading;
@@ -118,9 +118,15 @@ TEST_F(PlayerView, TheTargetTurnIsFullTo20HalfAt40AndNoneFrom60)
 TEST(MatrixToAngles, RotationFromEulerRebuildsTheRotation)
 {
     const float d = kPi / 180.0f;
-    const float table[][3] = {{0, 0, 0},      {30 * d, 0, 0},    {0, 40 * d, 0},   {0, 0, 120 * d},
-                              {-20 * d, 170 * d, -60 * d}, {89 * d, 10 * d, 20 * d}, {kPi / 2, 0.3f, 0},
-                              {-kPi / 2, 0, 0.7f}, {10 * d, -100 * d, 179 * d}};
+    const float table[][3] = {{0, 0, 0},
+                              {30 * d, 0, 0},
+                              {0, 40 * d, 0},
+                              {0, 0, 120 * d},
+                              {-20 * d, 170 * d, -60 * d},
+                              {89 * d, 10 * d, 20 * d},
+                              {kPi / 2, 0.3f, 0},
+                              {-kPi / 2, 0, 0.7f},
+                              {10 * d, -100 * d, 179 * d}};
     for (const auto& t : table) {
         YMatrix34 r, back;
         r.FromEuler(t[0], t[1], t[2]);
@@ -436,8 +442,8 @@ TEST_F(PlayerView, TheSavedStateComesBackAndClearsTheMessageAndShake)
 
 TEST(PlayerViewSound, TheDamageZoneTypesPickTheirSounds)
 {
-    const std::pair<float, int32_t> table[] = {{0.0f, -1}, {1.0f, 277}, {4.9f, 280}, {5.0f, 285},
-                                               {7.0f, 287}, {8.0f, -1}, {-1.0f, -1}};
+    const std::pair<float, int32_t> table[] = {{0.0f, -1},  {1.0f, 277}, {4.9f, 280}, {5.0f, 285},
+                                               {7.0f, 287}, {8.0f, -1},  {-1.0f, -1}};
     for (const auto& c : table)
         EXPECT_EQ(YPlayerView::ZoneSoundId(c.first), c.second) << c.first;
 }

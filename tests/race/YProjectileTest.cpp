@@ -1,9 +1,9 @@
 // Projectiles in flight on the flat test arena with its wall at y = 10.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 #include "fx/YGameParams.h"
 #include "fx/YGlowEffects.h"
@@ -299,8 +299,8 @@ TEST(ProjectileVisuals, GunStreakFollowsItsKeysAndTheFlight)
     EXPECT_GE(m->spark->box.max[2] - m->spark->box.min[2], 5.0f);
     // The streak lies along the flight: the model's z axis is the velocity's direction.
     const float* z = &p->modelNode->world.m[6];
-    const float v = std::sqrt(p->body.vel[0] * p->body.vel[0] + p->body.vel[1] * p->body.vel[1] +
-                              p->body.vel[2] * p->body.vel[2]);
+    const float v =
+        std::sqrt(p->body.vel[0] * p->body.vel[0] + p->body.vel[1] * p->body.vel[1] + p->body.vel[2] * p->body.vel[2]);
     EXPECT_GT((z[0] * p->body.vel[0] + z[1] * p->body.vel[1] + z[2] * p->body.vel[2]) / v, 0.99f);
     EXPECT_NEAR(p->modelNode->world.m[10], p->body.pos[1], 1e-4f);
 }

@@ -1,11 +1,11 @@
 // The quick race's options and its choice against the demo catalogues.
 #include "race/YQuickRace.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YCommandLine.h"
 #include "race/YLevelGroup.h"
@@ -40,7 +40,8 @@ Parsed Parse(const char* text)
 
 TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
 {
-    Parsed p = Parse("-widgets -RACE 2 1 3 -events x -mission 4 -split 2 -fakeclock 5 -seed 0 -quitafter 900 -results r.json");
+    Parsed p =
+        Parse("-widgets -RACE 2 1 3 -events x -mission 4 -split 2 -fakeclock 5 -seed 0 -quitafter 900 -results r.json");
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.o.race);
     EXPECT_EQ(p.o.numbers, 3);
@@ -94,8 +95,8 @@ TEST(QuickRaceOptions, TakeTheirValuesAndLeaveTheOtherTokens)
 TEST(QuickRaceOptions, ABadNumberIsNamed)
 {
     for (const char* text : {"-race 0", "-race -3", "-mission", "-mission x", "-split 4", "-fakeclock 0",
-                             "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0", "-autopilot -5",
-                             "-results", "-shot a.bmp@0", "-shot @5", "-shot a.bmp@99999999999999999999"}) {
+                             "-seed 99999999999", "-quitafter -1", "-race 1 -mission 0", "-autopilot -5", "-results",
+                             "-shot a.bmp@0", "-shot @5", "-shot a.bmp@99999999999999999999"}) {
         SCOPED_TRACE(text);
         const Parsed p = Parse(text);
         EXPECT_FALSE(p.ok);

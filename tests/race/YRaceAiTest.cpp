@@ -2,9 +2,9 @@
 // automatic rescue switch and values at level load.
 #include "race/YRaceAi.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ai/YAiManager.h"
 #include "core/YConfig.h"

@@ -4,13 +4,13 @@
 // and the matrices they are drawn under.
 #include "race/YRaceNameTags.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YStr.h"
 #include "race/YPlayerView.h"
@@ -141,7 +141,8 @@ protected:
 void ToView(const std::vector<float>& m, const YRendVertex& v, float out[3])
 {
     for (int r = 0; r < 3; ++r)
-        out[r] = m[size_t(r * 4)] * v.x + m[size_t(r * 4 + 1)] * v.y + m[size_t(r * 4 + 2)] * v.z + m[size_t(r * 4 + 3)];
+        out[r] =
+            m[size_t(r * 4)] * v.x + m[size_t(r * 4 + 1)] * v.y + m[size_t(r * 4 + 2)] * v.z + m[size_t(r * 4 + 3)];
 }
 
 /// Width of the blocky font's text: advances of width + 1, no spacing.

@@ -3,11 +3,11 @@
 // hands the final records over to the hooks and the results file.
 #include "race/YRaceRulesBinding.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "app/YApp.h"
 #include "platform/PlatTime.h"

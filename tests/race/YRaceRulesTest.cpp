@@ -50,7 +50,8 @@ TEST_F(LapRules, TwoLapsInOrderFinishWithFallingBonus)
                 if (log.lines[i].find("CHECKPOINT!") != std::string::npos) {
                     shown = true;
                     if (kSeconds[k]) {
-                        EXPECT_NE(log.lines[i].find(std::string("| ") + kSeconds[k]), std::string::npos) << log.lines[i];
+                        EXPECT_NE(log.lines[i].find(std::string("| ") + kSeconds[k]), std::string::npos)
+                            << log.lines[i];
                     } else {
                         EXPECT_EQ(log.lines[i].find("|"), std::string::npos) << log.lines[i];
                     }
@@ -86,10 +87,10 @@ TEST_F(LapRules, WrongCheckpointRepeatsOnlyAfterInfoTime)
         float wait;
         bool shown;
     } const cases[] = {
-        {2, 0.0f, true},            // first touch
-        {2, info * 0.5f, false},    // the same one again soon
-        {1, 0.0f, true},            // a different wrong one at once
-        {1, info + 0.1f, true},     // the same after the info time
+        {2, 0.0f, true},          // first touch
+        {2, info * 0.5f, false},  // the same one again soon
+        {1, 0.0f, true},          // a different wrong one at once
+        {1, info + 0.1f, true},   // the same after the info time
     };
     for (const Case& c : cases) {
         host.raceClock += c.wait;
@@ -309,8 +310,10 @@ TEST_F(PickupRules, AmmunitionFillsToTheMaximumWithTheGainShown)
         int32_t before;
         const char* text;  // null: not taken
         int32_t after;
-    } const cases[] = {{50, nullptr, 50}, {49, "info: YOU HAVE GOT | 1 MISSILE", 50},
-                       {48, "info: YOU HAVE GOT | 2 MISSILES", 50}, {10, "info: YOU HAVE GOT | 10 MISSILES", 20}};
+    } const cases[] = {{50, nullptr, 50},
+                       {49, "info: YOU HAVE GOT | 1 MISSILE", 50},
+                       {48, "info: YOU HAVE GOT | 2 MISSILES", 50},
+                       {10, "info: YOU HAVE GOT | 10 MISSILES", 20}};
     for (const Case& c : cases) {
         gun.SetState(1);
         car.ammo[kAmmoGun].count = c.before;
@@ -430,13 +433,13 @@ TEST_F(RulesKit, ArenaPullsAndSetsBackOntoTheOuterSphere)
     car.massProps.mass = 1000.0f;
     Start();
     struct Case {
-        float x;        // start distance on the x axis
-        float force;    // expected x force (towards the centre)
-        float after;    // x afterwards
+        float x;      // start distance on the x axis
+        float force;  // expected x force (towards the centre)
+        float after;  // x afterwards
     } const cases[] = {
-        {12.0f, 0.0f, 12.0f},                          // inside A + radius
-        {17.0f, -(2.0f * 1000.0f * 0.5f), 17.0f},      // pulled, e = 2
-        {40.0f, -(4.0f * 1000.0f * 0.5f), 30.0f},      // e capped at FORCE_A, set back to B + radius
+        {12.0f, 0.0f, 12.0f},                      // inside A + radius
+        {17.0f, -(2.0f * 1000.0f * 0.5f), 17.0f},  // pulled, e = 2
+        {40.0f, -(4.0f * 1000.0f * 0.5f), 30.0f},  // e capped at FORCE_A, set back to B + radius
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -506,8 +509,8 @@ TEST_F(HitRules, KillRewardsAndDemolitionPoints)
     Set(kCarDemolitionAmount, 1.0f);
     Set(kReqDestCars, 5.0f);
     game.value[kGpForCarGunInc] = 7.0f;
-    game.value[kGpForCarGunInc + 5] = 1.0f;  // turbo
-    game.value[kGpForCarGunInc + 6] = 0.25f; // health
+    game.value[kGpForCarGunInc + 5] = 1.0f;   // turbo
+    game.value[kGpForCarGunInc + 6] = 0.25f;  // health
     YCar& a = AddCar();
     YCar& b = AddCar(2, false);
     Start();
@@ -616,7 +619,8 @@ TEST_F(JumpRules, PlainJumpIsBasePlusNoStabilizer)
     YCar& car = AddCar();
     Start();
     // An impact at the touch-down: no landing and no style bonus.
-    Jump(car, 1.0f, [](YCar&, int, int) {}, true);
+    Jump(
+        car, 1.0f, [](YCar&, int, int) {}, true);
     const YRaceRecord& r = *rules.Record(car);
     EXPECT_EQ(r.points, 2000);
     EXPECT_EQ(r.bestJump, 2000);
@@ -628,7 +632,8 @@ TEST_F(JumpRules, ShortHopScoresNothing)
 {
     YCar& car = AddCar();
     Start();
-    Jump(car, 0.4f, [](YCar&, int, int) {}, false);
+    Jump(
+        car, 0.4f, [](YCar&, int, int) {}, false);
     EXPECT_EQ(rules.Record(car)->points, 0);
 }
 
@@ -643,9 +648,15 @@ TEST_F(JumpRules, SpiralsCountAndLandingUpsideDownFails)
             float* R = c.state.rot;
             const float cs = std::cos(a), sn = std::sin(a);
             // Columns X = (cs, 0, sn), Y = (0, 1, 0), Z = (-sn, 0, cs).
-            R[0] = cs; R[1] = 0; R[2] = -sn;
-            R[3] = 0; R[4] = 1; R[5] = 0;
-            R[6] = sn; R[7] = 0; R[8] = cs;
+            R[0] = cs;
+            R[1] = 0;
+            R[2] = -sn;
+            R[3] = 0;
+            R[4] = 1;
+            R[5] = 0;
+            R[6] = sn;
+            R[7] = 0;
+            R[8] = cs;
         };
     };
     Jump(car, 2.0f, roll(8.0f), true);  // four whole turns: eight half turns, ends upright
@@ -663,7 +674,8 @@ TEST_F(JumpRules, StyleLineOnlyWithAView)
 {
     YCar& ai = AddCar(2, false);
     Start();
-    Jump(ai, 1.0f, [](YCar&, int, int) {}, false);
+    Jump(
+        ai, 1.0f, [](YCar&, int, int) {}, false);
     // Base, style, no-stabilizer x (base + style); the landing needs four wheels.
     EXPECT_EQ(rules.Record(ai)->points, 4000);
     EXPECT_EQ(Logged("Style"), 0);

@@ -3,12 +3,12 @@
 // a clock of 5 ms per step, the race's end sequence (3518, 3284, 3285) as
 // the race state runs it. The car is set on a gun pick-up and then on each
 // selected checkpoint in turn, two laps, to "FINISH!" and the final dump.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YEventQueue.h"
 #include "fx/YGameParams.h"

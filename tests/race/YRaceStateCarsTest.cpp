@@ -1,16 +1,15 @@
 // The race's cars made from records without a level loaded: the network
 // players' cars (slots, control modes, names, the own view) and the car
 // variants' looks on the demo car.
-#include "race/YRaceState.h"
+#include <vector>
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "app/YApp.h"
 #include "net/YNetPlayerInfo.h"
 #include "race/YLevelGroup.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceState.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
@@ -79,9 +78,9 @@ TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAVi
         int32_t slot, mode, localIndex;
         bool view;
     } rows[] = {
-        {&a, "Ann", 1, 3, 0, false},   // remote: network-driven
-        {&b, "Bob", 0, 1, 1, true},    // this computer's: human-driven, its view
-        {&c, "Cy", -1, 3, 0, false},   // past the chosen slots: the grid
+        {&a, "Ann", 1, 3, 0, false},  // remote: network-driven
+        {&b, "Bob", 0, 1, 1, true},   // this computer's: human-driven, its view
+        {&c, "Cy", -1, 3, 0, false},  // past the chosen slots: the grid
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -137,7 +136,8 @@ TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
 TEST_F(RaceStateCars, EachVariantPaintsTheCarWithItsMaterialSet)
 {
     int32_t index = 0;
-    while (index < app->session.cars.Count() && static_cast<YCarDesc*>(app->session.cars.At(index))->VariantCount() == 0)
+    while (index < app->session.cars.Count() &&
+           static_cast<YCarDesc*>(app->session.cars.At(index))->VariantCount() == 0)
         ++index;
     ASSERT_LT(index, app->session.cars.Count());
     auto* desc = static_cast<YCarDesc*>(app->session.cars.At(index));

@@ -1,11 +1,9 @@
 // The race's sounds on the demo data: the in-game screens' set loads with
 // the level's entries, and the sound update runs the world's pass with the
 // race's fade.
-#include "race/YRaceState.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 #include "app/YApp.h"
 #include "audio/YSound.h"
@@ -16,6 +14,7 @@
 #include "platform/PlatTime.h"
 #include "race/YLevelGroup.h"
 #include "race/YPlayerView.h"
+#include "race/YRaceState.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"

@@ -2,18 +2,18 @@
 // the countdown, pausing, the restart's event purge and the race's texts.
 #include "race/YRaceState.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/YApp.h"
-#include "race/YItemNode.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
+#include "race/YItemNode.h"
 #include "race/YPlayerView.h"
-#include "ui2d/YCaptionLabel.h"
 #include "tests/support/AppFixture.h"
+#include "ui2d/YCaptionLabel.h"
 #include "vehicles/YEntity.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The race's ambient sounds, its caution box and the load abort.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/YApp.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
 #include "race/YRaceState.h"
 #include "tests/support/AppFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -2,18 +2,18 @@
 // restart: every projectile goes back to its pool, the defences to their
 // list and the second grid, the rescue points are unused again.
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "race/YDefencePlaces.h"
 #include "scene/YSceneNode.h"
 #include "tests/race/WeaponKit.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
 #include "vehicles/YDefenceKinds.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
 
 namespace {
 

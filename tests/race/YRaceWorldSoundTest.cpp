@@ -3,14 +3,12 @@
 // own), and the sound pass on the demo effects bank mixed into memory in
 // the hardware-3D mode: one player heard at the view's listener, two
 // players each around their own listener with the device's at the origin.
-#include "race/YRaceWorld.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/YApp.h"
 #include "audio/YSound.h"
@@ -21,6 +19,7 @@
 #include "platform/PlatSound.h"
 #include "race/YLevelEnv.h"
 #include "race/YPlayerView.h"
+#include "race/YRaceWorld.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
 #include "tests/support/AppFixture.h"
@@ -182,10 +181,10 @@ TEST_F(RaceWorldSound, TerrainMaterialsRegisterTheirRollingAndBrakingSoundsClamp
     };
     // Material index: rolling 168 + type (1..6), braking 178 + type (1..14).
     const Case cases[] = {
-        {1, 0.5f, 0, 1},      // 169; braking type 0: none
-        {9, 1, 14, 0.2f},     // 174 (clamped at 6); 192
-        {3, 0, 30, 1},        // volume 0: none; 192 (clamped at 14)
-        {0.7f, 1, 2, 0},      // below type 1: none; volume 0: none
+        {1, 0.5f, 0, 1},            // 169; braking type 0: none
+        {9, 1, 14, 0.2f},           // 174 (clamped at 6); 192
+        {3, 0, 30, 1},              // volume 0: none; 192 (clamped at 14)
+        {0.7f, 1, 2, 0},            // below type 1: none; volume 0: none
         {2.9f, 0.01f, 5.5f, 0.3f},  // 170 (truncated); 183
     };
     for (int m = 0; m < 5; ++m) {

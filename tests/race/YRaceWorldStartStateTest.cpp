@@ -1,10 +1,10 @@
 // The race world's start state: a restart returns every object to the
 // state it had when the start state was written.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "race/YItemLists.h"
 #include "race/YRaceWorld.h"

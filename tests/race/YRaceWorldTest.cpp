@@ -1,14 +1,15 @@
 // The race world's physics core: bodies filed dormant, dropped bodies
 // falling to rest and retiring, contacts waking dormant bodies through the
 // contacted list, strong-push bodies, removal and the grids.
-#include <gtest/gtest.h>
+#include "race/YRaceWorld.h"
 
 #include <cmath>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "core/YMatrix34.h"
 #include "race/YPlainPhysicsHost.h"
-#include "race/YRaceWorld.h"
 #include "scene/YLevelGrids.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "race/YItemNode.h"
-
 #include <gtest/gtest.h>
+
+#include "race/YItemNode.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The static defences' shared rules and the three kinds on the flat arena.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
 #include "fx/YElectricBeam.h"
@@ -333,8 +333,8 @@ TEST(DefenceBeam, FrameOfEveryDirection)
         // Orthonormal rows.
         for (int r = 0; r < 3; ++r)
             for (int q = 0; q < 3; ++q) {
-                const float dot = f.m[3 * r] * f.m[3 * q] + f.m[3 * r + 1] * f.m[3 * q + 1] +
-                                  f.m[3 * r + 2] * f.m[3 * q + 2];
+                const float dot =
+                    f.m[3 * r] * f.m[3 * q] + f.m[3 * r + 1] * f.m[3 * q + 1] + f.m[3 * r + 2] * f.m[3 * q + 2];
                 EXPECT_NEAR(dot, r == q ? 1.0f : 0.0f, 2e-2f) << c.name << " rows " << r << q;
             }
     }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "race/YItemLists.h"
 #include "race/YRaceClasses.h"
 #include "scene/YNodePool.h"
@@ -20,8 +22,6 @@
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoLevels.h"
 #include "tools/mkdata/race/DemoTriggers.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,8 +47,8 @@ struct Variant {
     uint8_t mode = 1, mask = 4;
     float centre[3] = {0, 0, 0}, half[3] = {0, 0, 0};
     std::vector<std::pair<uint16_t, uint16_t>> z = {{0, 0}, {65535, 100}};  // time, value
-    int32_t countX = 0, countZ = -99;  // -99: the z keys' count
-    std::vector<std::array<uint16_t, 4>> rot;  // time, qx, qy, qz
+    int32_t countX = 0, countZ = -99;                                       // -99: the z keys' count
+    std::vector<std::array<uint16_t, 4>> rot;                               // time, qx, qy, qz
 };
 
 // A definition block (without the 8-byte head of object files).
@@ -68,11 +68,11 @@ std::vector<uint8_t> Block(const std::vector<Variant>& vs, int32_t badOffset = -
         for (float h : v.half)
             body.F32(h);
         body.U32(0);
-        body.U32(0xDEAD).U32(static_cast<uint32_t>(v.countX)).F32(0).F32(1);            // x
-        body.U32(0xDEAD).U32(0).F32(0).F32(1);                                           // y
+        body.U32(0xDEAD).U32(static_cast<uint32_t>(v.countX)).F32(0).F32(1);  // x
+        body.U32(0xDEAD).U32(0).F32(0).F32(1);                                // y
         const int32_t zc = v.countZ == -99 ? static_cast<int32_t>(v.z.size()) : v.countZ;
-        body.U32(0xDEAD).U32(static_cast<uint32_t>(zc)).F32(10).F32(0.5f);              // z: v/2 + 10
-        body.U32(0xDEAD).U32(static_cast<uint32_t>(v.rot.size()));                     // rotation
+        body.U32(0xDEAD).U32(static_cast<uint32_t>(zc)).F32(10).F32(0.5f);  // z: v/2 + 10
+        body.U32(0xDEAD).U32(static_cast<uint32_t>(v.rot.size()));          // rotation
         for (int i = 0; i < v.countX; ++i)
             body.U16(0).U16(0);
         for (const auto& k : v.z)
@@ -487,9 +487,19 @@ TEST_F(TriggerTest, CyclingModesFollowTheirPeriods)
         float t;
     } rows[] = {
         // Loop, duration 2, pause 1: the end pose is held for the pause.
-        {1, 0.0f, 0.0f}, {1, 1.0f, 0.5f}, {1, 2.0f, 1.0f}, {1, 2.5f, 1.0f}, {1, 3.0f, 1.0f}, {1, 3.5f, 0.25f},
+        {1, 0.0f, 0.0f},
+        {1, 1.0f, 0.5f},
+        {1, 2.0f, 1.0f},
+        {1, 2.5f, 1.0f},
+        {1, 3.0f, 1.0f},
+        {1, 3.5f, 0.25f},
         // There and back: out over 2 s, back over 2 s, 1 s at rest.
-        {2, 1.0f, 0.5f}, {2, 2.0f, 1.0f}, {2, 3.0f, 0.5f}, {2, 4.0f, 0.0f}, {2, 4.5f, 0.0f}, {2, 5.5f, 0.25f},
+        {2, 1.0f, 0.5f},
+        {2, 2.0f, 1.0f},
+        {2, 3.0f, 0.5f},
+        {2, 4.0f, 0.0f},
+        {2, 4.5f, 0.0f},
+        {2, 5.5f, 0.25f},
     };
     YTriggerAttachment* rec[3] = {};
     for (uint8_t mode : {1, 2}) {
@@ -600,7 +610,9 @@ TEST_F(TriggerTest, FollowPresenceTurnsBackInTheFirstFrameWithoutACar)
 TEST_F(TriggerTest, RotationKeysDecodeAndBlendTheShortWay)
 {
     auto raw = [](float c) { return static_cast<uint16_t>(std::lround(32767.0f + c * 32767.0f)); };
-    auto key = [&](uint16_t time, float x, float y, float z) { return std::array<uint16_t, 4>{time, raw(x), raw(y), raw(z)}; };
+    auto key = [&](uint16_t time, float x, float y, float z) {
+        return std::array<uint16_t, 4>{time, raw(x), raw(y), raw(z)};
+    };
     Variant v;
     v.mask = 8;
     v.rot = {key(0, 0, 0, 0.6f), key(32768, 0, 0, -0.9f), key(40000, 0, 0, 0.05f), key(50000, 0, 0, 0.06f)};

@@ -1,10 +1,11 @@
 // The drive mode's script: its commands on the fake clock and the texts it
 // refuses; force feedback from the car to a wheel, and none without one.
+#include "tools/harness/YViewerDrive.h"
+
 #include <gtest/gtest.h>
 
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
-#include "tools/harness/YViewerDrive.h"
 #include "tests/app/InputTestApp.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YCar.h"

@@ -4,7 +4,6 @@
 // of raising SIGXFSZ).
 
 #include <csignal>
-
 #include <sys/resource.h>
 
 class FileSizeLimit {

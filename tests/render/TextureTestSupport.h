@@ -58,8 +58,8 @@ public:
         int w = info->width, h = info->height;
         size_t bytes = 0;
         for (;;) {
-            bytes += info->compressed ? CompressedLevelBytes(w, h, info->format)
-                                      : size_t(std::max(info->format, 1)) * w * h;
+            bytes +=
+                info->compressed ? CompressedLevelBytes(w, h, info->format) : size_t(std::max(info->format, 1)) * w * h;
             ++t.levels;
             if ((w == 1 && h == 1) || (r->flags & YTextureRequest::kTopLevelOnly))
                 break;

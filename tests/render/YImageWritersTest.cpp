@@ -1,14 +1,14 @@
 // The BMP and JPEG writers and the screenshot request that uses them.
 
-#include <gtest/gtest.h>
+#include "render/YImageWriters.h"
 
 #include <csetjmp>
 #include <cstdio>
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
 #include "platform/PlatRand.h"
-#include "render/YImageWriters.h"
 #include "tests/render/FileSizeLimit.h"
 #include "tests/render/RecordingRend.h"
 #include "tests/support/TempDir.h"
@@ -88,7 +88,7 @@ TEST(YImageWritersTest, BmpHeaderAndBottomUpRows)
     std::string expected = "BM" + Le32(54 + 16) + Le32(0) + Le32(54) + Le32(40) + Le32(2) + Le32(2);
     expected += std::string("\x01\x00\x20\x00", 4) + Le32(0) + Le32(0) + Le32(2834) + Le32(2834) + Le32(0) + Le32(0);
     ASSERT_EQ(expected.size(), 54u);
-    const uint8_t rows[16] = {0x40, 0x41, 0x42, 0x43, 0x50, 0x51, 0x52, 0x53,   // last row first
+    const uint8_t rows[16] = {0x40, 0x41, 0x42, 0x43, 0x50, 0x51, 0x52, 0x53,  // last row first
                               0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23};
     expected.append(reinterpret_cast<const char*>(rows), 16);
     EXPECT_EQ(dir.Read("shot.bmp"), expected);

@@ -33,8 +33,8 @@ TEST(YRend2DTest, QuadsOfOneTextureShareABatch)
     EXPECT_EQ(rend.OpenBatchTexture(), 7);
     rend.FlushPrimitive();
     rend.FlushPrimitive();  // no open batch: nothing
-    EXPECT_EQ(rend.Trace(), (std::vector<std::string>{"SetTextureStage 1", "BindTexture 7", "BeginPrimitive 6 8",
-                                                      "EndPrimitive"}));
+    EXPECT_EQ(rend.Trace(),
+              (std::vector<std::string>{"SetTextureStage 1", "BindTexture 7", "BeginPrimitive 6 8", "EndPrimitive"}));
     ASSERT_EQ(rend.prims.size(), 1u);
     EXPECT_EQ(rend.prims[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
     EXPECT_EQ(rend.prims[0].texture, 7);
@@ -91,11 +91,18 @@ TEST(YRend2DTest, TexturedPolygonsAreFans)
     rend.DrawTexturedPolygon2D(2, 5, pts, uvs);
     rend.DrawTexturedPolygon2D(2, 2, pts, uvs);  // emits nothing
     rend.FlushPrimitive();
-    EXPECT_EQ(rend.Trace(), (std::vector<std::string>{"SetTextureStage 1", "BindTexture 2", "BeginPrimitive 3 12",
-                                                      "EndPrimitive"}));
+    EXPECT_EQ(rend.Trace(),
+              (std::vector<std::string>{"SetTextureStage 1", "BindTexture 2", "BeginPrimitive 3 12", "EndPrimitive"}));
     const RecPrimitive& p = rend.prims[0];
-    ExpectPositions(p, {{0, 0, -2.2f}, {10, 0, -2.2f}, {10, 10, -2.2f}, {0, 0, -2.2f}, {10, 10, -2.2f},
-                        {5, 15, -2.2f}, {0, 0, -2.2f}, {5, 15, -2.2f}, {0, 10, -2.2f}});
+    ExpectPositions(p, {{0, 0, -2.2f},
+                        {10, 0, -2.2f},
+                        {10, 10, -2.2f},
+                        {0, 0, -2.2f},
+                        {10, 10, -2.2f},
+                        {5, 15, -2.2f},
+                        {0, 0, -2.2f},
+                        {5, 15, -2.2f},
+                        {0, 10, -2.2f}});
     EXPECT_EQ(p.vertices[5].u, 0.5f);
     EXPECT_EQ(p.vertices[5].v, 1.0f);
 }
@@ -106,8 +113,8 @@ TEST(YRend2DTest, PolygonAlphaModesAndColourKept)
         int mode;
         uint32_t first, expected;
     };
-    for (const Case& c : {Case{0, 0xFF102030u, 0xFF102030u}, Case{1, 0xFF102030u, 0x7F102030u},
-                          Case{2, 0xFF102030u, 0x3F102030u}}) {
+    for (const Case& c :
+         {Case{0, 0xFF102030u, 0xFF102030u}, Case{1, 0xFF102030u, 0x7F102030u}, Case{2, 0xFF102030u, 0x3F102030u}}) {
         TestHost host;
         RecordingRend rend(&host);
         rend.SetColorPacked(0x11223344);

@@ -1,9 +1,9 @@
 // Colours, the transform stack and matrix pool, the cached setters and fixed
 // state sets, the corner light and the 16-bit dither.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "core/YMath.h"
 #include "tests/render/RecordingRend.h"
@@ -151,7 +151,8 @@ TEST(YRendMatrixTest, PoolStartsWithIdentityAndLoadsOnce)
     EXPECT_EQ(rend.loadedMatrices[0][3], 7.0f);
     EXPECT_EQ(rend.LoadedMatrix(), 0);
 
-    float a[16] = {1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, b[16] = {1, 0, 0, 3, 0, 1, 0, 4, 0, 0, 1, 0, 0, 0, 0, 1};
+    float a[16] = {1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+          b[16] = {1, 0, 0, 3, 0, 1, 0, 4, 0, 0, 1, 0, 0, 0, 0, 1};
     float d[16];
     YRend::Multiply4x4(d, a, b);
     EXPECT_EQ(d[3], 3.0f + 2 * 4.0f);

@@ -1,9 +1,9 @@
 // The material table, the queues' routing of primitives, sprites and image
 // items, the sorting of pass lists and buckets, and the per-view reset.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "tests/render/RecordingRend.h"
 
@@ -71,8 +71,8 @@ TEST(YMaterialTest, MatchByTextureKindAndSecondTextureWhereItMatters)
     EXPECT_EQ(rend.FindOrAddMaterial(Desc(7, 5, 1)), 1);
     YMaterialDesc other = Desc(7, 3, 1, 99);
     other.vectors[0][0] = 0.5f;
-    EXPECT_EQ(rend.FindOrAddMaterial(other), 0);          // colours and sort key take no part
-    EXPECT_EQ(rend.Material(0).desc.sortKey, 0);          // the first one's values stay
+    EXPECT_EQ(rend.FindOrAddMaterial(other), 0);  // colours and sort key take no part
+    EXPECT_EQ(rend.Material(0).desc.sortKey, 0);  // the first one's values stay
     EXPECT_EQ(rend.Material(2).firstItem, -1);
     EXPECT_EQ(rend.MaterialCount(), 3);
 
@@ -104,13 +104,13 @@ TEST(YRenderQueueTest, PrimitivesGoToChainsOrBuckets)
     const int flagged = rend.FindOrAddMaterial(Desc(4, kKindFlagged));
     rend.ClearQueues();
 
-    Queue(rend, opaque, 1.0f, YRend::kPass0Flag, 5.0f);   // item 0: chain, pass 0
-    Queue(rend, opaque, 0.999f, YRend::kPass0Flag, 6.0f); // item 1: bucket 0
-    Queue(rend, beam, 1.0f, 0, 7.0f);                     // item 2: bucket 1 + 2
-    Queue(rend, both, 1.0f, 0, 8.0f);                     // item 3: bucket 2 and chain, pass 1
-    Queue(rend, opaque, 1.0f, YRend::kPass0Flag, 9.0f);   // item 4: chain again
+    Queue(rend, opaque, 1.0f, YRend::kPass0Flag, 5.0f);    // item 0: chain, pass 0
+    Queue(rend, opaque, 0.999f, YRend::kPass0Flag, 6.0f);  // item 1: bucket 0
+    Queue(rend, beam, 1.0f, 0, 7.0f);                      // item 2: bucket 1 + 2
+    Queue(rend, both, 1.0f, 0, 8.0f);                      // item 3: bucket 2 and chain, pass 1
+    Queue(rend, opaque, 1.0f, YRend::kPass0Flag, 9.0f);    // item 4: chain again
     EXPECT_EQ(rend.Kind22Queued(), 0);
-    Queue(rend, flagged, 1.0f, 0, 1.0f);                  // item 5: chain, pass 1
+    Queue(rend, flagged, 1.0f, 0, 1.0f);  // item 5: chain, pass 1
 
     EXPECT_EQ(rend.Kind22Queued(), 1);
     ASSERT_EQ(rend.Bucket(0).Count(), 1);

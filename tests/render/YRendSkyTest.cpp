@@ -1,8 +1,8 @@
 // The sky box, the cloud ring and the cloud layers.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatRand.h"
 #include "tests/render/RecordingRend.h"

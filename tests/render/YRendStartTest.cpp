@@ -30,14 +30,17 @@ TEST(YRendModeSearchTest, ExactOrNearest)
 {
     TestHost host;
     RecordingRend rend(&host);
-    SetModes(rend, {{320, 200, 16, 0, 1}, {640, 480, 16, 0, 1}, {1024, 768, 32, 60, 0}, {800, 600, 16, 60, 0},
-                    {1024, 768, 16, 75, 0}, {1024, 768, 16, 60, 0}});
+    SetModes(rend, {{320, 200, 16, 0, 1},
+                    {640, 480, 16, 0, 1},
+                    {1024, 768, 32, 60, 0},
+                    {800, 600, 16, 60, 0},
+                    {1024, 768, 16, 75, 0},
+                    {1024, 768, 16, 60, 0}});
     struct Case {
         int w, h, bpp, refresh, windowed, exact, expected;
     };
     const Case cases[] = {
-        {1024, 768, 16, 60, 0, 1, 5},
-        {1024, 768, 16, 75, 0, 1, 4},
+        {1024, 768, 16, 60, 0, 1, 5},  {1024, 768, 16, 75, 0, 1, 4},
         {1024, 768, 16, 0, 0, 1, 5},    // the search runs from the end
         {0, 0, 32, 0, 0, 1, 2},         // 0 is any
         {640, 480, 32, 85, 1, 1, 1},    // windowed: depth and refresh do not count

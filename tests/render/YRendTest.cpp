@@ -64,8 +64,8 @@ TEST(YRendImmediateTest, IndexRoomAndLineLoop)
         int type, n, indices;
     };
     for (const Case& c : {Case{kPrimLineStrip, 5, 5}, Case{kPrimLineList, 6, 6}, Case{kPrimLineLoop, 5, 6},
-                          Case{kPrimTriangleList, 9, 9}, Case{kPrimTriangleStrip, 7, 7},
-                          Case{kPrimTriangleFan, 7, 7}, Case{kPrimQuads, 8, 12}})
+                          Case{kPrimTriangleList, 9, 9}, Case{kPrimTriangleStrip, 7, 7}, Case{kPrimTriangleFan, 7, 7},
+                          Case{kPrimQuads, 8, 12}})
         EXPECT_EQ(YRend::IndexCountFor(c.type, c.n), c.indices) << c.type;
 
     TestHost host;

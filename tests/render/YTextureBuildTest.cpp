@@ -1,9 +1,9 @@
 // Texture settings, size limits and skipped mip levels, and the demo
 // textures as the manager reads them.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "tests/render/TextureTestSupport.h"
 #include "tools/mkdata/race/DemoTextures.h"
@@ -199,9 +199,9 @@ TEST(TextureBuild, DemoTexturesLoadFromTheirDatabase)
         const char* name;
         int frames, width, format;
     } wants[] = {
-        {"ground", 1, 128, 3},       {"track", 1, 64, 4},    {"car_paint", 1, 64, 4}, {"checkpoint", 1, 64, 4},
-        {"sky_01_#10", 5, 128, 3},   {"cloud_cirrus", 1, 128, 4}, {"cloud_puff", 1, 64, 4}, {"smoke", 1, 64, 1},
-        {"shadow", 1, 32, 1},        {"spark", 1, 32, 4},   {"flame#f12", 4, 32, 4},
+        {"ground", 1, 128, 3},     {"track", 1, 64, 4},         {"car_paint", 1, 64, 4},  {"checkpoint", 1, 64, 4},
+        {"sky_01_#10", 5, 128, 3}, {"cloud_cirrus", 1, 128, 4}, {"cloud_puff", 1, 64, 4}, {"smoke", 1, 64, 1},
+        {"shadow", 1, 32, 1},      {"spark", 1, 32, 4},         {"flame#f12", 4, 32, 4},
     };
     std::vector<int> ids;
     for (const Want& w : wants)

@@ -3,7 +3,6 @@
 // from the format's tables (TextureTestSupport.h).
 
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include "tests/render/FileSizeLimit.h"
@@ -42,8 +41,8 @@ std::string Zlib(const std::string& raw)
 {
     uLongf size = compressBound(uLong(raw.size()));
     std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(raw.data()),
-              uLong(raw.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
+              9);
     out.resize(size);
     return out;
 }
@@ -158,7 +157,7 @@ TEST(TextureDatabase, CompressedChainIsReadWhenTheRendererTakesIt)
         uint32_t flags;
         const char* list;
         int compressed;
-    } cases[] = {{1, 1, 0, "", 1},    {0, 1, 0, "", 0},      {1, 0, 0, "", 0},
+    } cases[] = {{1, 1, 0, "", 1},    {0, 1, 0, "", 0},         {1, 0, 0, "", 0},
                  {1, 1, 0x80, "", 0}, {1, 1, 0, "*paint\n", 0}, {1, 1, 0, "paint\n", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.useDXT << c.caps << " " << c.flags << " " << c.list);

@@ -1,9 +1,9 @@
 // Texture names, requests, batches and frames of the texture manager.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "core/YDirScanner.h"
 #include "tests/render/TextureTestSupport.h"
@@ -32,16 +32,15 @@ TEST(TextureManager, AnimatedNameGrammar)
         int pingPong;
         float phase;
     } cases[] = {
-        {"smoke#10", 5, 10.0f, 0, 0.0f},  {"a#f", 3, 30.0f, 1, 0.0f},     {"a#F7", 3, 7.0f, 1, 0.0f},
-        {"a#100", 3, 50.0f, 0, 0.0f},     {"a#0.001", 3, 0.02f, 0, 0.0f}, {"a#nan", 3, 0.02f, 0, 0.0f},
-        {"a#12#0.5", 3, 12.0f, 0, 0.5f},  {"a#12#x", 3, 12.0f, 0, 0.0f},  {"a#", 3, 30.0f, 0, 0.0f},
-        {"a##0.5", 3, 30.0f, 0, 0.0f},    {"a#-3", 3, 0.02f, 0, 0.0f},
+        {"smoke#10", 5, 10.0f, 0, 0.0f}, {"a#f", 3, 30.0f, 1, 0.0f},     {"a#F7", 3, 7.0f, 1, 0.0f},
+        {"a#100", 3, 50.0f, 0, 0.0f},    {"a#0.001", 3, 0.02f, 0, 0.0f}, {"a#nan", 3, 0.02f, 0, 0.0f},
+        {"a#12#0.5", 3, 12.0f, 0, 0.5f}, {"a#12#x", 3, 12.0f, 0, 0.0f},  {"a#", 3, 30.0f, 0, 0.0f},
+        {"a##0.5", 3, 30.0f, 0, 0.0f},   {"a#-3", 3, 0.02f, 0, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b;
-        b.Know({"smoke0000", "smoke0001", "smoke0002", "smoke0003", "smoke0004", "a0000", "a0001", "a0002",
-                "a0004"});
+        b.Know({"smoke0000", "smoke0001", "smoke0002", "smoke0003", "smoke0004", "a0000", "a0001", "a0002", "a0004"});
         b.tm.BeginBatch();
         const int id = b.tm.Request(c.name, 0, 0);
         ASSERT_GT(id, 0);
@@ -316,8 +315,11 @@ TEST(TextureManager, ProgressIsReportedEveryFourthRequestOrAlwaysOnAScreen)
         // Request 0 (the placeholder) has no name and reports nothing; k counts from it.
         std::vector<std::pair<std::string, float>> want;
         if (screen)
-            want = {{"texture: t0", 0.2f}, {"texture: t1", 0.4f}, {"texture: t2", 0.6f},
-                    {"texture: t3", 0.8f}, {"texture: t4", 1.0f}};
+            want = {{"texture: t0", 0.2f},
+                    {"texture: t1", 0.4f},
+                    {"texture: t2", 0.6f},
+                    {"texture: t3", 0.8f},
+                    {"texture: t4", 1.0f}};
         else
             want = {{"texture: t3", 0.8f}};
         want.push_back({"Everyting loaded", -1.0f});
@@ -341,7 +343,7 @@ TEST(TextureManager, AbortStopsTheLoadAndKeepsTheIds)
     const int t0 = b.tm.Request("t0", 0, 0);
     const int t2 = (b.tm.Request("t1", 0, 0), b.tm.Request("t2", 0, 0));
     EXPECT_EQ(b.tm.EndBatch(1), 0);
-    ASSERT_EQ(log.reports.size(), 2u);  // no final report
+    ASSERT_EQ(log.reports.size(), 2u);          // no final report
     EXPECT_EQ(b.host.rend.created.size(), 2u);  // the placeholder and t0
     EXPECT_NE(b.host.rend.Find(b.tm.GetFrameHandleAt(t0, 0)), nullptr);
     EXPECT_EQ(b.host.rend.Find(b.tm.GetFrameHandleAt(t2, 0)), nullptr);
@@ -438,23 +440,25 @@ TEST(TextureManager, SourceImageReplacesOnlyWhenMoreThan20SecondsNewer)
 TEST(TextureManager, DetailSizeLines)
 {
     Bench b;
-    b.host.dir.Write("list.ds1",
-                     "*ground 256\n"
-                     "track\n"
-                     "wide 64 32\n"
-                     "full 1 2 3\n"
-                     "\n"
-                     "   \n"
-                     "twice 10\n"
-                     "twice 20 30\r\n"
-                     "*\n");
+    b.host.dir.Write("list.ds1", "*ground 256\n"
+                                 "track\n"
+                                 "wide 64 32\n"
+                                 "full 1 2 3\n"
+                                 "\n"
+                                 "   \n"
+                                 "twice 10\n"
+                                 "twice 20 30\r\n"
+                                 "*\n");
     b.tm.ReadDetailSizeFile(1, b.host.dir.File("list.ds1").c_str());
     b.tm.ReadDetailSizeFile(2, b.host.dir.File("missing.ds2").c_str());
     struct Case {
         const char* name;
         int w, h, third, noCompression;
-    } cases[] = {{"ground", 256, 256, -1, 1}, {"TRACK", -1, -1, -1, 0}, {"wide", 64, 32, -1, 0},
-                 {"full", 1, 2, 3, 0},       {"twice", 20, 30, -1, 0}};
+    } cases[] = {{"ground", 256, 256, -1, 1},
+                 {"TRACK", -1, -1, -1, 0},
+                 {"wide", 64, 32, -1, 0},
+                 {"full", 1, 2, 3, 0},
+                 {"twice", 20, 30, -1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const YDetailSize* d = b.tm.FindDetailSize(1, c.name);

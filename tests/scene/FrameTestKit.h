@@ -38,9 +38,9 @@ public:
     /// pumps and the visuals' walk calls (not the state setters).
     std::vector<std::string> FrameTrace() const
     {
-        static const char* const kKept[] = {"Clear",  "SetView3D", "Setup2D", "ScreenQuad", "Sky",
-                                            "PassSetup", "Batches", "Pump",   "Update",     "PrepareDraw",
-                                            "Draw",   "ClipToView", "Light"};
+        static const char* const kKept[] = {"Clear",     "SetView3D",  "Setup2D", "ScreenQuad", "Sky",
+                                            "PassSetup", "Batches",    "Pump",    "Update",     "PrepareDraw",
+                                            "Draw",      "ClipToView", "Light"};
         std::vector<std::string> out;
         for (const std::string& s : Trace()) {
             const std::string op = s.substr(0, s.find(' '));

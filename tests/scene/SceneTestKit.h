@@ -2,9 +2,9 @@
 // registry, a pool and a reader; helpers that read object bytes.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "fx/YFxClasses.h"
 #include "scene/YNodePool.h"

@@ -63,7 +63,7 @@ TEST_F(GridTest, MoveWithinTheRangeChangesNothingAndAcrossReusesEntries)
     grid.Move(n, from, within);
     EXPECT_EQ(grid.FreeEntryCount(), 0);
     grid.Move(n, within, across);
-    EXPECT_EQ(Entries(), 1);  // x 13..17 lies in cell 1 alone
+    EXPECT_EQ(Entries(), 1);              // x 13..17 lies in cell 1 alone
     EXPECT_EQ(grid.FreeEntryCount(), 0);  // the freed entry was taken again
     int seen = 0;
     const float nearNew[3] = {15, 5, 5};

@@ -1,8 +1,8 @@
 #include "scene/mesh/YClipVolume.h"
 
-#include "scene/YFlareElement.h"
-
 #include <gtest/gtest.h>
+
+#include "scene/YFlareElement.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST(ClipVolumeTest, SphereInsideCrossingOutsideAndThroughOpenings)
         int expected;
     } cases[] = {
         {{5, 5, 5}, 1, false, YClipVolume::kHidden},
-        {{5, 5, 5}, 5, false, YClipVolume::kCrossing},    // touching the faces counts as crossing
+        {{5, 5, 5}, 5, false, YClipVolume::kCrossing},  // touching the faces counts as crossing
         {{5, 5, 5}, 4.9f, false, YClipVolume::kHidden},
         {{5, 5, 12}, 2.5f, false, YClipVolume::kCrossing},
         {{5, 5, 12}, 1, false, YClipVolume::kOutside},

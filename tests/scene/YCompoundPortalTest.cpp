@@ -1,10 +1,9 @@
-#include "scene/YPortals.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "scene/YMemoryStream.h"
+#include "scene/YPortals.h"
 #include "tests/scene/PortalTestKit.h"
 
 using namespace portaltest;
@@ -59,10 +58,9 @@ TEST(CompoundPortalTest, FacesSeenGiveTheirPlanesAndOutline)
         float eye[3];  // local
         int faces, planes, points;
     } cases[] = {
-        {{12, 1.5f, 1}, 1, 5, 4},    {{-9, 1.5f, 1}, 1, 5, 4},   {{2, 1.5f, 9}, 1, 5, 4},
-        {{12, 10, 1}, 2, 8, 6},      {{-8, 1.5f, -6}, 2, 8, 6},  {{2, -9, 7}, 2, 8, 6},
-        {{12, 10, 9}, 3, 9, 6},      {{-7, -6, -5}, 3, 9, 6},    {{9, -8, 6}, 3, 9, 6},
-        {{-6, 9, -4}, 3, 9, 6},
+        {{12, 1.5f, 1}, 1, 5, 4},  {{-9, 1.5f, 1}, 1, 5, 4}, {{2, 1.5f, 9}, 1, 5, 4}, {{12, 10, 1}, 2, 8, 6},
+        {{-8, 1.5f, -6}, 2, 8, 6}, {{2, -9, 7}, 2, 8, 6},    {{12, 10, 9}, 3, 9, 6},  {{-7, -6, -5}, 3, 9, 6},
+        {{9, -8, 6}, 3, 9, 6},     {{-6, 9, -4}, 3, 9, 6},
     };
     for (const Case& c : cases) {
         YPortalList list;
@@ -96,8 +94,8 @@ TEST(CompoundPortalTest, FacesSeenGiveTheirPlanesAndOutline)
             float p[3];
             m.TransformPoint(lp.data(), p);
             const bool got = box.volume.TestSphere(p, 0.001f) == YClipVolume::kHidden;
-            EXPECT_EQ(got, inner) << "eye " << c.eye[0] << "," << c.eye[1] << "," << c.eye[2] << " point "
-                                  << lp[0] << "," << lp[1] << "," << lp[2];
+            EXPECT_EQ(got, inner) << "eye " << c.eye[0] << "," << c.eye[1] << "," << c.eye[2] << " point " << lp[0]
+                                  << "," << lp[1] << "," << lp[2];
             (inner ? hidden : seen)++;
         }
         EXPECT_GT(hidden, 20);

@@ -2,15 +2,15 @@
 // a recording renderer: which flare requests survive a frame, where their
 // elements are drawn and in what colour, the sun's request, the two glow
 // passes, and the name tags of a stand-in race of five cars.
-#include "scene/YLevel.h"
-#include "scene/YNameTags.h"
-#include "tests/scene/FrameTestKit.h"
-#include "tests/scene/SceneTestKit.h"
-
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "scene/YLevel.h"
+#include "scene/YNameTags.h"
+#include "tests/scene/FrameTestKit.h"
+#include "tests/scene/SceneTestKit.h"
 
 namespace {
 
@@ -214,8 +214,8 @@ TEST_F(LevelFlaresTest, AFlareStaysOnlyWhileStrongInFrontInSightAndRefreshed)
     struct Case {
         const char* name;
         LightsVisual::Flare flare;
-        bool blocked;     ///< a blocker between the camera and the flare
-        bool skipsBlocker; ///< the request passes over the blocker's subtree
+        bool blocked;       ///< a blocker between the camera and the flare
+        bool skipsBlocker;  ///< the request passes over the blocker's subtree
         bool kept;
         bool oneSided = false;
     };
@@ -434,8 +434,8 @@ TEST_F(LevelFlaresTest, GlowsOfTheFirstPassAddTheSecondBlendAndAllSitBeforeTheir
         if (t.size() == 5)
             break;
     }
-    EXPECT_EQ(t, (std::vector<std::string>{"SetBlend 2", "EndPrimitive", "EndPrimitive", "SetBlend 3",
-                                           "EndPrimitive"}));
+    EXPECT_EQ(t,
+              (std::vector<std::string>{"SetBlend 2", "EndPrimitive", "EndPrimitive", "SetBlend 3", "EndPrimitive"}));
     ASSERT_GE(rend.prims.size(), 3u);
     const RecPrimitive& first = rend.prims[rend.prims.size() - 3];
     // Pulled toward the eye by its size: depth 9.5, the point's ray scaled.

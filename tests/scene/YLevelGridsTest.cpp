@@ -1,14 +1,15 @@
-#include "core/YMath.h"
 #include "scene/YLevelGrids.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/YMath.h"
 #include "scene/YNodeOwner.h"
 #include "scene/YObject.h"
 #include "scene/YRecordList.h"
 #include "scene/YSceneQueries.h"
 #include "tests/scene/SceneTestKit.h"
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace {
 

@@ -3,6 +3,11 @@
 // after, the entities' previous transforms, the arena's start places, and
 // the triggers linked last; a cancel at "Level loaded" empties the lists the
 // load filled.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "fx/YFxClasses.h"
 #include "scene/YLevel.h"
 #include "scene/YNodePool.h"
@@ -13,11 +18,6 @@
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoLevels.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -82,9 +82,9 @@ TEST_F(LevelLoadHooksTest, StepsRunInLoadOrder)
         if (structures)
             steps.push_back(s);
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"Preparing structures ...", "clear lists", "mission items",
-                                               "previous transforms", "arena start places", "Level loaded",
-                                               "link triggers"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"Preparing structures ...", "clear lists", "mission items",
+                                        "previous transforms", "arena start places", "Level loaded", "link triggers"}));
     level.SetProgressCallback(nullptr);
 }
 

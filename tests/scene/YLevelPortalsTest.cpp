@@ -1,6 +1,13 @@
 // The demo loop's occluders in the frame render: what stands behind the pit
 // building never reaches the visible-node array, what shows through the
 // wall's window does, and without occluders both are sent.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
 #include "fx/YFxClasses.h"
 #include "scene/YLevel.h"
 #include "scene/YNodePool.h"
@@ -13,13 +20,6 @@
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoLevels.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <functional>
-#include <cstring>
-#include <string>
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The frame render applies the frame's light changes: a lamp whose
 // animation dims it in the cull pass has its ground's colours rebuilt in the
 // same frame.
+#include <cstring>
+
 #include "fx/YFxClasses.h"
 #include "fx/YLight.h"
 #include "scene/YLevel.h"
@@ -10,8 +12,6 @@
 #include "tests/scene/FrameTestKit.h"
 #include "tests/scene/SceneTestKit.h"
 #include "tools/mkdata/objects/LightCacheWriter.h"
-
-#include <cstring>
 
 namespace {
 

@@ -2,14 +2,14 @@
 // in the order of the frame's steps, the sky before or after the opaque pass,
 // the grey frame with rendering off, the overlay pass, the visible-node array
 // past 2000 nodes, node priming, and the portal mask bits.
+#include <algorithm>
+
 #include "scene/YLevel.h"
 #include "scene/YPortalMask.h"
 #include "scene/YView.h"
 #include "scene/YViewOwner.h"
 #include "tests/scene/FrameTestKit.h"
 #include "tests/scene/SceneTestKit.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -57,21 +57,22 @@ using Trace = std::vector<std::string>;
 // One view, nothing fading: the opaque pass, then the sky, then the blended
 // pass; a network pump between the longer steps.
 const Trace kOneView = {
-    "Pump",                                                     // 1
-    "Pump",                                                     // 3: overlay nodes placed
-    "Clear 1 1",                                                // 4
-    "Setup2D 0", "SetView3D 75 0.2",                            // 6.11 the view's set-up
-    "Update A",  "Pump",                                        // 6.14 cull
-    "Pump",                                                     // 6.15 light changes
-    "PrepareDraw A", "Pump",                                    // 6.16 update pass
-    "Draw A",    "Pump",                                        // 6.17 draw pass
-    "PassSetup 0 0", "Batches 0 0", "PassSetup 0 1",            // 6.18
-    "Sky 1",     "Pump",                                        // 6.19
-    "Pump",      "Pump",                                        // 6.21 weather, tracks
-    "Batches 0 1",                                              // 6.24
-    "ScreenQuad", "Pump",                                       // 6.27
-    "Clear 0 1",                                                // 7
-    "Pump",                                                     // 9
+    "Pump",                               // 1
+    "Pump",                               // 3: overlay nodes placed
+    "Clear 1 1",                          // 4
+    "Setup2D 0",     "SetView3D 75 0.2",  // 6.11 the view's set-up
+    "Update A",      "Pump",              // 6.14 cull
+    "Pump",                               // 6.15 light changes
+    "PrepareDraw A", "Pump",              // 6.16 update pass
+    "Draw A",        "Pump",              // 6.17 draw pass
+    "PassSetup 0 0", "Batches 0 0",
+    "PassSetup 0 1",          // 6.18
+    "Sky 1",         "Pump",  // 6.19
+    "Pump",          "Pump",  // 6.21 weather, tracks
+    "Batches 0 1",            // 6.24
+    "ScreenQuad",    "Pump",  // 6.27
+    "Clear 0 1",              // 7
+    "Pump",                   // 9
 };
 
 }  // namespace
@@ -265,9 +266,9 @@ TEST_F(LevelRenderTest, PreviewDrawsTheReducedSequenceWithoutSkyOrPumps)
     YView* v = AddView();
     host.alphaDistance = 0.5f;
     EXPECT_EQ(level.RenderPreview(v), 1);
-    EXPECT_EQ(rend.FrameTrace(), (Trace{"Setup2D 0", "SetView3D 75 0.2", "Update A", "Clear 0 1", "PrepareDraw A",
-                                        "Draw A", "PassSetup 0 0", "Batches 0 0", "PassSetup 0 1", "Batches 0 1",
-                                        "ScreenQuad"}));
+    EXPECT_EQ(rend.FrameTrace(),
+              (Trace{"Setup2D 0", "SetView3D 75 0.2", "Update A", "Clear 0 1", "PrepareDraw A", "Draw A",
+                     "PassSetup 0 0", "Batches 0 0", "PassSetup 0 1", "Batches 0 1", "ScreenQuad"}));
     EXPECT_FLOAT_EQ(v->zoom, 10.0f);
     EXPECT_FLOAT_EQ(v->inverseZoom, 0.1f);
     EXPECT_FLOAT_EQ(host.drawDistance, 900.0f);
@@ -306,9 +307,9 @@ TEST(PortalMaskBits, NearestRecordsGetBitsFiveToThirty)
         std::vector<int32_t> shifts;  ///< by input order, -1 unserved
     } cases[] = {
         {{30, 10, 20, 40, 50}, {6, 6, 6, 6, 6}, 4, {17, 5, 11, 23, -1}},  // 30 bits asked, 24 fit
-        {{1}, {26}, 1, {5}},                                               // exactly up to bit 30
-        {{1}, {27}, 0, {-1}},                                              // bit 31 is never given
-        {{5, 1}, {2, 25}, 1, {-1, 5}},                                     // the first misfit stops
+        {{1}, {26}, 1, {5}},                                              // exactly up to bit 30
+        {{1}, {27}, 0, {-1}},                                             // bit 31 is never given
+        {{5, 1}, {2, 25}, 1, {-1, 5}},                                    // the first misfit stops
     };
     for (const auto& c : cases) {
         std::vector<YPortalMaskRecord> records(c.distances.size());

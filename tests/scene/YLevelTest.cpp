@@ -1,10 +1,21 @@
 // The level: object-file registry, instances and records, level files read
 // by hand-written bytes, refused when cut or corrupted (leaving the level as
 // after Clear), and the demo levels through the writer and the reader.
+#include "scene/YLevel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "fx/YFxClasses.h"
 #include "fx/YMarkerObjects.h"
 #include "platform/PlatFile.h"
-#include "scene/YLevel.h"
 #include "scene/YLevelFormat.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodePool.h"
@@ -17,17 +28,6 @@
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoLevels.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include <unistd.h>
 
 namespace {
 

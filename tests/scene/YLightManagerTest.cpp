@@ -3,11 +3,20 @@
 // level (matching by name, matrix, count and light place), refused when cut
 // or corrupted with nothing attached, the lighting passes and the colour
 // rebuild after a change; the demo caches on the demo levels.
+#include "scene/YLightManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "fx/YFxClasses.h"
 #include "fx/YLight.h"
 #include "scene/YLevel.h"
 #include "scene/YLightCacheFormat.h"
-#include "scene/YLightManager.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
@@ -22,14 +31,6 @@
 #include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/race/DemoLevels.h"
 #include "tools/mkdata/race/DemoLightCaches.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -50,8 +51,7 @@ protected:
     ~LightTest() override { level.Close(); }
 
     /// A listed node with a light of the given intensity and colour at p.
-    YSceneNode* AddLight(const char* name, const float p[3], float intensity, const float colour[3],
-                         int32_t wave = 0)
+    YSceneNode* AddLight(const char* name, const float p[3], float intensity, const float colour[3], int32_t wave = 0)
     {
         auto* light = new YLight(&host);
         light->params.range = 10.0f;
@@ -257,9 +257,7 @@ TEST_F(LightTest, NodesThatDifferFromTheCacheGetNothing)
              c.contributions[0].block = EncodeLightLevels({9, 9, 9, 9, 9});
          }},
         {"matrix by one bit",
-         [](lightcache::Cache& c) {
-             c.bases[0].matrix[9] = c.contributions[0].matrix[9] = 1e-45f;
-         }},
+         [](lightcache::Cache& c) { c.bases[0].matrix[9] = c.contributions[0].matrix[9] = 1e-45f; }},
     };
     for (const Case& k : cases) {
         level.Clear();

@@ -1,9 +1,9 @@
 // The mesh collision queries on a one-quad mesh (two triangles in the plane
 // z = 0, front +z): segment blocking, mover and ray crossings, the face
 // search and the segment-box overlap.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
 #include "scene/YFaceList.h"
@@ -165,10 +165,8 @@ TEST_F(MeshCollisionTest, MoversFindGroundOnEveryEdgeAndCornerOfATiltedGrid)
     for (int i = -2; i < 2; ++i)
         for (int j = -2; j < 2; ++j) {
             const float x0 = float(i), x1 = float(i + 1), y0 = float(j), y1 = float(j + 1);
-            const float q[4][3] = {{x0, y0, height(x0, y0)},
-                                   {x1, y0, height(x1, y0)},
-                                   {x1, y1, height(x1, y1)},
-                                   {x0, y1, height(x0, y1)}};
+            const float q[4][3] = {
+                {x0, y0, height(x0, y0)}, {x1, y0, height(x1, y0)}, {x1, y1, height(x1, y1)}, {x0, y1, height(x0, y1)}};
             AddQuad(*grid, q, up);
         }
     Finish(grid);

@@ -174,9 +174,9 @@ TEST(MeshMaterialKindsTest, TextureRequestKindsAndKindFamilies)
     const struct {
         int32_t kind, request;
         bool env, damage;
-    } cases[] = {{0, 0, true, false},  {3, 0, false, false}, {4, 4, false, false}, {14, 4, false, false},
-                 {21, 7, true, false}, {23, 0, false, false}, {27, 0, true, true}, {30, 7, true, true},
-                 {31, 4, false, false}, {32, 0, false, true}, {34, 0, true, false}, {35, 0, false, false}};
+    } cases[] = {{0, 0, true, false},   {3, 0, false, false},  {4, 4, false, false}, {14, 4, false, false},
+                 {21, 7, true, false},  {23, 0, false, false}, {27, 0, true, true},  {30, 7, true, true},
+                 {31, 4, false, false}, {32, 0, false, true},  {34, 0, true, false}, {35, 0, false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(TextureKindForMaterial(c.kind), c.request) << c.kind;
         EXPECT_EQ(KindIsEnvironmentMapped(c.kind), c.env) << c.kind;
@@ -295,7 +295,7 @@ TEST_F(MeshDrawTest, DefaultColourOfANewInstance)
     EXPECT_EQ(inst->colors[0], 102);  // blue first
     EXPECT_EQ(inst->colors[1], 128);
     EXPECT_EQ(inst->colors[2], 179);
-    EXPECT_EQ(inst->colors[3], 0);    // alpha left for the update
+    EXPECT_EQ(inst->colors[3], 0);  // alpha left for the update
 
     host.settings.floatColor = 1;
     YMeshInstanceAttachment* fi = mesh->GetInstance(Show(mesh));

@@ -61,10 +61,7 @@ int16_t Link(const YGroupCullAttachment& a, int i)
     return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
 }
 
-bool Visible(const YGroupCullAttachment& a, uint32_t g)
-{
-    return (a.visibleBits[g >> 3] >> (g & 7)) & 1;
-}
+bool Visible(const YGroupCullAttachment& a, uint32_t g) { return (a.visibleBits[g >> 3] >> (g & 7)) & 1; }
 
 struct MeshGroupsTest : ::testing::Test {
     MeshGroupsTest() : rend(&rendHost), pool(&host, &registry), view(&host)
@@ -183,10 +180,10 @@ TEST_F(MeshGroupsTest, PlanesDropOrKeepGroups)
         std::vector<bool> visible;
     } cases[] = {
         {YView::kFar, far, 1u << YView::kFar, {true, true, false, false}},
-        {YView::kFar, far, 0, {true, true, true, true}},           // the plane's bit is clear
+        {YView::kFar, far, 0, {true, true, true, true}},  // the plane's bit is clear
         {YView::kLeft, none, 1u << YView::kLeft, {false, false, false, false}},
-        {YView::kNear, none, 0x1F, {true, true, true, true}},      // the near plane is not tested
-        {YView::kBottom, none, 0x3F, {true, true, true, true}},    // nor the bottom plane
+        {YView::kNear, none, 0x1F, {true, true, true, true}},    // the near plane is not tested
+        {YView::kBottom, none, 0x3F, {true, true, true, true}},  // nor the bottom plane
     };
     for (const auto& c : cases) {
         for (YClipPlane& p : view.clip)
@@ -206,8 +203,8 @@ TEST_F(MeshGroupsTest, AnOccluderHidesTheGroupsWhollyInsideIt)
 {
     // A box volume over x 3.5..8: groups 2 and 3 lie wholly inside.
     YClipVolume box;
-    const float planes[6][4] = {{1, 0, 0, 3.5f}, {-1, 0, 0, -8}, {0, 1, 0, -1}, {0, -1, 0, -2},
-                                {0, 0, 1, -1},   {0, 0, -1, -1}};
+    const float planes[6][4] = {{1, 0, 0, 3.5f}, {-1, 0, 0, -8}, {0, 1, 0, -1},
+                                {0, -1, 0, -2},  {0, 0, 1, -1},  {0, 0, -1, -1}};
     box.planeCount = 6;
     for (int i = 0; i < 6; ++i) {
         std::memcpy(box.planes[i].n, planes[i], 12);
@@ -235,8 +232,8 @@ TEST_F(MeshGroupsTest, FadeSetsOpaqueGroupsOnceAndFadesFarOnes)
         uint8_t alpha;
         float fadeValue;
     } cases[] = {
-        {100.0f, 255, 1.0f},                      // wholly nearer than the fade: opaque
-        {15.0f, 128, -(4.0f * 128 / 16) / 255},   // faded; the mean is over all 16 vertices
+        {100.0f, 255, 1.0f},                     // wholly nearer than the fade: opaque
+        {15.0f, 128, -(4.0f * 128 / 16) / 255},  // faded; the mean is over all 16 vertices
     };
     for (const auto& c : cases) {
         host.alphaDistance = 0.5f;

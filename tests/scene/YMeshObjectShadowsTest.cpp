@@ -1,10 +1,10 @@
 // Shadow receiving of meshes: hand-made triangles clipped into a shadow
 // volume x, y in -5..5 (s, t), z from 5 down to -5 (depth 0..1).
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
 #include <numeric>
+
+#include <gtest/gtest.h>
 
 #include "scene/YFaceList.h"
 #include "scene/YNodePool.h"

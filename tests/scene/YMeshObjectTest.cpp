@@ -54,12 +54,9 @@ TEST_F(MeshTest, SecondTextureKinds)
         const char* second;
         bool secondUV;
     } cases[] = {
-        {WithSecond("asphalt", "", 5), 2, 5, "micro3", true},
-        {WithSecond("asphalt", "", 5), 1, 3, "", false},
-        {WithSecond("", "detail", 6), 2, 3, "detail", false},
-        {WithSecond("asphalt", "", 7), 2, 3, "", false},
-        {WithSecond("asphalt", "detail", 6), 2, 6, "detail", true},
-        {MakeMaterial("asphalt", 3), 2, 3, "", false},
+        {WithSecond("asphalt", "", 5), 2, 5, "micro3", true},       {WithSecond("asphalt", "", 5), 1, 3, "", false},
+        {WithSecond("", "detail", 6), 2, 3, "detail", false},       {WithSecond("asphalt", "", 7), 2, 3, "", false},
+        {WithSecond("asphalt", "detail", 6), 2, 6, "detail", true}, {MakeMaterial("asphalt", 3), 2, 3, "", false},
     };
     for (const auto& c : cases) {
         host.settings.textureUnits = c.units;
@@ -90,8 +87,8 @@ TEST_F(MeshTest, SecondCoordinatesByMode)
     host.settings.autoMicroScale = 0.5f;
     m = Load(Quad(WithSecond("asphalt", "detail", 6)));
     ASSERT_NE(m, nullptr);
-    EXPECT_FLOAT_EQ(m->uv2[2 * 2], 0.5f * -2.0f);      // vertex 2 (2, 2, 0): U . p = -2
-    EXPECT_FLOAT_EQ(m->uv2[2 * 2 + 1], 0.5f * 2.0f);   // W . p = 2
+    EXPECT_FLOAT_EQ(m->uv2[2 * 2], 0.5f * -2.0f);     // vertex 2 (2, 2, 0): U . p = -2
+    EXPECT_FLOAT_EQ(m->uv2[2 * 2 + 1], 0.5f * 2.0f);  // W . p = 2
     // Without normals the copied coordinates stay.
     MeshSource bare = Quad(WithSecond("asphalt", "detail", 6));
     bare.normals.clear();

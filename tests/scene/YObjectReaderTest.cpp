@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <limits>
-
+#include <map>
 #include <unistd.h>
 
 #include "scene/YByteIO.h"
@@ -152,10 +151,7 @@ struct HandMesh {
     }
 };
 
-std::vector<uint8_t> MeshFile(const HandMesh& m)
-{
-    return File({{{4, m.Bytes()}}}, {HandNode{}});
-}
+std::vector<uint8_t> MeshFile(const HandMesh& m) { return File({{{4, m.Bytes()}}}, {HandNode{}}); }
 
 // A collision block of one face over vertices 0, 1, 2 with a tree as given.
 std::vector<uint8_t> CollisionBlock(const std::vector<int32_t>& links)
@@ -310,11 +306,11 @@ TEST_F(ReaderTest, FaceTreeLinksAreChecked)
     } cases[] = {
         {{leaf}, true},
         {{28, leaf, leaf}, true},
-        {{0, leaf, leaf}, false},         // second child on the first
-        {{56, leaf, leaf}, false},        // second child beyond the tree
-        {{28, leaf, leaf + 1}, false},    // leaf beyond the faces
-        {{28, leaf}, false},              // internal node with one child
-        {{}, false},                      // no root
+        {{0, leaf, leaf}, false},       // second child on the first
+        {{56, leaf, leaf}, false},      // second child beyond the tree
+        {{28, leaf, leaf + 1}, false},  // leaf beyond the faces
+        {{28, leaf}, false},            // internal node with one child
+        {{}, false},                    // no root
     };
     for (const auto& c : cases) {
         HandMesh h;

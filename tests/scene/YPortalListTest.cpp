@@ -1,9 +1,8 @@
-#include "scene/YPortals.h"
+#include <memory>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include "scene/YPortals.h"
 #include "scene/YView.h"
 #include "tests/scene/PortalTestKit.h"
 

@@ -1,10 +1,9 @@
-#include "scene/YPortals.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "scene/YMemoryStream.h"
+#include "scene/YPortals.h"
 #include "tests/scene/PortalTestKit.h"
 
 using namespace portaltest;

@@ -2,13 +2,13 @@
 // subtree shortcut, the update and draw walks, switch entries, and the
 // static-lighting walk. The view is the default one: at the origin, looking
 // down -z; nodes sit 10 m below the camera.
+#include <algorithm>
+
 #include "scene/YNodeOwner.h"
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YClipVolume.h"
 #include "tests/scene/FrameTestKit.h"
 #include "tests/scene/SceneTestKit.h"
-
-#include <algorithm>
 
 namespace {
 

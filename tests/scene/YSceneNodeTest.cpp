@@ -1,12 +1,12 @@
 #include "scene/YSceneNode.h"
 
+#include <cmath>
+
 #include "scene/YNodeAttachment.h"
 #include "scene/YNodeOwner.h"
 #include "scene/YObject.h"
 #include "scene/YSwitchAttachment.h"
 #include "tests/scene/SceneTestKit.h"
-
-#include <cmath>
 
 namespace {
 

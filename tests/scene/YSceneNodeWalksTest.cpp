@@ -1,9 +1,8 @@
-#include "scene/YSceneNode.h"
-
 #include "core/YMath.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YObject.h"
 #include "scene/YScaledValueNode.h"
+#include "scene/YSceneNode.h"
 #include "scene/YSwitchAttachment.h"
 #include "tests/scene/SceneTestKit.h"
 
@@ -112,9 +111,9 @@ TEST(SegmentHitsBoxTest, Cases)
         float from[3], to[3];
         bool hit;
     } cases[] = {
-        {{0.5f, 0.5f, 0.5f}, {5, 5, 5}, true},     // starts inside
-        {{-1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, true},  // crosses
-        {{-1, 2, 0.5f}, {2, 2, 0.5f}, false},       // parallel outside the y slab
+        {{0.5f, 0.5f, 0.5f}, {5, 5, 5}, true},        // starts inside
+        {{-1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, true},    // crosses
+        {{-1, 2, 0.5f}, {2, 2, 0.5f}, false},         // parallel outside the y slab
         {{-3, 0.5f, 0.5f}, {-2, 0.5f, 0.5f}, false},  // stops short
         {{-1, 0, 0.5f}, {2, 1.5f, 0.5f}, true},
     };

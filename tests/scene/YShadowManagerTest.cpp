@@ -1,13 +1,14 @@
 // The shadow manager: sphere tables, caster records, the strength and image
 // choice of a caster, the stream and the buffers' copy for two images.
 
+#include "scene/YShadowManager.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "core/YConfig.h"
 #include "scene/YNodeAttachment.h"
 #include "scene/YSceneQueries.h"
-#include "scene/YShadowManager.h"
 #include "scene/YShadowScene.h"
 #include "scene/YView.h"
 #include "tests/scene/SceneTestKit.h"
@@ -197,13 +198,11 @@ TEST_F(ShadowManagerTest, StrengthByDistanceAmbientAndOpacity)
         float opacity;
         float strength;  // -1: skipped
     } cases[] = {
-        {10.0f, 0.0f, 1.0f, 1.0f, 1.0f},
-        {100.0f, 0.0f, 1.0f, 1.0f, 0.5f},     // half strength at 100 units
-        {130.0f, 0.0f, 1.0f, 1.0f, -1.0f},    // beyond 125: skipped
-        {10.0f, 1.0f, 0.0f, 1.0f, 0.0f},      // white ambient, SHADOW_VAL 0
-        {10.0f, 1.0f, 1.0f, 1.0f, 1.0f},      // SHADOW_VAL 1: ambient does not count
-        {10.0f, 0.5f, 1.0f, 1.0f, 1.0f},
-        {10.0f, 0.0f, 1.0f, 0.0f, 0.125f},    // opacity 0: one eighth
+        {10.0f, 0.0f, 1.0f, 1.0f, 1.0f},   {100.0f, 0.0f, 1.0f, 1.0f, 0.5f},   // half strength at 100 units
+        {130.0f, 0.0f, 1.0f, 1.0f, -1.0f},                                     // beyond 125: skipped
+        {10.0f, 1.0f, 0.0f, 1.0f, 0.0f},                                       // white ambient, SHADOW_VAL 0
+        {10.0f, 1.0f, 1.0f, 1.0f, 1.0f},                                       // SHADOW_VAL 1: ambient does not count
+        {10.0f, 0.5f, 1.0f, 1.0f, 1.0f},   {10.0f, 0.0f, 1.0f, 0.0f, 0.125f},  // opacity 0: one eighth
     };
     for (const auto& c : cases) {
         for (float& a : host.ambient)
@@ -302,7 +301,7 @@ TEST_F(ShadowManagerTest, ACasterWithoutItsImageRectangleIsSkipped)
 {
     const float p[3] = {0, 0, 0};
     YShadowCasterAttachment* a = Caster(p);
-    a->rects.resize(0);  // none: never queued
+    a->rects.resize(0);         // none: never queued
     a->rects = {-1, -1, 1, 1};  // one rectangle, the image index of the pole is 0
     std::vector<uint8_t> h = Header("one_sh", 1, 0, 1);
     std::memcpy(a->header, h.data(), 48);

@@ -83,7 +83,7 @@ TEST_F(SwitchTest, DistanceSwitchSetsEntryOpacityFromTheCamera)
     sw->UpdateDistanceSwitch(camera, 1.0f);
     EXPECT_EQ(a->Entry(0).weight, 0.0f);
     EXPECT_NEAR(a->Entry(1).weight, 1.1f, 1e-5f);
-    EXPECT_FLOAT_EQ(farLook->opacity, 0.5f);  // min(1.1, 1) * the switch's opacity
+    EXPECT_FLOAT_EQ(farLook->opacity, 0.5f);   // min(1.1, 1) * the switch's opacity
     EXPECT_FLOAT_EQ(nearLook->opacity, 1.0f);  // weight 0: left alone
     // The inverse zoom scales the distance: at 100 with 0.25 the near look shows.
     sw->UpdateDistanceSwitch(camera, 0.25f);

@@ -1,8 +1,8 @@
 #include "scene/YViewCull.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "scene/YPlainSceneHost.h"
 #include "scene/YView.h"
@@ -82,11 +82,11 @@ TEST(CullBoxInView, Occluders)
     const YClipVolume wall = Occluder(0, 4);
     YClipVolume other = Occluder(-9, -8);
     const YClipVolume* list[] = {&other, nullptr, &wall};
-    EXPECT_EQ(CullBoxInView(v, Box(1, 1, 1, 2, 2, 2), list, 3), kBoxHidden);    // wholly inside the wall
-    EXPECT_EQ(CullBoxInView(v, Box(3, 1, 1, 5, 2, 2), list, 3), kBoxPartly);    // half behind it
-    EXPECT_EQ(CullBoxInView(v, Box(6, 1, 1, 7, 2, 2), list, 3), kBoxVisible);   // beside it
-    EXPECT_EQ(CullBoxInView(v, Box(8, 1, 1, 12, 2, 2), list, 3), kBoxPartly);   // a side still crosses
-    EXPECT_EQ(CullBoxInView(v, Box(1, 1, 1, 2, 2, 2), list, 2), kBoxVisible);   // the wall not listed
+    EXPECT_EQ(CullBoxInView(v, Box(1, 1, 1, 2, 2, 2), list, 3), kBoxHidden);   // wholly inside the wall
+    EXPECT_EQ(CullBoxInView(v, Box(3, 1, 1, 5, 2, 2), list, 3), kBoxPartly);   // half behind it
+    EXPECT_EQ(CullBoxInView(v, Box(6, 1, 1, 7, 2, 2), list, 3), kBoxVisible);  // beside it
+    EXPECT_EQ(CullBoxInView(v, Box(8, 1, 1, 12, 2, 2), list, 3), kBoxPartly);  // a side still crosses
+    EXPECT_EQ(CullBoxInView(v, Box(1, 1, 1, 2, 2, 2), list, 2), kBoxVisible);  // the wall not listed
     // An opening in the wall shows what lies inside it.
     YClipVolume wallWithWindow = Occluder(0, 4);
     YClipVolume window = Occluder(0.5f, 3.5f);

@@ -1,10 +1,11 @@
 #include "scene/YView.h"
-#include "scene/YViewOwner.h"
-#include "tests/render/RecordingRend.h"
-#include "tests/scene/SceneTestKit.h"
 
 #include <cmath>
 #include <cstring>
+
+#include "scene/YViewOwner.h"
+#include "tests/render/RecordingRend.h"
+#include "tests/scene/SceneTestKit.h"
 
 namespace {
 

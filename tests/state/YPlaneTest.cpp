@@ -3,10 +3,10 @@
 
 #include "state/YPlane.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YEventQueue.h"
 #include "state/YAppState.h"
@@ -71,8 +71,7 @@ TEST_F(PlaneTest, TabAndShiftTabWalkTheTabStopsAndClearAtTheEnds)
         int posted;  // events 109
     } steps[] = {
         {kEventPrevWidget, nullptr, 0},  // Shift+Tab with no focus: nothing
-        {kEventNextWidget, first, 1},
-        {kEventNextWidget, second, 2},
+        {kEventNextWidget, first, 1},   {kEventNextWidget, second, 2},
         {kEventNextWidget, nullptr, 1},  // past the last: cleared
         {kEventNextWidget, first, 1},    // and from the first again
         {kEventPrevWidget, nullptr, 1},  // on the first: cleared
@@ -117,7 +116,7 @@ TEST_F(PlaneTest, ASlideMovesBySpeedTimesTimeAndLandsOnTheTarget)
         plane.Update(0.001f);
     EXPECT_EQ(plane.posX, 10.0f);
     EXPECT_EQ(Taken(kEventPlaneChanged), 4);  // no step once it is there
-    plane.slideSpeed = 0;  // 800 units per second
+    plane.slideSpeed = 0;                     // 800 units per second
     plane.targetX = 20;
     plane.Update(0.005f);
     EXPECT_FLOAT_EQ(plane.posX, 14.0f);

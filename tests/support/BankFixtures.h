@@ -10,22 +10,22 @@
 
 /// The header numbers of a tiny graphics bank.
 struct TinyGraphicsNumbers {
-    int32_t metaSetBase = 10;  // MetaSet 11
-    int32_t setBase = 20;      // Set 21
-    int32_t firstPalette = 30; // palette 30
-    int32_t firstPixmap = 40;  // Pixmaps 40 (frame) and 41 (animation)
-    int32_t fontBase = 50;     // font 51
+    int32_t metaSetBase = 10;   // MetaSet 11
+    int32_t setBase = 20;       // Set 21
+    int32_t firstPalette = 30;  // palette 30
+    int32_t firstPixmap = 40;   // Pixmaps 40 (frame) and 41 (animation)
+    int32_t fontBase = 50;      // font 51
     uint32_t depth = 16;
     uint32_t version = 500;
 };
 
 // Offsets of the tiny graphics bank.
-constexpr size_t kTinyMetaSetTable = 82;               // 76 + 4 * 1 + 2
+constexpr size_t kTinyMetaSetTable = 82;  // 76 + 4 * 1 + 2
 constexpr size_t kTinyPalettes = kTinyMetaSetTable + 20;
 constexpr size_t kTinyFonts = kTinyPalettes + 768;
 constexpr size_t kTinySetTable = kTinyFonts + 592;
 constexpr size_t kTinyBlock = kTinySetTable + 48;
-constexpr size_t kTinyBlockSize = 6 + 12 + 27;         // frame table, animation, image
+constexpr size_t kTinyBlockSize = 6 + 12 + 27;  // frame table, animation, image
 constexpr size_t kTinySize = kTinyBlock + kTinyBlockSize;
 
 /// A graphics bank with one MetaSet (depth given), one palette whose
@@ -37,10 +37,10 @@ inline std::string TinyGraphicsBank(const TinyGraphicsNumbers& s = {})
 {
     ByteWriter b;
     b.Text(BankSignature()).U32(s.version).U32(0).U32(0);
-    b.I32(1).I32(1).I32(1).I32(2).I32(1);          // MetaSets, Sets, palettes, Pixmaps, fonts
-    b.I32(1).I32(2).I32(0);                        // skipped: 1 word + 2 bytes; no parents
+    b.I32(1).I32(1).I32(1).I32(2).I32(1);  // MetaSets, Sets, palettes, Pixmaps, fonts
+    b.I32(1).I32(2).I32(0);                // skipped: 1 word + 2 bytes; no parents
     b.I32(s.metaSetBase).I32(s.setBase).I32(s.firstPalette).I32(s.firstPixmap).I32(s.fontBase).U32(0);
-    b.U32(0xDEADBEEF).U16(0xBEEF);                 // the skipped block
+    b.U32(0xDEADBEEF).U16(0xBEEF);  // the skipped block
     // MetaSet table.
     b.Zeros(8).U32(uint32_t(kTinySetTable)).U32(s.depth).I32(0);
     // Palette table.
@@ -50,7 +50,7 @@ inline std::string TinyGraphicsBank(const TinyGraphicsNumbers& s = {})
     b.Zeros(8).I32(9).Zeros(16);
     for (int c = 0; c < 256; ++c)
         b.U8(c == 'a' ? 8 : 0);
-    b.U16(0).Zeros(2).I32(s.setBase);              // glyph Set number - 1 = Set 21 - 1
+    b.U16(0).Zeros(2).I32(s.setBase);  // glyph Set number - 1 = Set 21 - 1
     for (int c = 0; c < 256; ++c)
         b.U8(0);
     b.Zeros(4).I32(0).I32(0).Fixed("Tiny", 32);

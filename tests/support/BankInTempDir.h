@@ -3,10 +3,10 @@
 // temporary directory, not yet opened; and tables of corrupt banks that
 // Open must refuse.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YStr.h"
 #include "tests/support/ByteWriter.h"

@@ -2,13 +2,13 @@
 // Screenshots as the renderer writes them (32-bit bottom-up BMP) and a
 // colour comparison with a tolerance, for the image tests.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 /// A 32-bit bottom-up BMP as the screenshot writes it; pixel (x, y) from
 /// the top left as red, green, blue.
@@ -44,8 +44,7 @@ inline ::testing::AssertionResult Near(const std::vector<int>& got, uint32_t rgb
     const int want[3] = {int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255};
     for (int i = 0; i < 3; ++i)
         if (std::abs(got[size_t(i)] - want[i]) > tolerance)
-            return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2]
-                                                 << "), want " << std::hex << rgb;
+            return ::testing::AssertionFailure()
+                   << "got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want " << std::hex << rgb;
     return ::testing::AssertionSuccess();
 }
-

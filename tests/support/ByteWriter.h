@@ -47,7 +47,4 @@ private:
 };
 
 /// The 8-byte signature of the data banks.
-inline std::string BankSignature()
-{
-    return std::string("magic  ") + '\0';
-}
+inline std::string BankSignature() { return std::string("magic  ") + '\0'; }

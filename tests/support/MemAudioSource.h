@@ -2,11 +2,11 @@
 // A readable YAudioSource over bytes in memory, seekable or not, that can
 // also hand out its bytes in small pieces (as a slow source would).
 
-#include "audio/YAudioSource.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "audio/YAudioSource.h"
 
 class MemAudioSource : public YAudioSource {
 public:
@@ -18,8 +18,7 @@ public:
     }
     MemAudioSource(const uint8_t* data, size_t size, bool seekable = true)
         : MemAudioSource(std::vector<uint8_t>(data, data + size), seekable)
-    {
-    }
+    {}
 
     int32_t Read(void* buffer, int32_t count) override
     {

@@ -17,9 +17,9 @@
 #include "core/YUpdateList.h"
 #include "input/YBindings.h"
 #include "input/YKeyState.h"
-#include "state/YModeRequest.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
+#include "state/YModeRequest.h"
 #include "ui2d/YCanvas.h"
 
 class PlainRaceHost : public YRaceHost, public YAppLink {

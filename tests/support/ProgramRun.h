@@ -3,16 +3,15 @@
 // read together through a pipe, its environment given on top of the test's,
 // ended with SIGKILL when it outlives the time limit.
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <poll.h>
+#include <signal.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -38,8 +37,8 @@ inline std::string BuildTreePath()
 /// unsets). whileRunning, when given, is called with the child's pid once,
 /// right after the start. A run still going at limitMs is killed (status -1).
 inline ProgramRun RunProgramOnce(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
-                             int limitMs = 30000, const std::function<void(pid_t)>& whileRunning = {})
+                                 const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
+                                 int limitMs = 30000, const std::function<void(pid_t)>& whileRunning = {})
 {
     ProgramRun r;
     int fds[2];
@@ -115,9 +114,9 @@ inline ProgramRun RunProgramOnce(const std::string& program, const std::vector<s
 /// runs) killed at its limit is run once more. Drawing programs have stalled
 /// at their start under a heavily loaded X server; the second run shows
 /// whether the program or the machine was stuck.
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
-                             int limitMs = 30000, const std::function<void(pid_t)>& whileRunning = {})
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                             const std::vector<std::pair<std::string, std::string>>& env, int limitMs = 30000,
+                             const std::function<void(pid_t)>& whileRunning = {})
 {
     ProgramRun r = RunProgramOnce(program, args, dir, env, limitMs, whileRunning);
     if (r.status == -1 && limitMs >= 60000) {

@@ -33,7 +33,8 @@ struct RecordedTexture {
     {
         const int bpp = format == 3 ? 3 : 4;
         const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(bpp)];
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | (bpp == 4 ? uint32_t(p[3]) << 24 : 0xFF000000u);
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+               (bpp == 4 ? uint32_t(p[3]) << 24 : 0xFF000000u);
     }
 };
 

@@ -8,18 +8,17 @@
 // DemoData fixture writes afresh (and whose runs it clears) for every test
 // run; a suite run on its own keeps them for the process.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ftw.h>
 #include <sstream>
 #include <string>
-
-#include <ftw.h>
 #include <unistd.h>
 
 class TempDir {

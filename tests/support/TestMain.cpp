@@ -1,8 +1,8 @@
 // Entry of every test program: the suites run headless unless a test asks
 // for a display itself (the drawing tests choose the X11 driver).
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -1,21 +1,17 @@
 // scrapvolt-inputprobe run as a user runs it: the built program, its
 // output read through a pipe.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::string ProbePath()
-{
-    return BuildTreePath() + "tools/scrapvolt-inputprobe";
-}
+std::string ProbePath() { return BuildTreePath() + "tools/scrapvolt-inputprobe"; }
 
 void ExpectProbeRuns(const char* videoDriver)
 {
@@ -32,10 +28,7 @@ void ExpectProbeRuns(const char* videoDriver)
     EXPECT_NE(r.output.find("\nactions "), std::string::npos) << r.output;
 }
 
-TEST(InputProbe, RunsOnTheDummyVideoDriver)
-{
-    ExpectProbeRuns("dummy");
-}
+TEST(InputProbe, RunsOnTheDummyVideoDriver) { ExpectProbeRuns("dummy"); }
 
 TEST(InputProbe, OpensItsWindowOnAnXDisplay)
 {

@@ -5,16 +5,15 @@
 // stands, its chase camera watching the item from behind: its model goes at
 // once (the flare flashes while it fades), its sparkles within the fade.
 // Further on the car rolls into the gate's volume, and the arm lifts.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
@@ -37,9 +36,21 @@ protected:
     // first frame drawn once each step has run into dir as STEP.bmp.
     ProgramRun Run(const std::vector<int>& steps, const std::string& dir)
     {
-        std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-race", "-mission", "3", "-split", "0",
-                                         "-fakeclock", "10", "-seed", "7", "-quitafter", std::to_string(steps.back()),
-                                         "-events", data.File("keys")};
+        std::vector<std::string> args = {"-def",
+                                         "dir=" + data.Path(),
+                                         "-race",
+                                         "-mission",
+                                         "3",
+                                         "-split",
+                                         "0",
+                                         "-fakeclock",
+                                         "10",
+                                         "-seed",
+                                         "7",
+                                         "-quitafter",
+                                         std::to_string(steps.back()),
+                                         "-events",
+                                         data.File("keys")};
         for (int step : steps)
             args.insert(args.end(), {"-shot", dir + "/" + std::to_string(step) + ".bmp@" + std::to_string(step)});
         return RunProgram(Game(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
@@ -48,8 +59,9 @@ protected:
     static constexpr int kDown = 880, kUp = 1450, kLate = 1500;
     bool Shared(int step, RgbImage& out, std::string* log = nullptr)
     {
-        const SharedRunResult r =
-            SharedRun("itemtaken-pick", [this](const std::string& dir) { return Run({kDown, kUp, kLate}, dir); });
+        const SharedRunResult r = SharedRun("itemtaken-pick", [this](const std::string& dir) {
+            return Run({kDown, kUp, kLate}, dir);
+        });
         EXPECT_EQ(r.status, 0) << r.output;
         if (log)
             *log = r.output;

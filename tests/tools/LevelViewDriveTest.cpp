@@ -1,10 +1,6 @@
 // The level viewer's -drive mode, run as a user runs it under Xvfb with
 // Mesa: a scripted drive on the demo loop writes its screenshots and its
 // pose log, which are read back.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +9,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
@@ -85,14 +84,11 @@ TEST(LevelViewDrive, AScriptedDriveGoesDownTheRoadAndIsRescuedOntoIt)
     TempDir data, runtime, out;
     ASSERT_TRUE(CopyDemoData(data.Path()));
     const std::string log = out.File("pose.csv");
-    const ProgramRun r = RunProgram(
-        ViewerPath(),
-        {data.Path(), "loop", "-drive", "-size", "640x480", "-frames", "480", "-script",
-         "accel 5; left 0.6; accel 1; rescue; accel 1.4", "-shot-every", "120", "-shot", out.File("last.bmp"),
-         "-pose-log", log},
-        "",
-        DrawingRunEnv(runtime.Path(), "x11"),
-        120000);
+    const ProgramRun r = RunProgram(ViewerPath(),
+                                    {data.Path(), "loop", "-drive", "-size", "640x480", "-frames", "480", "-script",
+                                     "accel 5; left 0.6; accel 1; rescue; accel 1.4", "-shot-every", "120", "-shot",
+                                     out.File("last.bmp"), "-pose-log", log},
+                                    "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
     ASSERT_EQ(r.status, 0) << r.output;
 
     const std::vector<PoseRow> rows = ReadPoseLog(log);

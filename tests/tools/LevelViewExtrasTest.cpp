@@ -3,15 +3,14 @@
 // gantry's roof, a skid mark, the pit building the same with and without
 // its occluder, and the wall's window showing what stands behind it. Each
 // case compares two runs of one pose that differ in one option.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/BmpImage.h"
 #include "tests/support/DemoDataCopy.h"
@@ -50,9 +49,7 @@ protected:
         const std::string file = out.File(name);
         std::vector<std::string> args = {data.Path(), "loop", "-camera", pose.Arg(), "-frames", frames, "-shot", file};
         args.insert(args.end(), extra.begin(), extra.end());
-        const ProgramRun r = RunProgram(Viewer(), args, "",
-                                        DrawingRunEnv(runtime.Path(), "x11"),
-                                        120000);
+        const ProgramRun r = RunProgram(Viewer(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
         EXPECT_EQ(r.status, 0) << r.output;
         Bmp b;
         EXPECT_TRUE(b.Load(file)) << r.output;
@@ -241,9 +238,7 @@ TEST_F(LevelViewExtras, PlaceRefusesBadValuesAndUnknownObjects)
     for (const auto& c : cases) {
         std::vector<std::string> args = {data.Path(), "loop"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ProgramRun r = RunProgram(Viewer(), args, "",
-                                        DrawingRunEnv(runtime.Path(), "x11"),
-                                        120000);
+        const ProgramRun r = RunProgram(Viewer(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }

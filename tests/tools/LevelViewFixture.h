@@ -3,17 +3,16 @@
 // Mesa on the tests' X display: the set-up, the run and the screenshot
 // read-back its image tests share.
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"

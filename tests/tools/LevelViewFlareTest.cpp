@@ -53,8 +53,8 @@ TEST_F(LevelViewFlare, TheSunsFlareShowsOnlyWhenTheCameraFacesTheSunInTheOpen)
     EXPECT_GT(halo, haloOff + 60.0) << halo << " " << haloOff;
     // Looking away, and with the tower before the sun, flares change
     // nothing of the sky.
-    for (const auto& [on, off, what] : {std::make_tuple(&away, &awayOff, "away"),
-                                        std::make_tuple(&tower, &towerOff, "tower")}) {
+    for (const auto& [on, off, what] :
+         {std::make_tuple(&away, &awayOff, "away"), std::make_tuple(&tower, &towerOff, "tower")}) {
         const double a = MeanBrightness(*on, 0, 0, 320, 150), b = MeanBrightness(*off, 0, 0, 320, 150);
         ASSERT_GE(b, 0) << what;
         EXPECT_NEAR(a, b, 3.0) << what;

@@ -2,10 +2,6 @@
 // tests run under, OpenGL through Mesa's software renderer, message boxes
 // answered on the error stream. Its screenshots are read back and chosen
 // pixels and boxes checked with tolerances.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,7 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
@@ -26,10 +25,7 @@
 
 namespace {
 
-std::string ViewerPath()
-{
-    return BuildTreePath() + "tools/scrapvolt-levelview";
-}
+std::string ViewerPath() { return BuildTreePath() + "tools/scrapvolt-levelview"; }
 
 struct Shot : RgbImage {
     /// Mean colour of the box [x0, x1) x [y0, y1).
@@ -63,14 +59,8 @@ bool Grey(const Colour& c)
 {
     return std::fabs(c[0] - c[1]) < 25 && std::fabs(c[1] - c[2]) < 25 && c[1] > 20 && c[1] < 150;
 }
-bool Green(const Colour& c)
-{
-    return c[1] > c[0] + 20 && c[1] > c[2] + 20;
-}
-bool Bluish(const Colour& c)
-{
-    return c[2] > c[0] + 10 && c[2] > c[1] + 10;
-}
+bool Green(const Colour& c) { return c[1] > c[0] + 20 && c[1] > c[2] + 20; }
+bool Bluish(const Colour& c) { return c[2] > c[0] + 10 && c[2] > c[1] + 10; }
 /// Grey of any brightness but the darkest: the lit or shaded metal.
 bool Neutral(const Colour& c)
 {
@@ -102,9 +92,7 @@ protected:
     {
         std::vector<std::string> all = {data.Path()};
         all.insert(all.end(), args.begin(), args.end());
-        return RunProgram(ViewerPath(), all, "",
-                          DrawingRunEnv(runtime.Path(), "x11"),
-                          120000);
+        return RunProgram(ViewerPath(), all, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
     }
 
     /// The loop seen from pose: the shot, read back.
@@ -354,9 +342,9 @@ TEST_F(LevelView, TheArenasFarSlopeFadesAndTheNearOneDoesNot)
     const Pose pose{{0, -180, 100}, 90.0f, -17.0f};
     const Shot faded = Look("arena", pose, "faded.bmp");
     const std::string file = out.File("opaque.bmp");
-    const ProgramRun r = RunProgram(ViewerPath(), {plain.Path(), "arena", "-camera", pose.Arg(), "-frames", "3", "-shot", file}, "",
-                                    DrawingRunEnv(runtime.Path(), "x11"),
-                                    120000);
+    const ProgramRun r =
+        RunProgram(ViewerPath(), {plain.Path(), "arena", "-camera", pose.Arg(), "-frames", "3", "-shot", file}, "",
+                   DrawingRunEnv(runtime.Path(), "x11"), 120000);
     ASSERT_EQ(r.status, 0) << r.output;
     Shot opaque;
     ASSERT_TRUE(opaque.Read(file));
@@ -533,8 +521,10 @@ TEST_F(LevelView, ADroppedCrateFallsAndSettlesOnTheFloor)
 
 TEST_F(LevelView, DropNeedsAnObjectWithABody)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"arena", "-drop", "crate"}, {"arena", "-drop", "crate", "1,2"}, {"arena", "-drop", "tower", "0,0,4", "-frames", "2"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"arena", "-drop", "crate"},
+                                               {"arena", "-drop", "crate", "1,2"},
+                                               {"arena", "-drop", "tower", "0,0,4", "-frames", "2"}}) {
         const ProgramRun r = View(args);
         EXPECT_NE(r.status, 0) << r.output;
     }

@@ -23,8 +23,15 @@ inline const std::vector<int>& PlainRaceSteps()
 inline SharedRunResult PlainRace(const std::string& dataDir, const std::string& runtimeDir)
 {
     return SharedRun("plain-race", [&](const std::string& dir) {
-        std::vector<std::string> args = {"-def", "dir=" + dataDir, "-race", "-fakeclock", "5", "-seed", "7",
-                                         "-quitafter", std::to_string(PlainRaceSteps().back())};
+        std::vector<std::string> args = {"-def",
+                                         "dir=" + dataDir,
+                                         "-race",
+                                         "-fakeclock",
+                                         "5",
+                                         "-seed",
+                                         "7",
+                                         "-quitafter",
+                                         std::to_string(PlainRaceSteps().back())};
         for (int s : PlainRaceSteps())
             args.insert(args.end(), {"-shot", dir + "/" + std::to_string(s) + ".bmp@" + std::to_string(s)});
         return RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtimeDir, "x11"), 120000);

@@ -2,15 +2,14 @@
 // the demo data on the fake clock, headless on the tests' X display, the
 // player's car left standing so its chase camera holds still; the opponent
 // on the grid ahead is found by its car's colours in two frames after GO.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"

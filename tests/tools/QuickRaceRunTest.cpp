@@ -2,10 +2,6 @@
 // data, on the fake clock, headless on the X display the tests run under
 // (OpenGL through Mesa's software renderer), its last frame saved and
 // chosen boxes checked with tolerances; and the refused choices.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,7 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 #include "tests/support/DemoDataCopy.h"
@@ -26,10 +25,7 @@
 
 namespace {
 
-std::string GamePath()
-{
-    return BuildTreePath() + "app/scrapvolt";
-}
+std::string GamePath() { return BuildTreePath() + "app/scrapvolt"; }
 
 /// A BMP screenshot of 24 or 32 bits: red, green, blue, top row first.
 int CountOf(const std::string& text, const std::string& what)
@@ -94,17 +90,15 @@ protected:
     {
         std::vector<std::string> all = {"-def", "dir=" + data.Path()};
         all.insert(all.end(), args.begin(), args.end());
-        return RunProgram(GamePath(), all, "",
-                          DrawingRunEnv(runtime.Path(), video),
-                          120000);
+        return RunProgram(GamePath(), all, "", DrawingRunEnv(runtime.Path(), video), 120000);
     }
     // The race on the fake clock until the step given, its last frame; keys
     // (an input script) and further options when given.
     bool Race(int steps, const std::string& file, Frame& out, const std::string& keys = "",
               const std::vector<std::string>& more = {})
     {
-        std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps),
-                                         "-shot", out_.File(file)};
+        std::vector<std::string> args = {"-race",      "-fakeclock",          "5",     "-seed",        "7",
+                                         "-quitafter", std::to_string(steps), "-shot", out_.File(file)};
         if (!keys.empty()) {
             std::ofstream(out_.File(file + ".keys")) << keys;
             args.insert(args.end(), {"-events", out_.File(file + ".keys")});
@@ -123,8 +117,8 @@ protected:
                 const std::string& keys = "", const std::vector<std::string>& more = {})
     {
         const SharedRunResult r = SharedRun(name, [&](const std::string& dir) {
-            std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter",
-                                             std::to_string(steps.back())};
+            std::vector<std::string> args = {
+                "-race", "-fakeclock", "5", "-seed", "7", "-quitafter", std::to_string(steps.back())};
             for (int s : steps)
                 args.insert(args.end(), {"-shot", dir + "/" + std::to_string(s) + ".bmp@" + std::to_string(s)});
             if (!keys.empty()) {
@@ -159,8 +153,15 @@ protected:
     // The race to the last of steps, each step's frame in NAMESTEP.bmp.
     bool Race(const std::vector<int>& steps, const std::string& name, const std::string& keys)
     {
-        std::vector<std::string> args = {"-race", "-fakeclock", "5", "-seed", "7", "-quitafter",
-                                         std::to_string(steps.back()), "-events", out_.File(name + ".keys")};
+        std::vector<std::string> args = {"-race",
+                                         "-fakeclock",
+                                         "5",
+                                         "-seed",
+                                         "7",
+                                         "-quitafter",
+                                         std::to_string(steps.back()),
+                                         "-events",
+                                         out_.File(name + ".keys")};
         std::ofstream(out_.File(name + ".keys")) << keys;
         for (int s : steps)
             args.insert(args.end(), {"-shot", out_.File(name + std::to_string(s) + ".bmp") + "@" + std::to_string(s)});
@@ -170,7 +171,10 @@ protected:
         return r.status == 0;
     }
     // Split sideways (-split 1), at step 200 or 700: one run for both tests.
-    bool Sideways(int step, Frame& out) { return Shared("quickrace-split1", {200, 700}, step, out, "", {"-split", "1"}); }
+    bool Sideways(int step, Frame& out)
+    {
+        return Shared("quickrace-split1", {200, 700}, step, out, "", {"-split", "1"});
+    }
     // A key held for 50 ms, then 100 ms to the next.
     static std::string Press(int vk, int times)
     {
@@ -361,8 +365,8 @@ TEST_F(QuickRaceRun, TheThirdDisplayVersionClearsTheSpeedCluster)
     // the third at step 660 and the fourth at 820, each version's frame
     // 140 steps after its toggle.
     Frame full, cleared, none;
-    const std::string keys = "wait 2400\n" + Press(9, 2) + "wait 600\n" + Press(9, 1) + "wait 650\n" + Press(9, 1) +
-                             "wait 300\n";
+    const std::string keys =
+        "wait 2400\n" + Press(9, 2) + "wait 600\n" + Press(9, 1) + "wait 650\n" + Press(9, 1) + "wait 300\n";
     ASSERT_TRUE(Race({650, 800, 960}, "version", keys));
     ASSERT_TRUE(full.Read(out_.File("version650.bmp")));
     ASSERT_TRUE(cleared.Read(out_.File("version800.bmp")));
@@ -490,8 +494,10 @@ TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
     const size_t lineStart = output.rfind(':', at);
     ASSERT_NE(lineStart, std::string::npos) << output;
     int armed = -1, cars = -1, defences = -1, rescue = -1, pooled = -1;
-    ASSERT_EQ(std::sscanf(output.c_str() + lineStart + 1, " %d of %d cars armed, %d defences, %d rescue points, %d "
-                          "projectiles pooled", &armed, &cars, &defences, &rescue, &pooled),
+    ASSERT_EQ(std::sscanf(output.c_str() + lineStart + 1,
+                          " %d of %d cars armed, %d defences, %d rescue points, %d "
+                          "projectiles pooled",
+                          &armed, &cars, &defences, &rescue, &pooled),
               5)
         << output;
     EXPECT_EQ(armed, cars) << "every car";

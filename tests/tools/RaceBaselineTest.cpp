@@ -2,14 +2,13 @@
 // on autopilot from GO, on the fake clock with a fixed seed. Its results file
 // must match tests/baseline/race-results.json byte for byte, so a change that
 // should leave the race alone can show that it does.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"

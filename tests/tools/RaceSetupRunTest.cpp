@@ -2,13 +2,12 @@
 // on the demo data, on the fake clock, headless under Mesa; two frames 2 s
 // of race time apart show the windmill's rotor turned and the ground as
 // it was.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/BmpImage.h"
 #include "tests/support/DemoDataCopy.h"

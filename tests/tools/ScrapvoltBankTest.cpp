@@ -1,10 +1,10 @@
 // scrapvolt-bank run as a user runs it, on banks written byte by byte.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/BankFixtures.h"
 #include "tests/support/ProgramRun.h"
@@ -74,9 +74,9 @@ TEST(ScrapvoltBank, PrintsNumbersPastTheSignedLimit)
     d.Write("edge.bmb", TinyGraphicsBank(n));
     const ProgramRun plain = Bank(d.File("edge.bmb"));
     EXPECT_EQ(plain.status, 0) << plain.output;
-    for (const char* want : {"MetaSets  2147483647 .. 2147483647 (1)", "Sets      2147483648 .. 2147483648 (1)",
-                             "font 2147483648 \"Tiny\"", "Set 2147483648: Pixmaps 2147483645 .. 2147483646",
-                             "glyph Set 2147483648"})
+    for (const char* want :
+         {"MetaSets  2147483647 .. 2147483647 (1)", "Sets      2147483648 .. 2147483648 (1)",
+          "font 2147483648 \"Tiny\"", "Set 2147483648: Pixmaps 2147483645 .. 2147483646", "glyph Set 2147483648"})
         EXPECT_NE(plain.output.find(want), std::string::npos) << want << "\n" << plain.output;
     const ProgramRun out = Bank("-o " + d.Path() + " " + d.File("edge.bmb"));
     EXPECT_EQ(out.status, 1) << out.output;

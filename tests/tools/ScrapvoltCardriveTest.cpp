@@ -1,14 +1,13 @@
 // scrapvolt-cardrive run as a user runs it: the demo car on the demo loop
 // at full throttle goes up its gears with its wheels on the ground; a
 // script changes the inputs on time; bad arguments are refused.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
@@ -60,8 +59,8 @@ protected:
 
 TEST_F(CardriveToolTest, FullThrottleGoesUpTheGears)
 {
-    const ProgramRun r = RunProgram(CardrivePath(), {dir.Path(), "loop", "-throttle", "1", "-seconds", "4", "-csv"},
-                                    dir.Path(), {});
+    const ProgramRun r =
+        RunProgram(CardrivePath(), {dir.Path(), "loop", "-throttle", "1", "-seconds", "4", "-csv"}, dir.Path(), {});
     ASSERT_EQ(r.status, 0) << r.output;
     const auto rows = ParseCsv(r.output);
     ASSERT_EQ(rows.size(), 81u);  // every 0.05 s from 0 to 4
@@ -74,16 +73,15 @@ TEST_F(CardriveToolTest, FullThrottleGoesUpTheGears)
             down += row[10 + 4 * k] != 0.0f;
     }
     EXPECT_GE(highest, 2);
-    EXPECT_GT(rows.back()[5], 10.0f);     // speed
-    EXPECT_GT(down, 4 * 81 * 3 / 4);      // mostly on its wheels
+    EXPECT_GT(rows.back()[5], 10.0f);  // speed
+    EXPECT_GT(down, 4 * 81 * 3 / 4);   // mostly on its wheels
 }
 
 TEST_F(CardriveToolTest, ScriptAndSeveralCars)
 {
-    const ProgramRun r = RunProgram(CardrivePath(),
-                                    {dir.Path(), "loop", "-cars", "3", "-script", "0:1,0,0;2:0,1,0", "-seconds", "3",
-                                     "-csv"},
-                                    dir.Path(), {});
+    const ProgramRun r = RunProgram(
+        CardrivePath(), {dir.Path(), "loop", "-cars", "3", "-script", "0:1,0,0;2:0,1,0", "-seconds", "3", "-csv"},
+        dir.Path(), {});
     ASSERT_EQ(r.status, 0) << r.output;
     const auto rows = ParseCsv(r.output);
     ASSERT_EQ(rows.size(), 3u * 61u);

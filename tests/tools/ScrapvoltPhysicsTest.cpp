@@ -1,15 +1,14 @@
 // scrapvolt-physics run as a user runs it: a crate dropped 4 m over the
 // arena's floor falls, settles face down and is asleep by 4 s; the level's
 // own crates sleep throughout; bad arguments are refused.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -70,8 +69,8 @@ protected:
 
 TEST_F(PhysicsToolTest, ADroppedCrateIsAsleepByFourSeconds)
 {
-    const ProgramRun r =
-        RunProgram(PhysicsPath(), {dir.Path(), "arena", "-drop", "crate", "0,0,4", "-seconds", "5", "-csv"}, dir.Path(), {});
+    const ProgramRun r = RunProgram(
+        PhysicsPath(), {dir.Path(), "arena", "-drop", "crate", "0,0,4", "-seconds", "5", "-csv"}, dir.Path(), {});
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t header = r.output.find("time,name,x,y,z,speed,spin,asleep\n");
     ASSERT_NE(header, std::string::npos) << r.output;

@@ -2,20 +2,19 @@
 // its own runtime folder (the single-instance lock), message boxes answered
 // on the error stream, no display (dummy video and audio), and its exit
 // status.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/PlatProcess.h"
 #include "tests/support/DemoDataCopy.h"
@@ -25,10 +24,7 @@
 
 namespace {
 
-std::string GamePath()
-{
-    return BuildTreePath() + "app/scrapvolt";
-}
+std::string GamePath() { return BuildTreePath() + "app/scrapvolt"; }
 
 class ScrapvoltRun : public ::testing::Test {
 protected:
@@ -218,20 +214,19 @@ TEST_F(ScrapvoltRun, ASecondCopyActivatesTheFirstCopysWindowAndEnds)
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     bool windowFound = false;
     ProgramRun second;
-    const ProgramRun first = RunProgram(
-        GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"), 60000,
-        [&](pid_t pid) {
-            // The first copy answers once its window exists.
-            for (int i = 0; i < 300 && !windowFound; ++i) {
-                windowFound = plat::ActivateRunningInstance("Scrapvolt", 500);
-                if (!windowFound)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (windowFound)
-                second = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
-                                    DrawingRunEnv(runtime.Path(), "x11"), 30000);
-            kill(pid, SIGTERM);
-        });
+    const ProgramRun first = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
+                                        DrawingRunEnv(runtime.Path(), "x11"), 60000, [&](pid_t pid) {
+                                            // The first copy answers once its window exists.
+                                            for (int i = 0; i < 300 && !windowFound; ++i) {
+                                                windowFound = plat::ActivateRunningInstance("Scrapvolt", 500);
+                                                if (!windowFound)
+                                                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                            }
+                                            if (windowFound)
+                                                second = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
+                                                                    DrawingRunEnv(runtime.Path(), "x11"), 30000);
+                                            kill(pid, SIGTERM);
+                                        });
     if (saved.empty())
         unsetenv("XDG_RUNTIME_DIR");
     else

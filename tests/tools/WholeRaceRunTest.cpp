@@ -3,17 +3,16 @@
 // music, on the fake clock with a fixed seed, every car on autopilot (the
 // player's from 30 s after GO, so both opponents finish first), to the
 // results file. Played twice: the same results both times.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YConfig.h"
 #include "tests/support/DemoDataCopy.h"

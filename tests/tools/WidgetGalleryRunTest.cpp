@@ -1,14 +1,13 @@
 // The widget gallery run as a user runs it: "-widgets" with a script of
 // pointer and key input passed through the real pump, and the frame saved
 // after it ("-shot").
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/BmpImage.h"
 #include "tests/support/DemoDataCopy.h"
@@ -33,9 +32,7 @@ ProgramRun Gallery(const TempDir& data, const TempDir& runtime, const std::vecto
 {
     std::vector<std::string> args = {"-def", "dir=" + data.Path(), "-widgets"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunProgram(GamePath(), args, "",
-                      DrawingRunEnv(runtime.Path(), "x11"),
-                      120000);
+    return RunProgram(GamePath(), args, "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
 }
 
 int CountOf(const std::string& text, const std::string& what)
@@ -132,7 +129,7 @@ TEST(WidgetGalleryRun, TheSecondPageTogglesACheckBoxAndSlidesTheBars)
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(CountOf(r.output, "command 5021\n"), 1) << r.output;  // the check box
     EXPECT_EQ(CountOf(r.output, "command 5026\n"), 1) << r.output;  // the bars' button
-    EXPECT_EQ(CountOf(r.output, "command 5099"), 0) << r.output;     // the page button is not printed
+    EXPECT_EQ(CountOf(r.output, "command 5099"), 0) << r.output;    // the page button is not printed
     Bmp img;
     ASSERT_TRUE(img.Load(shot));
     // The box is unchecked now: grey, not green.

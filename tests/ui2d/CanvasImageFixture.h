@@ -4,10 +4,10 @@
 // without mipmaps, and a canvas fixture on a bank of solid frames with its
 // Set and blocky font loaded.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "tests/gl/GLRendDisplay.h"
 #include "tests/support/CanvasFixture.h"

@@ -4,11 +4,11 @@
 
 #include "ui2d/YAnimSprite.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cmath>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YEventQueue.h"
 #include "tests/ui2d/WidgetFixture.h"

@@ -1,7 +1,3 @@
-#include "ui2d/YCanvas.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/BankFixtures.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/banks/BankWriter.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YLoadCallback.h"
 
 namespace {
@@ -94,8 +93,11 @@ TEST(YCanvasGraphicsBanks, RangeCheckRefusesSharedNumbersAndAcceptsTouchingRange
         {"Pixmaps share 41", Numbers(1000, 2000, 3000, 41, 5000), 0, {"Pixmap number overlap for B.bmb and A.bmb\n"}},
         {"Pixmaps touch", Numbers(1000, 2000, 3000, 42, 5000), 1, {}},
         // B's MetaSet 11 is A's; B is opened as 12 to pass HasBank.
-        {"MetaSets and fonts share", Numbers(10, 2000, 3000, 4000, 50), 0,
-         {"MetaSet number overlap for B.bmb and A.bmb\n", "Font number overlap for B.bmb and A.bmb\n"}, 12},
+        {"MetaSets and fonts share",
+         Numbers(10, 2000, 3000, 4000, 50),
+         0,
+         {"MetaSet number overlap for B.bmb and A.bmb\n", "Font number overlap for B.bmb and A.bmb\n"},
+         12},
     };
     for (const Case& k : cases) {
         TempDir d;
@@ -131,9 +133,9 @@ TEST(YCanvasGraphicsBanks, LookupsFindTheBankByItsRanges)
     Canvas c;
     ASSERT_EQ(c.canvas.OpenGraphicsBank(11, d.File("a.bmb").c_str(), 0), 1);
     YGraphicsBank* bank = c.canvas.GraphicsBank(0);
-    EXPECT_EQ(c.canvas.FindFont(51), bank);  // base + count
-    EXPECT_EQ(c.canvas.FindFont(50), nullptr);  // base
-    EXPECT_EQ(c.canvas.FindPalette(30), bank);  // first
+    EXPECT_EQ(c.canvas.FindFont(51), bank);        // base + count
+    EXPECT_EQ(c.canvas.FindFont(50), nullptr);     // base
+    EXPECT_EQ(c.canvas.FindPalette(30), bank);     // first
     EXPECT_EQ(c.canvas.FindPalette(31), nullptr);  // first + count
     EXPECT_EQ(c.canvas.FindSetBank(21), bank);
     EXPECT_EQ(c.canvas.FindSetBank(20), nullptr);

@@ -2,14 +2,13 @@
 // pixmaps drawn as textured pieces, lines and fills, on a recording
 // renderer.
 
-#include "ui2d/YCanvas.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/CanvasFixture.h"
+#include "ui2d/YCanvas.h"
 
 namespace {
 
@@ -52,25 +51,26 @@ TEST(YCanvasDraw, ASetOnOnePageKeepsItsPixelsAndRepeatsEachBorder)
     const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};  // blue low: FF RR GG BB
     for (int k = 0; k < 3; ++k) {
         for (int32_t i = k; i >= 0; i = set.pieces[size_t(i)].next) {
-        const YPiece& p = set.pieces[size_t(i)];
-        const RecordedTexture& t = f.rend.textures.at(set.textures[size_t(p.page)]);
-        EXPECT_EQ(t.format, 4);
-        EXPECT_EQ(t.mipmaps, 1);
-        const int px = int(p.tx0 * float(t.width) + 0.5f), py = int(p.ty0 * float(t.height) + 0.5f);
-        const int pw = int((p.tx1 - p.tx0) * float(t.width) + 0.5f), ph = int((p.ty1 - p.ty0) * float(t.height) + 0.5f);
-        EXPECT_EQ(pw * ph, (p.x1 - p.x0) * (p.y1 - p.y0));
-        for (int y = py; y < py + ph; ++y)
-            for (int x = px; x < px + pw; ++x)
-                ASSERT_EQ(t.At(x, y), colours[k]) << "frame " << k << " at " << x << ", " << y;
-        if (py > 0) {
-            EXPECT_EQ(t.At(px, py - 1), colours[k]);  // the border row above
-        }
-        if (px > 0) {
-            EXPECT_EQ(t.At(px - 1, py), colours[k]);
-        }
-        if (px + pw < t.width - 1) {
-            EXPECT_EQ(t.At(px + pw, py + ph - 1), colours[k]);
-        }
+            const YPiece& p = set.pieces[size_t(i)];
+            const RecordedTexture& t = f.rend.textures.at(set.textures[size_t(p.page)]);
+            EXPECT_EQ(t.format, 4);
+            EXPECT_EQ(t.mipmaps, 1);
+            const int px = int(p.tx0 * float(t.width) + 0.5f), py = int(p.ty0 * float(t.height) + 0.5f);
+            const int pw = int((p.tx1 - p.tx0) * float(t.width) + 0.5f),
+                      ph = int((p.ty1 - p.ty0) * float(t.height) + 0.5f);
+            EXPECT_EQ(pw * ph, (p.x1 - p.x0) * (p.y1 - p.y0));
+            for (int y = py; y < py + ph; ++y)
+                for (int x = px; x < px + pw; ++x)
+                    ASSERT_EQ(t.At(x, y), colours[k]) << "frame " << k << " at " << x << ", " << y;
+            if (py > 0) {
+                EXPECT_EQ(t.At(px, py - 1), colours[k]);  // the border row above
+            }
+            if (px > 0) {
+                EXPECT_EQ(t.At(px - 1, py), colours[k]);
+            }
+            if (px + pw < t.width - 1) {
+                EXPECT_EQ(t.At(px + pw, py + ph - 1), colours[k]);
+            }
         }
     }
     // Loading again only counts; releasing once keeps the texture, the last
@@ -105,8 +105,7 @@ TEST(YCanvasDraw, AFrameCutOverPagesIsDrawnWhole)
         const RecordedTexture& t = f.rend.textures.at(c.texture);
         float u[4];
         Bounds(c.uvs, u);
-        EXPECT_EQ(t.At(int((u[0] + u[2]) / 2 * float(t.width)), int((u[1] + u[3]) / 2 * float(t.height))),
-                  0xFFFF0000u);
+        EXPECT_EQ(t.At(int((u[0] + u[2]) / 2 * float(t.width)), int((u[1] + u[3]) / 2 * float(t.height))), 0xFFFF0000u);
     }
     EXPECT_NEAR(area, 640.0 * 480.0, 1.0);
     // Batch brackets: the transform, 8 with 16 quads' vertices, the pieces, 7.

@@ -2,13 +2,12 @@
 // (Mesa under Xvfb), read back pixel by pixel: 800 x 600, canvas textures
 // without mipmaps, a bank of solid frames and the blocky font.
 
-#include "ui2d/YCanvas.h"
+#include <memory>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "tests/ui2d/CanvasImageFixture.h"
+#include "ui2d/YCanvas.h"
 
 namespace {
 

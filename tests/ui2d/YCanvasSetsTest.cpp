@@ -1,14 +1,13 @@
-#include "ui2d/YCanvas.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YPixmap.h"
 #include "tests/support/BankFixtures.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/banks/BankWriter.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YLoadCallback.h"
 
 namespace {
@@ -38,7 +37,7 @@ TEST(YCanvasSets, ReferencesAreCountedAndTheLastReleaseFreesTheSet)
 {
     OneBank b(TinyGraphicsBank());
     ASSERT_EQ(b.opened, 1);
-    EXPECT_EQ(b.canvas.ReleaseSet(21), 0);  // not loaded
+    EXPECT_EQ(b.canvas.ReleaseSet(21), 0);     // not loaded
     EXPECT_EQ(b.canvas.LoadSet(22, 0, 1), 0);  // unknown
     EXPECT_EQ(b.canvas.ReleaseSet(22), 0);
     ASSERT_EQ(b.canvas.LoadSet(21, 0, 1), 1);
@@ -71,10 +70,10 @@ TEST(YCanvasSets, TheBlockKeepsItsTablesAndTheImagesDecodedToTheBankDepth)
         uint32_t size;
         uint8_t firstPixel[4];
     } cases[] = {
-        {16, 16, 27, {0x00, 0xF8}},           // copied as stored
-        {15, 15, 27, {0x00, 0x7C}},           // 0xF800 -> 0x7C00
-        {24, 24, 29, {0x00, 0x00, 0xF8}},     // blue, green, red
-        {32, 24, 29, {0x00, 0x00, 0xF8}},     // a 32-bit MetaSet decodes at 24 bits
+        {16, 16, 27, {0x00, 0xF8}},        // copied as stored
+        {15, 15, 27, {0x00, 0x7C}},        // 0xF800 -> 0x7C00
+        {24, 24, 29, {0x00, 0x00, 0xF8}},  // blue, green, red
+        {32, 24, 29, {0x00, 0x00, 0xF8}},  // a 32-bit MetaSet decodes at 24 bits
     };
     for (const auto& c : cases) {
         OneBank b(TinyAtDepth(c.depth));
@@ -312,8 +311,8 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
         const YFontRecord* f = canvas.FontRecord(320 + i);
         EXPECT_EQ(f->height, heights[i]);
         for (int c = 0; c < 256; ++c) {
-            const bool undefined = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 ||
-                                   c == 0x98;
+            const bool undefined =
+                c < 0x20 || c == 0x7F || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98;
             EXPECT_EQ(f->advance[c] == 0, undefined) << "font " << 320 + i << " byte " << c;
         }
         EXPECT_GT(f->advance[0xE8], f->advance['.']);  // proportional: c with caron against the full stop
@@ -348,7 +347,7 @@ TEST(DemoBanks, TruncatedBanksAreRefused)
             YCanvas canvas;
             canvas.SetMessageBox([](const char*, const char*) {});
             const std::string path = d.File("cut");
-            const int32_t opened = name[3] == 'm' ? canvas.OpenGraphicsBank(3100, path.c_str(), 0)
+            const int32_t opened = name[3] == 'm'   ? canvas.OpenGraphicsBank(3100, path.c_str(), 0)
                                    : name[3] == 'e' ? canvas.OpenWaveBank(path.c_str())
                                                     : canvas.OpenMusicBank(path.c_str());
             EXPECT_EQ(opened, 0) << name << " cut at " << cut;

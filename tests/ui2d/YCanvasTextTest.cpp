@@ -1,15 +1,14 @@
 // Fonts and text on the blocky test font: glyph c is a white bar
 // (c % 7) + 3 wide that advances one more.
 
-#include "ui2d/YCanvas.h"
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/CanvasFixture.h"
+#include "ui2d/YCanvas.h"
 
 namespace {
 
@@ -48,7 +47,9 @@ TEST(YCanvasText, MeasurementAddsSpacingBetweenAdvancingCharactersOnly)
     t.canvas.SetFontSpacing(1.0f, 0);
     t.canvas.MeasureTextRaw("ab", &w, &h, -1);
     EXPECT_EQ(w, Advance('a') + Advance('b') + 1);
-    t.canvas.MeasureTextRaw("a\x01" "b", &w, &h, -1);  // advance 0 adds nothing
+    t.canvas.MeasureTextRaw("a\x01"
+                            "b",
+                            &w, &h, -1);  // advance 0 adds nothing
     EXPECT_EQ(w, Advance('a') + Advance('b') + 1);
     t.canvas.MeasureTextRaw("abc", &w, &h, 2);
     EXPECT_EQ(w, Advance('a') + Advance('b') + 1);

@@ -1,13 +1,12 @@
 // The transform stack and the clip polygons.
 
-#include "ui2d/YCanvas.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/RecordingCanvasRend.h"
+#include "ui2d/YCanvas.h"
 #include "ui2d/YMatrix4x4.h"
 
 namespace {

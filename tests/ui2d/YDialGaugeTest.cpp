@@ -4,10 +4,10 @@
 
 #include "ui2d/YDialGauge.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 #include "ui2d/YCompassSource.h"
@@ -165,10 +165,8 @@ TEST(YDialGauge, TheCourseIsCutAtTheDisc)
         bool drawn;
         float from[2], to[2];
     } cases[] = {
-        {{-100, 0}, {100, 0}, true, {-70, 0}, {70, 0}},
-        {{0, 0}, {0, 30}, true, {0, 0}, {0, 30}},
-        {{-100, 80}, {100, 80}, false, {}, {}},
-        {{5, 5}, {5, 5}, false, {}, {}},
+        {{-100, 0}, {100, 0}, true, {-70, 0}, {70, 0}}, {{0, 0}, {0, 30}, true, {0, 0}, {0, 30}},
+        {{-100, 80}, {100, 80}, false, {}, {}},         {{5, 5}, {5, 5}, false, {}, {}},
         {{0, 0}, {0, 200}, true, {0, 0}, {0, 70}},
     };
     for (const auto& c : cases) {

@@ -4,9 +4,9 @@
 
 #include "ui2d/YEditField.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/YEventQueue.h"
 #include "platform/PlatTime.h"
@@ -39,13 +39,13 @@ TEST(YEditField, TypingAgainstTheLimitInBothModes)
         int32_t caretAfter;
     };
     const Row rows[] = {
-        {"abcd", 3, 1, "x", "abcx", 3},   // full, caret on the last: replaced
-        {"abcd", 1, 1, "x", "axbc", 2},   // full, caret inside: the last falls off
-        {"abcd", 4, 1, "x", "abcd", 4},   // full, caret behind the end: nothing
-        {"ab", 2, 1, "xy", "abxy", 3},    // appended up to the limit, caret clamped
-        {"ab", 2, 0, "x", "abx", 3},      // overwrite at the end appends
-        {"abc", 1, 0, "x", "axc", 2},     // overwrite in the middle replaces
-        {"abcd", 4, 0, "x", "abcd", 4},   // overwrite behind a full text appends nothing
+        {"abcd", 3, 1, "x", "abcx", 3},         // full, caret on the last: replaced
+        {"abcd", 1, 1, "x", "axbc", 2},         // full, caret inside: the last falls off
+        {"abcd", 4, 1, "x", "abcd", 4},         // full, caret behind the end: nothing
+        {"ab", 2, 1, "xy", "abxy", 3},          // appended up to the limit, caret clamped
+        {"ab", 2, 0, "x", "abx", 3},            // overwrite at the end appends
+        {"abc", 1, 0, "x", "axc", 2},           // overwrite in the middle replaces
+        {"abcd", 4, 0, "x", "abcd", 4},         // overwrite behind a full text appends nothing
         {"ab", 1, 1, "\b\t\n\r\x1b", "ab", 1},  // control codes are refused
     };
     for (const Row& row : rows) {
@@ -70,10 +70,10 @@ TEST(YEditField, KeysMoveTheCaretAndEditWithinTheText)
         const char* after;
         int32_t caret;
     } steps[] = {
-        {46, "abc", 3},  // Delete at the end
+        {46, "abc", 3},                                             // Delete at the end
         {37, "abc", 2}, {8, "ac", 1}, {36, "ac", 0}, {8, "ac", 0},  // Backspace at 0
-        {37, "ac", 0},   {46, "c", 0},  {35, "c", 1},  {39, "c", 1},   // Right at the end
-        {38, "c", 1},    // Up changes nothing
+        {37, "ac", 0},  {46, "c", 0}, {35, "c", 1},  {39, "c", 1},  // Right at the end
+        {38, "c", 1},                                               // Up changes nothing
     };
     for (const auto& s : steps) {
         t.field.OnKeyDown(s.key, 0);
@@ -143,11 +143,11 @@ TEST(YEditField, AClickPlacesTheCaretByCharacterMiddles)
         int32_t x, y, result, caret;
     } clicks[] = {
         {100, 55, 1, 0},
-        {100 + wA / 2 + 1, 55, 1, 1},           // past A's middle
+        {100 + wA / 2 + 1, 55, 1, 1},  // past A's middle
         {100 + wA + wB / 2 + 1, 55, 1, 2},
-        {299, 60, 1, 4},                         // past every character
-        {300, 60, 0, 4},                         // the right edge is outside
-        {150, 70, 0, 4},                         // and the bottom edge
+        {299, 60, 1, 4},  // past every character
+        {300, 60, 0, 4},  // the right edge is outside
+        {150, 70, 0, 4},  // and the bottom edge
     };
     for (const auto& c : clicks) {
         const YPoint at{c.x, c.y};

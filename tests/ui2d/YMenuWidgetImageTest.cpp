@@ -2,10 +2,10 @@
 // faded sprite draw through the OpenGL back end on the real driver (Mesa
 // under Xvfb), 800 x 600 at 1:1, with the demo menu art and fonts.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/CanvasImageFixture.h"
 #include "tests/ui2d/WidgetFixture.h"

@@ -2,10 +2,10 @@
 // the check box's toggle, the row selector's rows and the arrow button's
 // capitals and clicks.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YEventQueue.h"
 #include "tests/ui2d/WidgetFixture.h"
@@ -87,8 +87,8 @@ TEST(YOptionSelector, LayoutFlagsAndLimits)
     one.SetOptionsHere(150, many.data(), nullptr);
     EXPECT_EQ(one.count, YOptionSelector::kMaxValues);
     // The log line names the selector: its name, else its caption's first line.
-    YOptionSelector named(&f.host, "Detail\nHow much of the level is drawn, from the nearest to the farthest", 8,
-                          4001, 0, 0);
+    YOptionSelector named(&f.host, "Detail\nHow much of the level is drawn, from the nearest to the farthest", 8, 4001,
+                          0, 0);
     for (const char* widgetName : {"", "detail"}) {
         named.SetName(widgetName);
         testing::internal::CaptureStderr();
@@ -154,8 +154,9 @@ TEST(YRowSelector, APressSelectsARowAndTheReleasePosts)
 
 TEST(YScrollArrow, CaptionsAreCapitalsOfEveryByte)
 {
-    const std::vector<std::pair<int, int>> pairs = {{0xB9, 0xA5}, {0xE6, 0xC6}, {0xEA, 0xCA}, {0xB3, 0xA3}, {0xF1, 0xD1},
-                                                    {0xF3, 0xD3}, {0x9C, 0x8C}, {0x9F, 0x8F}, {0xBF, 0xAF}};
+    const std::vector<std::pair<int, int>> pairs = {{0xB9, 0xA5}, {0xE6, 0xC6}, {0xEA, 0xCA},
+                                                    {0xB3, 0xA3}, {0xF1, 0xD1}, {0xF3, 0xD3},
+                                                    {0x9C, 0x8C}, {0x9F, 0x8F}, {0xBF, 0xAF}};
     for (int c = 0; c < 256; ++c) {
         int want = c >= 'a' && c <= 'z' ? c - 32 : c;
         for (const auto& [lower, upper] : pairs)

@@ -47,7 +47,7 @@ TEST(YPixmapStrip, TileRowsSideBySideAndOneUnderTheOther)
         {{1, 2, p, -1, -2}, 2, 20},
         {{2, 1, p, -1, -2}, 2, 40},
         {{1, 0, p, -1, 3, 1, p, -1, -2}, 3, 80},  // N = 0 draws nothing but sets the height
-        {{1, 2, p}, 2, 20},                         // cut: what is there
+        {{1, 2, p}, 2, 20},                       // cut: what is there
     };
     for (const auto& c : cases) {
         YPixmapStrip strip(&f.host);
@@ -68,7 +68,7 @@ TEST(YStatBar, SlidesWithASmoothStepForAQuarterSecond)
     bar.Update(0.125f);
     EXPECT_FLOAT_EQ(bar.ShownValue(), 0.5f);
     EXPECT_EQ(f.host.events.size(), 1u);  // redraws while sliding
-    bar.SetTarget(1.0f);                   // the same target does not restart
+    bar.SetTarget(1.0f);                  // the same target does not restart
     EXPECT_FLOAT_EQ(bar.progress, 0.125f);
     bar.Update(0.2f);
     EXPECT_FLOAT_EQ(bar.ShownValue(), 1.0f);

@@ -15,7 +15,7 @@ TEST(YPixelTables, ScaleRoundAndClampAtTheirEnds)
     EXPECT_EQ(t.scale5[0 * 32 + 31], 0);
     EXPECT_EQ(t.round5[255 * 32 + 31], 31);
     EXPECT_EQ(t.round6[255 * 64 + 63], 63);
-    EXPECT_EQ(t.clamp8[0], 0);        // -256
+    EXPECT_EQ(t.clamp8[0], 0);  // -256
     EXPECT_EQ(t.clamp8[256 + 300], 255);
     EXPECT_EQ(t.clamp8[256 + 77], 77);
     EXPECT_EQ(t.clamp6[64 + 127], 63);

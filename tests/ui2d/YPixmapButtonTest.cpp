@@ -3,10 +3,10 @@
 
 #include "ui2d/YPixmapButton.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 #include "ui2d/YMousePointer.h"
@@ -49,11 +49,8 @@ TEST(YPixmapButton, LookFrameTable)
         int32_t normal, toggled, hover, hoverToggled, pressed, pressedToggled;
     };
     const Row rows[] = {
-        {1, 0, 0, 0, 0, 0, 0},
-        {2, 0, 1, 1, 1, 1, 1},
-        {3, 0, 1, 2, 2, 1, 1},
-        {4, 0, 1, 2, 3, 3, 3},
-        {1000001, 0, 1, 2, 3, 3, 3},
+        {1, 0, 0, 0, 0, 0, 0}, {2, 0, 1, 1, 1, 1, 1},       {3, 0, 1, 2, 2, 1, 1},
+        {4, 0, 1, 2, 3, 3, 3}, {1000001, 0, 1, 2, 3, 3, 3},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(YPixmapButton::LookFrame(0, 0, r.frames), r.normal) << r.frames;

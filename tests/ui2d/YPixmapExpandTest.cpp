@@ -3,10 +3,10 @@
 
 #include "ui2d/YPixmapExpand.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include "ui2d/YPixmapWidget.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 #include "ui2d/YAnimWidget.h"

@@ -3,13 +3,13 @@
 
 #include "ui2d/YRichTextBox.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 
@@ -194,10 +194,32 @@ TEST(YRichTextBox, AnyBytesLayOutAndDrawInNarrowAndWideBoxes)
 {
     // Markup comes from configuration files: tag fragments, escapes, glue,
     // huge and malformed numbers, and random bytes must neither fault nor hang.
-    const char* pieces[] = {"/b(", "/e(", "\\begin(", "\\end(", "color,red)", "rgb,300,-5,128)", "font,blocky)",
-                            "font,", "underline,1,2000000000)", "underline,-3,5)", "back_rgb,1,2,3,4)",
-                            "allign,j)", "line_sp,-1e30)", "par_sp,1e38)", "font_spacing,99999)", ")", "~", "//",
-                            "\\\\", "\n", " ", "\t", "word", "AB", "2147483648", "nan"};
+    const char* pieces[] = {"/b(",
+                            "/e(",
+                            "\\begin(",
+                            "\\end(",
+                            "color,red)",
+                            "rgb,300,-5,128)",
+                            "font,blocky)",
+                            "font,",
+                            "underline,1,2000000000)",
+                            "underline,-3,5)",
+                            "back_rgb,1,2,3,4)",
+                            "allign,j)",
+                            "line_sp,-1e30)",
+                            "par_sp,1e38)",
+                            "font_spacing,99999)",
+                            ")",
+                            "~",
+                            "//",
+                            "\\\\",
+                            "\n",
+                            " ",
+                            "\t",
+                            "word",
+                            "AB",
+                            "2147483648",
+                            "nan"};
     uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;

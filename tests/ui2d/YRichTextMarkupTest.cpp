@@ -3,9 +3,9 @@
 
 #include "ui2d/YRichTextMarkup.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 #include "ui2d/RichText.h"
@@ -68,9 +68,9 @@ TEST(RichText, AttributeNamesMatchAsPrefixes)
         int32_t id;
     };
     const Row rows[] = {
-        {"c", 1}, {"COL", 1}, {"color", 1}, {"colors", 0}, {"rgb", 2}, {"f", 5}, {"fon", 5}, {"font_", 5},
-        {"font", 8}, {"l", 3}, {"line_sp", 3}, {"p", 4}, {"par_sp", 4}, {"u", 9}, {"a", 10}, {"back", 0},
-        {"back_color", 6}, {"back_rgb", 7}, {"", 1}, {"bold", 0},
+        {"c", 1},     {"COL", 1},  {"color", 1},      {"colors", 0},   {"rgb", 2}, {"f", 5},      {"fon", 5},
+        {"font_", 5}, {"font", 8}, {"l", 3},          {"line_sp", 3},  {"p", 4},   {"par_sp", 4}, {"u", 9},
+        {"a", 10},    {"back", 0}, {"back_color", 6}, {"back_rgb", 7}, {"", 1},    {"bold", 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(RichText::LookupAttribute(r.name, int32_t(std::strlen(r.name))), r.id) << r.name;
@@ -83,9 +83,16 @@ TEST(RichText, NumbersAreWholeTokensInRange)
         bool ok;
         int32_t value;
     };
-    const IntRow ints[] = {{"12", true, 12}, {"-7", true, -7}, {"+3", true, 3}, {"12px", false, 0},
-                           {"0x10", false, 0}, {"", false, 0}, {"2147483647", true, INT32_MAX},
-                           {"2147483648", false, 0}, {"99999999999999999999", false, 0}, {"-", false, 0}};
+    const IntRow ints[] = {{"12", true, 12},
+                           {"-7", true, -7},
+                           {"+3", true, 3},
+                           {"12px", false, 0},
+                           {"0x10", false, 0},
+                           {"", false, 0},
+                           {"2147483647", true, INT32_MAX},
+                           {"2147483648", false, 0},
+                           {"99999999999999999999", false, 0},
+                           {"-", false, 0}};
     for (const IntRow& r : ints) {
         const char* p = r.text;
         int32_t v = 0;
@@ -100,7 +107,7 @@ TEST(RichText, NumbersAreWholeTokensInRange)
         float value;
     };
     const FloatRow floats[] = {{"1.5", true, 1.5f}, {"-2", true, -2.0f}, {"1e2", true, 100.0f}, {"1.5x", false, 0},
-                               {"inf", false, 0},   {"nan", false, 0},  {"1e99", false, 0},    {"", false, 0}};
+                               {"inf", false, 0},   {"nan", false, 0},   {"1e99", false, 0},    {"", false, 0}};
     for (const FloatRow& r : floats) {
         const char* p = r.text;
         float v = 0;
@@ -118,10 +125,18 @@ TEST(RichText, NamedColours)
         bool found;
         uint32_t rgb;
     };
-    const Row rows[] = {{"black", true, 0x000000},        {"grey", true, 0x808080},   {"lightgrey", true, 0xD3D3D3},
-                        {"darkslategray", true, 0x2F4F4F}, {"red", true, 0xFF0000},   {"Red", true, 0xFF0000},
-                        {"aqua", true, 0x00FFFF},          {"cyan", true, 0x00FFFF},  {"darkgrey", true, 0x454545},
-                        {"gray", false, 0},                {"darkslategrey", false, 0}, {"re", false, 0},
+    const Row rows[] = {{"black", true, 0x000000},
+                        {"grey", true, 0x808080},
+                        {"lightgrey", true, 0xD3D3D3},
+                        {"darkslategray", true, 0x2F4F4F},
+                        {"red", true, 0xFF0000},
+                        {"Red", true, 0xFF0000},
+                        {"aqua", true, 0x00FFFF},
+                        {"cyan", true, 0x00FFFF},
+                        {"darkgrey", true, 0x454545},
+                        {"gray", false, 0},
+                        {"darkslategrey", false, 0},
+                        {"re", false, 0},
                         {"", false, 0}};
     for (const Row& r : rows) {
         uint32_t rgb = 0;

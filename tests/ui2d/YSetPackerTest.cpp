@@ -1,8 +1,8 @@
 #include "ui2d/YSetPacker.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST(YSetPacker, ASetBeyondTheLimitsIsRefused)
 
 TEST(YSetPacker, ComparePackRectsOrdersByLongThenShortSide)
 {
-    EXPECT_TRUE(YSetPacker::ComparePackRects(10, 50, 40, 40));   // 50 > 40
-    EXPECT_TRUE(YSetPacker::ComparePackRects(50, 20, 10, 50));   // equal long sides, 20 > 10
+    EXPECT_TRUE(YSetPacker::ComparePackRects(10, 50, 40, 40));  // 50 > 40
+    EXPECT_TRUE(YSetPacker::ComparePackRects(50, 20, 10, 50));  // equal long sides, 20 > 10
     EXPECT_FALSE(YSetPacker::ComparePackRects(30, 30, 30, 30));
 }

@@ -3,10 +3,10 @@
 
 #include "ui2d/YTextLabel.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 

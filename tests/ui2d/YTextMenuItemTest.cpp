@@ -3,9 +3,9 @@
 
 #include "ui2d/YTextMenuItem.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 #include "ui2d/YMousePointer.h"

@@ -3,9 +3,9 @@
 
 #include "ui2d/YTimeLabel.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 
@@ -17,18 +17,10 @@ TEST(YTimeLabel, CellsOfPlainAndSignedTimes)
         const char* cells;
     };
     const Row rows[] = {
-        {83.5f, 0, 1, "012350"},
-        {3599.995f, 0, 1, "595999"},
-        {3600.0f, 0, 1, " -----"},
-        {-0.01f, 0, 1, " -----"},
-        {0.0f, 0, 1, "000000"},
-        {-5.25f, 1, 1, "  -525"},
-        {12.5f, 1, 1, " +1250"},
-        {61.0f, 1, 1, "> 6000"},
-        {-61.0f, 1, 1, "<-6000"},
-        {60.0f, 1, 1, "  +000"},  // whole seconds modulo 60
-        {0.0f, 1, 1, "   000"},
-        {12.5f, 1, 0, "  ----"},
+        {83.5f, 0, 1, "012350"},  {3599.995f, 0, 1, "595999"}, {3600.0f, 0, 1, " -----"}, {-0.01f, 0, 1, " -----"},
+        {0.0f, 0, 1, "000000"},   {-5.25f, 1, 1, "  -525"},    {12.5f, 1, 1, " +1250"},   {61.0f, 1, 1, "> 6000"},
+        {-61.0f, 1, 1, "<-6000"}, {60.0f, 1, 1, "  +000"},  // whole seconds modulo 60
+        {0.0f, 1, 1, "   000"},   {12.5f, 1, 0, "  ----"},
     };
     for (const Row& r : rows) {
         char cells[6];

@@ -3,17 +3,16 @@
 // by pointer events, the game's pointer drawn last, and a text button's
 // caption with its shadow in the hover look.
 
-#include "ui2d/YPixmapButton.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "core/YEventQueue.h"
 #include "tests/ui2d/CanvasImageFixture.h"
 #include "tests/ui2d/WidgetFixture.h"
+#include "ui2d/YPixmapButton.h"
 #include "ui2d/YRichTextBox.h"
 #include "ui2d/YTextButton.h"
 #include "ui2d/YTextLabel.h"
@@ -31,7 +30,8 @@ class YWidgetImage : public CanvasImageFixture {
 protected:
     void SetUp() override
     {
-        StartCanvas(SolidSet(100, {{40, 20, kRed}, {40, 20, kGreen}, {40, 20, kBlue}, {40, 20, kWhite}, {8, 8, kYellow}},
+        StartCanvas(SolidSet(100,
+                             {{40, 20, kRed}, {40, 20, kGreen}, {40, 20, kBlue}, {40, 20, kWhite}, {8, 8, kYellow}},
                              {{0, 1, 2, 3}}));
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -102,11 +102,11 @@ TEST_F(YWidgetImage, AButtonFollowsThePointerThroughItsLooks)
         int r, g, b;
     };
     const Step steps[] = {
-        {kEventPointerMove, 0, 0, 255, 0, 0},      // normal
-        {kEventPointerMove, 85, 65, 0, 0, 255},    // hover: the hot spot at (135, 115)
-        {kEventLeftButton, 1, 0, 255, 255, 255},   // pressed
-        {kEventLeftButton, 0, 0, 0, 0, 255},       // released: a click, hover again
-        {kEventPointerMove, -100, 0, 255, 0, 0},   // out: normal
+        {kEventPointerMove, 0, 0, 255, 0, 0},     // normal
+        {kEventPointerMove, 85, 65, 0, 0, 255},   // hover: the hot spot at (135, 115)
+        {kEventLeftButton, 1, 0, 255, 255, 255},  // pressed
+        {kEventLeftButton, 0, 0, 0, 0, 255},      // released: a click, hover again
+        {kEventPointerMove, -100, 0, 255, 0, 0},  // out: normal
     };
     for (const Step& s : steps) {
         drive.Send(s.event, s.w, s.l);
@@ -191,8 +191,8 @@ TEST_F(YWidgetImage, LabelsPlaceClipAndShadowTheirText)
     d.SetShadowOffset(4, 5);
     d.SetShadowColor(0xFF0000);  // red shadow under a green text
     YWidgetList list;
-    for (YWidget* w : {static_cast<YWidget*>(&a), static_cast<YWidget*>(&b), static_cast<YWidget*>(&c),
-                       static_cast<YWidget*>(&d)})
+    for (YWidget* w :
+         {static_cast<YWidget*>(&a), static_cast<YWidget*>(&b), static_cast<YWidget*>(&c), static_cast<YWidget*>(&d)})
         list.Add(w);
     const GLFrame fr = Draw(list, nullptr);
     int32_t w = 0, h = 0;

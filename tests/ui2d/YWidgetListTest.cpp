@@ -3,10 +3,10 @@
 
 #include "ui2d/YWidgetList.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YEventQueue.h"
 #include "tests/ui2d/WidgetFixture.h"
@@ -19,7 +19,8 @@ namespace {
 /// `answer` what its button handlers return.
 class LogWidget : public YWidget {
 public:
-    LogWidget(std::string* log, char tag, int32_t kind, YRect r) : YWidget(nullptr), m_log(log), m_tag(tag), m_kind(kind)
+    LogWidget(std::string* log, char tag, int32_t kind, YRect r)
+        : YWidget(nullptr), m_log(log), m_tag(tag), m_kind(kind)
     {
         SetRect(&r);
     }

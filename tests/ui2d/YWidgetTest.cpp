@@ -3,9 +3,9 @@
 
 #include "ui2d/YWidget.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 
@@ -40,9 +40,8 @@ TEST(YWidget, ContainmentLeavesLeftAndTopEdgesOutside)
         bool hit;
     };
     const Row rows[] = {
-        {10, 25, false}, {11, 25, true}, {30, 25, true}, {31, 25, false},
-        {15, 20, false}, {15, 21, true}, {15, 40, true}, {15, 41, false},
-        {10.9f, 25, false},  // truncated to 10
+        {10, 25, false},      {11, 25, true}, {30, 25, true},  {31, 25, false},    {15, 20, false},
+        {15, 21, true},       {15, 40, true}, {15, 41, false}, {10.9f, 25, false},  // truncated to 10
         {30.9f, 40.9f, true},
     };
     ProbeWidget w(nullptr);
@@ -166,16 +165,11 @@ TEST(YWidget, VisibilityAndEnablingRecordTheAreaOnlyOnChange)
         int visible, enabled, invalidations;
     };
     const Step steps[] = {
-        {[](ProbeWidget& w) { w.Show(); }, 1, 1, 0},
-        {[](ProbeWidget& w) { w.Hide(); }, 0, 1, 1},
-        {[](ProbeWidget& w) { w.Hide(); }, 0, 1, 1},
-        {[](ProbeWidget& w) { w.SetVisible(1); }, 1, 1, 2},
-        {[](ProbeWidget& w) { w.SetVisible(0); }, 0, 1, 3},
-        {[](ProbeWidget& w) { w.SetShown(0); }, 0, 1, 3},
-        {[](ProbeWidget& w) { w.Show(); }, 1, 1, 4},
-        {[](ProbeWidget& w) { w.SetEnabled(0); }, 1, 0, 5},
-        {[](ProbeWidget& w) { w.SetEnabled(0); }, 1, 0, 5},
-        {[](ProbeWidget& w) { w.SetEnabled(1); }, 1, 1, 6},
+        {[](ProbeWidget& w) { w.Show(); }, 1, 1, 0},        {[](ProbeWidget& w) { w.Hide(); }, 0, 1, 1},
+        {[](ProbeWidget& w) { w.Hide(); }, 0, 1, 1},        {[](ProbeWidget& w) { w.SetVisible(1); }, 1, 1, 2},
+        {[](ProbeWidget& w) { w.SetVisible(0); }, 0, 1, 3}, {[](ProbeWidget& w) { w.SetShown(0); }, 0, 1, 3},
+        {[](ProbeWidget& w) { w.Show(); }, 1, 1, 4},        {[](ProbeWidget& w) { w.SetEnabled(0); }, 1, 0, 5},
+        {[](ProbeWidget& w) { w.SetEnabled(0); }, 1, 0, 5}, {[](ProbeWidget& w) { w.SetEnabled(1); }, 1, 1, 6},
     };
     ProbeWidget w(1, 2, 3, 4);
     for (const Step& s : steps) {
@@ -240,7 +234,7 @@ TEST(YWidget, TabStopsAreVisibleEnabledFocusKinds)
         int visible, enabled;
         bool stop;
     };
-    const Row rows[] = {{30, 1, 1, true}, {36, 1, 1, true}, {29, 1, 1, false},
+    const Row rows[] = {{30, 1, 1, true},  {36, 1, 1, true},  {29, 1, 1, false},
                         {30, 0, 1, false}, {36, 1, 0, false}, {1, 1, 1, false}};
     for (const Row& r : rows) {
         ProbeWidget w(nullptr);

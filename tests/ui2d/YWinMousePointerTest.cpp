@@ -3,9 +3,9 @@
 
 #include "ui2d/YWinMousePointer.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui2d/WidgetFixture.h"
 
@@ -20,10 +20,7 @@ YPoint HotSpot(const YMousePointer& p)
 
 /// A window pointer set up as the application state sets it up.
 struct PointerScreen : WidgetFixture {
-    explicit PointerScreen(int windowed)
-    {
-        host.windowed = windowed;
-    }
+    explicit PointerScreen(int windowed) { host.windowed = windowed; }
     void Init(YWinMousePointer& p)
     {
         p.SetPixmap(kAnim3);
@@ -85,9 +82,7 @@ TEST(YWinMousePointer, FullScreenClampsTheHotSpotToTheDisplay)
     const Row rows[] = {
         {400, 0, 799, 300},  // to x = width: the last column
         {-405, 0, 0, 300},   // to x = -5
-        {0, 300, 400, 599},
-        {0, -302, 400, 0},
-        {10, -20, 410, 280},
+        {0, 300, 400, 599}, {0, -302, 400, 0}, {10, -20, 410, 280},
     };
     for (const Row& r : rows) {
         PointerScreen s(0);

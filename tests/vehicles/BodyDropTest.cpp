@@ -1,13 +1,13 @@
 // A crate body falling onto a floor through the real collision road: the
 // node walk, the narrow phase over packed face trees, the level response,
 // contact application and the integration.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
 #include "scene/YNodePool.h"
@@ -257,7 +257,7 @@ TEST(BodyDrop, TwoBoxesFaceToFaceKeepTheirMomentum)
     }
     EXPECT_TRUE(hit);
     EXPECT_GT(f.b.state.vel[0], f.a.state.vel[0] - 1e-3f);  // no longer closing
-    EXPECT_EQ(f.a.contact.partnerTag, 0);  // reset after each application
+    EXPECT_EQ(f.a.contact.partnerTag, 0);                   // reset after each application
 }
 
 TEST(BodyDrop, AHeldPartnerStaysAndStopsTheMover)
@@ -284,4 +284,3 @@ TEST(BodyDrop, ACarIsNotPushedByABodyThatImpartsNone)
     EXPECT_FLOAT_EQ(f.a.state.vel[0], 3.0f);  // the car keeps going
     EXPECT_GT(f.b.state.vel[0], 0.5f);        // and pushes the body
 }
-

@@ -1,9 +1,9 @@
 #include "vehicles/YBodyContactResponse.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
 #include "tests/vehicles/PhysicsTestGeometry.h"
@@ -71,7 +71,7 @@ YTriangle MoverTri(float c) { return Tri({-1, 0, c}, {1, 0, c}, {0, 1, c - 1}, {
 
 TEST(YBodyContactResponse, TwoBodiesShareTheImpulseAndAreWokenOncePerPair)
 {
-    Bodies b;  // e' = 1 + (0.3 + 0.5) / 2 = 1.4: j = 1.4 * 2 / 2 per point
+    Bodies b;       // e' = 1 + (0.3 + 0.5) / 2 = 1.4: j = 1.4 * 2 / 2 per point
     b.m.flags = 0;  // the mover is stepped, the partner dormant
     b.Pair(kUp, kDown, MoverTri(0.5f), kPartnerTri);
     EXPECT_FLOAT_EQ(b.m.contact.linearSum[2], 2.8f);
@@ -97,7 +97,7 @@ TEST(YBodyContactResponse, CandidateChoiceTable)
     struct {
         const char* name;
         const float* nQ;
-        float c;   // the mover face's plane y + z = c
+        float c;  // the mover face's plane y + z = c
         std::vector<float> perPoint;
     } rows[] = {
         {"mover deeper (dM -1.1 < dQ -0.78): candidate 1", kUp, -0.1f, {0, 0.7f, 0.7f}},

@@ -1,10 +1,10 @@
 #include "vehicles/YCarControls.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "core/YClass.h"
 #include "input/YBindings.h"
@@ -32,6 +32,7 @@ TEST(YCarControls, WireFormIsThirtySixLittleEndianBytes)
     uint8_t wire[YCarControls::kWireBytes];
     std::memset(wire, 0xEE, sizeof wire);
     Sample().Pack(wire);
+    // clang-format off
     const uint8_t want[36] = {
         0, 0, 1, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,  // actions
         0,                                                            // reserved
@@ -40,6 +41,7 @@ TEST(YCarControls, WireFormIsThirtySixLittleEndianBytes)
         0x00, 0x00, 0x80, 0x3F,                                       // 1.0f
         0, 0, 0, 0,
     };
+    // clang-format on
     EXPECT_EQ(std::memcmp(wire, want, sizeof want), 0);
 
     YCarControls back;

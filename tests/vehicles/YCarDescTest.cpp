@@ -1,9 +1,9 @@
 #include "vehicles/YCarDesc.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "core/YCatalog.h"
 #include "core/YClass.h"

@@ -1,10 +1,10 @@
 // YCar's driving operations that need no level: the latched controls, the
 // model's wheel set-up and the impact bookkeeping.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "fx/YParticleEmitter.h"
 #include "fx/YTerrainMaterials.h"
@@ -291,7 +291,8 @@ TEST(YCarDrivingTest, RammingDamageTable)
         {side(0, 10, 2), side(4, 0, -2), false, 20 * 1e-4f * 5 / 20 * 10, "A rams B"},
         {side(0, 10, 2), side(4, 0, -2), true, 20 * 2e-4f * 5 / 20 * 2, "with guns"},
         {side(0, 0, 2), side(4, -10, -2), false, -(20 * 1e-4f * 5 / 20 * 10), "B rams A"},
-        {side(0, 10, 2), side(4, 0, -2, 3.0f, 0.5f), false, 1.5f * 20 * 1e-4f * 5 / 20 * 10, "B's destruction and scale"},
+        {side(0, 10, 2), side(4, 0, -2, 3.0f, 0.5f), false, 1.5f * 20 * 1e-4f * 5 / 20 * 10,
+         "B's destruction and scale"},
         {side(0, 5, 2), side(4, 0, -2), false, 0.0f, "too slow"},
         {side(0, 1000, 2), side(4, 0, -2), false, 50.0f, "strength clamped to 1, the larger side to 5"},
     };

@@ -2,9 +2,9 @@
 // once, the orientation a hundredth of the way, the velocity from the move
 // (at most 20), no spin; a car that is not racing, or a route with no
 // placement, is left alone.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "fx/YTerrainMaterials.h"
 #include "tests/vehicles/PhysicsTestHost.h"

@@ -1,13 +1,13 @@
 // The car model without a level: the parts the model set-up finds, moves
 // and builds, the visual pose, the chassis stages beside the tyre forces,
 // rescue and respawn, the weapon targets and the effects update.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YMath.h"
 #include "fx/YElectricBeam.h"
@@ -227,8 +227,7 @@ TEST(YCarModelTest, EveryPartIsFoundHelpersGoAndLevelPartsStartHidden)
         ASSERT_NE(car.model.gunFireNodes[side], nullptr);
         EXPECT_TRUE(Hidden(car.model.gunFireNodes[side]));
         ASSERT_NE(car.model.bullets[side], nullptr);
-        EXPECT_STREQ(static_cast<YParticleEmitter*>(car.model.bullets[side])->ownSet.material.textureName,
-                     "bullet#30");
+        EXPECT_STREQ(static_cast<YParticleEmitter*>(car.model.bullets[side])->ownSet.material.textureName, "bullet#30");
     }
     EXPECT_NE(kit.model.root->FindByName("kesh"), nullptr);
     // The stabilizer part leaves the model, hidden.
@@ -318,10 +317,10 @@ TEST(YCarModelTest, WheelPoseCamberTravelCapAndSteering)
     const struct {
         float travel, camberDeg, z;
     } cases[] = {
-        {0.0f, 0.0f, 0.35f},     // at WHEEL_ROT_REF: no camber
-        {0.1f, 0.0f, 0.40f},     // above it: none, and the visible travel stops at 0.05
-        {-0.1f, 2.0f, 0.25f},    // half way down: half of WHEEL_ROT
-        {-0.2f, 4.0f, 0.15f},    // at DISP_WHEEL_DOWN: all of it
+        {0.0f, 0.0f, 0.35f},   // at WHEEL_ROT_REF: no camber
+        {0.1f, 0.0f, 0.40f},   // above it: none, and the visible travel stops at 0.05
+        {-0.1f, 2.0f, 0.25f},  // half way down: half of WHEEL_ROT
+        {-0.2f, 4.0f, 0.15f},  // at DISP_WHEEL_DOWN: all of it
     };
     for (const auto& c : cases) {
         car.wheels[1].travel = c.travel;
@@ -548,8 +547,7 @@ TEST(YCarModelTest, RespawnIsPostedAfterHalfTheRespawnTimeInSecondsAndRefills)
     car.Respawn();
     EXPECT_EQ(car.race.state, 2);
     EXPECT_EQ(car.damage.damage, 0.0f);
-    EXPECT_EQ(car.ammo[kAmmoGun].count,
-              std::min(50, static_cast<int32_t>(car.carParams.data()[carp::kGunMax])));
+    EXPECT_EQ(car.ammo[kAmmoGun].count, std::min(50, static_cast<int32_t>(car.carParams.data()[carp::kGunMax])));
     EXPECT_EQ(car.ammo[kAmmoRocket].count, 3);
     EXPECT_FLOAT_EQ(car.race.turboTimeLeft, 2.0f);
     EXPECT_EQ(car.currentWeapon, 2);  // rockets before the gun
@@ -637,8 +635,8 @@ TEST(YCarModelTest, InvisibilityFadesOutHoldsAndReturns)
     const struct {
         float t, opacity;
         int invisible;
-    } cases[] = {{0.0f, 1.0f, 1}, {0.25f, 0.575f, 1}, {0.5f, 0.15f, 1}, {1.9f, 0.15f, 1},
-                 {2.25f, 0.575f, 1}, {2.5f, 1.0f, 0}};
+    } cases[] = {{0.0f, 1.0f, 1},  {0.25f, 0.575f, 1}, {0.5f, 0.15f, 1},
+                 {1.9f, 0.15f, 1}, {2.25f, 0.575f, 1}, {2.5f, 1.0f, 0}};
     for (const auto& c : cases) {
         kit.physics.gameTime = c.t;
         car.UpdateEffects();
@@ -892,7 +890,7 @@ TEST(YCarModelTest, EngineSmokeThickensWithDamageAndThinsWithSpeed)
         {0.0f, 0.0f, 0, 0.9f, 0.5f, 0.75f},
         {0.5f, 0.0f, 0, 0.9f + 0.05f, 0.725f, 1.125f},
         {0.5f, 40.0f, 0, 0.9f + 0.05f, 0.725f * 0.2f, 1.125f * 0.2f},  // fifth size from 27 m/s on
-        {1.0f, 0.0f, 1, 0.9f, 0.95f, 1.5f},  // an invisible car adds no smoke
+        {1.0f, 0.0f, 1, 0.9f, 0.95f, 1.5f},                            // an invisible car adds no smoke
     };
     for (const auto& c : cases) {
         engine->shape.rate = 1.0f;

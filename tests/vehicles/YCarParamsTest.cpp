@@ -1,15 +1,15 @@
 #include "vehicles/YCarParams.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
 #include <string>
 
-#include "vehicles/YCar.h"
+#include <gtest/gtest.h>
+
 #include "PhysicsTestHost.h"
+#include "vehicles/YCar.h"
 
 namespace {
 
@@ -219,10 +219,8 @@ TEST(YCarParamsTest, LinkedBoundsAreEnforced)
         const char* what;
         float down, move, up;
     } travel[] = {
-        {"in order", -0.2f, 0.1f, 0.2f},
-        {"move above up", -0.2f, 0.5f, 0.2f},
-        {"move below down", -0.2f, -0.5f, 0.2f},
-        {"down above up", 0.3f, 0.1f, 0.2f},
+        {"in order", -0.2f, 0.1f, 0.2f},         {"move above up", -0.2f, 0.5f, 0.2f},
+        {"move below down", -0.2f, -0.5f, 0.2f}, {"down above up", 0.3f, 0.1f, 0.2f},
         {"all equal", 0.1f, 0.1f, 0.1f},
     };
     for (const Case& c : travel) {
@@ -244,8 +242,8 @@ TEST(YCarParamsTest, LinkedBoundsAreEnforced)
     struct Rph {
         float min, start, end, max;
     } rph[] = {
-        {1000, 2500, 5500, 7000}, {1000, 1000, 7000, 7000}, {3000, 2000, 1000, 500},
-        {0, 0, 0, 0},             {1000, 6000, 3000, 7000}, {7000, 7000, 7000, 7000},
+        {1000, 2500, 5500, 7000}, {1000, 1000, 7000, 7000}, {3000, 2000, 1000, 500}, {0, 0, 0, 0},
+        {1000, 6000, 3000, 7000}, {7000, 7000, 7000, 7000},
     };
     for (const Rph& r : rph) {
         YCarParams p = Defaults();

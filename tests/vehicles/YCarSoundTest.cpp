@@ -2,11 +2,11 @@
 // follows the revs within a gear and drops at an upshift, a gear-change
 // request waits for its voice, out of play only the auto-rescue pick-up
 // plays, and the rolling sound is the highest-priority material's.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
@@ -145,7 +145,7 @@ TEST_F(YCarSoundTest, OutOfPlayOnlyTheAutoRescuePickUpPlays)
     float* p = car->carParams.data();
     p[carp::kSoundPickAutoRescueType] = 1.0f;  // 308
     p[carp::kSoundPickAutoRescueVolume] = 0.8f;
-    p[carp::kSoundPickTurboType] = 6.0f;       // 265
+    p[carp::kSoundPickTurboType] = 6.0f;  // 265
     p[carp::kSoundPickTurboVolume] = 0.8f;
     car->rescue.outOfPlay = 1;
     car->gauges.smoothedNeedle = p[carp::kEngineMaxRph];

@@ -1,11 +1,11 @@
 #include "vehicles/YCar.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "PhysicsTestHost.h"
 #include "scene/YNodePool.h"
@@ -272,13 +272,12 @@ TEST(YCarTest, MatrixToQuaternionCoversEveryBranch)
     // the quaternion is unit and turns (1, 2, 3) the way the matrix does.
     const float c = std::cos(2.0f), s = std::sin(2.0f);
     const float rows[][9] = {
-        {1, 0, 0, 0, 1, 0, 0, 0, 1},
-        {1, 0, 0, 0, -1, 0, 0, 0, -1},   // x, 180
-        {-1, 0, 0, 0, 1, 0, 0, 0, -1},   // y, 180
-        {-1, 0, 0, 0, -1, 0, 0, 0, 1},   // z, 180
-        {0, -1, 0, 1, 0, 0, 0, 0, 1},    // z, 90
-        {c, 0, s, 0, 1, 0, -s, 0, c},    // y, 2 rad
-        {1, 0, 0, 0, c, -s, 0, s, c},    // x, 2 rad
+        {1, 0, 0, 0, 1, 0, 0, 0, 1},   {1, 0, 0, 0, -1, 0, 0, 0, -1},  // x, 180
+        {-1, 0, 0, 0, 1, 0, 0, 0, -1},                                 // y, 180
+        {-1, 0, 0, 0, -1, 0, 0, 0, 1},                                 // z, 180
+        {0, -1, 0, 1, 0, 0, 0, 0, 1},                                  // z, 90
+        {c, 0, s, 0, 1, 0, -s, 0, c},                                  // y, 2 rad
+        {1, 0, 0, 0, c, -s, 0, s, c},                                  // x, 2 rad
     };
     for (const auto& r : rows) {
         float q[4];

@@ -1,8 +1,8 @@
 #include "vehicles/YChassis.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "fx/YTerrainMaterials.h"
 #include "tests/vehicles/CarBlockFixture.h"
@@ -115,7 +115,7 @@ TEST(YChassisTest, FreeRollingWheelTransmitsNoLongitudinalForceButGrips)
         EXPECT_NEAR(w.latSlip, 1.0f, 1e-4f);
     }
     EXPECT_NEAR(c.body.force[1], 0.0f, 1.0f);  // no gear, no brake: rolls freely
-    EXPECT_LT(c.body.force[0], -1000.0f);     // the tyres hold against the slide
+    EXPECT_LT(c.body.force[0], -1000.0f);      // the tyres hold against the slide
 }
 
 TEST(YChassisTest, EngineSpeedMovesOncePerWheelOnTheGround)

@@ -1,8 +1,8 @@
 #include "vehicles/YDriveTrain.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "tests/vehicles/CarBlockFixture.h"
 

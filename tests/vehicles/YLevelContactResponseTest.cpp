@@ -1,10 +1,10 @@
 #include "vehicles/YLevelContactResponse.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
 #include "tests/vehicles/PhysicsTestGeometry.h"
@@ -17,7 +17,7 @@ const float kUp[3] = {0, 0, 1};
 
 // A body of mass 1 that does not turn (inertia 0): k = 1/m = 1.
 void MakeBody(YRigidBody& b, float mass, float friction, float elasticity, std::vector<float> v,
-           std::vector<float> p = {0, 0, 1})
+              std::vector<float> p = {0, 0, 1})
 {
     YRigidBody::Params params;
     params.mass = mass;
@@ -55,8 +55,8 @@ TEST(YLevelContactResponse, ImpulseTable)
         float friction;
         float elasticity;
         std::vector<float> v;
-        int count;                // contacts added
-        std::vector<float> J;     // each point's impulse
+        int count;             // contacts added
+        std::vector<float> J;  // each point's impulse
         size_t sparks;
     } rows[] = {
         // j = -(1 + 0.5)(-2) / 1 = 3 per point.
@@ -117,11 +117,15 @@ TEST(YLevelContactResponse, PushOutTable)
         const char* name;
         YTriangle mover;
         std::vector<float> centre;
-        float depth;   // pushDepth after the pair
-        float out;     // push-out z
+        float depth;  // pushDepth after the pair
+        float out;    // push-out z
     } rows[] = {
         // Vertex 0 is 0.1 under the face: score 0.1 * 2.
-        {"vertex under the face", Tri({1, 1, -0.1f}, {2, 1, 0.5f}, {1, 2, 0.5f}, {0, 0, -1}), {1.3f, 1.3f, 1}, 0.2f, 0.1f},
+        {"vertex under the face",
+         Tri({1, 1, -0.1f}, {2, 1, 0.5f}, {1, 2, 0.5f}, {0, 0, -1}),
+         {1.3f, 1.3f, 1},
+         0.2f,
+         0.1f},
         // The deep vertex lies outside the level triangle; what is left
         // after clipping touches the plane at d = 0 and scores 0.
         {"deep vertex clipped away", Tri({-2, 1, -0.4f}, {2, 1, 0.4f}, {2, 2, 0.4f}, {0, 0, -1}), {1, 1, 1}, 0, 0},

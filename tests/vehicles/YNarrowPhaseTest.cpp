@@ -1,10 +1,10 @@
 #include "vehicles/YNarrowPhase.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
 

@@ -1,17 +1,18 @@
 // The race world's object grid: the bucket hash, the query cursor and its
 // visited marks, filing once and moves.
-#include <gtest/gtest.h>
+#include "vehicles/YObjectGrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/YMatrix34.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
 #include "vehicles/YEntity.h"
-#include "vehicles/YObjectGrid.h"
 
 namespace {
 

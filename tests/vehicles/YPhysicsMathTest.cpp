@@ -1,17 +1,17 @@
 #include "vehicles/YPhysicsMath.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 TEST(YPhysicsMath, FastInverseSqrtTable)
 {
     struct {
         float x;
-        float y;        // FastInverseSqrt(x), worked by hand from the bit pattern
-        float length;   // x * y
+        float y;       // FastInverseSqrt(x), worked by hand from the bit pattern
+        float length;  // x * y
     } rows[] = {
-        {1.0f, 1.0f, 1.0f},    // powers of 4 are exact
+        {1.0f, 1.0f, 1.0f},  // powers of 4 are exact
         {4.0f, 0.5f, 2.0f},
         {16.0f, 0.25f, 4.0f},
         {0.25f, 2.0f, 0.5f},

@@ -1,11 +1,11 @@
 #include "vehicles/YRigidBody.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
 #include "scene/YNodePool.h"
@@ -202,7 +202,7 @@ TEST(YRigidBody, RestTestThresholds)
     PhysicsTestHost host;
     struct {
         const char* name;
-        float disp;       // each component of the smoothed displacement
+        float disp;  // each component of the smoothed displacement
         float z;
         float sinceContact;
         uint32_t entityFlags;
@@ -347,8 +347,7 @@ TEST(YRigidBody, TerrainDamageNeedsMoreThanTheMinimum)
         float ownAverage;  // |linear average|, a power of 4 for an exact length
         float want;
     } rows[] = {
-        {16.0f, 1000.0f * (16.0f / 80) * 5e-6f - 0.001f},
-        {0.0625f, 0.0f},  // below the minimum: no damage
+        {16.0f, 1000.0f * (16.0f / 80) * 5e-6f - 0.001f}, {0.0625f, 0.0f},  // below the minimum: no damage
     };
     for (const auto& r : rows) {
         YRigidBody b(&host);

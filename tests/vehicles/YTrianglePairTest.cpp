@@ -1,12 +1,12 @@
 #include "vehicles/YTrianglePair.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/vehicles/PhysicsTestGeometry.h"
 
@@ -77,11 +77,7 @@ std::vector<Row> Rows()
          Tri({0.5f, -1, -1}, {0.5f, 3, -1}, {0.5f, -1, 3}, {-1, 0, 0}),
          3,
          {{0.5f, 0, 0}, {0.5f, 1, 0}, {0.5f, 0, 1}}},
-        {"coplanar, apart",
-         kFloor,
-         Tri({5, 5, 0}, {6, 5, 0}, {5, 6, 0}, {0, 0, -1}),
-         0,
-         {}},
+        {"coplanar, apart", kFloor, Tri({5, 5, 0}, {6, 5, 0}, {5, 6, 0}, {0, 0, -1}), 0, {}},
         // Degenerate input yields nothing.
         {"zero driving normal", Tri({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}), Wall(-2), 0, {}},
         {"zero reached normal", kFloor, Tri({0.5f, -2, -1}, {0.5f, 2, -1}, {0.5f, 0, 1}, {0, 0, 0}), 0, {}},
@@ -127,8 +123,8 @@ TEST(YTrianglePair, CrossingPointsLieOnBothPlanesWhateverTheWinding)
         ASSERT_EQ(got.count, 2);
         std::vector<P> pts;
         for (int i = 0; i < 2; ++i) {
-            EXPECT_NEAR(got.points[i][2], 0.0f, 1e-6f);     // on z = 0
-            EXPECT_NEAR(got.points[i][0], 0.5f, 1e-6f);     // on x = 0.5
+            EXPECT_NEAR(got.points[i][2], 0.0f, 1e-6f);  // on z = 0
+            EXPECT_NEAR(got.points[i][0], 0.5f, 1e-6f);  // on x = 0.5
             pts.push_back({got.points[i][0], got.points[i][1], got.points[i][2]});
         }
         std::sort(pts.begin(), pts.end(), [](const P& a, const P& b) { return a[1] < b[1]; });

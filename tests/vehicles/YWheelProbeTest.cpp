@@ -1,9 +1,9 @@
 #include "vehicles/YWheelProbe.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "scene/YLevelGrids.h"
 #include "scene/YNodePool.h"
@@ -200,12 +200,12 @@ TEST(YWheelProbeTest, QuadMissesLeaveTheWheelsInTheAir)
 TEST(YWheelProbeTest, ChoiceOfTheTwoProbes)
 {
     const struct {
-        float f1, n1;   // probe 1: fraction (negative: no hit), normal z
+        float f1, n1;  // probe 1: fraction (negative: no hit), normal z
         float f2, n2;
         uint8_t m1, m2;
         uint32_t flags1;
         bool contact;
-        float travel;   // after one step from travel 0.1 (Linear)
+        float travel;  // after one step from travel 0.1 (Linear)
         uint8_t material, kind;
         const char* what;
     } cases[] = {

@@ -1,8 +1,8 @@
 #include "vehicles/YWheel.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,13 +15,13 @@ TEST(YWheelTest, ExtendSuspensionByReactType)
         bool reached;
         float after;
     } cases[] = {
-        {wheel::kInstant, 0.0f, -0.4f, 3.0f, false, -0.4f},             // dropped at once, not a contact
-        {wheel::kLinear, 0.0f, -0.4f, 3.0f, false, -3.0f * dt},         // SPEED per second
-        {wheel::kLinear, -0.39f, -0.4f, 3.0f, true, -0.4f},             // reaches and stops at the target
+        {wheel::kInstant, 0.0f, -0.4f, 3.0f, false, -0.4f},                // dropped at once, not a contact
+        {wheel::kLinear, 0.0f, -0.4f, 3.0f, false, -3.0f * dt},            // SPEED per second
+        {wheel::kLinear, -0.39f, -0.4f, 3.0f, true, -0.4f},                // reaches and stops at the target
         {wheel::kAdaptively, 0.1f, -0.4f, 3.0f, false, 0.1f - 3.0f * dt},  // full rate at the top
         {wheel::kAdaptively, -0.4f + 0.01f, -0.4f, 3.0f, false,
-         -0.39f - 0.06f / 0.55f * 3.0f * dt},                            // slow near full extension
-        {3, 0.0f, -0.4f, 3.0f, false, 0.0f},                             // unknown types do nothing
+         -0.39f - 0.06f / 0.55f * 3.0f * dt},  // slow near full extension
+        {3, 0.0f, -0.4f, 3.0f, false, 0.0f},   // unknown types do nothing
     };
     for (const auto& c : cases) {
         float travel = c.travel;
@@ -42,12 +42,12 @@ TEST(YWheelTest, SpringAndDamper)
     const struct {
         float travel, previous, force;
     } cases[] = {
-        {-0.4f, -0.4f, 0.0f},                       // full extension: no spring
-        {0.1f, 0.1f, 600.0f},                       // at UP: stiff x W
-        {0.5f, 0.5f, 600.0f},                       // clamped above UP
-        {-0.15f, -0.15f, 300.0f},                   // half way
-        {-0.15f, -0.16f, 300.0f + 0.01f * 0.3f * W * 100},   // compressing
-        {-0.15f, -0.14f, 300.0f - 0.01f * 0.2f * W * 100},   // extending
+        {-0.4f, -0.4f, 0.0f},                                   // full extension: no spring
+        {0.1f, 0.1f, 600.0f},                                   // at UP: stiff x W
+        {0.5f, 0.5f, 600.0f},                                   // clamped above UP
+        {-0.15f, -0.15f, 300.0f},                               // half way
+        {-0.15f, -0.16f, 300.0f + 0.01f * 0.3f * W * 100},      // compressing
+        {-0.15f, -0.14f, 300.0f - 0.01f * 0.2f * W * 100},      // extending
         {-0.15f, -0.40f, 300.0f + 3.0f * dt * 0.3f * W * 100},  // a jump adds no more than the limit
         {-0.15f, 0.10f, 300.0f - 3.0f * dt * 0.2f * W * 100},
     };
@@ -87,12 +87,10 @@ TEST(YWheelTest, TorqueSplit)
         const bool* contact;
         float share[4];
     } cases[] = {
-        {0.5f, 1.0f, 0.0f, left, {0.5f, 0.0f, 0.5f, 0.0f}},
-        {0.5f, 1.0f, 1.0f, left, {1.0f, 0.0f, 1.0f, 0.0f}},
-        {0.5f, 0.0f, 1.0f, left, {0.5f, 0.0f, 0.5f, 0.0f}},
-        {0.5f, 1.0f, 0.5f, all, {0.25f, 0.25f, 0.25f, 0.25f}},
-        {1.0f, 1.0f, 0.5f, all, {0.0f, 0.0f, 0.5f, 0.5f}},  // rear drive
-        {1.0f, 1.0f, 0.5f, front, {0.0f, 0.0f, 0.5f, 0.5f}},  // grounded share 0: kept
+        {0.5f, 1.0f, 0.0f, left, {0.5f, 0.0f, 0.5f, 0.0f}},     {0.5f, 1.0f, 1.0f, left, {1.0f, 0.0f, 1.0f, 0.0f}},
+        {0.5f, 0.0f, 1.0f, left, {0.5f, 0.0f, 0.5f, 0.0f}},     {0.5f, 1.0f, 0.5f, all, {0.25f, 0.25f, 0.25f, 0.25f}},
+        {1.0f, 1.0f, 0.5f, all, {0.0f, 0.0f, 0.5f, 0.5f}},       // rear drive
+        {1.0f, 1.0f, 0.5f, front, {0.0f, 0.0f, 0.5f, 0.5f}},     // grounded share 0: kept
         {0.3f, 1.0f, 0.5f, none, {0.35f, 0.35f, 0.15f, 0.15f}},  // nobody down: base shares kept
     };
     for (const auto& c : cases) {

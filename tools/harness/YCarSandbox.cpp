@@ -23,7 +23,6 @@ bool YCarSandbox::Load(const std::string& dataDir, const std::string& levelName)
 
 YEffect* YCarSandbox::NewEffect(int32_t classId) { return NewCarEffect(classId, &sandbox.sceneHost, nullptr); }
 
-
 YRescuePoint* YCarSandbox::RescuePoints(int32_t& count)
 {
     count = static_cast<int32_t>(rescuePoints.points.size());

@@ -15,8 +15,8 @@
 
 #include "fx/YTerrainMaterials.h"
 #include "race/YItemLists.h"
-#include "tools/harness/YPhysicsSandbox.h"
 #include "race/YRescuePointList.h"
+#include "tools/harness/YPhysicsSandbox.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YCarParams.h"
@@ -78,7 +78,7 @@ public:
     YItemLists items{&sandbox.level, &sandbox.physics.gameTime, &sandbox.physics.appClock};
     YCarRules rules;
     YTerrainMaterials materials;
-    std::vector<YCar*> cars;  ///< owned by the race world
+    std::vector<YCar*> cars;        ///< owned by the race world
     YRescuePointList rescuePoints;  ///< rebuilt from the items on Load
     uint32_t seed = 1;              ///< the application's random sequence
 

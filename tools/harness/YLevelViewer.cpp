@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/YApp.h"
-#include "state/YAppKeys.h"
 #include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
@@ -24,13 +23,14 @@
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
-#include "tools/harness/YViewerDrive.h"
 #include "render/YRend.h"
 #include "render/YRendKeys.h"
-#include "scene/YSceneNode.h"
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
+#include "scene/YSceneNode.h"
 #include "scene/YView.h"
+#include "state/YAppKeys.h"
+#include "tools/harness/YViewerDrive.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {
@@ -122,7 +122,8 @@ const std::vector<LevelViewOption>& LevelViewOptionTable()
         {"-car", true, [](YLevelViewOptions& o, const char* v) { return o.car = v, !o.car.empty(); }},
         {"-variant", true, [](YLevelViewOptions& o, const char* v) { return o.variant = v, !o.variant.empty(); }},
         {"-script", true, [](YLevelViewOptions& o, const char* v) { return o.script = v, !o.script.empty(); }},
-        {"-shot-every", true, [](YLevelViewOptions& o, const char* v) { return ParseLong(v, 1, 1000000, o.shotEvery); }},
+        {"-shot-every", true,
+         [](YLevelViewOptions& o, const char* v) { return ParseLong(v, 1, 1000000, o.shotEvery); }},
         {"-cars", true,
          [](YLevelViewOptions& o, const char* v) {
              long n = 0;
@@ -338,8 +339,7 @@ bool YLevelViewer::Load()
         s.mission = &m_app.session.currentMission;
         s.tracks = &m_app.fx.tyreTracks;
         s.input = &m_app.input;
-        m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog,
-                                                 m_options.cars);
+        m_drive = std::make_unique<YViewerDrive>(s, m_options.car, m_options.script, m_options.poseLog, m_options.cars);
         // -camera holds the camera still; -drive-at moves the car's start.
         m_drive->fixedCamera = m_options.haveCamera;
         if (m_options.driveAt)
@@ -368,8 +368,8 @@ bool YLevelViewer::ChooseMission()
     for (int i = 0; i < m_app.session.missions.Count(); ++i) {
         // The mission catalogue holds mission descriptors only.
         const auto* m = static_cast<const YMissionDesc*>(m_app.session.missions.At(i));
-        const bool match = named ? CompareNoCase(m->name, m_options.mission.c_str()) == 0
-                                 : level >= 0 && IsLevelInList(*m, level, 0);
+        const bool match =
+            named ? CompareNoCase(m->name, m_options.mission.c_str()) == 0 : level >= 0 && IsLevelInList(*m, level, 0);
         if (match) {
             m_app.session.currentMission.CopyFrom(*m);
             return true;

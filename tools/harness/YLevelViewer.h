@@ -50,7 +50,7 @@ struct YLevelViewOptions {
     float explodeAt[3] = {};
     int explodeKind = 2;
     int explodeMaterial = 6;
-    bool wheel = false;    ///< -wheel x0,y0,x1,y1,z,speed,material: wheel effects along a line
+    bool wheel = false;       ///< -wheel x0,y0,x1,y1,z,speed,material: wheel effects along a line
     float wheelLine[6] = {};  ///< x0, y0, x1, y1, z, speed (units per second)
     int wheelMaterial = 0;
     bool contact = false;  ///< -contact x,y,z: a scraping contact every frame from frame 10
@@ -61,19 +61,19 @@ struct YLevelViewOptions {
     /// (implies -physics)
     std::vector<YPhysicsSandbox::Drop> drops;
     // Driving (YLevelViewer_drive.cpp).
-    bool drive = false;       ///< -drive: a car racing at the first start place
+    bool drive = false;           ///< -drive: a car racing at the first start place
     std::string car = "democar";  ///< -car NAME: the catalogue's car (or object) driven
-    std::string variant;      ///< -variant V: the level variant (the level's own by default)
-    std::string script;       ///< -script "accel 3; left 1; rescue; ...": drives on the fake clock
-    long shotEvery = 0;       ///< -shot-every N: a screenshot every N frames
-    std::string poseLog;      ///< -pose-log FILE: the car's pose per step
-    int cars = 1;             ///< -cars N: cars at the start places, the first driven (1..16)
-    bool driveAt = false;     ///< -drive-at x,y,yaw: the driven car's start (metres, degrees)
+    std::string variant;          ///< -variant V: the level variant (the level's own by default)
+    std::string script;           ///< -script "accel 3; left 1; rescue; ...": drives on the fake clock
+    long shotEvery = 0;           ///< -shot-every N: a screenshot every N frames
+    std::string poseLog;          ///< -pose-log FILE: the car's pose per step
+    int cars = 1;                 ///< -cars N: cars at the start places, the first driven (1..16)
+    bool driveAt = false;         ///< -drive-at x,y,yaw: the driven car's start (metres, degrees)
     float driveStart[3] = {};
     // Scene extras (YLevelViewer_extras.cpp).
-    bool meteo = false;    ///< -meteo RAIN,SNOW: overrides METEO_RAIN and METEO_SNOW
+    bool meteo = false;  ///< -meteo RAIN,SNOW: overrides METEO_RAIN and METEO_SNOW
     float meteoRain = 0.0f, meteoSnow = 0.0f;
-    bool skid = false;     ///< -skid x0,y0,x1,y1: a wheel mark dragged along the ground at full skid
+    bool skid = false;  ///< -skid x0,y0,x1,y1: a wheel mark dragged along the ground at full skid
     float skidLine[4] = {};
     /// -place NAME x,y,z,heading: an instance without physics (heading in
     /// degrees about z)

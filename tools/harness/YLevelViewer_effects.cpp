@@ -19,10 +19,7 @@ bool Finite(const float* v, int n)
     return true;
 }
 
-bool Material(int m)
-{
-    return m >= 0 && m < YTerrainMaterials::kCount;
-}
+bool Material(int m) { return m >= 0 && m < YTerrainMaterials::kCount; }
 
 }  // namespace
 
@@ -89,7 +86,7 @@ void YLevelViewer::RunEffectOptions(long index)
         float direction[3] = {0.0f, 0.0f, -1.0f};
         const float normal[3] = {0.0f, 0.0f, 1.0f};
         m_app.fx.effects.SpawnExplosion(m_options.explodeKind, direction, normal, m_options.explodeAt,
-                                     m_options.explodeMaterial, 1.0f);
+                                        m_options.explodeMaterial, 1.0f);
     }
     if (m_options.contact && index >= 10) {
         m_app.fx.effects.BeginContacts(1);

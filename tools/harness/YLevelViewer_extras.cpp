@@ -3,13 +3,14 @@
 // objects in the level without physics, -no-occluders lets the portals hide
 // nothing.
 
+#include "tools/harness/YLevelViewer.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/YApp.h"
-#include "tools/harness/YLevelViewer.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 // count in a line of canvas text at the top left, until the player view
 // brings the head-up display.
 
+#include "tools/harness/YLevelViewer.h"
+
 #include <cstdio>
 #include <string>
 
 #include "app/YApp.h"
-#include "tools/harness/YLevelViewer.h"
 #include "tools/harness/YViewerDrive.h"
 
 namespace {

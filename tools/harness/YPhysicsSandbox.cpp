@@ -15,8 +15,7 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 }  // namespace
 
-YPhysicsSandbox::YPhysicsSandbox()
-    : pool(&sceneHost, &registry), level(&sceneHost), physics(&level.Grids(), &level)
+YPhysicsSandbox::YPhysicsSandbox() : pool(&sceneHost, &registry), level(&sceneHost), physics(&level.Grids(), &level)
 {
     RegisterFxClasses(sceneHost.classes, nullptr);
     sceneHost.Attach(pool);

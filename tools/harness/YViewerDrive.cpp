@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/harness/YLevelViewer.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "input/YBindings.h"
 #include "input/YInput.h"
 #include "race/YCarEffects.h"
-#include "race/YItemLists.h"
 #include "race/YDefencePlaces.h"
+#include "race/YItemLists.h"
 #include "race/YItemNode.h"
 #include "race/YRaceWorld.h"
 #include "race/YWeaponWorld.h"
@@ -20,6 +19,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YView.h"
+#include "tools/harness/YLevelViewer.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 #include "vehicles/YDefenceKinds.h"
@@ -260,8 +260,7 @@ void YViewerDrive::StartWeapons()
 {
     // Armed cars, the level's turret and station places, turrets restored
     // ten seconds after their last hit.
-    m_weapons = std::make_unique<YWeaponWorld>(*m_app.world, *m_app.physics, *m_app.game, m_app.level,
-                                               m_app.effects);
+    m_weapons = std::make_unique<YWeaponWorld>(*m_app.world, *m_app.physics, *m_app.game, m_app.level, m_app.effects);
     if (m_app.seed)
         m_weapons->seed = *m_app.seed;
     m_weapons->mission.carWithGuns = 1.0f;
@@ -405,7 +404,6 @@ void YViewerDrive::TakeIntoLevel(YSceneNode& node, bool hide)
 void YViewerDrive::RemoveFromLevel(YSceneNode& node) { m_app.level->RemoveNode(&node); }
 
 YEffect* YViewerDrive::NewEffect(int32_t classId) { return NewCarEffect(classId, m_app.scene, m_app.effects); }
-
 
 void YViewerDrive::PickForceDevice(YCar& car)
 {

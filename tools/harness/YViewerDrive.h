@@ -37,18 +37,18 @@ class YWeaponWorld;
 struct YDriveServices {
     YLevel* level = nullptr;
     YRaceWorld* world = nullptr;
-    YPhysicsHost* physics = nullptr;    ///< the cars' body host
+    YPhysicsHost* physics = nullptr;  ///< the cars' body host
     YSceneHost* scene = nullptr;
     YEffectsManager* effects = nullptr;
     YTerrainMaterials* materials = nullptr;
     const YGameParams* game = nullptr;
     YItemLists* items = nullptr;
-    uint32_t* seed = nullptr;           ///< the application's random seed
-    float* gameTime = nullptr;          ///< the application's game time, set per step
-    YBindings* bindings = nullptr;      ///< loaded from the configuration for the keyboard
+    uint32_t* seed = nullptr;               ///< the application's random seed
+    float* gameTime = nullptr;              ///< the application's game time, set per step
+    YBindings* bindings = nullptr;          ///< loaded from the configuration for the keyboard
     const YMissionDesc* mission = nullptr;  ///< the mission read; null: every weapon on
-    YTyreTracks* tracks = nullptr;      ///< the level's tyre tracks; null: no marks
-    YInput* input = nullptr;            ///< force feedback to its first usable device; null: none
+    YTyreTracks* tracks = nullptr;          ///< the level's tyre tracks; null: no marks
+    YInput* input = nullptr;                ///< force feedback to its first usable device; null: none
 };
 
 /// A timed list of commands "accel 3; left 1; rescue; ...": each holds for

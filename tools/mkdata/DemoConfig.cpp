@@ -1,8 +1,11 @@
 #include "tools/mkdata/DemoConfig.h"
 
-#include "state/YAppKeys.h"
+#include <cstdio>
+#include <functional>
+
 #include "core/YConfig.h"
 #include "platform/PlatFile.h"
+#include "state/YAppKeys.h"
 #include "tools/mkdata/banks/DemoCameras.h"
 #include "tools/mkdata/objects/DemoCarExtras.h"
 #include "tools/mkdata/objects/DemoCars.h"
@@ -12,9 +15,6 @@
 #include "tools/mkdata/race/DemoTriggers.h"
 #include "tools/mkdata/race/DemoWeapons.h"
 #include "tools/mkdata/routes/DemoAi.h"
-
-#include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -62,39 +62,49 @@ bool WriteDemoConfig(const std::string& dir)
         Write(c, appkeys::kLoaderAutoClose, 0);
         Write(c, appkeys::kCommandLine, "");
     });
-    ok = WriteFile(dir, "level.yi", [](YConfig& c) {
-        FillDemoLevelConfig(c);
-        FillDemoRaceLevels(c);
-        FillDemoRaceSetupLevelRows(c);
-    }) && ok;
+    ok = WriteFile(dir, "level.yi",
+                   [](YConfig& c) {
+                       FillDemoLevelConfig(c);
+                       FillDemoRaceLevels(c);
+                       FillDemoRaceSetupLevelRows(c);
+                   }) &&
+         ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
     ok = WriteFile(dir, "material.yi", FillDemoMaterialSounds) && ok;
-    ok = WriteFile(dir, "mission.yi", [](YConfig& c) {
-        FillDemoMissionConfig(c);
-        FillDemoRaceSetupMissions(c);
-        FillDemoRaceMissions(c);
-        c.SetString2("mission", "text", "title", "Missions");
-    }) && ok;
-    ok = WriteFile(dir, "menu.yi", [](YConfig& c) {
-        for (const appkeys::MenuColorKey& k : appkeys::kMenuColors)
-            c.WriteColorAt(c.OpenSection("menu", 1), k.key, YColor3{k.b, k.g, k.r});
-    }) && ok;
-    ok = WriteFile(dir, "rend.yi", [](YConfig& c) {
-        Write(c, appkeys::kDisplayWidth, 640);
-        Write(c, appkeys::kDisplayHeight, 480);
-        Write(c, appkeys::kHighPriority, 0);
-        c.SetString("text", "ytx", "$(dir)\\text\\db.ytx");
-        // What runs at full rate on a software renderer (bench_gl): eightfold
-        // anisotropic filtering and four samples each cost it 30-60 % of the
-        // frame rate, two samples up to half of it.
-        Write(c, rendkeys::kAntialias, 0);
-        Write(c, rendkeys::kAnisotropic, 1.0f);
-    }) && ok;
-    ok = WriteFile(dir, "game.yi", [](YConfig& c) {
-        FillDemoGameRows(c);
-        FillGameSection(c);
-        FillWeaponGameRows(c);
-    }) && ok;
+    ok = WriteFile(dir, "mission.yi",
+                   [](YConfig& c) {
+                       FillDemoMissionConfig(c);
+                       FillDemoRaceSetupMissions(c);
+                       FillDemoRaceMissions(c);
+                       c.SetString2("mission", "text", "title", "Missions");
+                   }) &&
+         ok;
+    ok = WriteFile(dir, "menu.yi",
+                   [](YConfig& c) {
+                       for (const appkeys::MenuColorKey& k : appkeys::kMenuColors)
+                           c.WriteColorAt(c.OpenSection("menu", 1), k.key, YColor3{k.b, k.g, k.r});
+                   }) &&
+         ok;
+    ok = WriteFile(dir, "rend.yi",
+                   [](YConfig& c) {
+                       Write(c, appkeys::kDisplayWidth, 640);
+                       Write(c, appkeys::kDisplayHeight, 480);
+                       Write(c, appkeys::kHighPriority, 0);
+                       c.SetString("text", "ytx", "$(dir)\\text\\db.ytx");
+                       // What runs at full rate on a software renderer (bench_gl): eightfold
+                       // anisotropic filtering and four samples each cost it 30-60 % of the
+                       // frame rate, two samples up to half of it.
+                       Write(c, rendkeys::kAntialias, 0);
+                       Write(c, rendkeys::kAnisotropic, 1.0f);
+                   }) &&
+         ok;
+    ok = WriteFile(dir, "game.yi",
+                   [](YConfig& c) {
+                       FillDemoGameRows(c);
+                       FillGameSection(c);
+                       FillWeaponGameRows(c);
+                   }) &&
+         ok;
     ok = WriteFile(dir, "ai.yi", FillDemoAiConfig) && ok;
     ok = WriteFile(dir, "cam.yi", FillDemoCameras) && ok;
     return ok && WriteSnapshot(dir);

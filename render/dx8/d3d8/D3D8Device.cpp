@@ -1,14 +1,13 @@
 // The device: creation and reset, the frame, states with their documented
 // defaults, the recorder's log and mirror.
 
-#include "render/dx8/d3d8/D3D8.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
+#include "render/dx8/d3d8/D3D8.h"
 #include "render/dx8/d3d8/D3D8DeviceGL.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
 
@@ -74,19 +73,16 @@ HRESULT IDirect3DDevice8::Start(const D3DPRESENT_PARAMETERS& in)
     m_d3d->GetAdapterDisplayMode(m_adapter, &desktop);
     if (p.Windowed && p.BackBufferFormat == D3DFMT_UNKNOWN)
         p.BackBufferFormat = desktop.Format;
-    if (Failed(m_d3d->CheckDeviceType(m_adapter, D3DDEVTYPE_HAL, p.BackBufferFormat, p.BackBufferFormat,
-                                      p.Windowed)))
+    if (Failed(m_d3d->CheckDeviceType(m_adapter, D3DDEVTYPE_HAL, p.BackBufferFormat, p.BackBufferFormat, p.Windowed)))
         return D3DERR_NOTAVAILABLE;
-    if (p.EnableAutoDepthStencil &&
-        Failed(m_d3d->CheckDepthStencilMatch(m_adapter, D3DDEVTYPE_HAL, p.BackBufferFormat, p.BackBufferFormat,
-                                             p.AutoDepthStencilFormat)))
+    if (p.EnableAutoDepthStencil && Failed(m_d3d->CheckDepthStencilMatch(m_adapter, D3DDEVTYPE_HAL, p.BackBufferFormat,
+                                                                         p.BackBufferFormat, p.AutoDepthStencilFormat)))
         return D3DERR_NOTAVAILABLE;
     if (Failed(m_d3d->CheckDeviceMultiSampleType(m_adapter, D3DDEVTYPE_HAL, p.BackBufferFormat, p.Windowed,
                                                  p.MultiSampleType)))
         return D3DERR_NOTAVAILABLE;
     // Multisampling needs the discard swap effect; at most 3 back buffers.
-    if ((p.MultiSampleType != D3DMULTISAMPLE_NONE && p.SwapEffect != D3DSWAPEFFECT_DISCARD) ||
-        p.BackBufferCount > 3)
+    if ((p.MultiSampleType != D3DMULTISAMPLE_NONE && p.SwapEffect != D3DSWAPEFFECT_DISCARD) || p.BackBufferCount > 3)
         return D3DERR_INVALIDCALL;
     if (p.BackBufferCount == 0)
         p.BackBufferCount = 1;
@@ -113,7 +109,7 @@ HRESULT IDirect3DDevice8::Start(const D3DPRESENT_PARAMETERS& in)
             mode.height = static_cast<int>(p.BackBufferHeight);
             mode.bitsPerPixel = p.BackBufferFormat == D3DFMT_R5G6B5     ? 16
                                 : p.BackBufferFormat == D3DFMT_X1R5G5B5 ? 15
-                                                                         : 32;
+                                                                        : 32;
             if (!plat::EnterFullScreen(m_window, mode)) {
                 // Let the display pick the bits for that size.
                 mode.bitsPerPixel = 0;
@@ -269,10 +265,7 @@ HRESULT IDirect3DDevice8::TestCooperativeLevel()
     return hr;
 }
 
-UINT IDirect3DDevice8::GetAvailableTextureMem()
-{
-    return 256u << 20;
-}
+UINT IDirect3DDevice8::GetAvailableTextureMem() { return 256u << 20; }
 
 HRESULT IDirect3DDevice8::ResourceManagerDiscardBytes(DWORD bytes)
 {
@@ -300,8 +293,9 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params)
 {
     D3D8Recorder& rec = LayerRecorder();
     const auto log = [&](HRESULT hr) {
-        rec.Log(Call::Reset, {params ? params->BackBufferWidth : 0u, params ? params->BackBufferHeight : 0u,
-                              params ? static_cast<uint32_t>(params->Windowed) : 0u},
+        rec.Log(Call::Reset,
+                {params ? params->BackBufferWidth : 0u, params ? params->BackBufferHeight : 0u,
+                 params ? static_cast<uint32_t>(params->Windowed) : 0u},
                 hr);
         return hr;
     };
@@ -396,8 +390,10 @@ HRESULT IDirect3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m
 {
     if (!matrix)
         return D3DERR_INVALIDCALL;
-    *matrix = state == D3DTS_WORLD ? m_world : state == D3DTS_VIEW ? m_view : state == D3DTS_PROJECTION ? m_projection
-                                                                                                          : Identity();
+    *matrix = state == D3DTS_WORLD        ? m_world
+              : state == D3DTS_VIEW       ? m_view
+              : state == D3DTS_PROJECTION ? m_projection
+                                          : Identity();
     return D3D_OK;
 }
 

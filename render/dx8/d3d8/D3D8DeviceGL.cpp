@@ -258,7 +258,7 @@ std::string VertexShaderSource(const ProgramKey& key)
          "layout(location = 5) in vec2 aTex2;\n"
          "uniform mat4 uMvp;\n"
          "uniform mat4 uWorldView;\n"
-         "uniform vec2 uPixel;\n"     // one pixel in clip units: the half-pixel offset
+         "uniform vec2 uPixel;\n"      // one pixel in clip units: the half-pixel offset
          "uniform float uDepthFix;\n"  // 1 when GL's clip depth is -1..1
          "out vec4 vDiffuse;\n"
          "out vec2 vTex[3];\n"
@@ -306,9 +306,9 @@ std::string FragmentShaderSource(const ProgramKey& key)
         else
             s << "  vec4 t" << i << " = vec4(1.0);\n";  // no texture: the stage sees white
         const std::string c = Op(st[0], Arg(st[1], si, false), Arg(st[2], si, false), "vec3", si);
-        const std::string a = st[3] == D3DTOP_DISABLE ? std::string("cur.a")
-                                                      : Op(st[3], Arg(st[4], si, true), Arg(st[5], si, true),
-                                                           "float", si);
+        const std::string a = st[3] == D3DTOP_DISABLE
+                                  ? std::string("cur.a")
+                                  : Op(st[3], Arg(st[4], si, true), Arg(st[5], si, true), "float", si);
         s << "  { vec3 c = " << c << "; float a = " << a << "; cur = vec4(c, a); }\n";
     }
     if (key.alphaFunc)

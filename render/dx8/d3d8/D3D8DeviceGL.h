@@ -4,25 +4,25 @@
 // the last presented image, the vertex-array object, one sampler per stage,
 // and the generated programs of the stage cascade by their key.
 
-#include "platform/PlatGL.h"
-#include "platform/PlatGLModern.h"
-#include "render/dx8/d3d8/D3D8Types.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/PlatGL.h"
+#include "platform/PlatGLModern.h"
+#include "render/dx8/d3d8/D3D8Types.h"
 
 namespace d3d8 {
 
 /// What selects a program: the vertex inputs, the stage cascade, alpha test
 /// and fog.
 struct ProgramKey {
-    uint32_t inputs = 0;  ///< bit 0 diffuse, bits 1-3 texture coordinate sets 0-2
-    uint32_t stages = 0;  ///< active stages before the first disabled one
+    uint32_t inputs = 0;                 ///< bit 0 diffuse, bits 1-3 texture coordinate sets 0-2
+    uint32_t stages = 0;                 ///< active stages before the first disabled one
     uint32_t stage[kMaxStages][8] = {};  ///< colour op and args, alpha op and args, coordinate index, texture bound
-    uint32_t alphaFunc = 0;  ///< 0 without the alpha test
-    uint32_t fogMode = 0;    ///< D3DFOG_*, 0 without fog
+    uint32_t alphaFunc = 0;              ///< 0 without the alpha test
+    uint32_t fogMode = 0;                ///< D3DFOG_*, 0 without fog
     uint32_t rangeFog = 0;
     bool operator<(const ProgramKey& o) const;
 };

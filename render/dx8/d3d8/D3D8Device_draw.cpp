@@ -1,14 +1,13 @@
 // The device's drawing: states applied to GL at each draw, the program of
 // the stage cascade, the vertex streams, clears, Present and the read-back.
 
-#include "render/dx8/d3d8/D3D8.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "platform/PlatGL.h"
+#include "render/dx8/d3d8/D3D8.h"
 #include "render/dx8/d3d8/D3D8DeviceGL.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
 
@@ -20,7 +19,7 @@ namespace {
 
 GLenum GLCompare(DWORD f)
 {
-    static const GLenum kFuncs[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+    static const GLenum kFuncs[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return f < 9 ? kFuncs[f] : GL_ALWAYS;
 }
@@ -199,7 +198,7 @@ void IDirect3DDevice8::ApplyDrawStates()
     }
     gl.glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                                                 : GL_FILL);
+                                                                                : GL_FILL);
     constexpr GLenum kOffsetFill = 0x8037;
     constexpr GLenum kOffsetLine = 0x2A02;
     const bool bias = rs[D3DRS_ZBIAS] != 0;
@@ -314,14 +313,15 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
             else
                 minf = linMin ? 0x2703 : 0x2702;  // linear / nearest, mipmap linear
             d.ext.glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minf);
-            d.ext.glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER,
-                                      static_cast<GLint>(ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR
-                                                                                                 : GL_NEAREST));
+            d.ext.glSamplerParameteri(
+                sm, GL_TEXTURE_MAG_FILTER,
+                static_cast<GLint>(ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST));
             d.ext.glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, AddressMode(ts[D3DTSS_ADDRESSU]));
             d.ext.glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, AddressMode(ts[D3DTSS_ADDRESSV]));
             d.ext.glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, BitsFloat(ts[D3DTSS_MIPMAPLODBIAS]));
             d.ext.glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
-            const bool aniso = ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ts[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+            const bool aniso =
+                ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ts[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
             d.ext.glSamplerParameterf(sm, GL_TEXTURE_MAX_ANISOTROPY,
                                       aniso ? static_cast<float>(std::clamp<DWORD>(ts[D3DTSS_MAXANISOTROPY], 1, 16))
                                             : 1.0f);
@@ -384,8 +384,8 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
-                                               UINT startIndex, UINT primitiveCount)
+HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                               UINT primitiveCount)
 {
     D3D8Recorder& rec = LayerRecorder();
     const UINT indices = VertexCount(type, primitiveCount);

@@ -1,9 +1,9 @@
 // Texture formats of the layer: sizes and the conversion of every format of
 // the support set into the R, G, B, A bytes the GL texture holds.
 
-#include "render/dx8/d3d8/D3D8.h"
-
 #include <algorithm>
+
+#include "render/dx8/d3d8/D3D8.h"
 
 namespace d3d8 {
 
@@ -39,10 +39,7 @@ void Put(uint8_t* out, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     out[3] = a;
 }
 
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 /// The four colours of a DXT colour block; opaque-or-transparent mode when
 /// c0 <= c1 and the block may have it (DXT1).
@@ -155,10 +152,7 @@ bool IsCompressed(D3DFORMAT format)
            format == D3DFMT_DXT5;
 }
 
-UINT BlockBytes(D3DFORMAT format)
-{
-    return format == D3DFMT_DXT1 ? 8 : IsCompressed(format) ? 16 : 0;
-}
+UINT BlockBytes(D3DFORMAT format) { return format == D3DFMT_DXT1 ? 8 : IsCompressed(format) ? 16 : 0; }
 
 bool LayerTextureFormat(D3DFORMAT format)
 {
@@ -257,8 +251,7 @@ bool ConvertToRGBA(D3DFORMAT format, const uint8_t* src, int pitch, UINT width, 
             }
             case D3DFMT_A8R3G3B2: {
                 const uint16_t v = Read16(row + x * 2);
-                Put(out, Widen((v >> 5) & 7, 3), Widen((v >> 2) & 7, 3), Widen(v & 3, 2),
-                    static_cast<uint8_t>(v >> 8));
+                Put(out, Widen((v >> 5) & 7, 3), Widen((v >> 2) & 7, 3), Widen(v & 3, 2), static_cast<uint8_t>(v >> 8));
                 break;
             }
             case D3DFMT_A8:

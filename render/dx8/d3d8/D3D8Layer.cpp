@@ -8,12 +8,39 @@ namespace d3d8 {
 const char* CallName(Call call)
 {
     static const char* const kNames[] = {
-        "CreateDevice", "TestCooperativeLevel", "Reset", "BeginScene", "EndScene", "Present", "Clear",
-        "SetViewport", "SetTransform", "SetRenderState", "SetTextureStageState", "SetTexture", "SetStreamSource",
-        "SetIndices", "SetVertexShader", "CreateVertexShader", "DeleteVertexShader", "CreateVertexBuffer",
-        "CreateIndexBuffer", "CreateTexture", "LockVertexBuffer", "UnlockVertexBuffer", "LockIndexBuffer",
-        "UnlockIndexBuffer", "LockRect", "UnlockRect", "DrawPrimitive", "DrawIndexedPrimitive", "SetGammaRamp",
-        "SetPaletteEntries", "SetCurrentTexturePalette", "ResourceManagerDiscardBytes", "ReleaseDevice",
+        "CreateDevice",
+        "TestCooperativeLevel",
+        "Reset",
+        "BeginScene",
+        "EndScene",
+        "Present",
+        "Clear",
+        "SetViewport",
+        "SetTransform",
+        "SetRenderState",
+        "SetTextureStageState",
+        "SetTexture",
+        "SetStreamSource",
+        "SetIndices",
+        "SetVertexShader",
+        "CreateVertexShader",
+        "DeleteVertexShader",
+        "CreateVertexBuffer",
+        "CreateIndexBuffer",
+        "CreateTexture",
+        "LockVertexBuffer",
+        "UnlockVertexBuffer",
+        "LockIndexBuffer",
+        "UnlockIndexBuffer",
+        "LockRect",
+        "UnlockRect",
+        "DrawPrimitive",
+        "DrawIndexedPrimitive",
+        "SetGammaRamp",
+        "SetPaletteEntries",
+        "SetCurrentTexturePalette",
+        "ResourceManagerDiscardBytes",
+        "ReleaseDevice",
     };
     const auto i = static_cast<size_t>(call);
     return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
@@ -38,10 +65,7 @@ void D3D8Recorder::Log(Call call, std::initializer_list<uint32_t> args, HRESULT 
     m_calls.push_back(r);
 }
 
-void D3D8Recorder::Warn(std::string text)
-{
-    m_warnings.push_back(std::move(text));
-}
+void D3D8Recorder::Warn(std::string text) { m_warnings.push_back(std::move(text)); }
 
 std::vector<CallRecord> D3D8Recorder::Of(Call call) const
 {

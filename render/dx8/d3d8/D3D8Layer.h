@@ -12,13 +12,13 @@
 // Without a drawing context (report.drawing false) a device records and
 // mirrors but draws nothing: the null twin the call-level tests use.
 
-#include "render/dx8/d3d8/D3D8Types.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "render/dx8/d3d8/D3D8Types.h"
 
 namespace d3d8 {
 

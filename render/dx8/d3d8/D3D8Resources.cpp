@@ -1,11 +1,10 @@
 // Resources of a device: vertex and index buffers with their lock semantics,
 // textures with their levels and surfaces.
 
-#include "render/dx8/d3d8/D3D8.h"
-
 #include <algorithm>
 #include <string>
 
+#include "render/dx8/d3d8/D3D8.h"
 #include "render/dx8/d3d8/D3D8DeviceGL.h"
 #include "render/dx8/d3d8/D3D8Layer.h"
 
@@ -51,8 +50,7 @@ UINT D3DResource::Release()
 
 D3DBuffer::D3DBuffer(IDirect3DDevice8* device, UINT length, DWORD usage, D3DPOOL pool, bool index)
     : D3DResource(device, pool), m_shadow(length), m_usage(usage), m_index(index), m_dirtyHi(length)
-{
-}
+{}
 
 void D3DBuffer::DropGL()
 {
@@ -137,8 +135,7 @@ uint32_t D3DBuffer::GLBuffer(DeviceGL* gl, uint32_t target)
 IDirect3DVertexBuffer8::IDirect3DVertexBuffer8(IDirect3DDevice8* device, UINT length, DWORD usage, DWORD fvf,
                                                D3DPOOL pool)
     : D3DBuffer(device, length, usage, pool, false), m_fvf(fvf)
-{
-}
+{}
 
 HRESULT IDirect3DVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
@@ -151,8 +148,7 @@ HRESULT IDirect3DVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 IDirect3DIndexBuffer8::IDirect3DIndexBuffer8(IDirect3DDevice8* device, UINT length, DWORD usage, D3DFORMAT format,
                                              D3DPOOL pool)
     : D3DBuffer(device, length, usage, pool, true), m_format(format)
-{
-}
+{}
 
 HRESULT IDirect3DIndexBuffer8::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
@@ -200,10 +196,7 @@ int RowPitch(D3DFORMAT format, UINT width)
     return static_cast<int>(width * FormatBytes(format));
 }
 
-UINT Rows(D3DFORMAT format, UINT height)
-{
-    return IsCompressed(format) ? std::max(1u, (height + 3) / 4) : height;
-}
+UINT Rows(D3DFORMAT format, UINT height) { return IsCompressed(format) ? std::max(1u, (height + 3) / 4) : height; }
 
 }  // namespace
 
@@ -240,8 +233,9 @@ HRESULT IDirect3DTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
     if (!desc || level >= m_levels.size())
         return D3DERR_INVALIDCALL;
     const Level& l = m_levels[level];
-    *desc = D3DSURFACE_DESC{m_format, D3DRTYPE_SURFACE, m_usage, Pool(), static_cast<UINT>(l.bits.size()),
-                            D3DMULTISAMPLE_NONE, l.width, l.height};
+    *desc = D3DSURFACE_DESC{
+        m_format, D3DRTYPE_SURFACE, m_usage, Pool(), static_cast<UINT>(l.bits.size()), D3DMULTISAMPLE_NONE,
+        l.width,  l.height};
     return D3D_OK;
 }
 
@@ -265,8 +259,7 @@ HRESULT IDirect3DTexture8::LockRect(UINT level, D3DLOCKED_RECT* locked, const RE
     UINT y = 0;
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<int32_t>(l.width) ||
-            rect->bottom > static_cast<int32_t>(l.height) || rect->left >= rect->right ||
-            rect->top >= rect->bottom) {
+            rect->bottom > static_cast<int32_t>(l.height) || rect->left >= rect->right || rect->top >= rect->bottom) {
             rec.Log(Call::LockRect, {Id(), level, flags}, D3DERR_INVALIDCALL);
             return D3DERR_INVALIDCALL;
         }
@@ -365,24 +358,15 @@ IDirect3DSurface8::IDirect3DSurface8(IDirect3DTexture8* texture, UINT level)
     m_texture->AddRef();
 }
 
-IDirect3DSurface8::~IDirect3DSurface8()
-{
-    m_texture->Release();
-}
+IDirect3DSurface8::~IDirect3DSurface8() { m_texture->Release(); }
 
-HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc)
-{
-    return m_texture->GetLevelDesc(m_level, desc);
-}
+HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc) { return m_texture->GetLevelDesc(m_level, desc); }
 
 HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     return m_texture->LockRect(m_level, locked, rect, flags);
 }
 
-HRESULT IDirect3DSurface8::UnlockRect()
-{
-    return m_texture->UnlockRect(m_level);
-}
+HRESULT IDirect3DSurface8::UnlockRect() { return m_texture->UnlockRect(m_level); }
 
 }  // namespace d3d8

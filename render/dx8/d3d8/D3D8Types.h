@@ -20,10 +20,7 @@ using WORD = uint16_t;
 /// The window a device draws into (the focus and device window's role).
 using HWND = SDL_Window*;
 
-constexpr HRESULT MakeD3DHResult(uint32_t code)
-{
-    return static_cast<HRESULT>(0x88760000u | code);
-}
+constexpr HRESULT MakeD3DHResult(uint32_t code) { return static_cast<HRESULT>(0x88760000u | code); }
 
 // ---- Result codes ----
 constexpr HRESULT D3D_OK = 0;

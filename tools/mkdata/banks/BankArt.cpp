@@ -136,9 +136,7 @@ void Blend(PixmapImage& img, int x, int y, uint32_t c)
         d = 0;
         return;
     }
-    auto mix = [&](int shift) {
-        return (Channel(c, shift) * sa + Channel(d, shift) * da * (255 - sa) / 255) / oa;
-    };
+    auto mix = [&](int shift) { return (Channel(c, shift) * sa + Channel(d, shift) * da * (255 - sa) / 255) / oa; };
     d = Argb(oa, mix(16), mix(8), mix(0));
 }
 

@@ -13,10 +13,7 @@
 
 namespace {
 
-void Append(std::vector<uint8_t>& out, const uint8_t* p, size_t n)
-{
-    out.insert(out.end(), p, p + n);
-}
+void Append(std::vector<uint8_t>& out, const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
 
 void Append16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -25,10 +22,7 @@ void Append16(std::vector<uint8_t>& out, uint16_t v)
     Append(out, b, 2);
 }
 
-void Pad(std::vector<uint8_t>& out, size_t n)
-{
-    out.insert(out.end(), n, 0);
-}
+void Pad(std::vector<uint8_t>& out, size_t n) { out.insert(out.end(), n, 0); }
 
 /// The size of a stored record once decoded to target, or 0 when it does
 /// not decode.
@@ -187,10 +181,7 @@ std::vector<uint8_t> GraphicsBankWriter::Build() const
     return out;
 }
 
-bool GraphicsBankWriter::Write(const std::string& path) const
-{
-    return WriteBankFile(path, Build());
-}
+bool GraphicsBankWriter::Write(const std::string& path) const { return WriteBankFile(path, Build()); }
 
 // ---- Sound-effect banks ------------------------------------------------------------
 
@@ -230,10 +221,7 @@ std::vector<uint8_t> WaveBankWriter::Build() const
     return out;
 }
 
-bool WaveBankWriter::Write(const std::string& path) const
-{
-    return WriteBankFile(path, Build());
-}
+bool WaveBankWriter::Write(const std::string& path) const { return WriteBankFile(path, Build()); }
 
 // ---- Music banks -------------------------------------------------------------------
 
@@ -270,10 +258,7 @@ std::vector<uint8_t> MusicBankWriter::Build() const
     return out;
 }
 
-bool MusicBankWriter::Write(const std::string& path) const
-{
-    return WriteBankFile(path, Build());
-}
+bool MusicBankWriter::Write(const std::string& path) const { return WriteBankFile(path, Build()); }
 
 std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& pcm, int bitRate)
 {

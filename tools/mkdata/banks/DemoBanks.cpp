@@ -28,9 +28,9 @@ constexpr int32_t kMenuSetBase = 3100;      // Set 3101 menu art, 3102-3125 pict
 constexpr int32_t kMenuArtPixmap = 3100;    // Pixmaps 3100-3145 frames, 3146-3150 animations
 constexpr int32_t kPicturePixmap = 3151;    // picture k is Pixmap 3151 + k of Set 3102 + k
 constexpr int kPictureCount = 24;
-constexpr int32_t kFontBase = 319;          // fonts 320, 321, 322
+constexpr int32_t kFontBase = 319;  // fonts 320, 321, 322
 constexpr uint16_t kColourPalette = 1;
-constexpr uint16_t kGreyPalette = 2;        // palettes 3, 4 and 5: one grey palette per font
+constexpr uint16_t kGreyPalette = 2;  // palettes 3, 4 and 5: one grey palette per font
 
 constexpr int32_t kSplashMetaSetBase = 2199;  // MetaSets 2200, 2201, 2202
 constexpr int32_t kSplashSetBase = 2200;      // Sets 2201, 2202
@@ -90,8 +90,27 @@ std::vector<uint8_t> RawAlphaImage(const PixmapIndexed& img)
 }
 
 enum class Style {
-    Panel, Button, Bar, Marker, Arrow, Frame, Needle, Pointer, Picture, Shadow, Dial, Tile, Blip,
-    Cluster, RevBar, LevelBar, Glass, MarkAbove, MarkBelow, OpponentArrow, Field
+    Panel,
+    Button,
+    Bar,
+    Marker,
+    Arrow,
+    Frame,
+    Needle,
+    Pointer,
+    Picture,
+    Shadow,
+    Dial,
+    Tile,
+    Blip,
+    Cluster,
+    RevBar,
+    LevelBar,
+    Glass,
+    MarkAbove,
+    MarkBelow,
+    OpponentArrow,
+    Field
 };
 
 struct ArtItem {
@@ -101,8 +120,8 @@ struct ArtItem {
     uint32_t colour;
     const char* label;
     PixmapEncoding encoding;
-    int frames;        // animations only (numbers >= 3126); frames are its states
-    int indexed = 0;   // 1 raw with an alpha image, 2 runs, 3 grey runs
+    int frames;       // animations only (numbers >= 3126); frames are its states
+    int indexed = 0;  // 1 raw with an alpha image, 2 runs, 3 grey runs
 };
 
 // ---- Race display art ------------------------------------------------------------
@@ -132,8 +151,8 @@ void Ring(PixmapImage& img, float cx, float cy, float radius, float width, uint3
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
-            const float cover = std::clamp(width * 0.5f - std::fabs(std::sqrt(dx * dx + dy * dy) - radius) + 0.5f,
-                                           0.0f, 1.0f);
+            const float cover =
+                std::clamp(width * 0.5f - std::fabs(std::sqrt(dx * dx + dy * dy) - radius) + 0.5f, 0.0f, 1.0f);
             if (cover > 0.0f)
                 art::Blend(img, x, y, (uint32_t(float(c >> 24) * cover) << 24) | (c & 0xFFFFFF));
         }
@@ -160,9 +179,9 @@ constexpr float kDialX = 78.0f, kDialY = 82.0f;
 struct Box {
     int x0, y0, x1, y1;
 };
-constexpr Box kRevBox{135, 30, 235, 99};      // 100 x 69, filled from the bottom
-constexpr Box kTurboBox{156, 108, 329, 126};  // 173 wide
-constexpr Box kHealthBox{145, 132, 329, 153}; // 184 wide
+constexpr Box kRevBox{135, 30, 235, 99};       // 100 x 69, filled from the bottom
+constexpr Box kTurboBox{156, 108, 329, 126};   // 173 wide
+constexpr Box kHealthBox{145, 132, 329, 153};  // 184 wide
 constexpr Box kGearBox{60, 126, 93, 145};
 
 /// The needle's direction on the dial for a speed of k of the dial's full
@@ -180,12 +199,13 @@ void PaintCluster(PixmapImage& img)
     const uint32_t rim = Rgb(96, 108, 124, 235), face = Rgb(22, 28, 36, 215), body = Rgb(30, 36, 46, 205);
     const uint32_t trough = Rgb(6, 8, 10, 235), edge = Rgb(150, 160, 175, 220);
     // The body behind the bars, with rounded right corners, and the dial.
-    Shape(img,
-          [](float x, float y) {
-              const float cx = std::max(x - 322.0f, 0.0f), cy = std::max(std::fabs(y - 92.0f) - 62.0f, 0.0f);
-              return x >= 90.0f && y >= 22.0f && y <= 162.0f && cx * cx + cy * cy <= 64.0f;
-          },
-          body, 0);
+    Shape(
+        img,
+        [](float x, float y) {
+            const float cx = std::max(x - 322.0f, 0.0f), cy = std::max(std::fabs(y - 92.0f) - 62.0f, 0.0f);
+            return x >= 90.0f && y >= 22.0f && y <= 162.0f && cx * cx + cy * cy <= 64.0f;
+        },
+        body, 0);
     FillRect(img, 90, 22, 322, 23, edge);
     FillCircle(img, kDialX, kDialY, 78.0f, rim);
     FillCircle(img, kDialX, kDialY, 75.0f, face);
@@ -257,8 +277,8 @@ void PaintLevelBar(PixmapImage& img, uint32_t colour)
     for (int y = 0; y < img.height; ++y) {
         const float t = (float(y) + 0.5f) / float(img.height);
         const float k = t < 0.3f ? 1.25f : 1.05f - 0.45f * (t - 0.3f);
-        const uint32_t c = Rgb(std::min(255, int(float(r) * k)), std::min(255, int(float(g) * k)),
-                               std::min(255, int(float(b) * k)));
+        const uint32_t c =
+            Rgb(std::min(255, int(float(r) * k)), std::min(255, int(float(g) * k)), std::min(255, int(float(b) * k)));
         FillRect(img, 0, y, img.width, y + 1, c);
     }
     for (int x = 9; x < img.width; x += 10)
@@ -296,8 +316,9 @@ void PaintCompassDisc(PixmapImage& img, uint32_t colour)
         Stroke(img, cx + dx * inner, cy + dy * inner, cx + dx * 72.0f, cy + dy * 72.0f, i % 4 ? 0.6f : 1.2f,
                Rgb(230, 235, 240, 230));
     }
-    Shape(img, [&](float x, float y) { return y >= 1.0f && y <= 7.0f && std::fabs(x - cx) <= (7.0f - y) * 0.7f; },
-          Rgb(255, 255, 255), 0);
+    Shape(
+        img, [&](float x, float y) { return y >= 1.0f && y <= 7.0f && std::fabs(x - cx) <= (7.0f - y) * 0.7f; },
+        Rgb(255, 255, 255), 0);
 }
 
 /// The compass markers, 12 x 12 about their centre: car (an arrow ahead,
@@ -309,37 +330,42 @@ void PaintBlip(PixmapImage& img, int frame)
     const uint32_t outline = Rgb(20, 20, 24, 220);
     switch (frame % 6) {
     case 0:
-        Shape(img,
-              [&](float x, float y) {
-                  const float dx = std::fabs(x - c);
-                  return y >= 1.0f && y <= 11.0f && dx <= (y - 1.0f) * 0.45f && !(y > 8.0f && dx < (y - 8.0f) * 1.2f);
-              },
-              Rgb(255, 255, 255), outline);
+        Shape(
+            img,
+            [&](float x, float y) {
+                const float dx = std::fabs(x - c);
+                return y >= 1.0f && y <= 11.0f && dx <= (y - 1.0f) * 0.45f && !(y > 8.0f && dx < (y - 8.0f) * 1.2f);
+            },
+            Rgb(255, 255, 255), outline);
         break;
     case 1:
         Ring(img, c, c, 4.0f, 2.0f, Rgb(255, 230, 40));
         art::FillCircle(img, c, c, 1.5f, Rgb(255, 230, 40));
         break;
     case 2:
-        Shape(img, [&](float x, float y) { return std::fabs(x - c) + std::fabs(y - c) <= 4.5f; }, Rgb(48, 192, 255),
-              outline);
+        Shape(
+            img, [&](float x, float y) { return std::fabs(x - c) + std::fabs(y - c) <= 4.5f; }, Rgb(48, 192, 255),
+            outline);
         break;
     case 3:
-        Shape(img, [&](float x, float y) { return std::fabs(x - c) <= 3.5f && std::fabs(y - c) <= 3.5f; },
-              Rgb(255, 48, 48), outline);
+        Shape(
+            img, [&](float x, float y) { return std::fabs(x - c) <= 3.5f && std::fabs(y - c) <= 3.5f; },
+            Rgb(255, 48, 48), outline);
         art::FillRect(img, 5, 5, 7, 7, outline);
         break;
     case 4:
-        Shape(img, [&](float x, float y) { return y >= 2.0f && y <= 10.0f && std::fabs(x - c) <= (y - 2.0f) * 0.55f; },
-              Rgb(255, 128, 0), outline);
+        Shape(
+            img, [&](float x, float y) { return y >= 2.0f && y <= 10.0f && std::fabs(x - c) <= (y - 2.0f) * 0.55f; },
+            Rgb(255, 128, 0), outline);
         break;
     default:
-        Shape(img,
-              [&](float x, float y) {
-                  const float dx = std::fabs(x - c), dy = std::fabs(y - c);
-                  return (dx <= 1.5f && dy <= 4.5f) || (dy <= 1.5f && dx <= 4.5f);
-              },
-              Rgb(192, 64, 255), outline);
+        Shape(
+            img,
+            [&](float x, float y) {
+                const float dx = std::fabs(x - c), dy = std::fabs(y - c);
+                return (dx <= 1.5f && dy <= 4.5f) || (dy <= 1.5f && dx <= 4.5f);
+            },
+            Rgb(192, 64, 255), outline);
         break;
     }
 }
@@ -348,12 +374,13 @@ void PaintBlip(PixmapImage& img, int frame)
 void PaintHeightMark(PixmapImage& img, uint32_t colour, bool up)
 {
     const float w = float(img.width), h = float(img.height);
-    Shape(img,
-          [&](float x, float y) {
-              const float from = up ? y : h - y;  // 0 at the apex
-              return std::fabs(x - w * 0.5f) <= from * w / (2.0f * h);
-          },
-          colour | 0xFF000000u, 0);
+    Shape(
+        img,
+        [&](float x, float y) {
+            const float from = up ? y : h - y;  // 0 at the apex
+            return std::fabs(x - w * 0.5f) <= from * w / (2.0f * h);
+        },
+        colour | 0xFF000000u, 0);
 }
 
 /// The arena's opponent arrow, pointing down: the display turns it over,
@@ -361,13 +388,14 @@ void PaintHeightMark(PixmapImage& img, uint32_t colour, bool up)
 void PaintOpponentArrow(PixmapImage& img, uint32_t colour)
 {
     const float c = float(img.width) * 0.5f;
-    Shape(img,
-          [&](float x, float y) {
-              if (y < 14.0f)
-                  return y >= 1.0f && std::fabs(x - c) <= 5.0f;
-              return y <= 31.0f && std::fabs(x - c) <= (31.0f - y) * 0.85f;
-          },
-          colour | 0xFF000000u, Rgb(30, 10, 10, 230));
+    Shape(
+        img,
+        [&](float x, float y) {
+            if (y < 14.0f)
+                return y >= 1.0f && std::fabs(x - c) <= 5.0f;
+            return y <= 31.0f && std::fabs(x - c) <= (31.0f - y) * 0.85f;
+        },
+        colour | 0xFF000000u, Rgb(30, 10, 10, 230));
 }
 
 PixmapImage Paint(const ArtItem& a, int frame)
@@ -505,44 +533,44 @@ using PE = PixmapEncoding;
 // Set 3101. Numbers below 3146 are single frames, from 3146 on animations
 // whose frames are the widget's states.
 const ArtItem kMenuArt[] = {
-    {3100, 50, 60, Style::Tile, 0x285078, "", PE::Rgb565, 1},   // background, bottom row
-    {3101, 50, 60, Style::Tile, 0x1C3048, "", PE::Bgr24, 1},    // background, middle rows
-    {3102, 50, 60, Style::Tile, 0x5A3C1E, "", PE::Rgb555, 1},   // background, top row
+    {3100, 50, 60, Style::Tile, 0x285078, "", PE::Rgb565, 1},  // background, bottom row
+    {3101, 50, 60, Style::Tile, 0x1C3048, "", PE::Bgr24, 1},   // background, middle rows
+    {3102, 50, 60, Style::Tile, 0x5A3C1E, "", PE::Rgb555, 1},  // background, top row
     {3103, 200, 32, Style::Button, 0x3050A0, "", PE::Bgr24Runs, 1},
     {3104, 140, 28, Style::Button, 0x305070, "", PE::Rgb565Runs, 1},
     {3105, 728, 300, Style::Picture, 0x2040A0, "SCRAPVOLT", PE::Jpeg, 1},
-    {3106, 265, 44, Style::Panel, 0x303040, "", PE::Rgb565Alpha, 1},   // check box
-    {3107, 21, 21, Style::Marker, 0x20C040, "", PE::Rgb555Alpha, 1},   // checked
-    {3108, 21, 21, Style::Marker, 0x404040, "", PE::Rgb555Runs, 1},    // unchecked
-    {3109, 21, 21, Style::Marker, 0x40FF60, "", PE::Bgr24Alpha, 1},    // hover checked
-    {3110, 21, 21, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},   // hover unchecked
-    {3111, 7, 8, Style::MarkAbove, 0xFFC000, "", PE::Bgr24Runs, 1},    // compass height marks, at (5, -4)
+    {3106, 265, 44, Style::Panel, 0x303040, "", PE::Rgb565Alpha, 1},  // check box
+    {3107, 21, 21, Style::Marker, 0x20C040, "", PE::Rgb555Alpha, 1},  // checked
+    {3108, 21, 21, Style::Marker, 0x404040, "", PE::Rgb555Runs, 1},   // unchecked
+    {3109, 21, 21, Style::Marker, 0x40FF60, "", PE::Bgr24Alpha, 1},   // hover checked
+    {3110, 21, 21, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},  // hover unchecked
+    {3111, 7, 8, Style::MarkAbove, 0xFFC000, "", PE::Bgr24Runs, 1},   // compass height marks, at (5, -4)
     {3112, 7, 8, Style::MarkBelow, 0xC04000, "", PE::Bgr24Runs, 1, 4},
     {3113, 208, 158, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},
-    {3114, 28, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},  // speed needle, pivot (14, 60)
-    {3115, 184, 21, Style::LevelBar, 0x20FF20, "", PE::Rgb565, 1},   // health bar
+    {3114, 28, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},    // speed needle, pivot (14, 60)
+    {3115, 184, 21, Style::LevelBar, 0x20FF20, "", PE::Rgb565, 1},     // health bar
     {3116, 156, 150, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},     // compass disc, centre (78, 75)
-    {3117, 100, 69, Style::RevBar, 0xFFFF20, "", PE::Bgr24, 1},      // rev bar, filled upwards
+    {3117, 100, 69, Style::RevBar, 0xFFFF20, "", PE::Bgr24, 1},        // rev bar, filled upwards
     {3118, 330, 170, Style::Cluster, 0x202830, "", PE::JpegAlpha, 1},  // speed cluster
     {3119, 195, 21, Style::Glass, 0x909090, "", PE::Rgb555Runs, 1},    // over the health bar
-    {3120, 173, 18, Style::LevelBar, 0x2080FF, "", PE::Rgb555, 1},   // turbo bar
+    {3120, 173, 18, Style::LevelBar, 0x2080FF, "", PE::Rgb555, 1},     // turbo bar
     {3121, 160, 25, Style::Panel, 0x505050, "", PE::Bgr24, 1, 1},      // stat bar
     {3122, 120, 15, Style::Bar, 0x40C0FF, "", PE::Bgr24, 1, 2},        // stat bar fill
     {3123, 730, 300, Style::Panel, 0x203050, "", PE::Jpeg, 1},
-    {3124, 38, 86, Style::Panel, 0x506070, "", PE::Rgb565, 1},         // header strip
+    {3124, 38, 86, Style::Panel, 0x506070, "", PE::Rgb565, 1},  // header strip
     {3125, 40, 86, Style::Panel, 0x607080, "", PE::Rgb565, 1},
     {3126, 64, 32, Style::Marker, 0xFF8000, "", PE::Bgr24Runs, 1},
-    {3127, 406, 206, Style::Panel, 0x283848, "", PE::JpegAlpha, 1},    // message box
-    {3128, 263, 60, Style::Panel, 0x304050, "", PE::Rgb565Alpha, 1},   // option plates
+    {3127, 406, 206, Style::Panel, 0x283848, "", PE::JpegAlpha, 1},   // message box
+    {3128, 263, 60, Style::Panel, 0x304050, "", PE::Rgb565Alpha, 1},  // option plates
     {3129, 263, 60, Style::Panel, 0x808080, "", PE::Bgr24, 1, 3},
-    {3130, 212, 30, Style::Field, 0x405060, "", PE::Jpeg, 1},          // option field
-    {3131, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},      // option arrows
+    {3130, 212, 30, Style::Field, 0x405060, "", PE::Jpeg, 1},      // option field
+    {3131, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},  // option arrows
     {3132, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},
-    {3133, 64, 64, Style::Shadow, 0x000000, "", PE::JpegMask, 1},      // corner
-    {3134, 50, 12, Style::Panel, 0x405868, "", PE::MaskRuns, 1},       // side strip
+    {3133, 64, 64, Style::Shadow, 0x000000, "", PE::JpegMask, 1},  // corner
+    {3134, 50, 12, Style::Panel, 0x405868, "", PE::MaskRuns, 1},   // side strip
     {3135, 88, 12, Style::Panel, 0x506878, "", PE::Rgb555Alpha, 1},
-    {3136, 120, 40, Style::Button, 0x2060A0, "", PE::Bgr24Alpha, 1},   // main entry tile
-    {3137, 300, 60, Style::Panel, 0x504030, "", PE::JpegAlpha, 1},     // decoration
+    {3136, 120, 40, Style::Button, 0x2060A0, "", PE::Bgr24Alpha, 1},  // main entry tile
+    {3137, 300, 60, Style::Panel, 0x504030, "", PE::JpegAlpha, 1},    // decoration
     {3138, 48, 48, Style::Marker, 0x20A0A0, "", PE::Rgb565Runs, 1},
     {3139, 48, 48, Style::Marker, 0xA020A0, "", PE::Rgb555Runs, 1},
     {3140, 48, 48, Style::Marker, 0xA0A020, "", PE::Bgr24Alpha, 1},
@@ -551,11 +579,11 @@ const ArtItem kMenuArt[] = {
     {3143, 32, 32, Style::OpponentArrow, 0xFF3030, "", PE::Bgr24Runs, 1},  // arena opponent arrow
     {3144, 200, 110, Style::Picture, 0x806020, "", PE::Jpeg, 1},
     {3145, 200, 110, Style::Picture, 0x206080, "", PE::Jpeg, 1},
-    {3146, 56, 28, Style::Button, 0x208020, "OK", PE::Rgb565Runs, 4},      // normal, toggled, hover, both
+    {3146, 56, 28, Style::Button, 0x208020, "OK", PE::Rgb565Runs, 4},  // normal, toggled, hover, both
     {3147, 56, 28, Style::Button, 0x802020, "CANCEL", PE::Rgb565Runs, 4},
-    {3148, 12, 12, Style::Blip, 0xFFFFFF, "", PE::Bgr24Runs, 6},           // car, checkpoint, item, turrets, station
-    {3149, 20, 20, Style::Marker, 0x3080FF, "", PE::Bgr24Runs, 6},         // one per game mode 0-5
-    {3150, 16, 22, Style::Pointer, 0xF0F0F0, "", PE::Bgr24Runs, 3},        // tip at (3, 2)
+    {3148, 12, 12, Style::Blip, 0xFFFFFF, "", PE::Bgr24Runs, 6},     // car, checkpoint, item, turrets, station
+    {3149, 20, 20, Style::Marker, 0x3080FF, "", PE::Bgr24Runs, 6},   // one per game mode 0-5
+    {3150, 16, 22, Style::Pointer, 0xF0F0F0, "", PE::Bgr24Runs, 3},  // tip at (3, 2)
 };
 
 constexpr int32_t kFirstAnimation = 3146;
@@ -599,9 +627,9 @@ struct FontSpec {
 };
 
 const FontSpec kFonts[3] = {
-    {"Text", 1.65f, 0.42f, 3126, 3200, 3},     // font 320, line 18 px
-    {"Title", 2.55f, 0.40f, 3127, 3500, 4},    // font 321, line 28 px
-    {"Message", 2.0f, 0.42f, 3128, 3800, 5},   // font 322, line 22 px
+    {"Text", 1.65f, 0.42f, 3126, 3200, 3},    // font 320, line 18 px
+    {"Title", 2.55f, 0.40f, 3127, 3500, 4},   // font 321, line 28 px
+    {"Message", 2.0f, 0.42f, 3128, 3800, 5},  // font 322, line 22 px
 };
 
 /// A glyph image: white, its coverage as alpha, a palette image with alpha
@@ -793,8 +821,8 @@ std::vector<int16_t> SynthesiseTune(int variant, int bars)
         const float square = std::sin(2 * kPi * arpF * t) > 0.0f ? 1.0f : -1.0f;
         const float arp = 0.12f * square * std::exp(-noteT * 8.0f);
         const float kickT = float(inBeat) / float(rate);
-        const float kick = 0.5f * std::sin(2 * kPi * (60.0f + 100.0f * std::exp(-kickT * 30.0f)) * kickT) *
-                           std::exp(-kickT * 12.0f);
+        const float kick =
+            0.5f * std::sin(2 * kPi * (60.0f + 100.0f * std::exp(-kickT * 30.0f)) * kickT) * std::exp(-kickT * 12.0f);
         out[size_t(i)] = int16_t(std::lround(std::clamp(bass + arp + kick, -1.0f, 1.0f) * 30000.0f));
     }
     return out;
@@ -820,8 +848,14 @@ bool WriteMenuBank(const std::string& dataDir)
     for (int k = 0; k < kPictureCount; ++k) {
         char label[16];
         std::snprintf(label, sizeof label, "TRACK %d", k + 1);
-        const ArtItem item{kPicturePixmap + k, 192, 128, Style::Picture,
-                           art::Argb(255, 40 + 9 * k, 160 - 5 * k, 90 + 6 * k) & 0xFFFFFF, label, PE::Jpeg, 1};
+        const ArtItem item{kPicturePixmap + k,
+                           192,
+                           128,
+                           Style::Picture,
+                           art::Argb(255, 40 + 9 * k, 160 - 5 * k, 90 + 6 * k) & 0xFFFFFF,
+                           label,
+                           PE::Jpeg,
+                           1};
         BankSet pic;
         pic.firstPixmap = kPicturePixmap + k;
         pic.frames.push_back(EncodeFrame(item, 0));

@@ -26,8 +26,7 @@ void FillDemoCameras(YConfig& c)
     Set(c, "camera 3", {{"RIGID", "1"}, {"I", "0.2"}});
     Set(c, "camera 4", {{"RIGID", "2"}, {"I", "0.2"}});
     Set(c, "camera 5", {{"RIGID", "3"}, {"I", "0.1"}, {"DRAW_INSIDE", "1"}, {"CAR_VISIBLE", "0"}});
-    Set(c, "camera 6", {{"RIGID", "0"}, {"DMIN", "12"}, {"DMAX", "16"}, {"DMINX", "8"}, {"DMAXX", "22"},
-                        {"DIR", "5"}});
+    Set(c, "camera 6", {{"RIGID", "0"}, {"DMIN", "12"}, {"DMAX", "16"}, {"DMINX", "8"}, {"DMAXX", "22"}, {"DIR", "5"}});
     Set(c, "camera 7", {{"RIGID", "0"}, {"ROTATE_CAR", "0.4"}, {"ROTATE_CAR_INERTIA", "0.9"}});
     Set(c, "camera 8", {{"RIGID", "0"}, {"ZOOM", "75"}, {"ZOOM_SCALE", "1.3"}});
     Set(c, "camera 9", {{"RIGID", "0"}, {"DMIN", "25"}, {"DMAX", "35"}, {"DMAXX", "50"}});

@@ -1,13 +1,14 @@
 #include "tools/mkdata/banks/PixmapEncode.h"
 
-#include "core/YPixmap.h"
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include <jpeglib.h>
+
+#include "core/YPixmap.h"
 
 namespace {
 
@@ -15,14 +16,11 @@ constexpr uint32_t kMaxSide = 65535;
 
 bool SizeOk(int width, int height, size_t count)
 {
-    return width >= 0 && height >= 0 && uint32_t(width) <= kMaxSide &&
-           uint32_t(height) <= kMaxSide && count == size_t(width) * size_t(height);
+    return width >= 0 && height >= 0 && uint32_t(width) <= kMaxSide && uint32_t(height) <= kMaxSide &&
+           count == size_t(width) * size_t(height);
 }
 
-void Put8(std::vector<uint8_t>& r, uint32_t v)
-{
-    r.push_back(static_cast<uint8_t>(v));
-}
+void Put8(std::vector<uint8_t>& r, uint32_t v) { r.push_back(static_cast<uint8_t>(v)); }
 
 void Put16(std::vector<uint8_t>& r, uint32_t v)
 {
@@ -89,10 +87,7 @@ void PutColour(std::vector<uint8_t>& r, int format, uint32_t p)
 }
 
 // Kind of the run a pixel of the given opacity belongs to.
-int RunKind(uint32_t alpha)
-{
-    return alpha == 0 ? kRunSkip : alpha == 255 ? kRunColour : kRunAlpha;
-}
+int RunKind(uint32_t alpha) { return alpha == 0 ? kRunSkip : alpha == 255 ? kRunColour : kRunAlpha; }
 
 // Rows of runs behind a row table of height + 1 u32 offsets, counted from
 // the first run: row y's runs lie between entries y and y + 1 (entry 0
@@ -113,16 +108,14 @@ void PutRowTable(std::vector<uint8_t>& r, int height, PutRow putRow)
 // format-8 alpha runs). The row table starts at r's end; put(x, y, kind)
 // appends the bytes of one pixel of a run.
 template <typename Put>
-void PutKindRuns(std::vector<uint8_t>& r, int width, int height,
-                 const std::vector<uint8_t>& alpha, Put put)
+void PutKindRuns(std::vector<uint8_t>& r, int width, int height, const std::vector<uint8_t>& alpha, Put put)
 {
     PutRowTable(r, height, [&](int y) {
         int x = 0;
         while (x < width) {
             const int kind = RunKind(alpha[size_t(y) * width + x]);
             int end = x + 1;
-            while (end < width && end - x < kRunMaxCount &&
-                   RunKind(alpha[size_t(y) * width + end]) == kind)
+            while (end < width && end - x < kRunMaxCount && RunKind(alpha[size_t(y) * width + end]) == kind)
                 ++end;
             Put8(r, uint32_t(kind << 6 | (end - x - 1)));
             for (; x < end; ++x)
@@ -235,8 +228,8 @@ std::vector<uint8_t> EncodeJpegAlpha(const PixmapImage& image, const PixmapEncod
     });
     if (layer.size() > UINT32_MAX || jpeg.size() > UINT32_MAX)
         return {};
-    const uint32_t flags = kPixmapJpeg | kPixmapAlpha | kPixmapRuns | kPixmapBgr24 |
-                           (o.premultiply ? kPixmapPremultiply : 0);
+    const uint32_t flags =
+        kPixmapJpeg | kPixmapAlpha | kPixmapRuns | kPixmapBgr24 | (o.premultiply ? kPixmapPremultiply : 0);
     std::vector<uint8_t> r = Header(flags, image.width, image.height, o);
     Put32(r, 0);
     Put32(r, 0);
@@ -257,8 +250,8 @@ std::vector<uint8_t> EncodeJpegMask(const PixmapImage& image, const PixmapEncode
     // The decoded size is what the decoder makes of this very stream: decode
     // once with room for the longest possible runs, then read its row table.
     const uint64_t table = 4 + 4 * uint64_t(image.height);
-    const uint64_t worst = table + uint64_t(image.height) *
-                                       (uint64_t(image.width) + (image.width + kMaskRunMax - 1) / kMaskRunMax);
+    const uint64_t worst =
+        table + uint64_t(image.height) * (uint64_t(image.width) + (image.width + kMaskRunMax - 1) / kMaskRunMax);
     if (worst > UINT32_MAX - kPixmapCopySize)
         return {};
     Put32(r, static_cast<uint32_t>(worst));
@@ -342,34 +335,43 @@ struct JpegErrors {
     std::jmp_buf jump;
 };
 
-void JpegErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
-}
+void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
 
 void JpegSilent(j_common_ptr) {}
 
 }  // namespace
 
-std::vector<uint8_t> EncodePixmap(const PixmapImage& image, PixmapEncoding encoding,
-                                  const PixmapEncodeOptions& options)
+std::vector<uint8_t> EncodePixmap(const PixmapImage& image, PixmapEncoding encoding, const PixmapEncodeOptions& options)
 {
     if (!SizeOk(image.width, image.height, image.pixels.size()))
         return {};
     switch (encoding) {
-    case PixmapEncoding::Rgb555: return EncodeRaw(image, kPixmapRgb555, false, false, options);
-    case PixmapEncoding::Rgb565: return EncodeRaw(image, kPixmapRgb565, false, false, options);
-    case PixmapEncoding::Bgr24: return EncodeRaw(image, kPixmapBgr24, false, false, options);
-    case PixmapEncoding::Rgb555Alpha: return EncodeRaw(image, kPixmapRgb555, true, false, options);
-    case PixmapEncoding::Rgb565Alpha: return EncodeRaw(image, kPixmapRgb565, true, false, options);
-    case PixmapEncoding::Bgr24Alpha: return EncodeRaw(image, kPixmapBgr24, true, false, options);
-    case PixmapEncoding::Rgb555Runs: return EncodeRaw(image, kPixmapRgb555, true, true, options);
-    case PixmapEncoding::Rgb565Runs: return EncodeRaw(image, kPixmapRgb565, true, true, options);
-    case PixmapEncoding::Bgr24Runs: return EncodeRaw(image, kPixmapBgr24, true, true, options);
-    case PixmapEncoding::Jpeg: return EncodeJpegPlain(image, options);
-    case PixmapEncoding::JpegAlpha: return EncodeJpegAlpha(image, options);
-    case PixmapEncoding::JpegMask: return EncodeJpegMask(image, options);
-    case PixmapEncoding::MaskRuns: return EncodeMaskRuns(image, options);
+    case PixmapEncoding::Rgb555:
+        return EncodeRaw(image, kPixmapRgb555, false, false, options);
+    case PixmapEncoding::Rgb565:
+        return EncodeRaw(image, kPixmapRgb565, false, false, options);
+    case PixmapEncoding::Bgr24:
+        return EncodeRaw(image, kPixmapBgr24, false, false, options);
+    case PixmapEncoding::Rgb555Alpha:
+        return EncodeRaw(image, kPixmapRgb555, true, false, options);
+    case PixmapEncoding::Rgb565Alpha:
+        return EncodeRaw(image, kPixmapRgb565, true, false, options);
+    case PixmapEncoding::Bgr24Alpha:
+        return EncodeRaw(image, kPixmapBgr24, true, false, options);
+    case PixmapEncoding::Rgb555Runs:
+        return EncodeRaw(image, kPixmapRgb555, true, true, options);
+    case PixmapEncoding::Rgb565Runs:
+        return EncodeRaw(image, kPixmapRgb565, true, true, options);
+    case PixmapEncoding::Bgr24Runs:
+        return EncodeRaw(image, kPixmapBgr24, true, true, options);
+    case PixmapEncoding::Jpeg:
+        return EncodeJpegPlain(image, options);
+    case PixmapEncoding::JpegAlpha:
+        return EncodeJpegAlpha(image, options);
+    case PixmapEncoding::JpegMask:
+        return EncodeJpegMask(image, options);
+    case PixmapEncoding::MaskRuns:
+        return EncodeMaskRuns(image, options);
     }
     return {};
 }
@@ -397,8 +399,8 @@ std::vector<uint8_t> EncodePixmapIndexed(const PixmapIndexed& image, PixmapIndex
         std::vector<uint8_t> alpha = image.alpha;
         if (alpha.empty())
             alpha.assign(image.indices.size(), 255);
-        std::vector<uint8_t> r = Header(kPixmapIndexed | kPixmapAlpha | kPixmapRuns, image.width,
-                                        image.height, options);
+        std::vector<uint8_t> r =
+            Header(kPixmapIndexed | kPixmapAlpha | kPixmapRuns, image.width, image.height, options);
         PutKindRuns(r, image.width, image.height, alpha, [&](int x, int y, int kind) {
             const size_t i = size_t(y) * image.width + x;
             if (kind != kRunSkip)
@@ -409,8 +411,7 @@ std::vector<uint8_t> EncodePixmapIndexed(const PixmapIndexed& image, PixmapIndex
         return Finish(r);
     }
     case PixmapIndexedEncoding::GreyRuns: {
-        std::vector<uint8_t> r = Header(kPixmapIndexed | kPixmapGreyRuns, image.width, image.height,
-                                        options);
+        std::vector<uint8_t> r = Header(kPixmapIndexed | kPixmapGreyRuns, image.width, image.height, options);
         PutGreyRuns(r, image);
         return Finish(r);
     }
@@ -418,11 +419,10 @@ std::vector<uint8_t> EncodePixmapIndexed(const PixmapIndexed& image, PixmapIndex
     return {};
 }
 
-std::vector<uint8_t> EncodeJpeg(const uint8_t* pixels, int width, int height, int components,
-                                int quality)
+std::vector<uint8_t> EncodeJpeg(const uint8_t* pixels, int width, int height, int components, int quality)
 {
-    if (!pixels || width <= 0 || height <= 0 || uint32_t(width) > kMaxSide ||
-        uint32_t(height) > kMaxSide || (components != 1 && components != 3))
+    if (!pixels || width <= 0 || height <= 0 || uint32_t(width) > kMaxSide || uint32_t(height) > kMaxSide ||
+        (components != 1 && components != 3))
         return {};
     jpeg_compress_struct cinfo;
     JpegErrors errors;

@@ -43,31 +43,32 @@ struct PixmapImage {
 
     PixmapImage() = default;
     PixmapImage(int w, int h, uint32_t fill = 0)
-        : width(w), height(h), pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0), fill) {}
+        : width(w), height(h), pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0), fill)
+    {}
     uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 /// The stored forms of a colour or alpha image.
 enum class PixmapEncoding {
-    Rgb555,        ///< format 15, plain, opaque (alpha ignored)
-    Rgb565,        ///< format 16, plain, opaque
-    Bgr24,         ///< format 24, plain, opaque (blue, green, red)
-    Rgb555Alpha,   ///< format 15 + 0x100: u16 and an opacity byte per pixel
-    Rgb565Alpha,   ///< format 16 + 0x100
-    Bgr24Alpha,    ///< format 24 + 0x100: blue, green, red, opacity
-    Rgb555Runs,    ///< format 15 + 0x100 + 0x800: run-length rows
-    Rgb565Runs,    ///< format 16 + 0x100 + 0x800
-    Bgr24Runs,     ///< format 24 + 0x100 + 0x800
-    Jpeg,          ///< 0x4000: colour JPEG, opaque
-    JpegAlpha,     ///< 0x4000 + 0x100 + 0x800: run layer of the alpha plus a colour JPEG
-    JpegMask,      ///< format 8 + 0x4000: the alpha as a grayscale JPEG (decodes to MaskRuns)
-    MaskRuns,      ///< format 9 + 0x800: the alpha as mask runs
+    Rgb555,       ///< format 15, plain, opaque (alpha ignored)
+    Rgb565,       ///< format 16, plain, opaque
+    Bgr24,        ///< format 24, plain, opaque (blue, green, red)
+    Rgb555Alpha,  ///< format 15 + 0x100: u16 and an opacity byte per pixel
+    Rgb565Alpha,  ///< format 16 + 0x100
+    Bgr24Alpha,   ///< format 24 + 0x100: blue, green, red, opacity
+    Rgb555Runs,   ///< format 15 + 0x100 + 0x800: run-length rows
+    Rgb565Runs,   ///< format 16 + 0x100 + 0x800
+    Bgr24Runs,    ///< format 24 + 0x100 + 0x800
+    Jpeg,         ///< 0x4000: colour JPEG, opaque
+    JpegAlpha,    ///< 0x4000 + 0x100 + 0x800: run layer of the alpha plus a colour JPEG
+    JpegMask,     ///< format 8 + 0x4000: the alpha as a grayscale JPEG (decodes to MaskRuns)
+    MaskRuns,     ///< format 9 + 0x800: the alpha as mask runs
 };
 
 struct PixmapEncodeOptions {
-    uint16_t palette = 0;      ///< palette number (offset 6), 0 for none
-    uint16_t x = 0;            ///< stored position (offsets 14 and 16)
+    uint16_t palette = 0;  ///< palette number (offset 6), 0 for none
+    uint16_t x = 0;        ///< stored position (offsets 14 and 16)
     uint16_t y = 0;
     int quality = 90;          ///< JPEG quality, 1..100 (clamped)
     bool premultiply = false;  ///< JpegAlpha only: sets 0x200, the decoder multiplies colours by alpha
@@ -101,5 +102,4 @@ std::vector<uint8_t> EncodePixmapIndexed(const PixmapIndexed& image, PixmapIndex
 
 /// A bare JPEG stream from width * height pixels of components bytes each:
 /// 3 = blue, green, red; 1 = grey. Empty when refused.
-std::vector<uint8_t> EncodeJpeg(const uint8_t* pixels, int width, int height, int components,
-                                int quality);
+std::vector<uint8_t> EncodeJpeg(const uint8_t* pixels, int width, int height, int components, int quality);

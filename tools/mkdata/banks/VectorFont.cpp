@@ -11,8 +11,21 @@ namespace vfont {
 
 namespace {
 
-enum Mark { kNone, kAcute, kCaron, kRing, kDot, kOgonek, kCedilla, kBreve, kCircumflex, kDiaeresis,
-            kDoubleAcute, kStroke, kApostrophe };
+enum Mark {
+    kNone,
+    kAcute,
+    kCaron,
+    kRing,
+    kDot,
+    kOgonek,
+    kCedilla,
+    kBreve,
+    kCircumflex,
+    kDiaeresis,
+    kDoubleAcute,
+    kStroke,
+    kApostrophe
+};
 
 /// Letters of the code page beyond ASCII: code point, base letter, mark.
 struct Composite {
@@ -22,29 +35,95 @@ struct Composite {
 };
 
 const Composite kComposites[] = {
-    {0x0160, 'S', kCaron},      {0x015A, 'S', kAcute},       {0x0164, 'T', kCaron},     {0x017D, 'Z', kCaron},
-    {0x0179, 'Z', kAcute},      {0x0161, 's', kCaron},       {0x015B, 's', kAcute},     {0x0165, 't', kApostrophe},
-    {0x017E, 'z', kCaron},      {0x017A, 'z', kAcute},       {0x0141, 'L', kStroke},    {0x0104, 'A', kOgonek},
-    {0x015E, 'S', kCedilla},    {0x017B, 'Z', kDot},         {0x0142, 'l', kStroke},    {0x0105, 'a', kOgonek},
-    {0x015F, 's', kCedilla},    {0x013D, 'L', kApostrophe},  {0x013E, 'l', kApostrophe}, {0x017C, 'z', kDot},
-    {0x0154, 'R', kAcute},      {0x00C1, 'A', kAcute},       {0x00C2, 'A', kCircumflex}, {0x0102, 'A', kBreve},
-    {0x00C4, 'A', kDiaeresis},  {0x0139, 'L', kAcute},       {0x0106, 'C', kAcute},     {0x00C7, 'C', kCedilla},
-    {0x010C, 'C', kCaron},      {0x00C9, 'E', kAcute},       {0x0118, 'E', kOgonek},    {0x00CB, 'E', kDiaeresis},
-    {0x011A, 'E', kCaron},      {0x00CD, 'I', kAcute},       {0x00CE, 'I', kCircumflex}, {0x010E, 'D', kCaron},
-    {0x0110, 'D', kStroke},     {0x0143, 'N', kAcute},       {0x0147, 'N', kCaron},     {0x00D3, 'O', kAcute},
-    {0x00D4, 'O', kCircumflex}, {0x0150, 'O', kDoubleAcute}, {0x00D6, 'O', kDiaeresis}, {0x0158, 'R', kCaron},
-    {0x016E, 'U', kRing},       {0x00DA, 'U', kAcute},       {0x0170, 'U', kDoubleAcute}, {0x00DC, 'U', kDiaeresis},
-    {0x00DD, 'Y', kAcute},      {0x0162, 'T', kCedilla},     {0x0155, 'r', kAcute},     {0x00E1, 'a', kAcute},
-    {0x00E2, 'a', kCircumflex}, {0x0103, 'a', kBreve},       {0x00E4, 'a', kDiaeresis}, {0x013A, 'l', kAcute},
-    {0x0107, 'c', kAcute},      {0x00E7, 'c', kCedilla},     {0x010D, 'c', kCaron},     {0x00E9, 'e', kAcute},
-    {0x0119, 'e', kOgonek},     {0x00EB, 'e', kDiaeresis},   {0x011B, 'e', kCaron},     {0x00ED, 'i', kAcute},
-    {0x00EE, 'i', kCircumflex}, {0x010F, 'd', kApostrophe},  {0x0111, 'd', kStroke},    {0x0144, 'n', kAcute},
-    {0x0148, 'n', kCaron},      {0x00F3, 'o', kAcute},       {0x00F4, 'o', kCircumflex}, {0x0151, 'o', kDoubleAcute},
-    {0x00F6, 'o', kDiaeresis},  {0x0159, 'r', kCaron},       {0x016F, 'u', kRing},      {0x00FA, 'u', kAcute},
-    {0x0171, 'u', kDoubleAcute}, {0x00FC, 'u', kDiaeresis},  {0x00FD, 'y', kAcute},     {0x0163, 't', kCedilla},
+    {0x0160, 'S', kCaron},
+    {0x015A, 'S', kAcute},
+    {0x0164, 'T', kCaron},
+    {0x017D, 'Z', kCaron},
+    {0x0179, 'Z', kAcute},
+    {0x0161, 's', kCaron},
+    {0x015B, 's', kAcute},
+    {0x0165, 't', kApostrophe},
+    {0x017E, 'z', kCaron},
+    {0x017A, 'z', kAcute},
+    {0x0141, 'L', kStroke},
+    {0x0104, 'A', kOgonek},
+    {0x015E, 'S', kCedilla},
+    {0x017B, 'Z', kDot},
+    {0x0142, 'l', kStroke},
+    {0x0105, 'a', kOgonek},
+    {0x015F, 's', kCedilla},
+    {0x013D, 'L', kApostrophe},
+    {0x013E, 'l', kApostrophe},
+    {0x017C, 'z', kDot},
+    {0x0154, 'R', kAcute},
+    {0x00C1, 'A', kAcute},
+    {0x00C2, 'A', kCircumflex},
+    {0x0102, 'A', kBreve},
+    {0x00C4, 'A', kDiaeresis},
+    {0x0139, 'L', kAcute},
+    {0x0106, 'C', kAcute},
+    {0x00C7, 'C', kCedilla},
+    {0x010C, 'C', kCaron},
+    {0x00C9, 'E', kAcute},
+    {0x0118, 'E', kOgonek},
+    {0x00CB, 'E', kDiaeresis},
+    {0x011A, 'E', kCaron},
+    {0x00CD, 'I', kAcute},
+    {0x00CE, 'I', kCircumflex},
+    {0x010E, 'D', kCaron},
+    {0x0110, 'D', kStroke},
+    {0x0143, 'N', kAcute},
+    {0x0147, 'N', kCaron},
+    {0x00D3, 'O', kAcute},
+    {0x00D4, 'O', kCircumflex},
+    {0x0150, 'O', kDoubleAcute},
+    {0x00D6, 'O', kDiaeresis},
+    {0x0158, 'R', kCaron},
+    {0x016E, 'U', kRing},
+    {0x00DA, 'U', kAcute},
+    {0x0170, 'U', kDoubleAcute},
+    {0x00DC, 'U', kDiaeresis},
+    {0x00DD, 'Y', kAcute},
+    {0x0162, 'T', kCedilla},
+    {0x0155, 'r', kAcute},
+    {0x00E1, 'a', kAcute},
+    {0x00E2, 'a', kCircumflex},
+    {0x0103, 'a', kBreve},
+    {0x00E4, 'a', kDiaeresis},
+    {0x013A, 'l', kAcute},
+    {0x0107, 'c', kAcute},
+    {0x00E7, 'c', kCedilla},
+    {0x010D, 'c', kCaron},
+    {0x00E9, 'e', kAcute},
+    {0x0119, 'e', kOgonek},
+    {0x00EB, 'e', kDiaeresis},
+    {0x011B, 'e', kCaron},
+    {0x00ED, 'i', kAcute},
+    {0x00EE, 'i', kCircumflex},
+    {0x010F, 'd', kApostrophe},
+    {0x0111, 'd', kStroke},
+    {0x0144, 'n', kAcute},
+    {0x0148, 'n', kCaron},
+    {0x00F3, 'o', kAcute},
+    {0x00F4, 'o', kCircumflex},
+    {0x0151, 'o', kDoubleAcute},
+    {0x00F6, 'o', kDiaeresis},
+    {0x0159, 'r', kCaron},
+    {0x016F, 'u', kRing},
+    {0x00FA, 'u', kAcute},
+    {0x0171, 'u', kDoubleAcute},
+    {0x00FC, 'u', kDiaeresis},
+    {0x00FD, 'y', kAcute},
+    {0x0163, 't', kCedilla},
     // Spacing marks: the mark alone over a small letter's place.
-    {0x02C7, '\0', kCaron},     {0x02D8, '\0', kBreve},      {0x02DB, '\0', kOgonek},   {0x00B4, '\0', kAcute},
-    {0x00A8, '\0', kDiaeresis}, {0x00B8, '\0', kCedilla},    {0x02DD, '\0', kDoubleAcute}, {0x02D9, '\0', kDot},
+    {0x02C7, '\0', kCaron},
+    {0x02D8, '\0', kBreve},
+    {0x02DB, '\0', kOgonek},
+    {0x00B4, '\0', kAcute},
+    {0x00A8, '\0', kDiaeresis},
+    {0x00B8, '\0', kCedilla},
+    {0x02DD, '\0', kDoubleAcute},
+    {0x02D9, '\0', kDot},
 };
 
 /// Signs of our own in the 5 x 7 cell form (bit 4 the leftmost column).
@@ -121,8 +200,7 @@ const uint8_t* LetterRows(int c, int* rowCount)
 /// Strokes joining the lit cells of a 5-column form of rowCount rows:
 /// neighbours across and down, and diagonals where no corner joins them
 /// already; a lone cell is a dot. Cell (c, r) sits at (c + 0.5, r + 0.5).
-void CellStrokes(const uint8_t* rows, int rowCount, bool dropTopRow, std::vector<Stroke>* out, int* minCol,
-                 int* maxCol)
+void CellStrokes(const uint8_t* rows, int rowCount, bool dropTopRow, std::vector<Stroke>* out, int* minCol, int* maxCol)
 {
     auto lit = [&](int c, int r) {
         if (c < 0 || c > 4 || r < 0 || r >= rowCount || (dropTopRow && r == 0))
@@ -155,8 +233,9 @@ void CellStrokes(const uint8_t* rows, int rowCount, bool dropTopRow, std::vector
                 out->push_back({x, y, x - 1.0f, y + 1.0f});
                 joined = true;
             }
-            const bool joinedBefore = lit(c - 1, r) || lit(c, r - 1) || (lit(c - 1, r - 1) && !lit(c - 1, r) &&
-                                      !lit(c, r - 1)) || (lit(c + 1, r - 1) && !lit(c + 1, r) && !lit(c, r - 1));
+            const bool joinedBefore = lit(c - 1, r) || lit(c, r - 1) ||
+                                      (lit(c - 1, r - 1) && !lit(c - 1, r) && !lit(c, r - 1)) ||
+                                      (lit(c + 1, r - 1) && !lit(c + 1, r) && !lit(c, r - 1));
             if (!joined && !joinedBefore)
                 out->push_back({x, y, x, y});
         }
@@ -236,8 +315,7 @@ bool TallLetter(char c) { return c < 'a' || std::strchr("bdfhklt", c) != nullptr
 bool Glyph(uint8_t byte, std::vector<Stroke>* strokes, float* width)
 {
     strokes->clear();
-    if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 ||
-        byte == 0x98)
+    if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98)
         return false;
     const uint32_t code = plat::Cp1250ToUnicode(byte);
     if (code == 0x20 || code == 0xA0) {
@@ -281,7 +359,7 @@ bool Glyph(uint8_t byte, std::vector<Stroke>* strokes, float* width)
     if (mark != kNone) {
         const float top = base && !TallLetter(base) ? 2.0f : (base ? 0.0f : 2.0f);
         const float cx = base == 'l' || base == 't' || base == 'i' ? 0.5f + (float(maxCol - minCol) + 1.0f) / 2.0f
-                                                                    : right / 2.0f + 0.25f;
+                                                                   : right / 2.0f + 0.25f;
         MarkStrokes(mark, cx, top, right - 0.5f, strokes);
     }
     *width = right + (mark == kApostrophe ? 1.5f : 1.0f);

@@ -231,12 +231,14 @@ void AddLampBeam(ObjectFileWriter& w, int32_t parent, float bulbHeight)
 {
     const float warm[3] = {1.0f, 0.85f, 0.6f};
     const float length = bulbHeight - 0.1f;
-    const YBeam::Params beam = DemoBeamParams(0.25f, 0.25f, 2.2f, 2.2f, length, warm, YBeam::kFlagGlow | YBeam::kFlagLight);
+    const YBeam::Params beam =
+        DemoBeamParams(0.25f, 0.25f, 2.2f, 2.2f, length, warm, YBeam::kFlagGlow | YBeam::kFlagLight);
     w.AddNode(At("lamp_beam", w.AddVisual(ClassVisual(kClassBeam, BuildBeamChunk(beam))), parent, length, 0, 0,
                  bulbHeight - 0.05f, kDown));
     // The flare sits just above the post, whose top would otherwise hide it.
-    w.AddNode(At("lamp_flare", w.AddVisual(ClassVisual(kClassFlareLight, BuildFlareLightChunk(warm, 2.0f, 0.8f, 0x100 | 1))),
-                 parent, 0.05f, 0, 0, bulbHeight + 0.15f));
+    w.AddNode(At("lamp_flare",
+                 w.AddVisual(ClassVisual(kClassFlareLight, BuildFlareLightChunk(warm, 2.0f, 0.8f, 0x100 | 1))), parent,
+                 0.05f, 0, 0, bulbHeight + 0.15f));
 }
 
 void AddTowerGlows(ObjectFileWriter& w, int32_t parent, float top)
@@ -324,10 +326,7 @@ std::vector<uint8_t> BuildSparkerObject()
     return w.Build();
 }
 
-bool WriteBeamObjects(const std::string& dir)
-{
-    return WriteFileBytes(dir + "/obj/sparker.y", BuildSparkerObject());
-}
+bool WriteBeamObjects(const std::string& dir) { return WriteFileBytes(dir + "/obj/sparker.y", BuildSparkerObject()); }
 
 void AddBeamTextures(TextureDbWriter& db)
 {

@@ -41,8 +41,8 @@ EmitterSource EngineSmoke()
     e.shape.size = 0.4f;
     e.shape.rate = 0.0f;  // the car's damage drives it
     e.shape.baseVel[2] = 1.0f;
-    const float p[kParticleParamCount] = {0.3f, 0.3f, 0.3f, 0.8f, 0.15f, 0.15f, 0.15f, 0.6f, 0.05f, 10.0f,
-                                          -0.05f, 0.7f, 0.3f, 0.5f, 0.8f, 1.0f, 1.0f, 0.3f, 2.0f};
+    const float p[kParticleParamCount] = {0.3f,   0.3f, 0.3f, 0.8f, 0.15f, 0.15f, 0.15f, 0.6f, 0.05f, 10.0f,
+                                          -0.05f, 0.7f, 0.3f, 0.5f, 0.8f,  1.0f,  1.0f,  0.3f, 2.0f};
     std::copy(p, p + kParticleParamCount, e.params.values);
     e.texture = "smoky";
     return e;
@@ -122,8 +122,8 @@ std::vector<DemoCarRow> MakeSoundRows()
     for (int n = 1; n <= 3; ++n)
         AddGearGroup(rows, "SOUND_GEAR_BACK_" + std::to_string(n), 0.45f, 0.8f, 0.75f, 1.6f);
     for (int n = 1; n <= 7; ++n)
-        AddGearGroup(rows, "SOUND_GEAR_FRONT_" + std::to_string(n), 0.45f, 0.9f,
-                     0.7f + 0.03f * static_cast<float>(n), 1.7f + 0.05f * static_cast<float>(n));
+        AddGearGroup(rows, "SOUND_GEAR_FRONT_" + std::to_string(n), 0.45f, 0.9f, 0.7f + 0.03f * static_cast<float>(n),
+                     1.7f + 0.05f * static_cast<float>(n));
     return rows;
 }
 
@@ -138,7 +138,10 @@ void AddDemoCarEmitters(ObjectFileWriter& w, int32_t root)
     const struct {
         const char* name;
         float x, y, z;
-    } dust[] = {{"EL", -0.9f, 0, 0.1f}, {"ER", 0.9f, 0, 0.1f}, {"EF", 0, 2.0f, 0.1f}, {"EB", 0, -2.0f, 0.1f},
+    } dust[] = {{"EL", -0.9f, 0, 0.1f},
+                {"ER", 0.9f, 0, 0.1f},
+                {"EF", 0, 2.0f, 0.1f},
+                {"EB", 0, -2.0f, 0.1f},
                 {"EBU", 0, -2.0f, 0.6f}};
     ObjectVisual d;
     d.classId = kClassParticleEmitter;

@@ -13,9 +13,9 @@ class YConfig;
 /// Where the cockpit's parts sit in the car's frame (x right, y forward,
 /// z up): what the tests look at.
 struct DemoCockpitLayout {
-    float dashTop;      ///< height of the dashboard's top face
-    float dashNear;     ///< its face toward the driver (y)
-    float wheel[3];     ///< the steering wheel's centre
+    float dashTop;   ///< height of the dashboard's top face
+    float dashNear;  ///< its face toward the driver (y)
+    float wheel[3];  ///< the steering wheel's centre
     float wheelRadius;
 };
 DemoCockpitLayout DemoCockpitPlaces();

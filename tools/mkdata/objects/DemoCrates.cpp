@@ -1,10 +1,9 @@
 // The crates stacked by the loop's start line: loose bodies that sleep
 // until a car knocks them over.
-#include "tools/mkdata/objects/LevelWriter.h"
-
-#include "tools/mkdata/objects/ObjectWriter.h"
-
 #include <string>
+
+#include "tools/mkdata/objects/LevelWriter.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 
 void AddStartCrates(LevelFileWriter& w)
 {

@@ -208,8 +208,8 @@ EmitterSource ChimneySmoke()
     e.fade = true;
     e.fadeNear = 80.0f;
     e.fadeFar = 200.0f;
-    const float p[kParticleParamCount] = {0.55f, 0.55f, 0.55f, 0.85f, 0.3f, 0.3f, 0.32f, 0.7f, 0.05f, 12.0f,
-                                          -0.04f, 0.8f, 0.15f, 0.6f, 0.7f, 1.0f, 1.0f, 0.3f, 4.0f};
+    const float p[kParticleParamCount] = {0.55f,  0.55f, 0.55f, 0.85f, 0.3f, 0.3f, 0.32f, 0.7f, 0.05f, 12.0f,
+                                          -0.04f, 0.8f,  0.15f, 0.6f,  0.7f, 1.0f, 1.0f,  0.3f, 4.0f};
     std::copy(p, p + kParticleParamCount, e.params.values);
     e.texture = "smoky";
     return e;
@@ -223,8 +223,8 @@ EmitterSource BarrelFire()
     e.shape.speed = 0.3f;
     e.shape.size = 0.45f;
     e.shape.baseVel[2] = 1.2f;
-    const float p[kParticleParamCount] = {1.0f, 0.85f, 0.4f, 1.0f, 1.0f, 0.45f, 0.1f, 1.0f, 0.1f, 30.0f,
-                                          -0.1f, 0.95f, 1.8f, 0.45f, 0.3f, 1.0f, 1.0f, 0.4f, 1.2f};
+    const float p[kParticleParamCount] = {1.0f,  0.85f, 0.4f, 1.0f,  1.0f, 0.45f, 0.1f, 1.0f, 0.1f, 30.0f,
+                                          -0.1f, 0.95f, 1.8f, 0.45f, 0.3f, 1.0f,  1.0f, 0.4f, 1.2f};
     std::copy(p, p + kParticleParamCount, e.params.values);
     e.texture = "";  // the kind's default, "ww_fire"
     return e;
@@ -271,8 +271,8 @@ void FillGameSection(YConfig& c)
     // The blast kinds' smoke, stones, sparks, gibs, fireball and push, then
     // the gibs and the contact effects, as the table defaults give them.
     const char* const prefixes[6] = {"GUN_", "LAUNCH_GUN_", "ROCKET_", "AUTO_ROCKET_", "LAUNCH_ROCKET_", "BOMB_"};
-    const char* const suffixes[9] = {"DAMAGE_SMOKE_INTENSITY", "DAMAGE_SMOKE_SIZE",    "DAMAGE_STONE_INTENSITY",
-                                     "DAMAGE_SPARK_INTENSITY", "DAMAGE_GIBS_INTENSITY", "DAMAGE_GIBS_SIZE",
+    const char* const suffixes[9] = {"DAMAGE_SMOKE_INTENSITY",     "DAMAGE_SMOKE_SIZE",     "DAMAGE_STONE_INTENSITY",
+                                     "DAMAGE_SPARK_INTENSITY",     "DAMAGE_GIBS_INTENSITY", "DAMAGE_GIBS_SIZE",
                                      "DAMAGE_EXPLOSION_INTENSITY", "DAMAGE_EXPLOSION_SIZE", "FORCE_AMOUNT"};
     YGameParams defaults;
     for (const YParamDesc& row : YGameParams::kRows) {

@@ -20,7 +20,7 @@ struct EmitterSource {
     bool fade = false;  ///< write the fade distances (sets shape bit 1)
     float fadeNear = 50.0f, fadeFar = 100.0f;
     YParticleParams params;
-    std::string texture;       ///< empty: the kind's default
+    std::string texture;  ///< empty: the kind's default
     uint32_t requestFlags = 142;
     int32_t materialKind = 3;
 };

@@ -59,10 +59,7 @@ ObjectNode Node(const std::string& name, uint32_t visual, int32_t parent, float 
 // ---------------------------------------------------------------------------
 // The loop
 
-float Hill(float x, float y)
-{
-    return 3.0f * std::sin(x / 40.0f) * std::cos(y / 35.0f);
-}
+float Hill(float x, float y) { return 3.0f * std::sin(x / 40.0f) * std::cos(y / 35.0f); }
 
 constexpr float kLoopRadius = 50.0f;
 constexpr float kLoopHalfStraight = 60.0f;
@@ -107,10 +104,7 @@ bool LoopAt(float s, float p[2], float t[2])
     return true;
 }
 
-float LoopLength()
-{
-    return 4 * kLoopHalfStraight + 2 * kPi * kLoopRadius;
-}
+float LoopLength() { return 4 * kLoopHalfStraight + 2 * kPi * kLoopRadius; }
 
 // A ribbon along the loop between offsets d0 < d1 (positive inward),
 // raised by lift; only on the curves when curvesOnly.
@@ -192,7 +186,8 @@ std::vector<uint8_t> ArenaGround()
     for (int k = 0; k <= rings; ++k)
         for (int s = 0; s < segs; ++s) {
             const float r = 10.0f * k, a = 2 * kPi * s / segs;
-            floor.Vertex(r * std::cos(a), r * std::sin(a), bowl(r), 0, 0, 1, r * std::cos(a) / 10, r * std::sin(a) / 10);
+            floor.Vertex(r * std::cos(a), r * std::sin(a), bowl(r), 0, 0, 1, r * std::cos(a) / 10,
+                         r * std::sin(a) / 10);
         }
     for (int k = 0; k < rings; ++k)
         for (int s = 0; s < segs; ++s) {
@@ -347,10 +342,12 @@ std::vector<uint8_t> DemoCar()
     const struct {
         const char* name;
         float x, y, z;
-    } helpers[] = {{"F", 0, 2.1f, 0.5f},          {"B", 0, -2.1f, 0.5f},        {"LGUN", -0.5f, 1.2f, 1.0f},
-                   {"RGUN", 0.5f, 1.2f, 1.0f},    {"LROCKET", -0.7f, 0, 1.0f},  {"RROCKET", 0.7f, 0, 1.0f},
-                   {"BACK", 0, -2.0f, 0.8f},      {"PIPE_A", -0.4f, -2.05f, 0.4f}, {"PIPE_B", 0.4f, -2.05f, 0.4f},
-                   {"RIBBON_A", -0.8f, -2.0f, 0.6f}, {"RIBBON_B", 0.8f, -2.0f, 0.6f}};
+    } helpers[] = {{"F", 0, 2.1f, 0.5f},           {"B", 0, -2.1f, 0.5f},
+                   {"LGUN", -0.5f, 1.2f, 1.0f},    {"RGUN", 0.5f, 1.2f, 1.0f},
+                   {"LROCKET", -0.7f, 0, 1.0f},    {"RROCKET", 0.7f, 0, 1.0f},
+                   {"BACK", 0, -2.0f, 0.8f},       {"PIPE_A", -0.4f, -2.05f, 0.4f},
+                   {"PIPE_B", 0.4f, -2.05f, 0.4f}, {"RIBBON_A", -0.8f, -2.0f, 0.6f},
+                   {"RIBBON_B", 0.8f, -2.0f, 0.6f}};
     for (const auto& h : helpers)
         w.AddNode(Node(h.name, plain, root, 0, h.x, h.y, h.z));
 
@@ -403,9 +400,15 @@ std::vector<uint8_t> DemoCar()
 const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
 {
     static const std::map<std::string, std::function<std::vector<uint8_t>()>> builders = {
-        {"loop_ground", LoopGround}, {"arena_ground", ArenaGround}, {"barrier", Barrier},
-        {"tyre_stack", TyreStack},   {"tower", Tower},              {"crate", Crate},
-        {"tree", Tree},              {"sign", Sign},                {"democar", DemoCar},
+        {"loop_ground", LoopGround},
+        {"arena_ground", ArenaGround},
+        {"barrier", Barrier},
+        {"tyre_stack", TyreStack},
+        {"tower", Tower},
+        {"crate", Crate},
+        {"tree", Tree},
+        {"sign", Sign},
+        {"democar", DemoCar},
         {"lamp", BuildLampObject},
     };
     return builders;
@@ -416,8 +419,7 @@ const std::map<std::string, std::function<std::vector<uint8_t>()>>& Builders()
 const std::vector<std::string>& DemoObjectNames()
 {
     static const std::vector<std::string> names = {"loop_ground", "arena_ground", "barrier", "tyre_stack", "tower",
-                                                   "crate",       "tree",         "sign",    "democar",
-                                                   "lamp"};
+                                                   "crate",       "tree",         "sign",    "democar",    "lamp"};
     return names;
 }
 
@@ -430,9 +432,8 @@ std::vector<uint8_t> BuildDemoObject(const std::string& name)
 
 const std::vector<std::string>& DemoMaterialNames()
 {
-    static const std::vector<std::string> names = {"asphalt",  "kerb",    "grass",    "gravel",
-                                                   "concrete", "metal",   "wood",     "tree",
-                                                   "car_red",  "car_blue", "car_tyre", "car_glass"};
+    static const std::vector<std::string> names = {"asphalt", "kerb", "grass",   "gravel",   "concrete", "metal",
+                                                   "wood",    "tree", "car_red", "car_blue", "car_tyre", "car_glass"};
     return names;
 }
 
@@ -444,10 +445,10 @@ void AddMaterialTextures(TextureDbWriter& db)
         int pattern;  // 0 noise, 1 stripes, 2 planks, 3 foliage
     };
     static const std::map<std::string, Look> looks = {
-        {"asphalt", {60, 60, 64, 0}},  {"kerb", {40, 40, 200, 1}},    {"grass", {40, 140, 60, 0}},
+        {"asphalt", {60, 60, 64, 0}},   {"kerb", {40, 40, 200, 1}},       {"grass", {40, 140, 60, 0}},
         {"gravel", {120, 150, 170, 0}}, {"concrete", {150, 155, 160, 0}}, {"metal", {170, 165, 160, 1}},
-        {"wood", {60, 110, 150, 2}},   {"tree", {30, 110, 40, 3}},     {"car_red", {30, 30, 200, 0}},
-        {"car_blue", {200, 60, 30, 0}}, {"car_tyre", {25, 25, 25, 1}},  {"car_glass", {90, 70, 50, 0}},
+        {"wood", {60, 110, 150, 2}},    {"tree", {30, 110, 40, 3}},       {"car_red", {30, 30, 200, 0}},
+        {"car_blue", {200, 60, 30, 0}}, {"car_tyre", {25, 25, 25, 1}},    {"car_glass", {90, 70, 50, 0}},
     };
     for (const std::string& name : DemoMaterialNames()) {
         const Look& l = looks.at(name);

@@ -35,7 +35,6 @@ constexpr float kGantryHalfSpan = 8.5f, kRoofHalfDepth = 1.0f, kRoofLow = 5.0f, 
 constexpr float kPitAt[2] = {-20.0f, -78.0f};
 constexpr float kWallAt[2] = {30.0f, -30.0f};
 
-
 void PutF32(std::vector<uint8_t>& out, float f)
 {
     uint32_t u;
@@ -115,11 +114,15 @@ std::vector<uint8_t> Wall()
     b.Box(kWindow[0], -t, kWindow[3], kWindow[2], t, kWallHeight);
     ObjectFileWriter w;
     const int32_t root = w.AddNode(Node("wall", w.AddVisual(MeshVisual(b.m, true)), -1, b.Radius()));
-    const float whole[4][3] = {
-        {-kWallHalfWidth, 0, 0}, {kWallHalfWidth, 0, 0}, {kWallHalfWidth, 0, kWallHeight}, {-kWallHalfWidth, 0, kWallHeight}};
+    const float whole[4][3] = {{-kWallHalfWidth, 0, 0},
+                               {kWallHalfWidth, 0, 0},
+                               {kWallHalfWidth, 0, kWallHeight},
+                               {-kWallHalfWidth, 0, kWallHeight}};
     const int32_t quad = w.AddNode(Node("wall_occluder", w.AddVisual(QuadPortal(whole)), root, b.Radius()));
-    const float window[4][3] = {
-        {kWindow[0], 0, kWindow[1]}, {kWindow[2], 0, kWindow[1]}, {kWindow[2], 0, kWindow[3]}, {kWindow[0], 0, kWindow[3]}};
+    const float window[4][3] = {{kWindow[0], 0, kWindow[1]},
+                                {kWindow[2], 0, kWindow[1]},
+                                {kWindow[2], 0, kWindow[3]},
+                                {kWindow[0], 0, kWindow[3]}};
     w.AddNode(Node("wall_window", w.AddVisual(QuadPortal(window)), quad, 3.0f));
     return w.Build();
 }

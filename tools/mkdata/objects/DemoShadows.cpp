@@ -57,7 +57,8 @@ void AddShadowTextures(TextureDbWriter& db)
         for (int i = 0; i < 8; ++i)
             for (int k = 0; k < 3; ++k)
                 corner[i][k] = (i >> k) & 1 ? box.max[k] : box.min[k];
-        static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
         std::vector<bool> done;
         for (size_t i = 0; i < points.size(); ++i) {
             const auto& e = map[i];

@@ -1,14 +1,14 @@
 #include "tools/mkdata/objects/LevelWriter.h"
 
+#include <cmath>
+#include <cstdio>
+#include <map>
+
 #include "platform/PlatFile.h"
 #include "scene/YByteIO.h"
 #include "scene/YLevelFormat.h"
 #include "scene/YObjectFormat.h"
 #include "tools/mkdata/banks/DemoFiles.h"
-
-#include <cmath>
-#include <cstdio>
-#include <map>
 
 namespace {
 

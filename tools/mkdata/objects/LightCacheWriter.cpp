@@ -74,8 +74,7 @@ std::vector<uint8_t> EncodeLightLevels(const std::vector<uint8_t>& levels)
         // A run of distinct levels up to the next repeat of three.
         size_t n = 0;
         while (i + n < levels.size() && n < 128) {
-            if (i + n + 2 < levels.size() && levels[i + n] == levels[i + n + 1] &&
-                levels[i + n] == levels[i + n + 2])
+            if (i + n + 2 < levels.size() && levels[i + n] == levels[i + n + 1] && levels[i + n] == levels[i + n + 2])
                 break;
             ++n;
         }

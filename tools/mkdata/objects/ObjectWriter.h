@@ -41,7 +41,7 @@ struct MeshSource {
         std::vector<uint16_t> indices;  ///< relative to the group's base vertex
     };
     struct Group {
-        uint16_t material = 0;     ///< index within a set
+        uint16_t material = 0;  ///< index within a set
         uint16_t baseVertex = 0;
         uint16_t vertexCount = 0;  ///< 0: every vertex from the base on
         uint8_t terrain = 0;       ///< face flags of its faces (terrain material, bits 6 and 7)
@@ -87,7 +87,7 @@ struct ObjectNode {
     int32_t parent = -1;
     float matrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     float radius = 0.0f;
-    bool rangeSwitch = false;   ///< items carry four values (tail 0x100)
+    bool rangeSwitch = false;     ///< items carry four values (tail 0x100)
     bool distanceSwitch = false;  ///< items carry near and far (tail 0x1)
     std::vector<objfile::SwitchItem> items;
 };

@@ -68,7 +68,8 @@ struct Shape : MeshBuilder {
             const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
             const float u0 = float(i) / n, u1 = float(i + 1) / n;
             auto side = [&](float r, float sign) {
-                const float p[4][3] = {{r * c0, r * s0, z0}, {r * c1, r * s1, z0}, {r * c1, r * s1, z1}, {r * c0, r * s0, z1}};
+                const float p[4][3] = {
+                    {r * c0, r * s0, z0}, {r * c1, r * s1, z0}, {r * c1, r * s1, z1}, {r * c0, r * s0, z1}};
                 const float n0[3] = {sign * c0, sign * s0, 0}, n1[3] = {sign * c1, sign * s1, 0};
                 const uint16_t a = Vertex(p[0], n0, u0, 0), b = Vertex(p[1], n1, u1, 0);
                 const uint16_t c = Vertex(p[2], n1, u1, 1), d = Vertex(p[3], n0, u0, 1);
@@ -80,7 +81,8 @@ struct Shape : MeshBuilder {
             side(r1, 1.0f);
             side(r0, -1.0f);
             const float up[3] = {0, 0, 1};
-            const float p[4][3] = {{r0 * c0, r0 * s0, z1}, {r1 * c0, r1 * s0, z1}, {r1 * c1, r1 * s1, z1}, {r0 * c1, r0 * s1, z1}};
+            const float p[4][3] = {
+                {r0 * c0, r0 * s0, z1}, {r1 * c0, r1 * s0, z1}, {r1 * c1, r1 * s1, z1}, {r0 * c1, r0 * s1, z1}};
             Quad(Vertex(p[0], up, u0, 0), Vertex(p[1], up, u0, 1), Vertex(p[2], up, u1, 1), Vertex(p[3], up, u1, 0));
         }
     }
@@ -262,9 +264,9 @@ void AddLoopItems(LevelFileWriter& w)
         const char* name;
         float s, d;
     } pickups[] = {
-        {kItemTurbo, "turbo", 0.18f, 2}, {kItemTurbo, "turbo", 0.55f, -2}, {kItemTurbo, "turbo", 0.80f, 0},
-        {kItemHealth, "health", 0.30f, -3}, {kItemHealth, "health", 0.68f, 3},
-        {kItemGun, "gun", 0.42f, 0}, {kItemGun, "gun", 0.90f, -3},
+        {kItemTurbo, "turbo", 0.18f, 2},    {kItemTurbo, "turbo", 0.55f, -2},  {kItemTurbo, "turbo", 0.80f, 0},
+        {kItemHealth, "health", 0.30f, -3}, {kItemHealth, "health", 0.68f, 3}, {kItemGun, "gun", 0.42f, 0},
+        {kItemGun, "gun", 0.90f, -3},
     };
     std::map<std::string, int> counts;
     for (const Pickup& k : pickups) {
@@ -318,7 +320,9 @@ void FillDemoLevelConfig(YConfig& c)
     for (const char* level : {"loop", "arena"})
         WriteText(c, c.OpenSection3("level", level, level, 1), "file", level);
     WriteLevelRows(c, "loop", "loop", {{"ITEM_TURBO", 3}, {"ITEM_HEALTH", 2}, {"ITEM_WEAPON_GUN", 2}},
-                   {{"SUN_POS_ANG", 70}, {"SUN_LIGHT_ANG", 70}, {"FOG_DENSITY", 0.002f},
+                   {{"SUN_POS_ANG", 70},
+                    {"SUN_LIGHT_ANG", 70},
+                    {"FOG_DENSITY", 0.002f},
                     // The sky box reaches below the eye, past the far hills.
                     {"SKY_POS", 0.35f}});
     WriteLevelRows(c, "arena", "arena", {{"CLOUD_COUNT", 6}},
@@ -343,9 +347,16 @@ void FillDemoMissionConfig(YConfig& c)
     WriteMission(c, "race1", "Loop Race", "2",
                  {{"GAME_MODE", 1}, {"LAP_COUNT", 3}, {"LAP_TIME", 0}, {"NUM_AI_PLAYERS", 3}});
     WriteMission(c, "arena1", "Rust Pit Brawl", "1",
-                 {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}, {"CAR_WITH_GUNS", 1}, {"LAUNCHERS_MODE", 1},
-                  {"ENERGY_STATION", 1}, {"LAUNCHERS_RESPAWN_TIME", 10}, {"CAR_GUN_START", 100},
-                  {"CAR_ROCKET_START", 20}, {"CAR_AUTO_ROCKET_START", 10}, {"CAR_BOMB_START", 10},
+                 {{"GAME_MODE", 5},
+                  {"NUM_AI_PLAYERS", 3},
+                  {"CAR_WITH_GUNS", 1},
+                  {"LAUNCHERS_MODE", 1},
+                  {"ENERGY_STATION", 1},
+                  {"LAUNCHERS_RESPAWN_TIME", 10},
+                  {"CAR_GUN_START", 100},
+                  {"CAR_ROCKET_START", 20},
+                  {"CAR_AUTO_ROCKET_START", 10},
+                  {"CAR_BOMB_START", 10},
                   {"CAR_ELECTRIC_START", 5}});
 }
 

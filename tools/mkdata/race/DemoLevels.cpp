@@ -128,6 +128,6 @@ bool WriteDemoLevels(const std::string& dir)
 
 bool WriteDemoObjects(const std::string& dir)
 {
-    return WriteObjectFiles(dir, DemoObjectNames(), BuildDemoObject) && WriteEffectObjects(dir) && WriteBeamObjects(dir) && WriteDemoTriggerObjects(dir) &&
-           WriteSceneExtraObjects(dir);
+    return WriteObjectFiles(dir, DemoObjectNames(), BuildDemoObject) && WriteEffectObjects(dir) &&
+           WriteBeamObjects(dir) && WriteDemoTriggerObjects(dir) && WriteSceneExtraObjects(dir);
 }

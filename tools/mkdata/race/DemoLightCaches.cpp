@@ -197,7 +197,8 @@ bool BuildDemoLightCache(const std::string& dataDir, const std::string& name, in
                     }
                 }
             }
-            const uint8_t red = Byte(a[0] + b[0] * lit), green = Byte(a[1] + b[1] * lit), blue = Byte(a[2] + b[2] * lit);
+            const uint8_t red = Byte(a[0] + b[0] * lit), green = Byte(a[1] + b[1] * lit),
+                          blue = Byte(a[2] + b[2] * lit);
             out.colours.insert(out.colours.end(), {blue, green, red});
             // Each light: its attenuation over distance, mostly times the
             // facing.

@@ -44,8 +44,13 @@ void FillDemoGameRows(YConfig& c)
 void FillDemoRaceMissions(YConfig& c)
 {
     WriteEveryMissionKey(c, "race1",
-                         {{"GAME_MODE", 1}, {"LAP_COUNT", 2}, {"LAP_TIME", 0}, {"NUM_AI_PLAYERS", 2},
-                          {"LAUNCHERS_MODE", 0}, {"ENERGY_STATION", 0}, {"NUM_DAMAGE_SPHERES", 0},
+                         {{"GAME_MODE", 1},
+                          {"LAP_COUNT", 2},
+                          {"LAP_TIME", 0},
+                          {"NUM_AI_PLAYERS", 2},
+                          {"LAUNCHERS_MODE", 0},
+                          {"ENERGY_STATION", 0},
+                          {"NUM_DAMAGE_SPHERES", 0},
                           {"CAR_WITH_GUNS", 1}});
     WriteEveryMissionKey(c, "arena1", {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}});
     c.SetInt("mission", "schoolMission", 1);
@@ -55,9 +60,9 @@ void FillDemoRaceLevels(YConfig& c)
 {
     YConfigHandle v = c.OpenSection3("level", "loop", "loop", 1);
     const Row rows[] = {
-        {"SOUND_AMBIENT_A_TYPE", 13},        {"SOUND_AMBIENT_A_VOLUME_MIN", 0.2f},
-        {"SOUND_AMBIENT_A_VOLUME_MAX", 0.5f}, {"SOUND_AMBIENT_A_TIME_0", 3},
-        {"SOUND_AMBIENT_A_TIME_1", 7},       {"SOUND_AMBIENT_B_TYPE", 2},
+        {"SOUND_AMBIENT_A_TYPE", 13},          {"SOUND_AMBIENT_A_VOLUME_MIN", 0.2f},
+        {"SOUND_AMBIENT_A_VOLUME_MAX", 0.5f},  {"SOUND_AMBIENT_A_TIME_0", 3},
+        {"SOUND_AMBIENT_A_TIME_1", 7},         {"SOUND_AMBIENT_B_TYPE", 2},
         {"SOUND_AMBIENT_B_VOLUME_MIN", 0.05f}, {"SOUND_AMBIENT_B_VOLUME_MAX", 0.15f},
     };
     for (const Row& r : rows)

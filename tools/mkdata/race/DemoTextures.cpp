@@ -59,15 +59,9 @@ float Fractal(int px, int py, int size, int cellsX, int cellsY, int seed)
     return v / total;
 }
 
-float Fractal(int px, int py, int size, int cells, int seed)
-{
-    return Fractal(px, py, size, cells, cells, seed);
-}
+float Fractal(int px, int py, int size, int cells, int seed) { return Fractal(px, py, size, cells, cells, seed); }
 
-uint8_t Byte(float v)
-{
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
-}
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f)); }
 
 TextureDbSource Image(const std::string& name, int w, int h, int format, TextureBlockKind kind)
 {
@@ -177,7 +171,8 @@ TextureDbSource SkyFace(int frame)
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
             const float t = frame == 4 ? 0.0f : y / 127.0f;
-            const float haze = frame == 4 ? 40 * Fractal(x, y, 128, 4, 31) : 20 * Fractal(x + frame * 128, y, 512, 8, 37);
+            const float haze =
+                frame == 4 ? 40 * Fractal(x, y, 128, 4, 31) : 20 * Fractal(x + frame * 128, y, 512, 8, 37);
             Put(s, x, y, 60 + 150 * t + haze, 110 + 110 * t + haze, 220 + 25 * t + haze * 0.5f);
         }
     return s;
@@ -219,8 +214,8 @@ TextureDbSource Smoke()
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
             const float dx = (x - 31.5f) / 32, dy = (y - 31.5f) / 32;
-            const float v = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) *
-                            (0.5f + 0.5f * Fractal(x, y, 64, 4, 53));
+            const float v =
+                std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) * (0.5f + 0.5f * Fractal(x, y, 64, 4, 53));
             Put(s, x, y, 255 * v, 255 * v, 255 * v);
         }
     return s;

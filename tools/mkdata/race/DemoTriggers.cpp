@@ -100,7 +100,8 @@ struct Mesh {
     {
         float n[3];
         FaceNormal(a, b, d, n);
-        const uint16_t i0 = Vertex(a, n, 0, 0), i1 = Vertex(b, n, 1, 0), i2 = Vertex(c, n, 1, 1), i3 = Vertex(d, n, 0, 1);
+        const uint16_t i0 = Vertex(a, n, 0, 0), i1 = Vertex(b, n, 1, 0), i2 = Vertex(c, n, 1, 1),
+                       i3 = Vertex(d, n, 0, 1);
         auto& idx = m.groups[0].prims[0].indices;
         idx.insert(idx.end(), {i0, i1, i2, i0, i2, i3});
     }
@@ -214,8 +215,7 @@ Mesh ArmMesh()
     const float n[3] = {-t[1], t[0], 0.0f};
     Mesh m("car_red");
     const float len = 2 * kRoadHalf + 1.2f;
-    const float along[3] = {n[0] * len, n[1] * len, 0}, depth[3] = {t[0] * 0.3f, t[1] * 0.3f, 0},
-                up[3] = {0, 0, 0.3f};
+    const float along[3] = {n[0] * len, n[1] * len, 0}, depth[3] = {t[0] * 0.3f, t[1] * 0.3f, 0}, up[3] = {0, 0, 0.3f};
     const float o[3] = {-depth[0] * 0.5f, -depth[1] * 0.5f, -0.15f};
     m.Box(o, along, depth, up);
     return m;
@@ -230,8 +230,8 @@ std::vector<uint8_t> Ramp()
     m.Quad(a, b, c, d);  // the slope
     m.Quad(f, e, b, a);  // bottom
     m.Quad(e, f, d, c);  // back
-    m.Tri(b, e, c);  // right side
-    m.Tri(f, a, d);  // left side
+    m.Tri(b, e, c);      // right side
+    m.Tri(f, a, d);      // left side
     return SingleMesh("ramp", m, true);
 }
 
@@ -406,7 +406,8 @@ TriggerVariantSource WindmillVariant(const float axis[3])
     v.duration[1] = 6.0f;
     v.phase[1] = 1.0f;
     for (int i = 0; i < 4; ++i)
-        v.rotation.push_back(RotationKey(static_cast<uint16_t>(i * 21845), axis, static_cast<float>(i) * 120.0f * kDegree));
+        v.rotation.push_back(
+            RotationKey(static_cast<uint16_t>(i * 21845), axis, static_cast<float>(i) * 120.0f * kDegree));
     return v;
 }
 
@@ -475,8 +476,10 @@ void AddLoopRaceSetup(LevelFileWriter& w)
         int32_t kind;
         const char* name;
         float s, d;
-    } pickups[] = {{kItemRocket, "rocket 1", 0.25f, 3},      {kItemAutoRocket, "auto_rocket 1", 0.48f, -3},
-                   {kItemBomb, "bomb 1", 0.62f, 0},         {kItemElectric, "electric 1", 0.74f, 2},
+    } pickups[] = {{kItemRocket, "rocket 1", 0.25f, 3},
+                   {kItemAutoRocket, "auto_rocket 1", 0.48f, -3},
+                   {kItemBomb, "bomb 1", 0.62f, 0},
+                   {kItemElectric, "electric 1", 0.74f, 2},
                    {kItemInvisibility, "invisibility 1", 0.86f, -2}};
     for (const auto& k : pickups) {
         Along(kDemoLapStart + L * k.s, k.d, p, t, &yaw);
@@ -527,13 +530,23 @@ void FillDemoRaceSetupLevelRows(YConfig& c)
     // The loop's own rows (the level's section).
     YConfigHandle loop = c.OpenSection2("level", "loop", 1);
     const std::pair<const char*, float> rows[] = {
-        {"TURBO", 2},           {"COMPASS_MAX_DIST", 150}, {"WEAPON_GUN", 60},          {"WEAPON_ROCKET", 4},
-        {"WEAPON_AUTO_ROCKET", 2}, {"WEAPON_BOMB", 2},     {"WEAPON_ELECTRIC", 2},      {"ITEM", 8},
-        {"ITEM_INV", 1},        {"ITEM_TURBO", 3},         {"ITEM_HEALTH", 2},          {"ITEM_WEAPON_GUN", 2},
-        {"ITEM_WEAPON_ROCKET", 1}, {"ITEM_WEAPON_AUTO_ROCKET", 1}, {"ITEM_WEAPON_BOMB", 1},
+        {"TURBO", 2},
+        {"COMPASS_MAX_DIST", 150},
+        {"WEAPON_GUN", 60},
+        {"WEAPON_ROCKET", 4},
+        {"WEAPON_AUTO_ROCKET", 2},
+        {"WEAPON_BOMB", 2},
+        {"WEAPON_ELECTRIC", 2},
+        {"ITEM", 8},
+        {"ITEM_INV", 1},
+        {"ITEM_TURBO", 3},
+        {"ITEM_HEALTH", 2},
+        {"ITEM_WEAPON_GUN", 2},
+        {"ITEM_WEAPON_ROCKET", 1},
+        {"ITEM_WEAPON_AUTO_ROCKET", 1},
+        {"ITEM_WEAPON_BOMB", 1},
         {"ITEM_WEAPON_ELECTRIC", 1},
     };
     for (const auto& r : rows)
         c.WriteFloatAt(loop, r.first, r.second);
 }
-

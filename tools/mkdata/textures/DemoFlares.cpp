@@ -37,16 +37,10 @@ TextureDbSource Radial(const std::string& name, const std::function<float(float,
     return s;
 }
 
-float Falloff(float r, float power)
-{
-    return r >= 1.0f ? 0.0f : std::pow(1.0f - r, power);
-}
+float Falloff(float r, float power) { return r >= 1.0f ? 0.0f : std::pow(1.0f - r, power); }
 
 /// 1 at radius centre, falling to 0 at width away.
-float Band(float r, float centre, float width)
-{
-    return std::max(0.0f, 1.0f - std::fabs(r - centre) / width);
-}
+float Band(float r, float centre, float width) { return std::max(0.0f, 1.0f - std::fabs(r - centre) / width); }
 
 }  // namespace
 

@@ -50,9 +50,9 @@ uint16_t To565(const uint8_t* bgr)
 
 void From565(uint16_t c, int out[3])
 {
-    out[0] = (c & 31) * 255 / 31;           // blue
-    out[1] = ((c >> 5) & 63) * 255 / 63;    // green
-    out[2] = (c >> 11) * 255 / 31;          // red
+    out[0] = (c & 31) * 255 / 31;         // blue
+    out[1] = ((c >> 5) & 63) * 255 / 63;  // green
+    out[2] = (c >> 11) * 255 / 31;        // red
 }
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v)
@@ -240,7 +240,9 @@ std::vector<uint8_t> TextureDbWriter::Build()
         for (const std::vector<uint8_t>& level : chain) {
             std::vector<uint8_t> stored;
             switch (s.kind) {
-            case TextureBlockKind::Raw: addBlock(ytx::kBlockRaw, level); break;
+            case TextureBlockKind::Raw:
+                addBlock(ytx::kBlockRaw, level);
+                break;
             case TextureBlockKind::Zlib:
                 if (!Deflate(level, stored))
                     return fail(s, "zlib refused a level");
@@ -274,8 +276,8 @@ std::vector<uint8_t> TextureDbWriter::Build()
         }
         entries.push_back(e);
     }
-    if (file.size() + blocks.size() * ytx::kBlockEntrySize + entries.size() * ytx::kTextureEntrySize +
-            pool.size() > 0xFFFFFFFFu) {
+    if (file.size() + blocks.size() * ytx::kBlockEntrySize + entries.size() * ytx::kTextureEntrySize + pool.size() >
+        0xFFFFFFFFu) {
         m_error = "database would pass 4 GiB";
         return std::vector<uint8_t>();
     }

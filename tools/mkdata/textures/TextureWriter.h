@@ -43,10 +43,10 @@ struct TextureDbSource {
     std::vector<uint8_t> pixels;  ///< level 0: width * height * format bytes, blue first
     TextureBlockKind kind = TextureBlockKind::Raw;
     int jpegQuality = 90;
-    bool compressedChain = false;  ///< also store the DXT chain (flag 0x04)
+    bool compressedChain = false;                             ///< also store the DXT chain (flag 0x04)
     TextureBlockKind compressedKind = TextureBlockKind::Raw;  ///< Raw or Zlib
-    uint32_t time = 0;             ///< seconds since 1970 of the source
-    int detailShift[3] = {-1, -1, -1};  ///< per detail level: size shift, -1 no limit
+    uint32_t time = 0;                                        ///< seconds since 1970 of the source
+    int detailShift[3] = {-1, -1, -1};                        ///< per detail level: size shift, -1 no limit
 };
 
 class TextureDbWriter {
