@@ -14,7 +14,7 @@ third=$(( cores / 3 > 1 ? cores / 3 : 1 ))
 
 # Each phase's wall seconds, and when it began (seconds after the start).
 declare -A began took
-order=(layers build test build-asan build-fuzz fuzz test-asan)
+order=(layers format build test build-asan build-fuzz fuzz test-asan)
 print_times() {
     echo "test.sh: phase wall seconds (phases after the build overlap):"
     for p in "${order[@]}"; do
@@ -54,13 +54,16 @@ await() {
 }
 passed() { [[ " ${failures[*]} " != *" $1 "* ]]; }
 
-# The layer check reads only the sources: it runs while the main tree builds.
+# The layer and format checks read only the sources: they run while the main
+# tree builds.
 start layers "$ROOT/scripts/check-layers.sh"
+start format "$ROOT/scripts/check-format.sh"
 began[build]=$SECONDS
 configure_build "$ROOT/build" -DSCRAPVOLT_WERROR=ON
 took[build]=$(( SECONDS - ${began[build]} ))
 await layers
-passed layers || exit 1
+await format
+passed layers && passed format || exit 1
 
 # Tests that draw need an X display: the suites run under Xvfb with Mesa's
 # software renderer; suites that draw nothing use SDL's dummy drivers.

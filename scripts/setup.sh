@@ -9,7 +9,7 @@ PACKAGES=(build-essential cmake ninja-build g++ ccache pkg-config
           libsdl2-dev libjpeg62-turbo-dev zlib1g-dev libgl-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           libmp3lame-dev lame libmpg123-dev
-          xvfb xauth clang libclang-rt-14-dev)
+          xvfb xauth clang clang-format libclang-rt-14-dev)
 
 install_packages() {
     local missing=()
