@@ -107,6 +107,42 @@ TEST_F(CarArena, EveryShotRestartsEveryReload)
     EXPECT_EQ(car->CanFire(kWeaponRocket), 1);
 }
 
+TEST_F(CarArena, OddAmmunitionFiresWhatIsLeftAndNeverGoesBelowZero)
+{
+    // Guns and rockets fire from two mounts, one unit each: 3 units are
+    // one full shot, then one mount, then nothing.
+    for (int32_t weapon : {kWeaponGun, kWeaponRocket}) {
+        car->SetupWeapons();
+        for (YCarAmmo& a : car->ammo)
+            a.count = 0;
+        const int32_t k = kWeaponAmmo[weapon];
+        car->ammo[k].count = 3;
+        car->currentWeapon = weapon;
+        const struct {
+            bool first, second;
+            int32_t left;
+        } rows[] = {{true, true, 1}, {true, false, 0}, {false, false, 0}};
+        for (const auto& r : rows) {
+            YProjectile* out[2];
+            car->LaunchWeapon(weapon, out);
+            EXPECT_EQ(out[0] != nullptr, r.first) << weapon;
+            EXPECT_EQ(out[1] != nullptr, r.second) << weapon;
+            EXPECT_EQ(car->ammo[k].count, r.left) << weapon;
+        }
+        // Held fire stops at 0 and is refused from there on.
+        car->ammo[k].count = 3;
+        car->currentWeapon = weapon;
+        const uint8_t fire = 1;
+        for (int i = 0; i < 6; ++i) {
+            arena.sandbox.sandbox.physics.gameTime += 10.0f;
+            car->FireCurrentWeapon(&fire);
+            EXPECT_GE(car->ammo[k].count, 0) << weapon;
+        }
+        EXPECT_EQ(car->ammo[k].count, 0) << weapon;
+        EXPECT_EQ(car->CanFire(weapon), 0) << weapon;
+    }
+}
+
 TEST(CarWeaponHints, UpsideDownComesFirstAndTargetsAreNeeded)
 {
     Arena arena(Data());
