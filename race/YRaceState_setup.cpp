@@ -410,6 +410,12 @@ YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t
     car->SetPoseMatrix(m);
     session.raceWorld.AddObject(car);
     car->SetController(2, 0, -1);
+    // The model's collision nodes enter the level's grid, where the shots'
+    // segment test finds them.
+    node->InitVisuals();
+    YBox bounds;
+    node->ComputeBoundingSphere(bounds);
+    node->AddToWorld(nullptr, nullptr, true);
     m_startPoses.push_back(m);
     return car;
 }

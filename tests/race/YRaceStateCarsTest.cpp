@@ -131,6 +131,22 @@ TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
     EXPECT_EQ(a.car, nullptr);
 }
 
+TEST_F(RaceStateCars, ARaceCarsBodyEntersTheLevelsGridWhereShotsFindIt)
+{
+    const float lo[3] = {-500.0f, -500.0f, -100.0f}, cell[3] = {10.0f, 10.0f, 10.0f};
+    const int32_t counts[3] = {100, 100, 20};
+    app->scene.level.Grids().NodeGrid().Setup(lo, cell, counts);
+    YNetPlayerInfo a = Player(7, 0, "Ann", 0);
+    std::vector<YNetPlayerInfo*> players = {&a};
+    race->chosenSlots = 0;
+    ASSERT_EQ(race->CreateNetworkRaceCars(players, 7), 1);
+    ASSERT_NE(a.car, nullptr);
+    YSceneNode* body = a.car->node ? a.car->node->FindByName("body") : nullptr;
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->flags & YSceneNode::kCollision, 0u);
+    EXPECT_NE(body->flags & YSceneNode::kInGrid, 0u);
+}
+
 // The demo car's body carries two material sets, red and blue paint; each
 // variant paints it with the set of its varId.
 TEST_F(RaceStateCars, EachVariantPaintsTheCarWithItsMaterialSet)

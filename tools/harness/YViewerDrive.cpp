@@ -231,6 +231,10 @@ bool YViewerDrive::Start()
         car->controller = control.get();
         m_controllers.push_back(std::move(control));
         m_app.world->AddObject(car);
+        // The model enters the level's grid, where the shots find it.
+        YBox bounds;
+        node->ComputeBoundingSphere(bounds);
+        node->AddToWorld(nullptr, nullptr, true);
         m_cars.push_back(car);
     }
     YCar* car = m_cars.front();
