@@ -6,6 +6,8 @@
 
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
+#include "race/YMissionDesc.h"
+#include "race/YMissionParams.h"
 #include "tests/race/WeaponKit.h"
 #include "vehicles/YCarParamIds.h"
 
@@ -141,6 +143,40 @@ TEST_F(CarArena, OddAmmunitionFiresWhatIsLeftAndNeverGoesBelowZero)
         EXPECT_EQ(car->ammo[k].count, 0) << weapon;
         EXPECT_EQ(car->CanFire(weapon), 0) << weapon;
     }
+}
+
+TEST_F(CarArena, TheMissionsWeaponScalesAndItsDefenceTypesRowsAreRead)
+{
+    YMissionDesc desc(nullptr, "scales");
+    YParamDesc::SetDefaults(desc.values, YMissionDesc::kValueCount, kMissionParams, kMissionParamRows);
+    auto set = [&](const char* key, float v) {
+        for (const YParamDesc& d : kMissionParams)
+            if (d.id >= 0 && std::string(d.key) == key)
+                desc.values[d.id] = v;
+    };
+    set("SCALE_ROCKET_DAMAGE_AMOUNT", 2.0f);
+    set("SCALE_BOMB_TIME", 3.0f);
+    set("SCALE_GUN_FORCE_AMOUNT", 0.5f);
+    set("SCALE_AUTO_ROCKET_VAR", 4.0f);
+    set("LAUNCH_GUN_TYPE", 2.0f);
+    set("LAUNCH_ROCKET_TYPE", 9.0f);  // beyond the rows: the last
+    set("ENERGY_STATION_TYPE", 1.0f);
+    float* g = arena.Game();
+    g[kGpCScaleLaunchGunDist] = 5.0f;
+    g[kGpCScaleLaunchGunDamageAmount] = 6.0f;
+    g[kGpCScaleLaunchRocketVar] = 7.0f;
+    g[kGpBScaleEnergyStationForceAmount] = 8.0f;
+    arena.weapons.ReadMission(desc);
+    const YWeaponMission& m = arena.weapons.mission;
+    EXPECT_EQ(m.scaleDamage[kWeaponRocket], 2.0f);
+    EXPECT_EQ(m.scaleTime[kWeaponBomb], 3.0f);
+    EXPECT_EQ(m.scaleForce[kWeaponGun], 0.5f);
+    EXPECT_EQ(m.scaleVar[kAmmoAutoRocket], 4.0f);
+    EXPECT_EQ(m.scaleDamage[kWeaponGun], 1.0f);
+    EXPECT_EQ(m.gunDist, 5.0f);
+    EXPECT_EQ(m.scaleDamage[kWeaponLaunchGun], 6.0f);
+    EXPECT_EQ(m.rocketVar, 7.0f);
+    EXPECT_EQ(m.stationForce, 8.0f);
 }
 
 TEST(CarWeaponHints, UpsideDownComesFirstAndTargetsAreNeeded)
