@@ -7,6 +7,7 @@
 
 #include "core/YClass.h"
 #include "core/YConfig.h"
+#include "core/YVec3.h"
 #include "input/YBindings.h"
 #include "input/YInput.h"
 #include "race/YCarEffects.h"
@@ -335,8 +336,7 @@ void YViewerDrive::LogPose()
     const float* R = c.state.rot;
     const float* v = c.state.vel;
     std::fprintf(m_poseLog, "%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%d", *m_app.gameTime, c.state.pos[0],
-                 c.state.pos[1], c.state.pos[2], R[2], R[5], R[8], std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]),
-                 c.drive.gear);
+                 c.state.pos[1], c.state.pos[2], R[2], R[5], R[8], yvec3::Length(v), c.drive.gear);
     for (const YWheelState& w : c.wheels)
         std::fprintf(m_poseLog, ",%d,%d", w.contact.contact, w.contact.Material());
     std::fprintf(m_poseLog, "\n");
