@@ -9,17 +9,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
+#include "audio/YSound.h"
 #include "core/YCatalog.h"
 #include "core/YClass.h"
 #include "core/YEventQueue.h"
 #include "core/YUpdateList.h"
+#include "fx/YEffectsManager.h"
 #include "input/YBindings.h"
+#include "input/YInput.h"
 #include "input/YKeyState.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "state/YModeRequest.h"
+#include "tests/support/PlainStateHost.h"
 #include "ui2d/YCanvas.h"
 
 class PlainRaceHost : public YRaceHost, public YAppLink {
@@ -36,7 +41,13 @@ public:
     uint32_t& RandomSeed() override { return seed; }
     float AppClock() override { return clock; }
     float GameTime() override { return gameTime; }
-    void UpdateClock() override {}
+    /// While a race runs, the race time is the session's race clock;
+    /// otherwise the clocks stay as the test set them.
+    void UpdateClock() override
+    {
+        if (session && session->currentRace)
+            gameTime = session->RaceClock();
+    }
     int PumpMessages(int* inactiveMs) override
     {
         if (inactiveMs)
@@ -47,7 +58,10 @@ public:
     bool Quitting() override { return false; }
     int IsWindowActive() override { return 1; }
     plat::WindowHandle InputWindow() override { return nullptr; }
-    int ShowBox(const char*, const char*, uint32_t) override { return 0; }
+    int ShowBox(const char* text, const char* caption, uint32_t type) override
+    {
+        return messageBoxHook ? messageBoxHook(text, caption, type) : 0;
+    }
     YModeRequest& ModeRequest() override { return modeRequest; }
     void SetUpdateCategory(YUpdateLink*, int) override {}
     YUpdateList* UpdateLists() override { return updateLists; }
@@ -65,8 +79,14 @@ public:
     YBindings& Bindings() override { return bindings; }
 
     YSound* Sound() override { return sound; }
-    YCollisionSounds* CollisionSounds() override { return nullptr; }
-    void ApplySoundSettings(int) override {}
+    YCollisionSounds* CollisionSounds() override { return collisionSounds; }
+    /// Starts the test's sound manager, if any, in the plain mode (none
+    /// when noSound); the volumes and the music stay as they are.
+    void ApplySoundSettings(int noSound) override
+    {
+        if (sound)
+            sound->Start(noSound ? 0 : 1, 44100);
+    }
     void StopSound() override {}
     void UpdateMusicFade() override {}
     float SoundFade() override { return soundFade; }
@@ -102,12 +122,15 @@ public:
     uint32_t seed = 0;
     float clock = 0.0f, gameTime = 0.0f, soundFade = 1.0f;
     int32_t displayRect[4] = {0, 0, 800, 600};
+    /// Answers the message boxes when set (else each answers 0).
+    std::function<int(const char*, const char*, uint32_t)> messageBoxHook;
 
     // The test's own objects; null where the test gives none.
     YConfig* config = nullptr;
     YRend* renderer = nullptr;
     YInput* input = nullptr;
     YSound* sound = nullptr;
+    YCollisionSounds* collisionSounds = nullptr;
     YLevel* level = nullptr;
     YTextureManager* textures = nullptr;
     YEffectsManager* effects = nullptr;
@@ -117,6 +140,8 @@ public:
     YPhysicsHost* physics = nullptr;
     YWidgetHost* widgets = nullptr;
     YSceneHost* scene = nullptr;
+    /// The session whose race clock UpdateClock reads.
+    YRaceSession* session = nullptr;
 
 private:
     template <class T>
@@ -131,9 +156,22 @@ private:
 };
 
 /// A race session on a plain host, with no level and no physics host; the
-/// host reads the root object's store.
+/// host reads the root object's store, the race's states and widgets are
+/// built on a plain state host, and it has an effects manager that draws
+/// nothing and an input manager with no device open.
 struct PlainRaceSession {
-    PlainRaceSession() { host.config = yc ? &yc->config : nullptr; }
+    PlainRaceSession()
+    {
+        host.config = yc ? &yc->config : nullptr;
+        host.state = &states;
+        host.widgets = &states;
+        host.session = &session;
+        host.effects = &effects;
+        host.input = &input;
+    }
     PlainRaceHost host;
     YRaceSession session{host, nullptr, nullptr, nullptr, host.canvas, &host.gameTime, &host.clock};
+    PlainStateHost states{host, session.net};
+    YEffectsManager effects{nullptr, nullptr, nullptr, &session.gameParams};
+    YInput input{nullptr};
 };
