@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YVec3.h"
@@ -20,11 +21,11 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YView.h"
-#include "tools/harness/YLevelViewer.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 #include "vehicles/YDefenceKinds.h"
 #include "vehicles/YHumanController.h"
+#include "vehicles/YPhysicsHost.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ constexpr float kCameraBehind = 9.0f;
 constexpr float kCameraAbove = 3.5f;
 
 }  // namespace
+
+YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees)
+{
+    const float yaw = yawDegrees * kPi / 180.0f, pitch = pitchDegrees * kPi / 180.0f;
+    return CameraPose(p, std::cos(yaw), std::sin(yaw), pitch);
+}
 
 bool YDriveScript::Parse(const char* text)
 {
