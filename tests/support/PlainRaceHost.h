@@ -27,7 +27,10 @@
 #include "tests/support/PlainStateHost.h"
 #include "ui2d/YCanvas.h"
 
-class PlainRaceHost : public YRaceHost, public YAppLink {
+/// The plain host over the race's host interface or one derived from it
+/// (the menus' host adds its own calls on top: tests/support/PlainMenuHost.h).
+template <class Host>
+class PlainHostOf : public Host, public YAppLink {
 public:
     /// Makes the catalogue descriptors of class Desc on this host.
     template <class Desc>
@@ -116,7 +119,7 @@ public:
     YEventQueue events;
     YCanvas canvas;
     YModeRequest modeRequest;
-    YUpdateList updateLists[kUpdateCategories];
+    YUpdateList updateLists[YRaceHost::kUpdateCategories];
     YKeyState keys;
     YBindings bindings{nullptr, &keys};
     uint32_t seed = 0;
@@ -155,12 +158,15 @@ private:
     }
 };
 
+using PlainRaceHost = PlainHostOf<YRaceHost>;
+
 /// A race session on a plain host, with no level and no physics host; the
 /// host reads the root object's store, the race's states and widgets are
 /// built on a plain state host, and it has an effects manager that draws
 /// nothing and an input manager with no device open.
-struct PlainRaceSession {
-    PlainRaceSession()
+template <class PlainHost>
+struct PlainSessionOf {
+    PlainSessionOf()
     {
         host.config = yc ? &yc->config : nullptr;
         host.state = &states;
@@ -169,9 +175,11 @@ struct PlainRaceSession {
         host.effects = &effects;
         host.input = &input;
     }
-    PlainRaceHost host;
+    PlainHost host;
     YRaceSession session{host, nullptr, nullptr, nullptr, host.canvas, &host.gameTime, &host.clock};
     PlainStateHost states{host, session.net};
     YEffectsManager effects{nullptr, nullptr, nullptr, &session.gameParams};
     YInput input{nullptr};
 };
+
+using PlainRaceSession = PlainSessionOf<PlainRaceHost>;

@@ -61,7 +61,10 @@ public:
 
 class PlainPhysicsHost : public YPhysicsHost {
 public:
-    explicit PlainPhysicsHost(PlainRaceSession& plain) : plain(plain) {}
+    /// On a plain session (tests/support/PlainRaceHost.h) of either host.
+    template <class Plain>
+    explicit PlainPhysicsHost(Plain& plain) : host(plain.host), session(plain.session)
+    {}
 
     const YPhysicsConstants& Physics() override { return World(); }
     void DetachBodyNode(YRigidBody& body) override { World().DetachBodyNode(body); }
@@ -71,8 +74,8 @@ public:
     }
     YRigidBody*& ContactedHead() override { return World().ContactedHead(); }
     YObjectGrid* BodyGrid() override { return World().BodyGrid(); }
-    float GameTime() override { return plain.host.GameTime(); }
-    float AppClock() override { return plain.host.AppClock(); }
+    float GameTime() override { return host.GameTime(); }
+    float AppClock() override { return host.AppClock(); }
     YCollisionSink* CollisionSink() override { return &collision; }
     void BeginContacts(bool) override {}
     void EmitContactSparks(const float*, int32_t) override {}
@@ -81,14 +84,15 @@ public:
     float DamageObjectTerrainAmount() override { return Game()[kGpDamageObjectTerrainAmount]; }
     float DamageObjectTerrainMin() override { return Game()[kGpDamageObjectTerrainMin]; }
     float SoundRepeatDelay() override { return Game()[kGpSoundRepeatDelay]; }
-    YSound* Sound() override { return plain.host.Sound(); }
-    YCollisionSounds* CollisionSounds() override { return plain.host.CollisionSounds(); }
-    float SoundFade() override { return plain.host.SoundFade(); }
+    YSound* Sound() override { return host.Sound(); }
+    YCollisionSounds* CollisionSounds() override { return host.CollisionSounds(); }
+    float SoundFade() override { return host.SoundFade(); }
 
-    PlainRaceSession& plain;
+    YRaceHost& host;
+    YRaceSession& session;
     YLevelCollision collision{*this, nullptr};
 
 private:
-    YRaceWorld& World() { return plain.session.raceWorld; }
-    YGameParams& Game() { return plain.session.gameParams; }
+    YRaceWorld& World() { return session.raceWorld; }
+    YGameParams& Game() { return session.gameParams; }
 };
