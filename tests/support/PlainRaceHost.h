@@ -3,8 +3,11 @@
 // it owns the event queue, the canvas, the seed, the clocks and the
 // controls; the level, the input, the effects and the other subsystems are
 // the test's own objects, given through the pointers (a call that needs one
-// the test did not give stops the test). Every other call answers nothing.
-// The catalogue descriptors are made on it as on the application.
+// the test did not give stops the test; a plain session below gives the
+// state host, the effects and the input). Every other call answers nothing.
+// The catalogue descriptors are made on it as on the application. The
+// sound and physics hosts for the test's cars: tests/support/
+// PlainRaceServices.h.
 
 #include <cstdint>
 #include <cstdio>
