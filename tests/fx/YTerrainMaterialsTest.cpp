@@ -14,8 +14,8 @@
 #include "fx/YGameParams.h"
 #include "scene/YPlainSceneHost.h"
 #include "tests/render/TextureTestSupport.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -336,7 +336,7 @@ TEST(TerrainMaterials, TexturesWithoutManagerOrRenderer)
 TEST(TerrainMaterials, TheDemoRoadsRollAndBrakeAudibly)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    ASSERT_TRUE(CopyDemoConfig(d.Path()));
     YConfig c;
     ASSERT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 0), 1);
     YTerrainMaterials t;
@@ -355,7 +355,7 @@ TEST(TerrainMaterials, TheDemoRoadsRollAndBrakeAudibly)
 TEST(TerrainMaterials, TheDemoSmokeOutlivesTheLargestFireballInGrey)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    ASSERT_TRUE(CopyDemoConfig(d.Path()));
     YConfig c;
     ASSERT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 0), 1);
     YTerrainMaterials t;
