@@ -132,7 +132,29 @@ fuzz_all() {
 }
 
 test_main() { cd "$ROOT/build" && run_ctest -j "$half"; }
-build_asan() { JOBS="$half" configure_build "$ROOT/build-asan" -DSCRAPVOLT_SANITIZE=ON -DSCRAPVOLT_WERROR=ON; }
+# The sanitizer tree builds on half the cores while the main suites run and
+# on every core once they are over: its ninja is stopped then and started
+# again with all of them (what it has built stays built).
+build_asan() {
+    local dir="$ROOT/build-asan"
+    configure_tree "$dir" -DSCRAPVOLT_SANITIZE=ON -DSCRAPVOLT_WERROR=ON || return
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake --build "$dir" -j "$cores"
+        return
+    fi
+    ninja -C "$dir" -j "$half" &
+    local pid=$!
+    while kill -0 "$pid" 2>/dev/null && [ ! -f "$ROOT/build-logs/test.seconds" ]; do
+        sleep 2
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -INT "$pid"
+        wait "$pid" || true
+        ninja -C "$dir" -j "$cores"
+    else
+        wait "$pid"
+    fi
+}
 # Fuzz targets need clang's libFuzzer: a build of their own.
 build_fuzz() { JOBS="$third" CC=clang CXX=clang++ configure_build "$ROOT/build-fuzz" -DSCRAPVOLT_FUZZ=ON; }
 start test test_main
