@@ -22,9 +22,9 @@
 // Sets, palettes and fonts are reference counted, so a screen and a font can
 // share them.
 //
-// Main thread only, except the music-bank reads (FindTrack, GetTrackSize,
-// ReadTrack), which the music worker thread makes once the music banks are
-// open; music banks are opened at start-up and closed with the canvas.
+// Main thread only; the music worker reads its track through a reader of
+// its own (OpenTrackReader). Music banks are opened at start-up and closed
+// with the canvas.
 
 #include <cstdarg>
 #include <cstdint>
@@ -348,6 +348,7 @@ public:
     /// Reads up to maxBytes (-1: all) of track n from offset; bytes read, 0
     /// on failure.
     int32_t ReadTrack(int32_t n, void* dest, uint32_t offset, int32_t maxBytes) override;
+    std::unique_ptr<YTrackReader> OpenTrackReader(int32_t n) override;
 
     int32_t WaveBankCount() const { return m_waveBanks.count; }
     int32_t MusicBankCount() const { return m_musicBanks.count; }
