@@ -24,6 +24,8 @@
 #include "tests/support/PlainRaceServices.h"
 #include "tests/support/RecordingCanvasRend.h"
 #include "tests/support/RootFixture.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCaptionLabel.h"
 #include "ui2d/YGradientBox.h"
@@ -239,6 +241,25 @@ TEST_F(HudRace, PickCountersShowTakenLeftAndTotal)
     EXPECT_EQ(Text(v.hud.slot[0]), "2");
     EXPECT_EQ(Text(v.hud.slot[1]), "3");
     EXPECT_EQ(Text(v.hud.slot[2]), "of 6");
+}
+
+// The counters' small white texts are drawn over the font's dark shadow
+// when the bank gives the font one, and without a shadow when it does not.
+TEST_F(HudRace, CounterTextsTakeTheFontsDarkShadow)
+{
+    EXPECT_EQ(View().hud.place->shadowFont, -1);
+    TempDir dir;
+    ASSERT_TRUE(WriteMenuBank(dir.Path()));
+    ASSERT_EQ(app->host.canvas.OpenGraphicsBank(3100, dir.File("sv_menu.bmb").c_str(), 0), 1);
+    YPlayerView& v = View();
+    for (const YTextLabel* l : {v.hud.place, v.hud.placeTotal}) {
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->font, 320);
+        EXPECT_EQ(l->shadowFont, 323);
+        EXPECT_GT(l->shadowOffset.x, 0);
+        EXPECT_GT(l->shadowOffset.y, 0);
+    }
+    app->host.canvas.CloseBanks();
 }
 
 TEST_F(HudRace, CombatCountersCountCarsInTheRaceAndStandingLaunchers)
