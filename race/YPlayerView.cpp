@@ -183,7 +183,8 @@ void YPlayerView::SetTargetCar(YCar* c)
         return;
     car->viewLink = this;
     const int32_t slot = car->driver.playerIndex;
-    const int32_t start = slot >= 0 && slot < 2 ? session.roster.local[slot].startCamera : 0;
+    const YPlayerProfile* profile = session.roster.GetLocalProfile(slot);
+    const int32_t start = profile ? profile->startCamera : 0;
     camera = std::clamp(start + kFirstChaseCamera, 0, CameraCount() - 1);
     if (!secondary)
         RefreshInsideView();
