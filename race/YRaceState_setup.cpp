@@ -51,6 +51,11 @@ int YRaceState::StartLevel()
     loading = 1;
     levelIndex = session.roster.level;
     variantIndex = session.roster.levelVariant;
+    resultSet = session.roster.FindOrAddResultSet(std::max(session.roster.curMission, 0), levelIndex, variantIndex);
+    storedCheckTimes.clear();
+    for (const YRaceResult& r : resultSet->records)
+        storedCheckTimes.emplace_back(r.checkTimes,
+                                      r.checkTimes + std::clamp(r.chCount, 0, YRaceResult::kMaxCheckTimes));
     cfg.SetInt("fastLoad", "level", levelIndex);
     cfg.SetInt("fastLoad", "levelVariant", variantIndex);
     host.LoadGraphicsBanks();
