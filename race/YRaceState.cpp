@@ -204,8 +204,10 @@ int YRaceState::StepLocal()
         if (!paused && !plane)
             SampleLocalInput();
         host.UpdateClock();
-        if (raceAi)
+        if (raceAi) {
             raceAi->Update();
+            raceAi->Capture();
+        }
         world.Update(stepCounter, first, stepCounter == target - 1 ? 1 : 0, 0);
         if (stepCounter == goStep) {
             if (runMode == kRunServer || runMode == kRunLocal)
