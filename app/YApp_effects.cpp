@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/YClass.h"
+#include "core/YVec3.h"
 #include "platform/PlatTime.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
@@ -36,7 +37,7 @@ bool YApp::MoverQuery(const float from[3], const float to[3], YFxHit& hit)
         return false;
     hit.fraction = q.Fraction();
     // The face's normal comes unnormalised; the hit's plane is unit.
-    const float len = std::sqrt(q.normal[0] * q.normal[0] + q.normal[1] * q.normal[1] + q.normal[2] * q.normal[2]);
+    const float len = yvec3::Length(q.normal);
     if (len > 0.0f) {
         for (int k = 0; k < 3; ++k)
             hit.normal[k] = q.normal[k] / len;

@@ -12,8 +12,8 @@
 #include "core/YConfig.h"
 #include "scene/YPlainSceneHost.h"
 #include "tests/render/TextureTestSupport.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -334,7 +334,7 @@ TEST(TerrainMaterials, TexturesWithoutManagerOrRenderer)
 TEST(TerrainMaterials, TheDemoRoadsRollAndBrakeAudibly)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    ASSERT_TRUE(CopyDemoConfig(d.Path()));
     YConfig c;
     ASSERT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 0), 1);
     YTerrainMaterials t;

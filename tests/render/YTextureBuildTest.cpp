@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/render/TextureTestSupport.h"
-#include "tools/mkdata/race/DemoTextures.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tools/mkdata/textures/TextureWriter.h"
 
 namespace {
@@ -183,7 +183,7 @@ TEST(TextureBuild, AnimatedFramesEachGetTheirOwnTexture)
 TEST(TextureBuild, DemoTexturesLoadFromTheirDatabase)
 {
     TexHost host;
-    ASSERT_TRUE(WriteDemoTextures(host.dir.Path()));
+    ASSERT_TRUE(CopyDemoData(host.dir.Path()));
     host.UseDatabase("$(dir)\\text\\db.ytx");
     host.rend.maxSize = 2048;
     YTextureManager tm(&host);
