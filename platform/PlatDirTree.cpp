@@ -69,12 +69,6 @@ bool EmptyDirAt(int fd, const std::string& shown, std::string& error)
 
 }  // namespace
 
-bool IsSymlink(std::string_view path)
-{
-    struct stat st;
-    return lstat(ResolvePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 bool IsRealDir(std::string_view path)
 {
     struct stat st;

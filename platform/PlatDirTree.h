@@ -7,9 +7,6 @@
 
 namespace plat {
 
-/// True when the path (resolved as OpenFile does) is a symbolic link.
-bool IsSymlink(std::string_view path);
-
 /// True when the path is a directory itself, not a link to one.
 bool IsRealDir(std::string_view path);
 
