@@ -105,6 +105,9 @@ void YRaceAi::Update()
 
 void YRaceAi::Clear()
 {
+    // A race left before its results writes no run.
+    m_session.roster.saveRuns = nullptr;
+    m_session.ai.DiscardRecordings();
     // Only cars still in the world get their own controllers back (the
     // world may have freed the others already).
     const std::vector<YEntity*>& cars = m_session.raceWorld.cars;
@@ -129,22 +132,9 @@ void YRaceAi::BeginRace()
     const YMissionDesc& m = m_session.currentMission;
     ai.SetLevel(&m_host.Level());
     ai.SetGraphsVisible(m.IntValue(kMisGlowBugs) != 0);
-    YAiRecordingRace race;
-    race.lapRace = m.IntValue(kMisGameMode) == 1;
-    race.anyOrder = m.IntValue(kMisLapMode) == 2;
-    race.mission = m_session.roster.curMission >= 0;
-    const YRaceState* state = m_session.currentRace;
-    race.level = state ? state->levelIndex : 0;
-    race.variant = state ? state->variantIndex : 0;
-    race.laps = std::max(1, m.IntValue(kMisLapCount));
-    race.checkpoints = CheckpointCount();
-    const auto& checkpoints = m_session.items.Selected(kItemCheckpoint);
-    race.contains = [&checkpoints](int32_t k, const float* p) {
-        return k >= 0 && k < static_cast<int32_t>(checkpoints.size()) &&
-               checkpoints[static_cast<size_t>(k)]->Contains(p, 5.0f) != 0;
-    };
-    race.glowBugs = m.IntValue(kMisGlowBugs);
-    ai.LoadRecordings(race);
+    m_race = RecordingRace();
+    ai.LoadRecordings(m_race);
+    m_session.roster.saveRuns = [this](const std::vector<int32_t>& kept) { SaveRuns(kept); };
 }
 
 int32_t YRaceAi::StripMaterial()

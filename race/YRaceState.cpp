@@ -59,6 +59,9 @@ YRaceState::YRaceState(YRaceSession& s) : YAppState(s.host.StateHost()), host(s.
     messageLine->SetColor(host.MenuColorRgb(kColorRed));
     messageLine->Hide();
     rules = std::make_unique<YRaceRulesBinding>(session, &stepCounter);
+    // At the results the bookkeeping completes the race before the
+    // records go out.
+    rules->completeRace = [this] { session.roster.OnRaceEnd(1, rules->rules, session.items, session.GetLapCount()); };
 }
 
 YRaceState::~YRaceState()
@@ -83,7 +86,7 @@ YRaceState::~YRaceState()
 int YRaceState::Run(int mode)
 {
     host.Events()->Clear();
-    if (mode == kRunLocal && session.roster.gameType == 2)
+    if (mode == kRunLocal && session.roster.playType == 2)
         return 0;
     runMode = mode;
     if (mode == 2) {
@@ -128,8 +131,9 @@ int YRaceState::Leave()
     for (YEntity* e : session.raceWorld.views) {
         const auto* pv = static_cast<YPlayerView*>(e);
         const int32_t slot = pv->car ? pv->car->driver.playerIndex : -1;
-        if (!pv->secondary && slot >= 0 && slot < 2)
-            session.roster.local[slot].hudVersion = pv->hudVersion;
+        YPlayerProfile* p = pv->secondary ? nullptr : session.roster.GetLocalProfile(slot);
+        if (p)
+            p->hudVersion = pv->hudVersion;
     }
     // The computer drivers let go of the cars before the world frees them.
     if (session.raceWorld.ai == &session.ai)
@@ -200,8 +204,10 @@ int YRaceState::StepLocal()
         if (!paused && !plane)
             SampleLocalInput();
         host.UpdateClock();
-        if (raceAi)
+        if (raceAi) {
             raceAi->Update();
+            raceAi->Capture();
+        }
         world.Update(stepCounter, first, stepCounter == target - 1 ? 1 : 0, 0);
         if (stepCounter == goStep) {
             if (runMode == kRunServer || runMode == kRunLocal)
@@ -328,7 +334,7 @@ void YRaceState::Render2D()
             static_cast<YPlayerView*>(e)->DrawHud(origin);
         }
     // Over the displays, so that none covers it.
-    if (!loading && session.roster.gameType == 1)
+    if (!loading && session.roster.playType == 1)
         DrawSplitDivider();
     canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
     if (messageLine)

@@ -30,12 +30,13 @@
 
 namespace plat {
 class EventScript;
-}
+}  // namespace plat
 
 class YCar;
 class YDefencePlaces;
 class YLevelEntry;
 class YLevelGroup;
+struct YResultSet;
 struct YNetPlayerInfo;
 class YPlayerView;
 class YRaceHost;
@@ -197,6 +198,10 @@ public:
     uint32_t lastInputSendMs = 0;
     int32_t levelIndex = 0;
     int32_t variantIndex = 0;
+    /// The result set of (mission, level, variant) being raced (the roster
+    /// owns it) and its records' checkpoint times, in ranking order.
+    YResultSet* resultSet = nullptr;
+    std::vector<std::vector<float>> storedCheckTimes;
     YLevelGroup* levelEntry = nullptr;
     YLevelEntry* variantEntry = nullptr;
     const char* levelSection = nullptr;

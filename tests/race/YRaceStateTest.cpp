@@ -298,7 +298,7 @@ TEST_F(RaceState, SplitViewportsFollowTheLayoutAndTheScreensShape)
         {1, 3, 800, 600, {0, 150, 400, 450}, {400, 150, 800, 450}},  // neither: as layout 2
     };
     for (const auto& r : rows) {
-        app->session.roster.gameType = r.gameType;
+        app->session.roster.playType = r.gameType;
         app->session.roster.splitLayout = r.layout;
         int32_t* s = app->host.displayRect;
         s[0] = 0;

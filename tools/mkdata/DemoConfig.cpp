@@ -81,6 +81,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoMissionConfig(c);
                        FillDemoRaceSetupMissions(c);
                        FillDemoRaceMissions(c);
+                       FillDemoMissionRequirements(c);
                        c.SetString2("mission", "text", "title", "Missions");
                    }) &&
          ok;

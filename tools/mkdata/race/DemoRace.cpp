@@ -74,6 +74,17 @@ void FillDemoRaceMissions(YConfig& c)
     c.SetInt("mission", "schoolMission", 1);
 }
 
+void FillDemoMissionRequirements(YConfig& c)
+{
+    // The lap race: its two laps within 200 s, which the autopilot makes;
+    // one ghost of a stored run. The arena asks for more wrecks than a
+    // race of the demo gives.
+    YConfigHandle race = c.OpenSection2("mission", "race1", 1);
+    c.WriteFloatAt(race, "GLOW_BUGS", 1);
+    c.WriteFloatAt(race, "REQ_TIME", 200);
+    c.WriteFloatAt(c.OpenSection2("mission", "arena1", 1), "REQ_DEST_CARS", 50);
+}
+
 void FillDemoRaceLevels(YConfig& c)
 {
     YConfigHandle v = c.OpenSection3("level", "loop", "loop", 1);

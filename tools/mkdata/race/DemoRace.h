@@ -9,5 +9,7 @@ class YConfig;
 void FillDemoGameRows(YConfig& c);
 /// The demo missions' every key, "mission"/"schoolMission".
 void FillDemoRaceMissions(YConfig& c);
+/// The demo missions' requirements and ghosts over their rows.
+void FillDemoMissionRequirements(YConfig& c);
 /// The loop variant's two ambient sounds.
 void FillDemoRaceLevels(YConfig& c);
