@@ -79,8 +79,13 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
         d.own = car->controller;
         d.controller = std::make_unique<YAiController>(ai, *this, *car);
         d.controller->startSlot = slot++;
-        if (car->GetControlMode() == YCar::kComputerDriver)
+        if (car->GetControlMode() == YCar::kComputerDriver) {
+            // The opponent's skill from the race set-up; the catch-up rule
+            // may slow it down to nothing.
+            d.controller->state.aiSkill = car->entry.skill;
+            d.controller->state.catchUpBase = 0.0f;
             car->controller = d.controller.get();
+        }
         m_driven.push_back(std::move(d));
     }
 }
@@ -147,6 +152,12 @@ void YRaceAi::BeginRace()
     ai.LoadRecordings(race);
 }
 
+void YRaceAi::ResetRace()
+{
+    for (Driven& d : m_driven)
+        d.controller->state.ResetRace();
+}
+
 int32_t YRaceAi::StripMaterial()
 {
     YMaterialDesc desc{};
@@ -179,6 +190,19 @@ YAiCarStanding YRaceAi::Standing(const YCar& car)
         s.lapsDone = r->lapsDone;
         s.nextCheckpoint = r->checkInLap;
         s.itemCount = r->itemCount;
+    }
+    s.pointsRace = m_session.currentMission.Value(rulesmis::kReqPoints) != 0.0f;
+    auto score = [&s, this](const YCar& c) {
+        if (!s.pointsRace)
+            return c.carsDestroyed;
+        const YRaceRecord* r = RecordOf(c);
+        return r ? r->demolitionPoints : 0;
+    };
+    s.ownScore = score(car);
+    for (YEntity* e : m_session.raceWorld.cars) {
+        const auto* other = static_cast<const YCar*>(e);
+        if (other != &car && other->GetControlMode() != YCar::kComputerDriver)
+            s.bestHumanScore = std::max(s.bestHumanScore, score(*other));
     }
     return s;
 }

@@ -46,6 +46,8 @@ public:
     /// Race start: the ghosts shown when the mission asks for them, the
     /// reference run (the track map) and the ghosts' recordings loaded.
     void BeginRace();
+    /// A restart: every driver's race state back to its start.
+    void ResetRace();
 
     // YAiRaceHost.
     int32_t GameMode() override;

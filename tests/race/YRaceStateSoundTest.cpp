@@ -1,11 +1,15 @@
 // The race's sounds on the demo data: the in-game screens' set loads with
 // the level's entries, and the sound update runs the world's pass with the
 // race's fade.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/YApp.h"
+#include "audio/YMusicStream.h"
 #include "audio/YSound.h"
 #include "core/YDataFiles.h"
 #include "core/YStr.h"
@@ -98,6 +102,36 @@ TEST_F(RaceStateSound, TheSoundUpdateRunsTheWorldsPassAndHandsItsFadeToTheSounds
     delete race;
     race = nullptr;
     EXPECT_FLOAT_EQ(app->SoundFade(), 1.0f) << "no race: full volume";
+}
+
+TEST_F(RaceStateSound, TheRacePlaysItsTrackAtTheMusicVolumeAndStartsTheNextWhenItEnds)
+{
+    ASSERT_TRUE(WriteMusicBank(dir.Path()));
+    ASSERT_EQ(app->canvas.OpenMusicBank(dir.File("sv_tracks_demo.dmd").c_str()), 1);
+    ASSERT_EQ(app->sound.Start(0, 44100), 1);
+    app->music.SetManualWorker(true);
+    ASSERT_EQ(app->music.Start(1, 44100, 1), 1);
+    yc->config.SetFloat("sound", "volumeMusic", 0.7f);
+    race->nextTrack = 1;
+    race->StartMusic();
+    EXPECT_EQ(app->music.CurrentTrack(), 201);
+    EXPECT_FLOAT_EQ(app->sound.GetGroupVolume(3), 0.7f);
+    // Heard: the mixer's output carries the tune.
+    int32_t loudest = 0;
+    for (int pass = 0; pass < 8; ++pass) {
+        app->music.RunPass();
+        std::vector<int16_t> out(2 * YMusicStream::kSegmentBytes / 2);
+        app->sound.Device()->RenderFrames(out.data(), YMusicStream::kSegmentBytes / 2);
+        for (int16_t v : out)
+            loudest = std::max(loudest, std::abs(static_cast<int32_t>(v)));
+    }
+    EXPECT_GT(loudest, 500);
+    // The next track is another one.
+    const int32_t next = race->nextTrack;
+    EXPECT_NE(next, 1);
+    race->StartMusic();
+    EXPECT_EQ(app->music.CurrentTrack(), 200 + next);
+    app->music.Stop();
 }
 
 }  // namespace
