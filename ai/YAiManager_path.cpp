@@ -211,6 +211,16 @@ void YAiManager::PlanLeg(YAiDriver& d, int32_t leg)
         }
     }
 
+    // A node whose cost fell through RepositionNode keeps its parent, so a
+    // parent chain can close on itself: a chain longer than the nodes made
+    // is such a loop, and the plan falls back to the straight line.
+    if (goal) {
+        int32_t steps = 0;
+        for (YPathNode* z = goal; z && steps <= pool.Used(); z = z->parent)
+            ++steps;
+        if (steps > pool.Used())
+            goal = nullptr;
+    }
     if (!goal) {
         AppendLine(d, YPathEntry::kLine, S, q);
     } else {
