@@ -403,7 +403,8 @@ void YRaceState::StartMusic()
     const int32_t started = nextTrack;
     lastTrack = started;
     if (YMusicStream* music = host.RaceMusic()) {
-        music->PlayTrack(kFirstRaceTrack + started, kEvMusicEnded);
+        if (music->PlayTrack(kFirstRaceTrack + started, kEvMusicEnded) && music->CurrentTrack() > 0)
+            YLog("race", "music track %d", static_cast<int>(kFirstRaceTrack + started));
         if (YSound* sound = host.Sound())
             sound->SetGroupVolume(3, Read(yc->config, appkeys::kVolumeMusic));
         music->UpdateVolume();
