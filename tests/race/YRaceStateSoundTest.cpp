@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "core/YDataFiles.h"
 #include "core/YStr.h"
 #include "fx/YGameParams.h"
+#include "fx/YWeather.h"
 #include "platform/PlatSound.h"
 #include "platform/PlatTime.h"
 #include "race/YLevelGroup.h"
@@ -132,6 +134,26 @@ TEST_F(RaceStateSound, TheRacePlaysItsTrackAtTheMusicVolumeAndStartsTheNextWhenI
     race->StartMusic();
     EXPECT_EQ(app->music.CurrentTrack(), 200 + next);
     app->music.Stop();
+}
+
+TEST_F(RaceStateSound, TheLevelLoadSetsTheWeatherUpAndTheRainyLoopRains)
+{
+    TempDir data;
+    ASSERT_TRUE(CopyDemoData(data.Path()));
+    const char* message = nullptr;
+    ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
+    for (const char* variant : {"loop", "rain"}) {
+        SCOPED_TRACE(variant);
+        app->session.levelEnv.Create("loop", variant, 1);
+        race->SetupWeather();
+        const YWeather& w = app->fx.weather;
+        EXPECT_EQ(w.Capacity(), 3125);
+        EXPECT_EQ(w.SnowCount(), 0);
+        if (std::string(variant) == "rain")
+            EXPECT_GT(w.Count(), 1000) << "rain on the rainy loop";
+        else
+            EXPECT_EQ(w.Count(), 0) << "a dry loop";
+    }
 }
 
 }  // namespace

@@ -11,3 +11,6 @@ void FillDemoGameRows(YConfig& c);
 void FillDemoRaceMissions(YConfig& c);
 /// The loop variant's two ambient sounds.
 void FillDemoRaceLevels(YConfig& c);
+/// The loop's rainy variant "rain": the loop variant's rows and texts, rain
+/// and a thicker fog. After every writer of the loop variant.
+void FillDemoRainVariant(YConfig& c);
