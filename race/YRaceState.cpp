@@ -638,10 +638,21 @@ void YRaceState::HandleEvent(const YEvent& e)
     case kEvGo:
         ShowMessageAll(0, hud("GO!").c_str(), nullptr, 2.0f);
         break;
-    case kEvRaceOver:
+    case kEvRaceOver: {
         YLog("race", "race over at step %d", static_cast<int>(stepCounter));
-        host.Events()->PostDelayed(kEvResults, 1500);
+        // Views that show no gauges (display version 3) have nothing to fade.
+        const auto& views = session.raceWorld.views;
+        const bool bare = !views.empty() && std::all_of(views.begin(), views.end(), [](YEntity* v) {
+            return static_cast<YPlayerView*>(v)->hudVersion == 3;
+        });
+        if (bare) {
+            host.Events()->Post(kEvResults);
+        } else {
+            FadeHudAll(0, 1.0f);
+            host.Events()->PostDelayed(kEvResults, 1500);
+        }
         return;
+    }
     case kEvResults:
         YLog("race", "results at step %d", static_cast<int>(stepCounter));
         // Until the end-of-race menu, the quick race ends here.

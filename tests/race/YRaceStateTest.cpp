@@ -13,6 +13,7 @@
 #include "race/YItemNode.h"
 #include "race/YPlayerView.h"
 #include "tests/support/AppFixture.h"
+#include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCaptionLabel.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YEntity.h"
@@ -314,6 +315,35 @@ TEST_F(RaceState, LapFinishAndEndTextsReachOnlyTheViewOfTheirCar)
     a.car = b.car = nullptr;
     delete &c0;
     delete &c1;
+}
+
+TEST_F(RaceState, TheRacesEndFadesTheGaugesOutBeforeTheResultsUnlessNoneAreShown)
+{
+    YPlayerView a(app->session, 0);
+    app->session.raceWorld.views = {&a};
+    for (const int32_t version : {0, 3}) {
+        SCOPED_TRACE(version);
+        a.hudVersion = version;
+        ASSERT_NE(a.hud.main, nullptr);
+        a.hud.main->FadeIn(0.5f);
+        app->events.Clear();
+        YEvent over{};
+        over.id = YRaceState::kEvRaceOver;
+        race->HandleEvent(over);
+        int resultsAt = -1;
+        for (const auto& e : DrainFor(2000))
+            if (e.first == YRaceState::kEvResults && resultsAt < 0)
+                resultsAt = e.second;
+        if (version == 3) {
+            EXPECT_EQ(resultsAt, 0) << "nothing to fade: the results at once";
+        } else {
+            EXPECT_EQ(resultsAt, 1500);
+            ASSERT_EQ(a.hud.main->keyCount, 2);
+            EXPECT_FLOAT_EQ(a.hud.main->keys[1].alpha, 0.0f) << "the gauges fade out";
+            EXPECT_FLOAT_EQ(a.hud.main->keys[1].time, 1.0f);
+        }
+    }
+    app->session.raceWorld.views.clear();
 }
 
 TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
