@@ -12,7 +12,8 @@
 #include "core/YConfig.h"
 #include "race/YRaceSession.h"
 #include "race/YRaceState.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 #include "vehicles/YCar.h"
 
 TEST(YRaceAiTest, EveryCarTakesTheAutomaticRescueValues)
@@ -43,13 +44,13 @@ TEST(YRaceAiTest, EveryCarTakesTheAutomaticRescueValues)
 
 namespace {
 
-class RaceAi : public AppFixture {
+class RaceAi : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
         for (auto* c : {&humanCar, &opponentCar, &otherCar}) {
-            *c = std::make_unique<YCar>(app);
+            *c = std::make_unique<YCar>(nullptr);
             app->session.raceWorld.cars.push_back(c->get());
         }
         human = humanCar.get();
@@ -67,7 +68,7 @@ protected:
         humanCar.reset();
         opponentCar.reset();
         otherCar.reset();
-        AppFixture::TearDown();
+        RootFixture::TearDown();
     }
     static YAiController& Driver(YCar& c) { return *static_cast<YAiController*>(c.controller); }
 
