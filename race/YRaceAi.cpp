@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ai/YAiManager.h"
-#include "core/YLog.h"
 #include "fx/YFxGeometry.h"
 #include "race/YItemNode.h"
 #include "race/YItemRecord.h"
@@ -57,8 +56,8 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
     ai.BeginLevel(this);
     ai.CreateDrivers(cars.data(), static_cast<int32_t>(cars.size()));
     const bool lapRace = m_session.currentMission.IntValue(kMisGameMode) == 1;
-    if (!ai.LoadRoute(level, variant, lapRace))
-        YLog("ai", "no route %s", YRoute::FileName(ai.AiDir(), level, variant, lapRace).c_str());
+    // A missing or refused route is logged by the route itself, once.
+    ai.LoadRoute(level, variant, lapRace);
     // Items tie to their nearest route links: the goals' link hints.
     static constexpr int32_t kLinkedKinds[] = {kItemCheckpoint, kItemPick,       kItemTurbo, kItemHealth,      kItemGun,
                                                kItemRocket,     kItemAutoRocket, kItemBomb,  kItemInvisibility};

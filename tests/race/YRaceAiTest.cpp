@@ -3,7 +3,9 @@
 // drivers take the set-up's skill, their standing and a restart's reset.
 #include "race/YRaceAi.h"
 
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "race/YRaceState.h"
 #include "tests/support/PlainRaceHost.h"
 #include "tests/support/RootFixture.h"
+#include "tests/support/TempDir.h"
 #include "vehicles/YCar.h"
 
 TEST(YRaceAiTest, EveryCarTakesTheAutomaticRescueValues)
@@ -105,6 +108,28 @@ TEST_F(RaceAi, TheStandingCarriesOwnKillsAndTheBestHumansKills)
     human->driver.controlMode = YCar::kComputerDriver;
     EXPECT_EQ(ai.Standing(*opponent).bestHumanScore, -1) << "no human car";
     ai.Clear();
+}
+
+TEST_F(RaceAi, ABadRouteFileIsLoggedOnce)
+{
+    TempDir dir;
+    const std::string ai = dir.Path() + "/";
+    app->session.ai.SetDirectories(ai, ai);
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        if (present)
+            for (const bool lapRace : {false, true})
+                std::ofstream(YRoute::FileName(ai, 0, 0, lapRace), std::ios::binary) << "not a route";
+        YRaceAi race(app->session);
+        testing::internal::CaptureStderr();
+        race.BeginLevel(0, 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        int lines = 0;
+        for (size_t at = log.find(ai); at != std::string::npos; at = log.find(ai, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1) << log;
+        race.Clear();
+    }
 }
 
 TEST_F(RaceAi, ARestartResetsTheDriversRaceState)
