@@ -366,6 +366,7 @@ public:
     YLevel& Level() override { return scene.level; }
     YLightManager* LightManager() override { return &scene.lights; }
     YEffectsManager& Effects() override { return fx.effects; }
+    YWeather* Weather() override { return &fx.weather; }
     YTyreTracks& TyreTracks() override { return fx.tyreTracks; }
     YTerrainMaterials& TerrainMaterials() override { return fx.terrainMaterials; }
     YStateHost* StateHost() override { return this; }
@@ -380,6 +381,7 @@ public:
     // What the menus ask besides the race's calls.
     YRaceSession& Session() override { return session; }
     YMusicStream& Music() override { return music; }
+    YMusicStream* RaceMusic() override { return &music; }
     bool ShowWidgetGallery() override { return startOptions.widgets != 0; }
     void SetMenuState(YMenuState* state) override { menuState = state; }
     YMenuState* MenuState() override { return menuState; }

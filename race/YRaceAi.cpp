@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ai/YAiManager.h"
-#include "core/YLog.h"
 #include "fx/YFxGeometry.h"
 #include "race/YItemNode.h"
 #include "race/YItemRecord.h"
@@ -57,8 +56,8 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
     ai.BeginLevel(this);
     ai.CreateDrivers(cars.data(), static_cast<int32_t>(cars.size()));
     const bool lapRace = m_session.currentMission.IntValue(kMisGameMode) == 1;
-    if (!ai.LoadRoute(level, variant, lapRace))
-        YLog("ai", "no route %s", YRoute::FileName(ai.AiDir(), level, variant, lapRace).c_str());
+    // A missing or refused route is logged by the route itself, once.
+    ai.LoadRoute(level, variant, lapRace);
     // Items tie to their nearest route links: the goals' link hints.
     static constexpr int32_t kLinkedKinds[] = {kItemCheckpoint, kItemPick,       kItemTurbo, kItemHealth,      kItemGun,
                                                kItemRocket,     kItemAutoRocket, kItemBomb,  kItemInvisibility};
@@ -79,8 +78,13 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
         d.own = car->controller;
         d.controller = std::make_unique<YAiController>(ai, *this, *car);
         d.controller->startSlot = slot++;
-        if (car->GetControlMode() == YCar::kComputerDriver)
+        if (car->GetControlMode() == YCar::kComputerDriver) {
+            // The opponent's skill from the race set-up; the catch-up rule
+            // may slow it down to nothing.
+            d.controller->state.aiSkill = car->entry.skill;
+            d.controller->state.catchUpBase = 0.0f;
             car->controller = d.controller.get();
+        }
         m_driven.push_back(std::move(d));
     }
 }
@@ -137,6 +141,12 @@ void YRaceAi::BeginRace()
     m_session.roster.saveRuns = [this](const std::vector<int32_t>& kept) { SaveRuns(kept); };
 }
 
+void YRaceAi::ResetRace()
+{
+    for (Driven& d : m_driven)
+        d.controller->state.ResetRace();
+}
+
 int32_t YRaceAi::StripMaterial()
 {
     YMaterialDesc desc{};
@@ -169,6 +179,19 @@ YAiCarStanding YRaceAi::Standing(const YCar& car)
         s.lapsDone = r->lapsDone;
         s.nextCheckpoint = r->checkInLap;
         s.itemCount = r->itemCount;
+    }
+    s.pointsRace = m_session.currentMission.Value(rulesmis::kReqPoints) != 0.0f;
+    auto score = [&s, this](const YCar& c) {
+        if (!s.pointsRace)
+            return c.carsDestroyed;
+        const YRaceRecord* r = RecordOf(c);
+        return r ? r->demolitionPoints : 0;
+    };
+    s.ownScore = score(car);
+    for (YEntity* e : m_session.raceWorld.cars) {
+        const auto* other = static_cast<const YCar*>(e);
+        if (other != &car && other->GetControlMode() != YCar::kComputerDriver)
+            s.bestHumanScore = std::max(s.bestHumanScore, score(*other));
     }
     return s;
 }

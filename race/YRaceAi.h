@@ -62,6 +62,8 @@ public:
     /// A profile's run of a mission ("%s\ssc_%d.sc").
     static std::string ProfileRunPath(const char* profileDir, int32_t mission);
     static constexpr uint32_t kCaptureInterval = 10;
+    /// A restart: every driver's race state back to its start.
+    void ResetRace();
 
     // YAiRaceHost.
     int32_t GameMode() override;

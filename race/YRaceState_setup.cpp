@@ -15,6 +15,7 @@
 #include "core/YStr.h"
 #include "core/YVec3.h"
 #include "fx/YFxHost.h"
+#include "fx/YWeather.h"
 #include "input/YBindings.h"
 #include "net/YNetPlayerInfo.h"
 #include "platform/PlatMessageBox.h"
@@ -39,6 +40,8 @@
 namespace {
 
 constexpr int32_t kMisRandomStartId = 18;  // RANDOM_START
+constexpr int32_t kWeatherDrops = 3125;    // drops in the weather's cell
+constexpr int32_t kWeatherCell = 50;       // its edge in level units
 
 constexpr float kCameraBehind = 8.0f;
 constexpr float kCameraAbove = 3.0f;
@@ -208,10 +211,18 @@ int YRaceState::LoadLevel(int)
     raceAi->BeginLevel(levelIndex, variantIndex);
     raceAi->BeginRace();
     session.raceWorld.ai = &session.ai;
+    SetupWeather();
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
     host.LightManager()->LoadLightCache(dir.c_str(), variantSection, session.roster.envDetail);
     host.LightManager()->Relight();
     return 1;
+}
+
+void YRaceState::SetupWeather()
+{
+    // Rain and snow by the level environment's METEO values.
+    if (YWeather* weather = host.Weather())
+        weather->Setup(kWeatherDrops, kWeatherCell);
 }
 
 void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const

@@ -67,6 +67,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoLevelConfig(c);
                        FillDemoRaceLevels(c);
                        FillDemoRaceSetupLevelRows(c);
+                       FillDemoRainVariant(c);
                    }) &&
          ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;

@@ -13,3 +13,6 @@ void FillDemoRaceMissions(YConfig& c);
 void FillDemoMissionRequirements(YConfig& c);
 /// The loop variant's two ambient sounds.
 void FillDemoRaceLevels(YConfig& c);
+/// The loop's rainy variant "rain": the loop variant's rows and texts, rain
+/// and a thicker fog. After every writer of the loop variant.
+void FillDemoRainVariant(YConfig& c);
