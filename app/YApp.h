@@ -384,7 +384,9 @@ public:
     void SetMenuState(YMenuState* state) override { menuState = state; }
     YMenuState* MenuState() override { return menuState; }
     void SetSoundPause(float seconds) override { soundPause = seconds; }
-    void AllowMusic() override { musicAllowed = 1; }
+    void SetMusicAudible(int flag) override { musicAllowed = flag ? 1 : 0; }
+    int32_t& MainMenuFlag() override { return mainMenuFlag; }
+    int TopmostWindow() override { return topmost; }
     void ReleaseActive() override { holdActive = 0; }
 
     // What the states and the planes ask besides the calls above
@@ -439,6 +441,8 @@ public:
     int32_t screenSaverWasActive = 0;
     float soundPause = 0.0f;
     int32_t musicAllowed = 0;
+    /// 0 until the main menu was built in this run (YMenuHost::MainMenuFlag).
+    int32_t mainMenuFlag = 0;
 
     char dataDir[256] = "";
     float viewDistance = 0.0f;         ///< set by the level render per view

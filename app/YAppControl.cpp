@@ -1,7 +1,7 @@
 #include "app/YAppControl.h"
 
 #include "app/YApp.h"
-#include "menus/YMenuStandIn.h"
+#include "menus/YMenuState.h"
 #include "platform/PlatKeys.h"
 #include "race/YRaceState.h"
 

@@ -3,7 +3,7 @@
 #include "app/YApp.h"
 
 #include "app/YPlaneFactory.h"
-#include "menus/YMenuStandIn.h"
+#include "menus/YMessageBoxPlane.h"
 
 const YRendEnvironment* YApp::Environment()
 {
@@ -48,7 +48,7 @@ YPlane* YApp::ShowNotice(YPlane* parent, int big, int kind, const char* title, c
     if (!box)
         return nullptr;
     box->SetButtonCommand(0, button0, 0);
-    if (kind == 4)
+    if (kind == 1 || kind == 4)
         box->SetButtonCommand(1, button1, 0);
     return box;
 }

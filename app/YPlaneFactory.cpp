@@ -2,7 +2,12 @@
 
 #include "app/YApp.h"
 #include "core/YStr.h"
+#include "menus/YChoicePlane.h"
+#include "menus/YCreditsPlane.h"
+#include "menus/YIntroPlane.h"
+#include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
+#include "menus/YMessageBoxPlane.h"
 
 namespace {
 

@@ -509,6 +509,14 @@ void YRaceState::Restart()
     host.Effects().ResetAll();
 }
 
+bool YRaceState::RaceFinished() const
+{
+    for (YEntity* c : session.raceWorld.cars)
+        if (static_cast<YCar*>(c)->race.state == 3)
+            return true;
+    return false;
+}
+
 void YRaceState::SetPaused(int32_t p)
 {
     if (runMode != kRunLocal || p == paused)

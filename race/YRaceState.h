@@ -37,6 +37,7 @@ class YDefencePlaces;
 class YLevelEntry;
 class YLevelGroup;
 struct YNetPlayerInfo;
+class YLoadingScreen;
 class YPlayerView;
 class YRaceHost;
 class YRaceSession;
@@ -124,6 +125,8 @@ public:
     void HandleEvent(const YEvent& e);
 
     void SetPaused(int32_t p);
+    /// Some car of the race has finished it.
+    bool RaceFinished() const;
     void Restart();
     void StartCountdown();
     void ResetRaceCounters();
@@ -201,7 +204,10 @@ public:
     YLevelEntry* variantEntry = nullptr;
     const char* levelSection = nullptr;
     const char* variantSection = nullptr;
-    void* loadingScreen = nullptr;
+    /// The loading screen while one is open (the menus' frame).
+    YLoadingScreen* loadingScreen = nullptr;
+    /// 0 while an in-game frame covers the level.
+    int32_t levelRendering = 1;
     YRaceLoadObserver textureProgress;
     YRaceLoadObserver levelProgress;
     int32_t loading = 0;
