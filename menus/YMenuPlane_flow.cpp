@@ -336,7 +336,21 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
             }
         }
         return 1;
-    case 3324:
+    case 3324: {
+        // Once after the intro: what this demonstration holds.
+        if (!menuHost)
+            return 1;
+        YRaceSession& session = menuHost->Session();
+        const char* english = "This demonstration holds %d missions, %d tracks and %d cars.";
+        char text[256];
+        std::snprintf(text, sizeof text, CheckedFormat(menuui::Text("demo", english), english),
+                      session.missions.Count(), session.levels.Count(), session.cars.Count());
+        ShowMessageBox(menuHost, this, 1, 0, menuui::Text("message box", "Info"), "%s", text);
+        return 1;
+    }
+    case 3329:
+        ShowMessageBox(menuHost, this, 1, 0, menuui::Text("message box", "Info"), "%s",
+                       menuui::Text("demo", "Every race's results are shown at its end and booked for its drivers."));
         return 1;
     default:
         return 0;

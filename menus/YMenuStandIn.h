@@ -1,28 +1,41 @@
 #pragma once
-// Stand-ins for the menu screens not built yet: the plane classes the plane
-// factory builds and the message boxes. To be replaced screen by screen;
-// not to be grown here.
+// Stand-ins for the content screens between the mode choice and the race
+// (driver, course, track, vehicle, ready to go, results) and the option
+// screens: each names itself and, on Enter or the frame's Next arrow,
+// posts the flow event that its screen posts when it is done, so the flow
+// runs from the intro into a race and back. The ready-to-go stand-in ends
+// the visit to the menus with a race of the roster's current mission,
+// level and car. To be replaced screen by screen; not to be grown here.
 
 #include <cstdint>
 
-#include "core/YStr.h"
 #include "menus/YMenuHost.h"
 #include "state/YPlane.h"
 
-/// A stand-in plane class: the plane base with the class's extra
-/// construction argument. Tag only tells the classes apart.
-template <int Tag>
-class YStandInPlane : public YPlane {
+class YMenuStandIn : public YPlane {
 public:
-    explicit YStandInPlane(YMenuHost* host, int32_t k = 0) : YPlane(host ? host->StateHost() : nullptr) { kind = k; }
-    int32_t kind;  ///< the class's extra construction argument
+    /// Done: the event posted when the screen is done (0: none; -1: the
+    /// race starts).
+    YMenuStandIn(YMenuHost* host, const char* name, int32_t done);
+    int32_t HandleEvent(const YEvent& event) override;
+
+    int32_t doneEvent;
 };
-using YGameModePlane = YStandInPlane<3>;
-using YResultsPlane = YStandInPlane<4>;
-using YCarPlane = YStandInPlane<6>;
-using YDriverPlane = YStandInPlane<7>;
-using YTrackPlane = YStandInPlane<8>;
-using YReadyToGoPlane = YStandInPlane<9>;
-using YGraphicsPlane = YStandInPlane<10>;
-using YSoundPlane = YStandInPlane<11>;
-using YControlsPlane = YStandInPlane<12>;
+
+/// A stand-in plane class; Tag only tells the classes apart.
+template <int Tag>
+class YStandInPlane : public YMenuStandIn {
+public:
+    explicit YStandInPlane(YMenuHost* host) : YMenuStandIn(host, kName, kDone) {}
+    static const char* const kName;
+    static const int32_t kDone;
+};
+using YGameModePlane = YStandInPlane<5>;
+using YResultsPlane = YStandInPlane<7>;
+using YCarPlane = YStandInPlane<10>;
+using YDriverPlane = YStandInPlane<11>;
+using YTrackPlane = YStandInPlane<12>;
+using YReadyToGoPlane = YStandInPlane<13>;
+using YGraphicsPlane = YStandInPlane<16>;
+using YSoundPlane = YStandInPlane<17>;
+using YControlsPlane = YStandInPlane<18>;

@@ -94,6 +94,11 @@ public:
     static constexpr uint32_t kEvStartedOn = 3295;
     static constexpr uint32_t kEvOpenMenu = 3520;
     static constexpr uint32_t kEvNetRaceOver = 3518;
+    /// The in-game screens the race opens: the in-game menu and the
+    /// end-of-race frame.
+    static constexpr int32_t kInGameMenuPlane = 22;
+    static constexpr int32_t kEndOfRacePlane = 6;
+    static constexpr int32_t kLoadingPlane = 19;
     /// The ids a restart removes from the queue and the timed table.
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};

@@ -22,6 +22,7 @@
 #include "race/YControlGlue.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YLoadingScreen.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceRulesBinding.h"
@@ -129,8 +130,10 @@ int YRaceState::SelectLevelEntries()
 
 int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondHalf)
 {
-    // No loading screen yet: every tenth of the bar goes to the log.
+    // Every tenth of the bar goes to the log as well.
     const float p = fraction * 0.5f + (secondHalf ? 0.5f : 0.0f);
+    if (loadingScreen)
+        loadingScreen->SetProgress(text, fraction >= 0.0f ? p : -1.0f);
     if (fraction >= 0.0f) {
         const int32_t tenth = static_cast<int32_t>(p * 10.0f);
         if (tenth != loggedProgress) {
@@ -140,12 +143,14 @@ int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondH
     } else if (text) {
         YLog("race", "loading: %s", text);
     }
+    // One frame per report, so the bar fills on screen; more while the
+    // exit question waits for its answer.
     int inactive = 0;
-    while (loadWait && !done && !host.Quitting()) {
+    do {
         if (!host.PumpMessages(&inactive))
             break;
         Frame();
-    }
+    } while (loadWait && !done && !host.Quitting());
     return abortLoading ? 0 : 1;
 }
 

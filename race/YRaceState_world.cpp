@@ -18,6 +18,8 @@
 #include "race/YRaceSession.h"
 #include "race/YWeaponWorld.h"
 #include "render/YTextureManager.h"
+#include "state/YPlane.h"
+#include "state/YStateHost.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YDefenceKinds.h"
 
@@ -153,6 +155,10 @@ void YRaceState::OpenLoadingScreen()
     loggedProgress = -1;
     host.Textures()->SetProgressCallback(&textureProgress);
     host.Level().SetProgressCallback(&levelProgress);
+    // The loading screen registers itself as loadingScreen.
+    DeleteOwned(&plane);
+    focus = nullptr;
+    plane = host.StateHost()->CreatePlane(kLoadingPlane);
 }
 
 void YRaceState::CloseLoadProgress()

@@ -527,10 +527,11 @@ TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
             // Each mode is asked by a menu session of its own: wait for one,
             // end it with the mode (again until it ends: the session empties
             // the queue as it starts), wait until it is gone.
-            // A race runs until its player quits it (Q).
+            // A race runs until it is ended (event 107, as the in-game
+            // menu's "Return to Main Menu" ends it).
             for (int i = 0; i < 1500 && !ended && !app->menuState; ++i) {
                 if (app->session.currentRace)
-                    app->events.Post(kEventKeyDown, 'Q');
+                    app->events.Post(kEventEndState);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             ++sessions;

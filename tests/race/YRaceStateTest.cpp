@@ -12,6 +12,7 @@
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
 #include "race/YPlayerView.h"
+#include "state/YPlane.h"
 #include "tests/support/AppFixture.h"
 #include "ui2d/YCaptionLabel.h"
 #include "vehicles/YEntity.h"
@@ -167,23 +168,38 @@ TEST_F(RaceState, APauseMovesTheStartByItsLengthAndIsRefusedOutsideALocalGame)
     EXPECT_EQ(race->paused, 0) << "a network game does not pause";
 }
 
-TEST_F(RaceState, EscPausesAndResumesAndRWhilePausedRestarts)
+// The in-game row: Esc opens the in-game menu (plane 22) unless a screen
+// is open or the game is over, Esc while paused resumes, 3520 opens it too,
+// and the results open the end-of-race frame.
+TEST_F(RaceState, EscOpensTheInGameMenuAndResumesAPause)
 {
     YEvent esc{};
     esc.id = kEventEscape;
-    race->HandleEvent(esc);
-    EXPECT_EQ(race->paused, 1);
-    YEvent r{};
-    r.id = kEventKeyDown;
-    r.wParam = 'R';
-    race->HandleEvent(r);
-    EXPECT_EQ(race->paused, 0);
-    YEvent e;
-    ASSERT_TRUE(app->events.Get(e));
-    EXPECT_EQ(e.id, YRaceState::kEvRestart);
-    race->HandleEvent(esc);
+    race->SetPaused(1);
     race->HandleEvent(esc);
     EXPECT_EQ(race->paused, 0);
+    EXPECT_EQ(race->plane, nullptr);
+    race->HandleEvent(esc);
+    ASSERT_NE(race->plane, nullptr);
+    EXPECT_EQ(race->plane->id, YRaceState::kInGameMenuPlane);
+    YPlane* open = race->plane;
+    race->HandleEvent(YEvent{YRaceState::kEvOpenMenu, 0, 0, 0, 0});
+    EXPECT_EQ(race->plane, open) << "3520 leaves an open screen";
+    DeleteOwned(&race->plane);
+    app->session.net.localPlayState = 5;
+    race->HandleEvent(esc);
+    EXPECT_EQ(race->plane, nullptr) << "a finished game opens no menu";
+    race->HandleEvent(YEvent{YRaceState::kEvOpenMenu, 0, 0, 0, 0});
+    ASSERT_NE(race->plane, nullptr);
+    EXPECT_EQ(race->plane->id, YRaceState::kInGameMenuPlane);
+    app->session.net.localPlayState = 0;
+    // Q and R are driving keys again.
+    DeleteOwned(&race->plane);
+    YEvent q{};
+    q.id = kEventKeyDown;
+    q.wParam = 'Q';
+    race->HandleEvent(q);
+    EXPECT_EQ(race->done, 0);
 }
 
 TEST_F(RaceState, ARestartRemovesItsEighteenIdsFromQueueAndTimedTable)
