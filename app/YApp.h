@@ -33,6 +33,7 @@
 #include "input/YInputHost.h"
 #include "menus/YMenuHost.h"
 #include "net/YNetHost.h"
+#include "platform/PlatEventScript.h"
 #include "platform/PlatWindow.h"
 #include "race/YRaceSession.h"
 #include "render/YRendEnvironment.h"
@@ -374,6 +375,7 @@ public:
     YSceneHost* SceneHost() override { return this; }
     const char* EventsFile() override { return startOptions.eventsFile; }
     const char* ShotFile() override { return startOptions.shotFile; }
+    plat::EventScript* EventScript() override;
     void HoldActive() override { holdActive = 1; }
     void SetFakeClockStep(uint32_t ms) override { fakeClockStepMs = ms; }
 
@@ -411,6 +413,9 @@ public:
         char eventsFile[512] = "";
         char shotFile[512] = "";
     } startOptions;
+    /// The "-events" script, loaded on first use (tried once).
+    std::unique_ptr<plat::EventScript> eventScript;
+    int32_t eventScriptTried = 0;
     /// Set while an input script replays: losing the window system's focus
     /// does not pause the run (the pump activates the window again).
     int32_t holdActive = 0;

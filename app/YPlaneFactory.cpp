@@ -1,6 +1,7 @@
 #include "app/YPlaneFactory.h"
 
 #include "app/YApp.h"
+#include "core/YLog.h"
 #include "core/YStr.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
@@ -73,5 +74,6 @@ YPlane* CreatePlane(int32_t id, YApp* app)
     p->id = id;
     FreeOwnedString(&p->name);
     p->name = StrDup(kPlanes[id].name);
+    YLog("menu", "plane %d %s", static_cast<int>(id), kPlanes[id].name);
     return p;
 }

@@ -8,7 +8,7 @@
 #include "ui2d/YTextLabel.h"
 
 const char* const YCreditsPlane::kLines[5] = {
-    "Scrapvolt, a car-combat racing game by the Scrapvolt developers",
+    "Scrapvolt, by the Scrapvolt developers",
     "Written in C++17 for Linux; built " __DATE__ " " __TIME__,
     "On SDL2, OpenGL (Mesa), libjpeg, zlib and GoogleTest",
     "Music and sounds synthesised by the demo-data writer",

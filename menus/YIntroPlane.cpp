@@ -49,8 +49,10 @@ YIntroPlane::YIntroPlane(YMenuHost* h, int32_t m)
         pictureTime = appkeys::ReadBounded(cfg, appkeys::kSplashDelay);
         const int32_t avi = appkeys::ReadBounded(cfg, appkeys::kAviIntroCount);
         first = pictureCount || avi ? kFirstSplash : kTitlePicture;
-        if (ownerState)
+        if (ownerState) {
             ownerState->pointer.SetEnabled(pictureCount == 0 && avi == 0 ? 1 : 0);
+            ownerState->pointer.Show();
+        }
         if (h) {
             if (h->Sound())
                 h->Sound()->SetGroupVolume(3, 0.0f);
@@ -154,8 +156,10 @@ void YIntroPlane::NextPicture()
         if (mode == 0) {
             ShowPicture(kTitlePicture);
             promptItem->Show();
-            if (ownerState)
+            if (ownerState) {
                 ownerState->pointer.SetEnabled(1);
+                ownerState->pointer.Show();
+            }
         } else {
             ShowPicture(kFirstFinal + finalChoice);
         }

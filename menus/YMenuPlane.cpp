@@ -167,8 +167,10 @@ YMenuPlane::YMenuPlane(YMenuHost* h, int32_t m) : YPlane(h ? h->StateHost() : nu
     }
     if (YRaceState* race = Race())
         race->levelRendering = 0;
-    if (mode != -2 && ownerState)
+    if (mode != -2 && ownerState) {
         ownerState->pointer.SetEnabled(1);
+        ownerState->pointer.Show();
+    }
     backArrow = new YScrollArrow(w, 0, 4, 458, menuui::Text("main menu", "Back"), 3340);
     backItem = AddSpriteItem(backArrow, 0);
     nextArrow = new YScrollArrow(w, 1, 606, 458, menuui::Text("main menu", "Next"), 3310);

@@ -78,6 +78,7 @@ int YMenuState::Enter()
         pointer.SetEnabled(0);
         plane = new YIntroPlane(menuHost, 0);
         plane->id = kIntroPlane;
+        YLog("menu", "plane %d PLANE_MM_INTRO", static_cast<int>(kIntroPlane));
     } else {
         menuHost->SetMusicAudible(1);
         menuHost->Events()->PostDelayed(3008, 500);
@@ -112,18 +113,14 @@ int YMenuState::OnFrameEvent(const YEvent& e)
 
 bool YMenuState::StartScript()
 {
-    const char* eventsFile = menuHost->EventsFile();
-    scripted = 0;
     passesAfterScript = 0;
     shotRequested = 0;
-    if (!eventsFile[0])
+    script = nullptr;
+    if (!menuHost->EventsFile()[0])
         return true;
-    std::string error;
-    if (!script.Load(eventsFile, &error)) {
-        YLog("menu", "%s", error.c_str());
+    script = menuHost->EventScript();
+    if (!script)
         return false;
-    }
-    scripted = 1;
     menuHost->HoldActive();
     return true;
 }
@@ -133,13 +130,13 @@ bool YMenuState::StartScript()
 void YMenuState::AdvanceScript()
 {
     const char* shotFile = menuHost->ShotFile();
-    if (scripted && !script.Finished()) {
+    if (script && !script->Finished()) {
         // Moves go from where the pointer is now (the window system may
         // have placed it when the window took the mouse).
         YPoint hot;
         pointer.GetHotSpotPos(&hot);
-        script.SetObserved(hot.x, hot.y, pointer.IsPrimaryDown() != 0, pointer.IsSecondaryDown() != 0);
-        script.Feed(menuHost->InputWindow(), plat::TimeMs());
+        script->SetObserved(hot.x, hot.y, pointer.IsPrimaryDown() != 0, pointer.IsSecondaryDown() != 0);
+        script->Feed(menuHost->InputWindow(), plat::TimeMs());
         return;
     }
     // A few passes let the last events reach the screen and show.

@@ -45,8 +45,7 @@ private:
     void PreparePreviewLevel();
     void ClearPreviewLevel();
 
-    plat::EventScript script;
-    int32_t scripted = 0;
+    plat::EventScript* script = nullptr;  ///< the application's
     int32_t passesAfterScript = 0;
     int32_t shotRequested = 0;
     int32_t previewLevel = 0;

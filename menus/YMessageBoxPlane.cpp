@@ -77,9 +77,11 @@ YMessageBoxPlane::YMessageBoxPlane(YMenuHost* h, int32_t big) : YPlane(h ? h->St
     id = big ? kBigId : kSmallId;
     if (host) {
         if (YAppState* s = host->CurrentState()) {
-            pointerWasEnabled = s->pointer.IsEnabled();
-            if (!pointerWasEnabled)
+            pointerWasEnabled = s->pointer.IsEnabled() && s->pointer.IsVisible();
+            if (!pointerWasEnabled) {
                 s->pointer.SetEnabled(1);
+                s->pointer.Show();
+            }
         }
     }
 }

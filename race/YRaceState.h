@@ -299,7 +299,7 @@ public:
     bool StartScript();
     void FeedScript();
 
-    std::unique_ptr<plat::EventScript> script;
+    plat::EventScript* script = nullptr;  ///< the application's
     std::unique_ptr<YWeaponWorld> weapons;
     std::unique_ptr<YDefencePlaces> defencePlaces;
 
