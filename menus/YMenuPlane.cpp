@@ -1,6 +1,7 @@
 #include "menus/YMenuPlane.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/YEventQueue.h"
@@ -8,6 +9,7 @@
 #include "menus/YMenuFrame.h"
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
+#include "race/YLevelGroup.h"
 #include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 #include "state/YAppState.h"
@@ -151,9 +153,22 @@ YMenuPlane::YMenuPlane(YMenuHost* h, int32_t m) : YPlane(h ? h->StateHost() : nu
         briefing->SetMargin(2);
         briefing->SetSpacing(-1.0f);
         PlaceKey(panel->AddChild(briefing, 0), 420.0f, 125.0f, 0.7f);
+        if (menuHost) {
+            // The mission's description stands for its briefing.
+            const char* text = menuHost->Session().currentMission.descBegin;
+            briefing->SetText(text ? text : "");
+        }
         AddWidget(panel, 1);
-        if (YRaceState* race = Race())
+        if (YRaceState* race = Race()) {
             race->loadingScreen = this;
+            if (race->levelEntry && race->variantEntry) {
+                const char* level = race->levelEntry->name ? race->levelEntry->name : "";
+                const char* variant = race->variantEntry->name ? race->variantEntry->name : "";
+                char text[256];
+                std::snprintf(text, sizeof text, "%s - %s", level, variant);
+                SetStatus(text);
+            }
+        }
         if (ownerState)
             ownerState->pointer.SetEnabled(0);
     } else if (q && NoticeEvent(mode)) {

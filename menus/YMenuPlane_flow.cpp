@@ -121,6 +121,16 @@ void YMenuPlane::ExitQuestion()
         if (box) {
             box->SetButtonCommand(0, 3271, 0);
             box->SetButtonCommand(1, 3272, 0);
+            // However the box goes, the load goes on or stops.
+            // (What it needs is taken by value: the box may go with this
+            // frame's tree.)
+            YStateHost* h = host;
+            YMenuHost* mh = menuHost;
+            YAppState* owner = ownerState;
+            box->onClose = [h, mh, owner] {
+                if (h && owner && h->IsRaceRunning() && !(mh && mh->MenuState()))
+                    static_cast<YRaceState*>(owner)->loadWait = 0;
+            };
         }
         return;
     }

@@ -88,6 +88,8 @@ YMessageBoxPlane::YMessageBoxPlane(YMenuHost* h, int32_t big) : YPlane(h ? h->St
 
 YMessageBoxPlane::~YMessageBoxPlane()
 {
+    if (onClose)
+        onClose();
     if (host && !pointerWasEnabled)
         if (YAppState* s = host->CurrentState())
             s->pointer.SetEnabled(0);

@@ -10,6 +10,7 @@
 // one frame (a box without that button by its Esc event).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "state/YPlane.h"
@@ -61,6 +62,8 @@ public:
     YEditField* field = nullptr;
     std::string titleText;
     std::string messageText;
+    /// Called when the box goes, whatever closed it.
+    std::function<void()> onClose;
 
     void Update(float dt) override;
 

@@ -134,23 +134,26 @@ int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondH
     const float p = fraction * 0.5f + (secondHalf ? 0.5f : 0.0f);
     if (loadingScreen)
         loadingScreen->SetProgress(text, fraction >= 0.0f ? p : -1.0f);
+    bool moved = fraction < 0.0f;
     if (fraction >= 0.0f) {
         const int32_t tenth = static_cast<int32_t>(p * 10.0f);
         if (tenth != loggedProgress) {
             loggedProgress = tenth;
+            moved = true;
             YLog("race", "loading %.0f%% %s", static_cast<double>(p * 100.0f), text ? text : "");
         }
     } else if (text) {
         YLog("race", "loading: %s", text);
     }
-    // One frame per report, so the bar fills on screen; more while the
-    // exit question waits for its answer.
+    // A frame each time the bar moves on by a tenth, so it fills on screen;
+    // more while the exit question waits for its answer.
     int inactive = 0;
-    do {
+    while ((moved || loadWait) && !done && !host.Quitting()) {
+        moved = false;
         if (!host.PumpMessages(&inactive))
             break;
         Frame();
-    } while (loadWait && !done && !host.Quitting());
+    }
     return abortLoading ? 0 : 1;
 }
 

@@ -59,12 +59,12 @@ TEST(YMenuFrame, TheMenuLoopShowsTheTilesTheTitleAndDemo)
         plat::WindowHandle w = nullptr;
         while (!stop && !(w = plat::FindWindow("Scrapvolt")))
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (int i = 0; i < 24 && !stop; ++i) {  // a few frames, then F3
+        for (int i = 0; i < 40 && !stop; ++i) {  // a few frames, then F3
             plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            // A key released on the splash picture shows the title, and
-            // one on the title opens the main menu.
-            if (i == 2 || i == 8)
+            // Keys released on the splash picture show the title, and one
+            // on the title opens the main menu (which ignores the others).
+            if (i >= 2 && i <= 24 && i % 2 == 0)
                 plat::PostWindowMessage(w, plat::kWmKeyUp, plat::kVkSpace, 0xC0000001u);
         }
         plat::PostWindowMessage(w, plat::kWmCommand, 40005 | (1 << 16), 0);
