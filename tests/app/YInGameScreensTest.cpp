@@ -9,7 +9,7 @@
 #include "menus/YMessageBoxPlane.h"
 #include "platform/PlatTime.h"
 #include "race/YRaceState.h"
-#include "tests/menus/MenuStateKit.h"
+#include "tests/app/MenuStateKit.h"
 
 namespace {
 
@@ -51,6 +51,28 @@ protected:
 };
 
 }  // namespace
+
+// The in-game row: Esc opens the in-game menu (plane 22) unless a screen
+// is open or the game is over; 3520 opens it unless a screen is open.
+TEST_F(InGame, EscAndTheOutsideEventOpenTheInGameMenu)
+{
+    YEvent esc{};
+    esc.id = kEventEscape;
+    race->HandleEvent(esc);
+    ASSERT_NE(race->plane, nullptr);
+    EXPECT_EQ(race->plane->id, YRaceState::kInGameMenuPlane);
+    YPlane* open = race->plane;
+    race->HandleEvent(YEvent{YRaceState::kEvOpenMenu, 0, 0, 0, 0});
+    EXPECT_EQ(race->plane, open) << "3520 leaves an open screen";
+    DeleteOwned(&race->plane);
+    app->session.net.localPlayState = 5;
+    race->HandleEvent(esc);
+    EXPECT_EQ(race->plane, nullptr) << "a finished game opens no menu";
+    race->HandleEvent(YEvent{YRaceState::kEvOpenMenu, 0, 0, 0, 0});
+    ASSERT_NE(race->plane, nullptr);
+    EXPECT_EQ(race->plane->id, YRaceState::kInGameMenuPlane);
+    app->session.net.localPlayState = 0;
+}
 
 TEST_F(InGame, EscWhileLoadingAsksAndTheAnswerStopsOrGoesOn)
 {

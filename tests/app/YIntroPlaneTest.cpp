@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/menus/MenuStateKit.h"
+#include "tests/app/MenuStateKit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/YPlaneFactory.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YMessageBoxPlane.h"
-#include "tests/menus/MenuStateKit.h"
+#include "tests/app/MenuStateKit.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/YPlaneFactory.h"
-#include "tests/menus/MenuStateKit.h"
+#include "tests/app/MenuStateKit.h"
 #include "ui2d/YEditField.h"
 
 namespace {
