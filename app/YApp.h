@@ -33,6 +33,7 @@
 #include "input/YInputHost.h"
 #include "menus/YMenuHost.h"
 #include "net/YNetHost.h"
+#include "platform/PlatEventScript.h"
 #include "platform/PlatWindow.h"
 #include "race/YRaceSession.h"
 #include "render/YRendEnvironment.h"
@@ -375,6 +376,7 @@ public:
     YSceneHost* SceneHost() override { return this; }
     const char* EventsFile() override { return startOptions.eventsFile; }
     const char* ShotFile() override { return startOptions.shotFile; }
+    plat::EventScript* EventScript() override;
     void HoldActive() override { holdActive = 1; }
     void SetFakeClockStep(uint32_t ms) override { fakeClockStepMs = ms; }
 
@@ -386,7 +388,9 @@ public:
     void SetMenuState(YMenuState* state) override { menuState = state; }
     YMenuState* MenuState() override { return menuState; }
     void SetSoundPause(float seconds) override { soundPause = seconds; }
-    void AllowMusic() override { musicAllowed = 1; }
+    void SetMusicAudible(int flag) override { musicAllowed = flag ? 1 : 0; }
+    int32_t& MainMenuFlag() override { return mainMenuFlag; }
+    int TopmostWindow() override { return topmost; }
     void ReleaseActive() override { holdActive = 0; }
 
     // What the states and the planes ask besides the calls above
@@ -411,6 +415,9 @@ public:
         char eventsFile[512] = "";
         char shotFile[512] = "";
     } startOptions;
+    /// The "-events" script, loaded on first use (tried once).
+    std::unique_ptr<plat::EventScript> eventScript;
+    int32_t eventScriptTried = 0;
     /// Set while an input script replays: losing the window system's focus
     /// does not pause the run (the pump activates the window again).
     int32_t holdActive = 0;
@@ -441,6 +448,8 @@ public:
     int32_t screenSaverWasActive = 0;
     float soundPause = 0.0f;
     int32_t musicAllowed = 0;
+    /// 0 until the main menu was built in this run (YMenuHost::MainMenuFlag).
+    int32_t mainMenuFlag = 0;
 
     char dataDir[256] = "";
     float viewDistance = 0.0f;         ///< set by the level render per view

@@ -1,8 +1,9 @@
 #include "app/YAppControl.h"
 
 #include "app/YApp.h"
-#include "menus/YMenuStandIn.h"
+#include "menus/YMenuState.h"
 #include "platform/PlatKeys.h"
+#include "race/YQuickRace.h"
 #include "race/YRaceState.h"
 
 YAppControl::YAppControl(YApp* a) : bindings(&a->input, &keys), app(a) {}
@@ -69,6 +70,7 @@ int YAppControl::RunModes()
         done = 1;
         return ran;
     }
+    StartFakeClock(*app, app->session.quickRace);
     while (!done && !app->quitting) {
         app->modeRequest.Set(0);
         if (!StartMenuDisplay())
@@ -93,6 +95,7 @@ int YAppControl::RunModes()
             LoadAccelerators(plat::kAccelRace);
             {
                 YRaceState race(app->session);
+                ApplyRaceOptions(app->session, app->session.quickRace, race);
                 race.Run(app->session.net.state);
                 accelerators = 0;
                 app->session.roster.raceSetup = 0;

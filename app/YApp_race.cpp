@@ -2,8 +2,12 @@
 // renderer reads, and what the race and the states ask of the application.
 #include "app/YApp.h"
 
+#include <string>
+
 #include "app/YPlaneFactory.h"
-#include "menus/YMenuStandIn.h"
+#include "core/YLog.h"
+#include "menus/YMessageBoxPlane.h"
+#include "platform/PlatEventScript.h"
 
 const YRendEnvironment* YApp::Environment()
 {
@@ -48,7 +52,21 @@ YPlane* YApp::ShowNotice(YPlane* parent, int big, int kind, const char* title, c
     if (!box)
         return nullptr;
     box->SetButtonCommand(0, button0, 0);
-    if (kind == 4)
+    if (kind == 1 || kind == 4)
         box->SetButtonCommand(1, button1, 0);
     return box;
+}
+
+plat::EventScript* YApp::EventScript()
+{
+    if (!eventScriptTried && startOptions.eventsFile[0]) {
+        eventScriptTried = 1;
+        auto script = std::make_unique<plat::EventScript>();
+        std::string error;
+        if (script->Load(startOptions.eventsFile, &error))
+            eventScript = std::move(script);
+        else
+            YLog("app", "%s", error.c_str());
+    }
+    return eventScript.get();
 }

@@ -1,8 +1,14 @@
 #include "app/YPlaneFactory.h"
 
 #include "app/YApp.h"
+#include "core/YLog.h"
 #include "core/YStr.h"
+#include "menus/YChoicePlane.h"
+#include "menus/YCreditsPlane.h"
+#include "menus/YIntroPlane.h"
+#include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
+#include "menus/YMessageBoxPlane.h"
 
 namespace {
 
@@ -68,5 +74,6 @@ YPlane* CreatePlane(int32_t id, YApp* app)
     p->id = id;
     FreeOwnedString(&p->name);
     p->name = StrDup(kPlanes[id].name);
+    YLog("menu", "plane %d %s", static_cast<int>(id), kPlanes[id].name);
     return p;
 }

@@ -24,8 +24,13 @@ public:
     virtual YMenuState* MenuState() = 0;
     /// Pause before the sound starts again, seconds.
     virtual void SetSoundPause(float seconds) = 0;
-    /// From now on the music may play.
-    virtual void AllowMusic() = 0;
+    /// The music may be heard (0 while the intro runs).
+    virtual void SetMusicAudible(int flag) = 0;
+    /// 0 until the main menu was built in this run, then 1 (a visit's first
+    /// main menu) or 2 (built again in the same visit).
+    virtual int32_t& MainMenuFlag() = 0;
+    /// The window stays on top of the others.
+    virtual int TopmostWindow() = 0;
     /// Losing the window system's focus pauses the run again.
     virtual void ReleaseActive() = 0;
 };

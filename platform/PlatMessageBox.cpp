@@ -119,4 +119,12 @@ int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_
     return pressed;
 }
 
+int PlaneBoxAnswer()
+{
+    const char* v = std::getenv("SCRAPVOLT_PLANEBOX");
+    if (!v || v[0] < '0' || v[0] > '2' || v[1])
+        return -1;
+    return v[0] - '0';
+}
+
 }  // namespace plat

@@ -34,4 +34,8 @@ constexpr int kIdNo = 7;
 /// Shows a box over `owner` (null: no owner) and waits for the answer.
 int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_t type);
 
+/// SCRAPVOLT_PLANEBOX: the button (0..2) that answers every box drawn by
+/// the menus after one frame; -1 when it is not set to one.
+int PlaneBoxAnswer();
+
 }  // namespace plat

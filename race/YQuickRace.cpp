@@ -266,6 +266,33 @@ bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::stri
     return true;
 }
 
+void ApplyRaceOptions(YRaceSession& session, const YQuickRaceOptions& o, YRaceState& race)
+{
+    YRaceHost& host = session.host;
+    if (o.haveSeed) {
+        host.RandomSeed() = o.seed;
+        plat::SRand(o.seed);
+        session.net.secondSeed = o.seed;
+    }
+    race.autopilotAfter = o.autopilot;
+    race.shots = o.shots;
+    race.rules->resultsFile = o.resultsFile;
+    // A run on the fake clock keeps its window: losing the focus does not
+    // stop it.
+    if (o.fakeClockMs)
+        host.HoldActive();
+}
+
+void StartFakeClock(YRaceHost& host, const YQuickRaceOptions& o)
+{
+    if (!o.fakeClockMs)
+        return;
+    // Once per run of the menus, going on from where the clock stands.
+    if (!plat::FakeClockOn())
+        plat::SetFakeClock(true, 0);
+    host.SetFakeClockStep(o.fakeClockMs);
+}
+
 int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o)
 {
     YRaceHost& host = session.host;
@@ -273,20 +300,13 @@ int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o)
         plat::SetFakeClock(true, 0);
         host.SetFakeClockStep(o.fakeClockMs);
     }
-    if (o.haveSeed) {
-        host.RandomSeed() = o.seed;
-        plat::SRand(o.seed);
-        session.net.secondSeed = o.seed;
-    }
     YRaceState race(session);
+    ApplyRaceOptions(session, o, race);
     race.quitAfterSteps = o.quitAfter;
-    race.autopilotAfter = o.autopilot;
     race.shotAtEnd = host.ShotFile();
-    race.shots = o.shots;
-    race.rules->resultsFile = o.resultsFile;
     // A run of a set length keeps its window: losing the focus does not
     // stop it.
-    if (o.quitAfter > 0 || o.fakeClockMs)
+    if (o.quitAfter > 0)
         host.HoldActive();
     return race.Run(session.net.state);
 }

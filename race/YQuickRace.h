@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+class YRaceHost;
 class YRaceSession;
+class YRaceState;
 
 /// A frame of the race saved to a file: -shot FILE@STEP.
 struct YRaceShot {
@@ -59,6 +61,13 @@ bool ParseQuickRaceOptions(char** tokens, int* count, YQuickRaceOptions& out, st
 /// variant, car, split) and the mission settings applied. False with a
 /// message naming the number or the pair no mission allows.
 bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::string& error);
+
+/// The options every race takes, however it was started: the seed, the
+/// autopilot, the step shots and the results file.
+void ApplyRaceOptions(YRaceSession& session, const YQuickRaceOptions& o, YRaceState& race);
+/// "-fakeclock" for a run through the menus: the fake clock runs from the
+/// first visit on (started once).
+void StartFakeClock(YRaceHost& host, const YQuickRaceOptions& o);
 
 /// Runs the race (the top loop's race pass) on the session; 1 when it ran.
 int RunQuickRace(YRaceSession& session, const YQuickRaceOptions& o);

@@ -13,6 +13,10 @@
 
 #include "platform/PlatWindow.h"
 
+namespace plat {
+class EventScript;
+}
+
 class YBindings;
 class YCanvas;
 class YCollisionSounds;
@@ -124,6 +128,10 @@ public:
     /// The input script to replay ("" none) and the frame to save at the end.
     virtual const char* EventsFile() = 0;
     virtual const char* ShotFile() = 0;
+    /// The "-events" script, loaded once and fed by every state in turn, so
+    /// that it runs on across the menus and the races (null: none, or it
+    /// could not be read, which the first call logs).
+    virtual plat::EventScript* EventScript() = 0;
     /// Losing the window system's focus does not pause the run.
     virtual void HoldActive() = 0;
     /// Milliseconds the fake clock moves per message-pump pass.

@@ -35,6 +35,7 @@
 #include "state/YAppKeys.h"
 #include "state/YModeRequest.h"
 #include "state/YPlane.h"
+#include "state/YStateHost.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YCanvasTypes.h"
 #include "ui2d/YTextLabel.h"
@@ -314,7 +315,7 @@ int YRaceState::Render()
 
 void YRaceState::RenderLevel()
 {
-    if (!loading)
+    if (!loading && levelRendering)
         host.Level().Render();
 }
 
@@ -351,6 +352,12 @@ void YRaceState::Render2D()
         if (plane)
             plane->Draw();
         pointer.Draw();
+    }
+    if (plane) {
+        canvas.SelectFont(320);
+        canvas.SetFontColorPacked(0xFFFFFF, 320);
+        if (plane->id != 1 && plane->id != 2)
+            canvas.DrawText("DEMO", 10, 10, -1);
     }
     canvas.SetTarget(nullptr);
     rend->Finish(0);
@@ -556,6 +563,14 @@ void YRaceState::HoldTimedEvents()
     pauseHeldMs = now;
 }
 
+bool YRaceState::RaceFinished() const
+{
+    for (YEntity* c : session.raceWorld.cars)
+        if (static_cast<YCar*>(c)->race.state == 3)
+            return true;
+    return false;
+}
+
 void YRaceState::SetPaused(int32_t p)
 {
     if (runMode != kRunLocal || p == paused)
@@ -586,20 +601,11 @@ void YRaceState::HandleEvent(const YEvent& e)
     switch (e.id) {
     case kEventEscape:
     case 3047:
-        // Until the in-game menu comes, Esc pauses and resumes.
-        SetPaused(paused ? 0 : 1);
-        return;
-    case kEventKeyDown:
-        if (paused && (e.wParam == 'R' || e.wParam == 'r')) {
+        if (paused)
             SetPaused(0);
-            host.Events()->Post(kEvRestart);
-            return;
-        }
-        if (e.wParam == 'Q' || e.wParam == 'q') {
-            done = 1;
-            return;
-        }
-        break;
+        else if (!plane && session.net.LocalPlayState() != 5)
+            plane = host.StateHost()->CreatePlane(kInGameMenuPlane);
+        return;
     case kEvMusicEnded:
         host.Events()->PostDelayed(kEvStartMusic, 3000);
         return;
@@ -661,9 +667,15 @@ void YRaceState::HandleEvent(const YEvent& e)
     }
     case kEvResults:
         YLog("race", "results at step %d", static_cast<int>(stepCounter));
-        // Until the end-of-race menu, the quick race ends here.
         rules->HandOverResults();
-        done = 1;
+        // A quick race started from the command line ends at its results.
+        if (session.quickRace.race) {
+            done = 1;
+            return;
+        }
+        DeleteOwned(&plane);
+        focus = nullptr;
+        plane = host.StateHost()->CreatePlane(kEndOfRacePlane);
         return;
     case kEvNetRaceOver:
         rules->rules.FinishAllCars();
@@ -722,6 +734,8 @@ void YRaceState::HandleEvent(const YEvent& e)
         RespawnItem(static_cast<int32_t>(e.wParam), static_cast<int32_t>(e.lParam));
         return;
     case kEvOpenMenu:
+        if (!plane)
+            plane = host.StateHost()->CreatePlane(kInGameMenuPlane);
         return;
     default:
         break;

@@ -38,6 +38,7 @@ class YLevelEntry;
 class YLevelGroup;
 struct YResultSet;
 struct YNetPlayerInfo;
+class YLoadingScreen;
 class YPlayerView;
 class YRaceHost;
 class YRaceSession;
@@ -94,6 +95,11 @@ public:
     static constexpr uint32_t kEvStartedOn = 3295;
     static constexpr uint32_t kEvOpenMenu = 3520;
     static constexpr uint32_t kEvNetRaceOver = 3518;
+    /// The in-game screens the race opens: the in-game menu and the
+    /// end-of-race frame.
+    static constexpr int32_t kInGameMenuPlane = 22;
+    static constexpr int32_t kEndOfRacePlane = 6;
+    static constexpr int32_t kLoadingPlane = 19;
     /// The ids a restart removes from the queue and the timed table.
     static constexpr uint32_t kRestartRemoves[18] = {154,  3047, 101,  3294, 3207, 3208, 3209, 3210, 3266,
                                                      3279, 3280, 3281, 3282, 3283, 3284, 3285, 3287, 3052};
@@ -128,6 +134,8 @@ public:
     /// While paused: the timed events posted before the pause move on by
     /// the time since the last hold.
     void HoldTimedEvents();
+    /// Some car of the race has finished it.
+    bool RaceFinished() const;
     void Restart();
     void StartCountdown();
     void ResetRaceCounters();
@@ -216,7 +224,10 @@ public:
     YLevelEntry* variantEntry = nullptr;
     const char* levelSection = nullptr;
     const char* variantSection = nullptr;
-    void* loadingScreen = nullptr;
+    /// The loading screen while one is open (the menus' frame).
+    YLoadingScreen* loadingScreen = nullptr;
+    /// 0 while an in-game frame covers the level.
+    int32_t levelRendering = 1;
     YRaceLoadObserver textureProgress;
     YRaceLoadObserver levelProgress;
     int32_t loading = 0;
@@ -303,7 +314,7 @@ public:
     bool StartScript();
     void FeedScript();
 
-    std::unique_ptr<plat::EventScript> script;
+    plat::EventScript* script = nullptr;  ///< the application's
     std::unique_ptr<YWeaponWorld> weapons;
     std::unique_ptr<YDefencePlaces> defencePlaces;
 

@@ -24,6 +24,7 @@
 #include "race/YControlGlue.h"
 #include "race/YItemNode.h"
 #include "race/YLevelGroup.h"
+#include "race/YLoadingScreen.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceRulesBinding.h"
@@ -138,19 +139,26 @@ int YRaceState::SelectLevelEntries()
 
 int YRaceState::ReportLoadProgress(const char* text, float fraction, int secondHalf)
 {
-    // No loading screen yet: every tenth of the bar goes to the log.
+    // Every tenth of the bar goes to the log as well.
     const float p = fraction * 0.5f + (secondHalf ? 0.5f : 0.0f);
+    if (loadingScreen)
+        loadingScreen->SetProgress(text, fraction >= 0.0f ? p : -1.0f);
+    bool moved = fraction < 0.0f;
     if (fraction >= 0.0f) {
         const int32_t tenth = static_cast<int32_t>(p * 10.0f);
         if (tenth != loggedProgress) {
             loggedProgress = tenth;
+            moved = true;
             YLog("race", "loading %.0f%% %s", static_cast<double>(p * 100.0f), text ? text : "");
         }
     } else if (text) {
         YLog("race", "loading: %s", text);
     }
+    // A frame each time the bar moves on by a tenth, so it fills on screen;
+    // more while the exit question waits for its answer.
     int inactive = 0;
-    while (loadWait && !done && !host.Quitting()) {
+    while ((moved || loadWait) && !done && !host.Quitting()) {
+        moved = false;
         if (!host.PumpMessages(&inactive))
             break;
         Frame();

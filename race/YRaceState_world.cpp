@@ -18,6 +18,8 @@
 #include "race/YRaceSession.h"
 #include "race/YWeaponWorld.h"
 #include "render/YTextureManager.h"
+#include "state/YPlane.h"
+#include "state/YStateHost.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YDefenceKinds.h"
 
@@ -153,6 +155,10 @@ void YRaceState::OpenLoadingScreen()
     loggedProgress = -1;
     host.Textures()->SetProgressCallback(&textureProgress);
     host.Level().SetProgressCallback(&levelProgress);
+    // The loading screen registers itself as loadingScreen.
+    DeleteOwned(&plane);
+    focus = nullptr;
+    plane = host.StateHost()->CreatePlane(kLoadingPlane);
 }
 
 void YRaceState::CloseLoadProgress()
@@ -163,22 +169,22 @@ void YRaceState::CloseLoadProgress()
 
 bool YRaceState::StartScript()
 {
-    const char* file = host.EventsFile();
-    if (!file[0])
+    if (!host.EventsFile()[0])
         return true;
-    auto s = std::make_unique<plat::EventScript>();
-    std::string error;
-    if (!s->Load(file, &error)) {
-        YLog("race", "%s", error.c_str());
+    script = host.EventScript();
+    if (!script)
         return false;
-    }
-    script = std::move(s);
     host.HoldActive();
     return true;
 }
 
 void YRaceState::FeedScript()
 {
-    if (script && !script->Finished())
-        script->Feed(host.InputWindow(), plat::TimeMs());
+    if (!script || script->Finished())
+        return;
+    // Moves go from where the pointer is now.
+    YPoint hot;
+    pointer.GetHotSpotPos(&hot);
+    script->SetObserved(hot.x, hot.y, pointer.IsPrimaryDown() != 0, pointer.IsSecondaryDown() != 0);
+    script->Feed(host.InputWindow(), plat::TimeMs());
 }

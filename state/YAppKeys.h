@@ -24,7 +24,13 @@ constexpr YIntKey kHighPriority{"path", "highPriority", 1, 0, 1, "raise the proc
 constexpr YIntKey kLoaderAutoClose{"Path", "LoaderAutoClose", 1, 0, 1, "start the loader program at exit"};
 constexpr YStringKey kLoaderDir{"Path", "LoaderDir", "", "the loader program started at exit"};
 constexpr YStringKey kCommandLine{"Path", "Command Line", "", "arguments added to the command line"};
-constexpr YIntKey kSplashEndCount{"menu", "splashEndCount", 1, 0, 1000000, "splash screens shown so far"};
+// The intro and exit pictures ("menu"): at most six of each, so the splash
+// pictures never run into the exit pictures.
+constexpr YIntKey kSplashCount{"menu", "splashCount", 1, 0, 6, "splash pictures before the title"};
+constexpr YFloatKey kSplashDelay{"menu", "splashDelay", 1.0f, 0.0f, 30.0f, "seconds per splash picture"};
+constexpr YIntKey kAviIntroCount{"menu", "aviIntroCount", 1, 0, 6, "with splashCount 0: 0 opens on the title"};
+constexpr YIntKey kSplashEndCount{"menu", "splashEndCount", 1, 0, 6, "closing pictures at the end"};
+constexpr YFloatKey kSplashEndDelay{"menu", "splashEndDelay", 3.0f, 0.0f, 30.0f, "seconds per closing picture"};
 constexpr YIntKey kMouseX{"mouse", "xpos", 100, -100000, 100000, "pointer start, x"};
 constexpr YIntKey kMouseY{"mouse", "ypos", 100, -100000, 100000, "pointer start, y"};
 
@@ -53,5 +59,20 @@ constexpr MenuColorKey kMenuColors[kMenuColorCount] = {
     {"colorButtonClicked", 255, 245, 245},
     {"colorButtonSelected", 255, 255, 255},
 };
+
+/// The stored value held to the key's range (a value that is not a number
+/// gives the default).
+inline int32_t ReadBounded(YConfig& c, const YIntKey& k)
+{
+    const int32_t v = Read(c, k);
+    return v < k.min ? k.min : (v > k.max ? k.max : v);
+}
+inline float ReadBounded(YConfig& c, const YFloatKey& k)
+{
+    const float v = Read(c, k);
+    if (!(v == v))
+        return k.def;
+    return v < k.min ? k.min : (v > k.max ? k.max : v);
+}
 
 }  // namespace appkeys

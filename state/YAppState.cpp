@@ -62,11 +62,10 @@ void YAppState::InitPointer()
 {
     pointer.SetPixmap(3150);
     pointer.SetHotSpot(3, 2);
-    Read(yc->config, appkeys::kMouseX);
-    Read(yc->config, appkeys::kMouseY);
     const int32_t* r = host->DisplayRect();
     const YRect bounds{r[0], r[1], r[2], r[3]};
     pointer.SetBounds(&bounds);
+    pointer.SetPos(Read(yc->config, appkeys::kMouseX), Read(yc->config, appkeys::kMouseY), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/PlatRand.h"
 #include "state/YAppState.h"
 #include "state/YStateHost.h"
+#include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCanvas.h"
 #include "ui2d/YTextLabel.h"
 #include "ui2d/YWidget.h"
@@ -76,6 +77,14 @@ YTextLabel* YPlane::AddTextLabel(int32_t left, int32_t top, int32_t right, int32
         label->SetColor(host->MenuColorWhite());
     AddWidget(label, 0);
     return label;
+}
+
+YAnimSpriteItem* YPlane::AddSpriteItem(YWidget* content, int32_t value)
+{
+    YAnimSpriteItem* item = new YAnimSpriteItem(WidgetHost(), content);
+    item->userValue = value;
+    AddWidget(item, 1);
+    return item;
 }
 
 void YPlane::AttachChild(YPlane* child, int32_t isModal)
@@ -293,11 +302,22 @@ int32_t YPlane::HandlePlaneEvent(const YEvent& event)
     case kEventPrevWidget:
         FocusStep(false);
         break;
-    case kCloseEvent:
-        for (YPlane* c = firstChild; c; c = c->nextSibling)
-            if (c->id == static_cast<int32_t>(event.wParam))
-                return RemoveChild(c);
+    case kCloseEvent: {
+        YPlane* match = nullptr;
+        for (YPlane* c = firstChild; c; c = c->nextSibling) {
+            if (c->id != static_cast<int32_t>(event.wParam))
+                continue;
+            if (c->closing) {
+                match = c;
+                break;
+            }
+            if (!match)
+                match = c;
+        }
+        if (match)
+            return RemoveChild(match);
         break;
+    }
     default:
         break;
     }

@@ -15,6 +15,7 @@
 #include "ui2d/YWidgetList.h"
 #include "ui2d/YWidgetTypes.h"
 
+class YAnimSpriteItem;
 class YAppState;
 class YMousePointer;
 class YStateHost;
@@ -39,6 +40,9 @@ public:
     void AddWidget(YWidget* widget, int32_t updated);
     YTextLabel* AddTextLabel(int32_t left, int32_t top, int32_t right, int32_t bottom, const char* text,
                              int32_t alignment);
+    /// A keyframed sprite item carrying content (owned by the item) with a
+    /// user value, added as updated; its rectangle is the content's.
+    YAnimSpriteItem* AddSpriteItem(YWidget* content, int32_t value);
     void AttachChild(YPlane* child, int32_t modal);
     /// Builds the plane of that id through the factory and attaches it;
     /// null (nothing attached) for an id without a plane.
@@ -61,7 +65,7 @@ public:
 
     // Drawing and updating.
     int32_t Draw();
-    void Update(float dt);
+    virtual void Update(float dt);
 
     // Event routing.
     int32_t HandlePlaneEvent(const YEvent& event);
@@ -82,6 +86,9 @@ public:
     int32_t width = 0, height = 0;
     float slideSpeed = 2000.0f;
     int32_t modal = 1;
+    /// Set by a plane that has posted its own close (3192): its parent
+    /// removes it before another child of the same id.
+    int32_t closing = 0;
     int32_t id = 0;
     char* name = nullptr;  ///< the plane-id name the factory gives, for logs and tests
 

@@ -13,7 +13,8 @@
 #include "app/YPlaneFactory.h"
 #include "core/YClass.h"
 #include "core/YProfiler.h"
-#include "menus/YMenuStandIn.h"
+#include "menus/YMenuState.h"
+#include "menus/YMessageBoxPlane.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatSound.h"
 #include "platform/PlatWindow.h"
@@ -228,7 +229,8 @@ TEST_F(AppTest, BaseStateHandler)
     ASSERT_NE(s.plane, nullptr);
     EXPECT_EQ(s.plane->id, 14);
     EXPECT_STREQ(s.plane->name, "PLANE_MM_OPTIONS");
-    EXPECT_EQ(Drain(app->events), (std::vector<uint32_t>{106, 109}));
+    // (3325 is the main menu's own first step, posted as it was built.)
+    EXPECT_EQ(Drain(app->events), (std::vector<uint32_t>{3325, 106, 109}));
 
     // A focused field takes Enter as character 13 and loses the focus.
     class Field : public YWidget {
@@ -456,7 +458,7 @@ TEST_F(AppTest, TheConnectErrorLooksUpItsFormatBeforeFillingItIn)
     s.OnFrameEvent(e);
     auto* box = static_cast<YMessageBoxPlane*>(s.plane);
     ASSERT_NE(box, nullptr);
-    EXPECT_STREQ(box->text, "Spojeni selhalo:\n timeout");
+    EXPECT_STREQ(box->Text(), "Spojeni selhalo:\n timeout");
     YConfigSection* net = yc->config.OpenSection2("menu", "net", 0);
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(net->keys.Find("Player cannot connect to server.\n timeout"), nullptr);
@@ -467,7 +469,7 @@ TEST_F(AppTest, TheConnectErrorLooksUpItsFormatBeforeFillingItIn)
     s.OnFrameEvent(e);
     box = static_cast<YMessageBoxPlane*>(s.plane);
     ASSERT_NE(box, nullptr);
-    EXPECT_STREQ(box->text, "Player cannot connect to server.\n timeout");
+    EXPECT_STREQ(box->Text(), "Player cannot connect to server.\n timeout");
 }
 
 // The start-up resets the process-wide profiler, however it was left.
@@ -506,7 +508,7 @@ TEST_F(AppTest, APlaneFallbackRunsTheBaseAction)
     EXPECT_EQ(s.seen, std::vector<uint32_t>{3029});
     auto* box = static_cast<YMessageBoxPlane*>(s.plane);
     ASSERT_NE(box, nullptr);
-    EXPECT_STREQ(box->text, "Server closed down!");
+    EXPECT_STREQ(box->Text(), "Server closed down!");
 }
 
 // The top loop's modes: 5 goes back to the menus, 4, 6 and 7 run a race
@@ -525,10 +527,11 @@ TEST_F(AppTest, TheTopLoopRunsTheModeEachMenuSessionAsksFor)
             // Each mode is asked by a menu session of its own: wait for one,
             // end it with the mode (again until it ends: the session empties
             // the queue as it starts), wait until it is gone.
-            // A race runs until its player quits it (Q).
+            // A race runs until it is ended (event 107, as the in-game
+            // menu's "Return to Main Menu" ends it).
             for (int i = 0; i < 1500 && !ended && !app->menuState; ++i) {
                 if (app->session.currentRace)
-                    app->events.Post(kEventKeyDown, 'Q');
+                    app->events.Post(kEventEndState);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             ++sessions;

@@ -75,11 +75,14 @@ TEST(ConfigKeys, TheDemoWritesOnlyKeysTheProgramReadsWithOneDefaultEach)
     LoaderToStart(yc->config);  // what the entry function reads at exit
 
     // Catalogue entries are read by their descriptors, the terrain
-    // materials at a level's load, the camera sets at a race's start; the
-    // keys the shell and the subsystems read carry a recorded default.
+    // materials at a level's load, the camera sets at a race's start, the
+    // menus' texts (a subsection of "menu") by the screens that show them;
+    // the keys the shell and the subsystems read carry a recorded default.
     for (const auto& [path, value] : written) {
         if (path.rfind("level\\", 0) == 0 || path.rfind("car\\", 0) == 0 || path.rfind("mission\\", 0) == 0 ||
             path.rfind("material\\", 0) == 0 || path.rfind("cam\\", 0) == 0)
+            continue;
+        if (path.rfind("menu\\", 0) == 0 && path.find('\\', 5) != std::string::npos)
             continue;
         YConfigValue* v = FindKey(yc->config, path);
         EXPECT_TRUE(v && v->recordedDefault) << "the demo writes " << path << ", which nothing reads";

@@ -14,6 +14,7 @@
 #include "app/YApp.h"
 #include "app/YEntry.h"
 #include "core/YClass.h"
+#include "platform/PlatKeys.h"
 #include "platform/PlatWindow.h"
 #include "tests/app/AppRunKit.h"
 #include "tests/support/BmpImage.h"
@@ -38,9 +39,13 @@ TEST(YMenuFrame, TheMenuLoopShowsTheTilesTheTitleAndDemo)
         plat::WindowHandle w = nullptr;
         while (!stop && !(w = plat::FindWindow("Scrapvolt")))
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (int i = 0; i < 10 && !stop; ++i) {  // a few frames, then F3
+        for (int i = 0; i < 40 && !stop; ++i) {  // a few frames, then F3
             plat::PostWindowMessage(w, plat::kWmActivate, plat::kWaActive, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Keys released on the splash picture show the title, and one
+            // on the title opens the main menu (which ignores the others).
+            if (i >= 2 && i <= 24 && i % 2 == 0)
+                plat::PostWindowMessage(w, plat::kWmKeyUp, plat::kVkSpace, 0xC0000001u);
         }
         plat::PostWindowMessage(w, plat::kWmCommand, 40005 | (1 << 16), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -66,12 +71,14 @@ TEST(YMenuFrame, TheMenuLoopShowsTheTilesTheTitleAndDemo)
     ASSERT_TRUE(shot.Load(d.File("screens/screen0000.bmp")));
     ASSERT_EQ(shot.width, 800);
     ASSERT_EQ(shot.height, 600);
-    // Tile centres: the top row 3102, the middle rows 3101, the bottom row 3100.
-    EXPECT_TRUE(Near(shot.Rgb(325, 30), 0x5A3C1E));
-    EXPECT_TRUE(Near(shot.Rgb(325, 330), 0x1C3048));
+    // Tile centres where the main menu's furniture leaves the background
+    // strip bare: the top row 3102, the middle rows 3101, the bottom row
+    // 3100.
+    EXPECT_TRUE(Near(shot.Rgb(325, 10), 0x5A3C1E));
+    EXPECT_TRUE(Near(shot.Rgb(775, 330), 0x1C3048));
     EXPECT_TRUE(Near(shot.Rgb(325, 570), 0x285078));
     // A tile's lighter left edge at x = 50 k.
-    EXPECT_TRUE(Near(shot.Rgb(350, 330), 0xC8C8C8));
+    EXPECT_TRUE(Near(shot.Rgb(0, 400), 0xC8C8C8));
     // "DEMO": bright pixels start right of x = 700 and below y = 10.
     int minX = 800, minY = 600, maxX = -1, maxY = -1;
     for (int y = 0; y < 60; ++y)

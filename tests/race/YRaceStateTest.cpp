@@ -200,23 +200,27 @@ TEST_F(RaceState, APauseDuringTheCountdownHoldsItsTexts)
     EXPECT_EQ(shown, want);
 }
 
-TEST_F(RaceState, EscPausesAndResumesAndRWhilePausedRestarts)
+// Esc while paused resumes; Q and R are driving keys, not the race's: the
+// in-game menu (its row in the menus' suite) ends and restarts the race.
+TEST_F(RaceState, EscOpensTheInGameMenuAndResumesAPause)
 {
     YEvent esc{};
     esc.id = kEventEscape;
-    race->HandleEvent(esc);
-    EXPECT_EQ(race->paused, 1);
-    YEvent r{};
-    r.id = kEventKeyDown;
-    r.wParam = 'R';
-    race->HandleEvent(r);
-    EXPECT_EQ(race->paused, 0);
-    YEvent e;
-    ASSERT_TRUE(app->host.events.Get(e));
-    EXPECT_EQ(e.id, YRaceState::kEvRestart);
-    race->HandleEvent(esc);
+    race->SetPaused(1);
     race->HandleEvent(esc);
     EXPECT_EQ(race->paused, 0);
+    for (uint32_t key : {uint32_t('Q'), uint32_t('R')}) {
+        race->SetPaused(1);
+        YEvent k{};
+        k.id = kEventKeyDown;
+        k.wParam = key;
+        race->HandleEvent(k);
+        EXPECT_EQ(race->done, 0);
+        EXPECT_EQ(race->paused, 1);
+        YEvent e;
+        EXPECT_FALSE(app->host.events.TakeById(e, YRaceState::kEvRestart));
+        race->SetPaused(0);
+    }
 }
 
 TEST_F(RaceState, ARestartRemovesItsEighteenIdsFromQueueAndTimedTable)

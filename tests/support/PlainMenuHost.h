@@ -30,10 +30,13 @@ public:
     void SetMenuState(YMenuState* state) override { menuState = state; }
     YMenuState* MenuState() override { return menuState; }
     void SetSoundPause(float) override {}
-    void AllowMusic() override {}
+    void SetMusicAudible(int) override {}
+    int32_t& MainMenuFlag() override { return mainMenuFlag; }
+    int TopmostWindow() override { return 0; }
     void ReleaseActive() override {}
 
     YMenuState* menuState = nullptr;
+    int32_t mainMenuFlag = 0;
 };
 
 /// A race session on a plain menu host.

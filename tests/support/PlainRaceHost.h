@@ -116,6 +116,7 @@ public:
 
     const char* EventsFile() override { return ""; }
     const char* ShotFile() override { return ""; }
+    plat::EventScript* EventScript() override { return nullptr; }
     void HoldActive() override {}
     void SetFakeClockStep(uint32_t) override {}
 

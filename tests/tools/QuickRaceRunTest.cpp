@@ -477,15 +477,18 @@ TEST_F(QuickRaceRun, AWideWindowSplitsSidewaysWithAHalfWidthDisplayInEachView)
     EXPECT_EQ(CountOf(output, "style 0 \"3\""), 2) << "both views show the countdown";
 }
 
-// Paused 3 s after the start, R restarts; 800 steps in all leave about 200
-// after the restart: the frame of 200 steps into a plain run (the chase
-// camera eases in from where it was, so the car's box is near, not equal).
-TEST_F(QuickRaceRun, RWhilePausedShowsTheStartAgain)
+// 3 s after the start the in-game menu's "Restart Game" (its first entry,
+// at (104, 181) on the 640 x 480 display) restarts; 800 steps in all leave
+// about 200 after the restart: the frame of 200 steps into a plain run (the
+// chase camera eases in from where it was, so the car's box is near, not
+// equal).
+TEST_F(QuickRaceRun, RestartFromTheInGameMenuShowsTheStartAgain)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame restarted, start;
-    ASSERT_TRUE(Race(800, "restarted.bmp", restarted, "wait 3000\nkey 27\nwait 200\nkey 82\n"));
+    ASSERT_TRUE(
+        Race(800, "restarted.bmp", restarted, "wait 3000\nkey 27\nwait 300\nmove 104 181\nwait 200\ndown\nup\n"));
     ASSERT_TRUE(Plain(200, start));
     // The load armed the cars, pooled 200 projectiles of each kind and
     // took the loop's start places and checkpoints as rescue points.

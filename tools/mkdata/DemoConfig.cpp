@@ -56,6 +56,85 @@ bool WriteSnapshot(const std::string& dir)
 
 }  // namespace
 
+namespace {
+
+/// The menus' texts with their English defaults ("menu", by subsection;
+/// the key is the English text, the choice entries' keys are opt0..opt6).
+void WriteMenuTexts(YConfig& c)
+{
+    struct Text {
+        const char* subsection;
+        const char* key;
+        const char* text;
+    };
+    static const Text kTexts[] = {
+        {"intro", "Press Any Key", "Press Any Key"},
+        {"main menu", "Graphics", "Graphics"},
+        {"main menu", "Sound", "Sound"},
+        {"main menu", "Controls", "Controls"},
+        {"main menu", "Results", "Results"},
+        {"main menu", "Credits", "Credits"},
+        {"main menu", "Exit", "Exit"},
+        {"main menu", "Back", "Back"},
+        {"main menu", "Next", "Next"},
+        {"main menu", "Single Player Mode", "Single Player Mode"},
+        {"main menu", "Split Screen Mode", "Split Screen Mode"},
+        {"main menu", "Network Mode", "Network Mode"},
+        {"main menu", "Mission: %s", "Mission: %s"},
+        {"single game mode", "Select Mode", "Select Mode"},
+        {"single game mode", "Select Course", "Select Course"},
+        {"drivers plane", "Select Vehicle", "Select Vehicle"},
+        {"drivers plane", "Vehicle for %s", "Vehicle for %s"},
+        {"drivers plane", "Select Driver", "Select Driver"},
+        {"drivers plane", "Select 1st Driver", "Select 1st Driver"},
+        {"drivers plane", "Select 2nd Driver", "Select 2nd Driver"},
+        {"track plane", "Select Battle Camp", "Select Battle Camp"},
+        {"ready to go ", "Ready To Go!", "Ready To Go!"},
+        {"options", "Configure Options", "Configure Options"},
+        {"graphics plane", "Options - Graphics", "Options - Graphics"},
+        {"sound plane", "Options - Sound", "Options - Sound"},
+        {"sound plane", "Configure Controls", "Configure Controls"},
+        {"sound plane", "There are no sound device in the system!", "There are no sound device in the system!"},
+        {"multi mode", "Credits", "Credits"},
+        {"ingame menu", "Results", "Results"},
+        {"ingame menu", "In-game Menu", "In-game Menu"},
+        {"ingame menu", "Reconnecting...", "Reconnecting..."},
+        {"ingame menu", "Play Again", "Play Again"},
+        {"ingame menu", "Would you like to try again?", "Would you like to try again?"},
+        {"mode", "opt0", "Single Player Mode"},
+        {"mode", "opt1", "Splitscreen Mode"},
+        {"mode", "opt2", "Exit"},
+        {"options", "opt0", "Graphics"},
+        {"options", "opt1", "Sound"},
+        {"options", "opt2", "Controls"},
+        {"in game menu", "opt0", "Options"},
+        {"in game menu", "opt1", "Restart Game"},
+        {"in game menu", "opt2", "Return to Main Menu"},
+        {"in game menu", "opt4", "Quit to the desktop"},
+        {"in game menu", "opt5", "Back to Game"},
+        {"in game menu", "opt6", "replay"},
+        {"mission plane", "Mission:", "Mission:"},
+        {"loading plane", "Exit", "Exit"},
+        {"loading plane", "Do you want to exit?", "Do you want to exit?"},
+        {"Exit", "Do you really want to leave the game and return to the desktop?",
+         "Do you really want to leave the game and return to the desktop?"},
+        {"message box", "Warning", "Warning"},
+        {"message box", "Error", "Error"},
+        {"message box", "Info", "Info"},
+        {"message box", "Apply", "Apply"},
+        {"message box", "Continue", "Continue"},
+        {"message box", "Exit", "Exit"},
+        {"demo", "This demonstration holds %d missions, %d tracks and %d cars.",
+         "This demonstration holds %d missions, %d tracks and %d cars."},
+        {"demo", "Every race's results are shown at its end and booked for its drivers.",
+         "Every race's results are shown at its end and booked for its drivers."},
+    };
+    for (const Text& t : kTexts)
+        c.SetString2("menu", t.subsection, t.key, t.text);
+}
+
+}  // namespace
+
 bool WriteDemoConfig(const std::string& dir)
 {
     bool ok = WriteFile(dir, "path.yi", [](YConfig& c) {
@@ -90,6 +169,7 @@ bool WriteDemoConfig(const std::string& dir)
                    [](YConfig& c) {
                        for (const appkeys::MenuColorKey& k : appkeys::kMenuColors)
                            c.WriteColorAt(c.OpenSection("menu", 1), k.key, YColor3{k.b, k.g, k.r});
+                       WriteMenuTexts(c);
                    }) &&
          ok;
     ok = WriteFile(dir, "rend.yi",

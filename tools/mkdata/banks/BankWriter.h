@@ -27,7 +27,9 @@
 /// bar, 22) over every printable Windows-1250 byte.
 bool WriteMenuBank(const std::string& dataDir);
 /// "sv_splash.bmb": MetaSets 2200 (24 bits), 2201 (16), 2202 (15); Set
-/// 2201 holds Pixmap 2200 and Set 2202 Pixmap 2201, one splash picture each.
+/// 2201 holds Pixmap 2200 (the title) and Sets 2202-2207 Pixmaps 2201-2206
+/// (the splash pictures), Sets 2208-2217 Pixmaps 2207-2216 (the closing and
+/// the four final pictures), one picture each.
 bool WriteSplashBank(const std::string& dataDir);
 /// "sv_effects.wmw": samples 100-339 (8- and 16-bit PCM, synthesised); sound
 /// set 100 (race, ids 100-299) and 101 (menu, ids 300-339, 318 the click).

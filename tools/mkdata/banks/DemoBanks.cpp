@@ -899,6 +899,40 @@ bool WriteMenuBank(const std::string& dataDir)
     return true;
 }
 
+namespace {
+
+/// The pictures after the first splash picture: splash pictures 2202-2206
+/// (Sets 2203-2207), so that every splash count the menu allows has its
+/// pictures, then the closing pictures 2207-2212 (Sets 2208-2213) and the
+/// four final pictures 2213-2216 (Sets 2214-2217).
+void AddSplashAndExitPictures(GraphicsBankWriter& w)
+{
+    for (int32_t pixmap = 2202; pixmap <= 2216; ++pixmap) {
+        const bool closing = pixmap >= 2207;
+        const int k = pixmap - 2202;
+        char title[32];
+        if (pixmap >= 2213)
+            std::snprintf(title, sizeof title, "SEE YOU %d", pixmap - 2212);
+        else if (closing)
+            std::snprintf(title, sizeof title, "THANKS %d", pixmap - 2206);
+        else
+            std::snprintf(title, sizeof title, "SCRAPVOLT %d", pixmap - 2200);
+        PixmapImage img(800, 600);
+        art::VerticalGradient(img, art::Argb(255, 10 + 12 * k, closing ? 20 : 60, 90 - 4 * k),
+                              art::Argb(255, closing ? 40 : 180, 40 + 8 * k, 60));
+        for (int c = 0; c < 6; ++c)
+            art::FillCircle(img, 130.0f * float(c) + 75.0f, 150.0f + 20.0f * float((c + k) % 3), 30.0f,
+                            art::Argb(70, 255, 255, 255));
+        art::DrawTextCentred(img, title, 8, art::Argb(255, 255, 255, 255));
+        BankSet set;
+        set.firstPixmap = pixmap;
+        set.frames.push_back({Encode(img, PE::Jpeg), {}});
+        w.sets.push_back(std::move(set));
+    }
+}
+
+}  // namespace
+
 bool WriteSplashBank(const std::string& dataDir)
 {
     GraphicsBankWriter w;
@@ -918,6 +952,7 @@ bool WriteSplashBank(const std::string& dataDir)
         set.frames.push_back({Encode(img, PE::Jpeg), {}});
         w.sets.push_back(std::move(set));
     }
+    AddSplashAndExitPictures(w);
     if (!w.Write(BankPath(dataDir, "sv_splash.bmb"))) {
         YLog("mkdata", "cannot write sv_splash.bmb");
         return false;
