@@ -196,6 +196,28 @@ TEST_F(BackEndsAlikeTest, ClearsAndTwoDPrimitives)
     });
 }
 
+TEST_F(BackEndsAlikeTest, GlyphsAfterAFilledRectangleKeepTheirTexture)
+{
+    // Rich text: a word, its highlight, then more words of the same glyph
+    // texture; the fill must not leave the glyphs drawn untextured.
+    ExpectAlike([](YRend& rend, GLRendHost&) {
+        rend.Clear(1, 1);
+        rend.Begin2D(0);
+        // One colour, so that the two back ends' filters agree.
+        uint8_t pixels[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        const int glyph = rend.CreateCanvasTexture(pixels, 2, 2, 0, 4);
+        rend.BeginQuadBatch(1);
+        rend.DrawQuad2D(glyph, 10.0f, 10.0f, 50.0f, 50.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        rend.FlushPrimitive();
+        rend.DrawRect2D(10.0f, 60.0f, 150.0f, 70.0f, 0, 0xFF00FF00u);
+        rend.BeginQuadBatch(2);
+        rend.DrawQuad2D(glyph, 60.0f, 10.0f, 100.0f, 50.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        rend.DrawQuad2D(glyph, 110.0f, 10.0f, 150.0f, 50.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        rend.FlushPrimitive();
+        rend.Finish(0);
+    });
+}
+
 TEST_F(BackEndsAlikeTest, OpaqueTranslucentAndAlphaTestedMaterials)
 {
     ExpectAlike([](YRend& rend, GLRendHost& host) {
