@@ -214,7 +214,9 @@ int YRendDX::BuildBufferPools(int indexCount, int vertexCount, const uint16_t* i
     int decl = -1;
     for (int attempt = 0; attempt < 2; ++attempt) {
         code0 = static_cast<uint8_t>(kPos | (uv0 ? kTex0 : 0) | (uv1 ? kTex1 : 0));
-        codeI = static_cast<uint8_t>(kColor | ((descriptor[0] & 1) ? kExtra : 0));
+        // No declaration carries the extra set without set 0 (and without
+        // set 0 no pass draws textured): such a mesh goes without it.
+        codeI = static_cast<uint8_t>(kColor | ((descriptor[0] & 1) && uv0 ? kExtra : 0));
         if (single) {
             codeI = static_cast<uint8_t>(codeI | code0 | (m_forceVCTT ? kTex1 : 0));
             code0 = 0;

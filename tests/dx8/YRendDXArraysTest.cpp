@@ -48,11 +48,11 @@ protected:
         return rend->GetAdapterCount() > 0 && rend->Start(nullptr, 640, 480, 32, 0, 1) == 1;
     }
     /// A mesh of 4 vertices and 6 indices; answers the instance handle.
-    int Mesh(bool secondSet, bool extra, int32_t* shared)
+    int Mesh(bool secondSet, bool extra, int32_t* shared, bool firstSet = true)
     {
         int32_t descriptor[2] = {extra ? 1 : 0, -1};
-        EXPECT_EQ(rend->CreateVertexArray(0, 6, 4, nullptr, indices, positions, nullptr, uv0, secondSet ? uv1 : nullptr,
-                                          0, descriptor, shared),
+        EXPECT_EQ(rend->CreateVertexArray(0, 6, 4, nullptr, indices, positions, nullptr, firstSet ? uv0 : nullptr,
+                                          secondSet ? uv1 : nullptr, 0, descriptor, shared),
                   1);
         return descriptor[1];
     }
@@ -70,16 +70,26 @@ TEST_F(YRendDXArraysTest, CodesChooseTheDeclarations)
         int singleStream, forceVCTT;
         bool secondSet, extra;
         int declaration;
+        bool firstSet = true;
     } cases[] = {
-        {1, 0, false, false, 2}, {1, 0, true, false, 3}, {1, 1, false, false, 3},
-        {1, 0, false, true, 4},  {1, 0, true, true, 5},  {0, 0, false, false, 6},
-        {0, 0, true, false, 7},  {0, 0, false, true, 8}, {0, 0, true, true, 9},
+        {1, 0, false, false, 2},
+        {1, 0, true, false, 3},
+        {1, 1, false, false, 3},
+        {1, 0, false, true, 4},
+        {1, 0, true, true, 5},
+        {0, 0, false, false, 6},
+        {0, 0, true, false, 7},
+        {0, 0, false, true, 8},
+        {0, 0, true, true, 9},
+        // Without coordinates the extra set is left out, in either mode.
+        {1, 0, false, true, 1, false},
+        {0, 0, false, true, 1, false},
     };
     for (const auto& c : cases) {
         rend->StopDevice();
         ASSERT_TRUE(Start(c.singleStream, c.forceVCTT));
         int32_t shared = -1;
-        const int instance = Mesh(c.secondSet, c.extra, &shared);
+        const int instance = Mesh(c.secondSet, c.extra, &shared, c.firstSet);
         EXPECT_GE(shared, 0);
         EXPECT_EQ(rend->ArrayDeclaration(instance), c.declaration)
             << c.singleStream << c.forceVCTT << c.secondSet << c.extra;
