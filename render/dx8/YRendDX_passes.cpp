@@ -691,8 +691,10 @@ void YRendDX::DrawArrayA(int overlay)
     m_host->PumpNetwork();
     if (m_stagesInUse != 1)
         SetTextureStage(1);
-    if (LoadedMatrix() != 0)
-        SelectMatrix(0);
+    // The strips lie in the world: the camera's matrix (pool entry 1, as
+    // the shadows), not the view-space entry 0 of the sprites.
+    if (MatrixCount() > 1)
+        SelectMatrix(1);
     DisableState(3);
     EnableState(0);
     EnableState(2);
