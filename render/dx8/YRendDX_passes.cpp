@@ -124,25 +124,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const PassGeometry
             kind = 4;
         }
         if (!s.damage || opacity != 1.0f) {
-            switch (kind) {
-            case 27:
-                kind = 0;
-                break;
-            case 28:
-                kind = 1;
-                break;
-            case 29:
-                kind = 2;
-                break;
-            case 30:
-                kind = 21;
-                break;
-            case 32:
-                kind = 3;
-                break;
-            default:
-                break;
-            }
+            kind = KindWithoutDamage(kind);
             if (opacity != 1.0f && kind == 21)
                 kind = 16;
         }
@@ -591,19 +573,7 @@ void YRendDX::DrawSortedSprite(int index, int fog)
             {x + h, y + 2.5f * h}, {x - h, y + 2.5f * h}, {x - h, y + 0.5f * h}, {x + h, y + 0.5f * h}};
         std::memcpy(corners, c, sizeof c);
     }
-    static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const float* light = CornerLight();
-    BeginPrimitive(kPrimQuads, 4);
-    for (int i = 0; i < 4; ++i) {
-        const float k = lit ? light[i] : 1.0f;
-        if (lit)
-            SetColor4(sprite.color[0] * k, sprite.color[1] * k, sprite.color[2] * k, sprite.color[3]);
-        else
-            SetColor4(1.0f, 1.0f, 1.0f, sprite.color[3]);
-        SetUV(kUv[i][0], kUv[i][1]);
-        EmitVertex(corners[i][0], corners[i][1], z);
-    }
-    EndPrimitive();
+    EmitSpriteQuad(sprite, corners, z, lit);
 }
 
 void YRendDX::RenderSortedBatches(const YRendView*, int overlay, int pass)

@@ -538,20 +538,7 @@ void YRendGL::DrawSortedSprite(int index)
             {x + h, y + 2.5f * h}, {x - h, y + 2.5f * h}, {x - h, y + 0.5f * h}, {x + h, y + 0.5f * h}};
         std::memcpy(corners, c, sizeof c);
     }
-    static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const float* light = CornerLight();
-    const float z = sprite.p[2];
-    BeginPrimitive(kPrimQuads, 4);
-    for (int i = 0; i < 4; ++i) {
-        const float k = lit ? light[i] : 1.0f;
-        if (lit)
-            SetColor4(sprite.color[0] * k, sprite.color[1] * k, sprite.color[2] * k, sprite.color[3]);
-        else
-            SetColor4(1.0f, 1.0f, 1.0f, sprite.color[3]);
-        SetUV(kUv[i][0], kUv[i][1]);
-        EmitVertex(corners[i][0], corners[i][1], z);
-    }
-    EndPrimitive();
+    EmitSpriteQuad(sprite, corners, sprite.p[2], lit);
 }
 
 void YRendGL::RenderSortedBatches(const YRendView*, int overlay, int pass)
