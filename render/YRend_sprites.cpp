@@ -187,3 +187,18 @@ void YRend::EmitSpriteQuad(const YSpriteRecord& sprite, const float corners[4][2
     }
     EndPrimitive();
 }
+
+YSpriteRecord* YRend::SortedSprite(int index, const YSpriteKey** key, const YRendMaterial** material)
+{
+    if (index < 0 || index >= m_sprites.Count())
+        return nullptr;
+    YSpriteRecord& sprite = m_sprites[index];
+    if (sprite.key < 0 || sprite.key >= m_spriteKeyCount)
+        return nullptr;
+    const YSpriteKey& k = m_spriteKeys[sprite.key];
+    if (k.material < 0 || k.material >= m_materials.Count())
+        return nullptr;
+    *key = &k;
+    *material = &m_materials[k.material];
+    return &sprite;
+}

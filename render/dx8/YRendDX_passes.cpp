@@ -519,16 +519,14 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
 
 void YRendDX::DrawSortedSprite(int index, int fog)
 {
-    YRendPool<YSpriteRecord, 1024>& sprites = Sprites();
-    if (index < 0 || index >= sprites.Count())
+    const YSpriteKey* k = nullptr;
+    const YRendMaterial* m = nullptr;
+    YSpriteRecord* s = SortedSprite(index, &k, &m);
+    if (!s)
         return;
-    YSpriteRecord& sprite = sprites[index];
-    if (sprite.key < 0 || sprite.key >= SpriteKeyCount())
-        return;
-    const YSpriteKey& key = SpriteKey(sprite.key);
-    if (key.material < 0 || key.material >= MaterialCount())
-        return;
-    const YRendMaterial& material = Material(key.material);
+    YSpriteRecord& sprite = *s;
+    const YSpriteKey& key = *k;
+    const YRendMaterial& material = *m;
     if (LoadedMatrix() != 0)
         SelectMatrix(0);
     EnableState(3);
