@@ -19,6 +19,8 @@ void ForEachSlot(Table& gl, Visit&& visit)
     visit("glBindBuffer", gl.glBindBuffer, false);
     visit("glBufferData", gl.glBufferData, false);
     visit("glBufferSubData", gl.glBufferSubData, false);
+    visit("glMapBufferRange", gl.glMapBufferRange, false);
+    visit("glUnmapBuffer", gl.glUnmapBuffer, false);
     visit("glGenVertexArrays", gl.glGenVertexArrays, false);
     visit("glDeleteVertexArrays", gl.glDeleteVertexArrays, false);
     visit("glBindVertexArray", gl.glBindVertexArray, false);

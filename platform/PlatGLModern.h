@@ -28,6 +28,10 @@ constexpr GLenum GL_ELEMENT_ARRAY_BUFFER = 0x8893;
 constexpr GLenum GL_STREAM_DRAW = 0x88E0;
 constexpr GLenum GL_STATIC_DRAW = 0x88E4;
 constexpr GLenum GL_DYNAMIC_DRAW = 0x88E8;
+// glMapBufferRange access bits.
+constexpr GLbitfield GL_MAP_WRITE_BIT = 0x0002;
+constexpr GLbitfield GL_MAP_INVALIDATE_RANGE_BIT = 0x0004;
+constexpr GLbitfield GL_MAP_UNSYNCHRONIZED_BIT = 0x0020;
 constexpr GLenum GL_FRAGMENT_SHADER = 0x8B30;
 constexpr GLenum GL_VERTEX_SHADER = 0x8B31;
 constexpr GLenum GL_COMPILE_STATUS = 0x8B81;
@@ -83,6 +87,8 @@ struct GlModernEntryPoints {
     void (*glBindBuffer)(GLenum target, GLuint buffer) = nullptr;
     void (*glBufferData)(GLenum target, GLsizeiptr size, const GLvoid* data, GLenum usage) = nullptr;
     void (*glBufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, const GLvoid* data) = nullptr;
+    void* (*glMapBufferRange)(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) = nullptr;
+    GLboolean (*glUnmapBuffer)(GLenum target) = nullptr;
     void (*glGenVertexArrays)(GLsizei n, GLuint* arrays) = nullptr;
     void (*glDeleteVertexArrays)(GLsizei n, const GLuint* arrays) = nullptr;
     void (*glBindVertexArray)(GLuint array) = nullptr;

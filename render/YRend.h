@@ -428,6 +428,18 @@ public:
     /// The corner light of lit sprites for this view.
     void LightVertexColors(const YRendView* view);
     const float* CornerLight() const { return m_cornerLight; }
+    /// One sorted sprite's quad through the immediate mode: corners (x, y)
+    /// at depth z with texture coordinates (0,0), (1,0), (1,1), (0,1); lit:
+    /// the sprite's colour times each corner's light (alpha unscaled),
+    /// else white with the sprite's alpha.
+    void EmitSpriteQuad(const YSpriteRecord& sprite, const float corners[4][2], float z, bool lit);
+    /// A sorted entry's sprite with its key and material; null when the
+    /// index, the key or the material is out of range.
+    YSpriteRecord* SortedSprite(int index, const YSpriteKey** key, const YRendMaterial** material);
+    /// The kind a material of a damage layer draws as without its damage
+    /// (damage off or a translucent item): 27-29 the environment-mapped
+    /// 0-2, 30 kind 21, 32 kind 3; other kinds as they are.
+    static int KindWithoutDamage(int kind);
 
     /// Error-diffusion reduction of each byte channel of 8-bit pixels to the
     /// given bit counts (pixels step bytes apart, row after row). Any thread:

@@ -154,6 +154,7 @@ struct YDrawItem {
 struct YMeshBatch {
     int32_t matrix = 0;
     YRangeRecord geometry;
+    uint32_t firstIndex = 0;  ///< the run's first entry in the mesh's index array
     const YRangeRecord* ranges = nullptr;
     const YPrimGroup* primitives = nullptr;  ///< geometry.groupCount from geometry.firstGroup
     int32_t arrays[2] = {-1, -1};            ///< vertex-array handles the back ends bind: the mesh's, the instance's

@@ -151,6 +151,7 @@ void YRend::QueueMeshGroupsArrays(int32_t instanceHandle, int32_t meshHandle, co
                        b.matrix = node.matrix;
                        b.geometry = range;
                        b.geometry.firstIndex = 0;
+                       b.firstIndex = g.firstIndex;
                        b.primitives = primitives ? primitives + g.firstPrim : nullptr;
                        b.arrays[0] = meshHandle;
                        b.arrays[1] = instanceHandle;

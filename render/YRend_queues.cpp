@@ -338,3 +338,21 @@ int YRend::SortBucket(int pass, int second)
               [this](const YSortEntry* x, const YSortEntry* y) { return CompareSortEntries(*x, *y) < 0; });
     return bucket.Count();
 }
+
+int YRend::KindWithoutDamage(int kind)
+{
+    switch (kind) {
+    case 27:
+        return 0;
+    case 28:
+        return 1;
+    case 29:
+        return 2;
+    case 30:
+        return 21;
+    case 32:
+        return 3;
+    default:
+        return kind;
+    }
+}

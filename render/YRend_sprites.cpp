@@ -170,3 +170,35 @@ void YRend::DrawRotatedSprite(const YSpriteRecord& sp, const YRendMaterial& mate
         EndPrimitive();
     }
 }
+
+void YRend::EmitSpriteQuad(const YSpriteRecord& sprite, const float corners[4][2], float z, bool lit)
+{
+    static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float* light = CornerLight();
+    BeginPrimitive(kPrimQuads, 4);
+    for (int i = 0; i < 4; ++i) {
+        if (lit)
+            SetColor4(sprite.color[0] * light[i], sprite.color[1] * light[i], sprite.color[2] * light[i],
+                      sprite.color[3]);
+        else
+            SetColor4(1.0f, 1.0f, 1.0f, sprite.color[3]);
+        SetUV(kUv[i][0], kUv[i][1]);
+        EmitVertex(corners[i][0], corners[i][1], z);
+    }
+    EndPrimitive();
+}
+
+YSpriteRecord* YRend::SortedSprite(int index, const YSpriteKey** key, const YRendMaterial** material)
+{
+    if (index < 0 || index >= m_sprites.Count())
+        return nullptr;
+    YSpriteRecord& sprite = m_sprites[index];
+    if (sprite.key < 0 || sprite.key >= m_spriteKeyCount)
+        return nullptr;
+    const YSpriteKey& k = m_spriteKeys[sprite.key];
+    if (k.material < 0 || k.material >= m_materials.Count())
+        return nullptr;
+    *key = &k;
+    *material = &m_materials[k.material];
+    return &sprite;
+}

@@ -483,8 +483,9 @@ int YRendDX::BeginFrame()
             return 0;
         m_device->ResourceManagerDiscardBytes(0);
         ReleaseDeviceResources(0);
-        // Every default-pool vertex array goes, or Reset is refused.
-        FreeAllArrays();
+        // Every default-pool vertex array goes, or Reset is refused; the
+        // meshes' handles to them answer invalid and are made again.
+        FreeAllArrays(true);
         Trace("device->Reset(&dpp)");
         D3DPRESENT_PARAMETERS p = m_present;
         if (Failed(m_device->Reset(&p)))
@@ -552,7 +553,7 @@ int YRendDX::ReleaseDeviceResources(int)
 void YRendDX::StopDevice()
 {
     ReleaseDeviceResources(1);
-    FreeAllArrays();
+    FreeAllArrays(false);
     ReleaseTextures();
     Trace("Release(device)");
     if (m_device)
@@ -583,12 +584,11 @@ void YRendDX::ReadSettings(int refreshOnly)
     m_raportCaps = read(rendkeys::kDXRaportCaps);
     m_settings.preTransform = read(rendkeys::kDXPreTransform);
     m_settings.preTransformSemi = read(rendkeys::kDXPreTransformSemi);
-    // Colours go to the device as D3DCOLOR words. Meshes queue their
-    // geometry as the OpenGL back end has it until this back end keeps
-    // vertex arrays of its own (issue 43).
+    // Colours go to the device as D3DCOLOR words; meshes draw from the
+    // vertex arrays this back end keeps for them.
     m_settings.floatColor = 0;
     m_settings.colorBytesRGB = 0;
-    m_settings.meshVertexArrays = 0;
+    m_settings.meshVertexArrays = 1;
 }
 
 void YRendDX::ReadFrame(uint8_t* dest)

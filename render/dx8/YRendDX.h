@@ -22,9 +22,10 @@
 // Sources by topic: YRendDX.cpp (object, loading, adapters, modes, device
 // start and stop, frame, settings), YRendDX_state.cpp (state caches and
 // render states), YRendDX_buffers.cpp (dynamic buffers, vertex declarations,
-// immediate mode, vertex arrays), YRendDX_textures.cpp, YRendDX_views.cpp
-// (views, projections, clears, gamma) and YRendDXReport.cpp (capability
-// report and error trace).
+// immediate mode), YRendDX_arrays.cpp (the meshes' vertex arrays and their
+// batches), YRendDX_passes.cpp (material passes and queue walks),
+// YRendDX_textures.cpp, YRendDX_views.cpp (views, projections, clears,
+// gamma) and YRendDX_report.cpp (capability report and error trace).
 //
 // Main thread only.
 
@@ -134,13 +135,36 @@ public:
     void RenderSortedBatches(const YRendView* view, int overlay, int pass) override;
     void DrawArrayA(int overlay) override;
     void DrawArrayB(int overlay) override;
+    /// Slot 82: stamps a mesh's and an instance's arrays as used now.
     void RenderPassSetupB(int instance, int shared) override;
-    /// The states of one pass of a material for an item: 0 draw, 1 skip the
-    /// item, 2 no such pass. *uv gets the coordinate set the pass draws
-    /// with; *tfactorAlpha the texture factor's alpha of a cross-fade
+    /// What a material pass reads of the geometry it draws: the item's
+    /// flags and its coordinate sets (0 first, 1 second, 2 environment),
+    /// with each set's texture-coordinate index on the device.
+    struct PassGeometry {
+        uint32_t flags = 0;
+        bool hasSet[3] = {};
+        int coordIndex[3] = {};
+    };
+    /// The geometry of a queued item drawn through the immediate mode (one
+    /// coordinate set a vertex: every index 0).
+    static PassGeometry ItemGeometry(const YDrawItem& item);
+    /// An item's client coordinates of set 0, 1 or 2 (null for -1).
+    static const float* ItemCoords(const YDrawItem& item, int set);
+    /// The geometry of a mesh batch from its instance's declaration; false
+    /// when its arrays are gone.
+    bool BatchGeometry(const YMeshBatch& batch, PassGeometry* out) const;
+    /// The states of one pass of a material: 0 draw, 1 skip the item, 2 no
+    /// such pass. *set gets the coordinate set the pass draws with (-1
+    /// none); *tfactorAlpha the texture factor's alpha of a cross-fade
     /// (0xFFFFFFFF otherwise).
-    int SetupMaterialPass(const YRendMaterial& material, const YDrawItem& item, int pass, int overlay, int fog,
-                          float opacity, int second, const float** uv, uint32_t* tfactorAlpha);
+    int SetupMaterialPass(const YRendMaterial& material, const PassGeometry& geometry, int pass, int overlay, int fog,
+                          float opacity, int second, int* set, uint32_t* tfactorAlpha);
+    /// Binds a batch's streams, indices and declaration, each only when it
+    /// changed; false when its arrays are gone.
+    bool BindMeshBuffers(const YMeshBatch& batch);
+    /// Draws a batch's primitive groups from the bound arrays, consecutive
+    /// triangle lists in one call; false when the device refuses a draw.
+    bool DrawBatchRanges(const YMeshBatch& batch);
 
     // ---- Vertex arrays (YRendDX_arrays.cpp) ----
     int CreateVertexArray(int unused0, int indexCount, int vertexCount, const void* unused1, const uint16_t* indices,
@@ -228,6 +252,7 @@ private:
         float clock = 0.0f;
         int32_t nextFree = -1;
         bool used = false;
+        bool lost = false;  ///< released by a device reset, still held
     };
     struct InstanceArray {
         d3d8::IDirect3DVertexBuffer8* vb = nullptr;
@@ -239,10 +264,15 @@ private:
         uint8_t* data = nullptr;
         int32_t nextFree = -1;
         bool used = false;
+        bool lost = false;  ///< released by a device reset, still held
     };
     int TakeShared();
     int TakeInstance();
-    void FreeAllArrays();
+    /// Releases every array's buffers. keepRecords (a device reset): the
+    /// records stay, lost, so that the handles still held answer invalid
+    /// and are never handed to another mesh; each joins its free list when
+    /// its holder frees it. Otherwise the tables are emptied.
+    void FreeAllArrays(bool keepRecords);
     std::vector<SharedArray> m_shared;
     std::vector<InstanceArray> m_instances;
     int32_t m_freeShared = -1;
@@ -271,6 +301,8 @@ private:
     void PixelProjection(float zn, float zf);
     void DrawItemImmediate(const YDrawItem& item, const float* uv, uint32_t tfactorAlpha, bool keepAlpha);
     void DrawSortedSprite(int index, int fog);
+    /// The passes of a depth-sorted mesh batch; false when a draw failed.
+    bool DrawSortedBatch(int index, int overlay, int fog);
 
     uint32_t m_streamBuffer[8] = {};  ///< ids of the streams' buffers
     d3d8::IDirect3DVertexBuffer8* m_streams[8] = {};

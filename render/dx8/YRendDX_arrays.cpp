@@ -169,6 +169,10 @@ int YRendDX::BuildBufferPools(int indexCount, int vertexCount, const uint16_t* i
     if (!m_device || !descriptor || !sharedHandle || !positions || vertexCount <= 0 || vertexCount > 65536 ||
         indexCount < 0 || (indexCount > 0 && !indices))
         return 0;
+    // Every index must name one of the vertices, or draws would read past them.
+    for (int k = 0; k < indexCount; ++k)
+        if (indices[k] >= vertexCount)
+            return 0;
     const bool reuse = *sharedHandle >= 0 && *sharedHandle < static_cast<int>(m_shared.size()) &&
                        m_shared[static_cast<size_t>(*sharedHandle)].used;
     const int s = reuse ? *sharedHandle : TakeShared();
@@ -180,8 +184,13 @@ int YRendDX::BuildBufferPools(int indexCount, int vertexCount, const uint16_t* i
     shared.clock = m_host->AppClock();
     inst.clock = shared.clock;
     bool single = singleStream || m_singleStream;
+    // A failure leaves no half-made records.
     const auto fail = [&] {
         FreeIndexArray(&m_lastInstance);
+        if (!reuse) {
+            int32_t k = s;
+            FreeVertexArray(&k);
+        }
         return 0;
     };
     m_lastInstance = i;
@@ -205,7 +214,9 @@ int YRendDX::BuildBufferPools(int indexCount, int vertexCount, const uint16_t* i
     int decl = -1;
     for (int attempt = 0; attempt < 2; ++attempt) {
         code0 = static_cast<uint8_t>(kPos | (uv0 ? kTex0 : 0) | (uv1 ? kTex1 : 0));
-        codeI = static_cast<uint8_t>(kColor | ((descriptor[0] & 1) ? kExtra : 0));
+        // No declaration carries the extra set without set 0 (and without
+        // set 0 no pass draws textured): such a mesh goes without it.
+        codeI = static_cast<uint8_t>(kColor | ((descriptor[0] & 1) && uv0 ? kExtra : 0));
         if (single) {
             codeI = static_cast<uint8_t>(codeI | code0 | (m_forceVCTT ? kTex1 : 0));
             code0 = 0;
@@ -320,7 +331,7 @@ void YRendDX::FreeVertexArray(int32_t* handle)
     if (!handle || *handle < 0 || *handle >= static_cast<int>(m_shared.size()))
         return;
     SharedArray& a = m_shared[static_cast<size_t>(*handle)];
-    if (a.used) {
+    if (a.used || a.lost) {
         if (a.ib)
             a.ib->Release();
         if (a.vb)
@@ -338,7 +349,7 @@ void YRendDX::FreeIndexArray(int32_t* handle)
     if (!handle || *handle < 0 || *handle >= static_cast<int>(m_instances.size()))
         return;
     InstanceArray& a = m_instances[static_cast<size_t>(*handle)];
-    if (a.used) {
+    if (a.used || a.lost) {
         if (a.vb) {
             if (a.lockCount > 0)
                 a.vb->Unlock();
@@ -352,10 +363,39 @@ void YRendDX::FreeIndexArray(int32_t* handle)
     *handle = -1;
 }
 
-int YRendDX::IsArrayValid(const int32_t* handle, const int32_t*) { return handle && *handle >= 0 ? 1 : 0; }
-
-void YRendDX::FreeAllArrays()
+int YRendDX::IsArrayValid(const int32_t* handle, const int32_t*)
 {
+    // A handle of a record a device reset released answers invalid too.
+    return handle && *handle >= 0 && *handle < static_cast<int>(m_instances.size()) &&
+                   m_instances[static_cast<size_t>(*handle)].used
+               ? 1
+               : 0;
+}
+
+void YRendDX::FreeAllArrays(bool keepRecords)
+{
+    if (keepRecords) {
+        for (InstanceArray& a : m_instances)
+            if (a.used) {
+                if (a.vb) {
+                    if (a.lockCount > 0)
+                        a.vb->Unlock();
+                    a.vb->Release();
+                }
+                a = InstanceArray{};
+                a.lost = true;
+            }
+        for (SharedArray& a : m_shared)
+            if (a.used) {
+                if (a.ib)
+                    a.ib->Release();
+                if (a.vb)
+                    a.vb->Release();
+                a = SharedArray{};
+                a.lost = true;
+            }
+        return;
+    }
     for (int32_t h = static_cast<int32_t>(m_instances.size()) - 1; h >= 0; --h) {
         int32_t k = h;
         FreeIndexArray(&k);
@@ -376,4 +416,110 @@ int YRendDX::ArrayDeclaration(int instance) const
                    m_instances[static_cast<size_t>(instance)].used
                ? m_instances[static_cast<size_t>(instance)].decl
                : -1;
+}
+
+void YRendDX::RenderPassSetupB(int instance, int shared)
+{
+    const float now = m_host->AppClock();
+    if (instance >= 0 && instance < static_cast<int>(m_instances.size()) &&
+        m_instances[static_cast<size_t>(instance)].used)
+        m_instances[static_cast<size_t>(instance)].clock = now;
+    if (shared >= 0 && shared < static_cast<int>(m_shared.size()) && m_shared[static_cast<size_t>(shared)].used)
+        m_shared[static_cast<size_t>(shared)].clock = now;
+}
+
+bool YRendDX::BatchGeometry(const YMeshBatch& batch, PassGeometry* out) const
+{
+    const int instance = batch.arrays[1];
+    if (instance < 0 || instance >= static_cast<int>(m_instances.size()) ||
+        !m_instances[static_cast<size_t>(instance)].used)
+        return false;
+    const Place* c = kComponents[m_instances[static_cast<size_t>(instance)].decl];
+    PassGeometry g;
+    g.flags = batch.flags;
+    g.hasSet[0] = c[3].buffer != 0;
+    g.hasSet[1] = c[4].buffer != 0;
+    g.hasSet[2] = c[5].buffer != 0;
+    // Coordinate registers in declaration order: set 0, set 1 when
+    // present, then the extra set; an absent set reads set 0.
+    g.coordIndex[0] = 0;
+    g.coordIndex[1] = g.hasSet[1] ? 1 : 0;
+    g.coordIndex[2] = g.hasSet[2] ? (g.hasSet[1] ? 2 : 1) : 0;
+    *out = g;
+    return true;
+}
+
+bool YRendDX::BindMeshBuffers(const YMeshBatch& batch)
+{
+    const int s = batch.arrays[0];
+    const int i = batch.arrays[1];
+    if (!m_device || s < 0 || s >= static_cast<int>(m_shared.size()) || i < 0 ||
+        i >= static_cast<int>(m_instances.size()))
+        return false;
+    const SharedArray& shared = m_shared[static_cast<size_t>(s)];
+    const InstanceArray& inst = m_instances[static_cast<size_t>(i)];
+    if (!shared.used || !inst.used || !shared.ib || !inst.vb || m_shaders[inst.decl] == 0)
+        return false;
+    if (m_vertexCount > 0)
+        EndPrimitive();
+    if (shared.vb) {
+        if (m_streams[0] != shared.vb || m_streamStride[0] != shared.stride)
+            BindStreamSource(0, shared.vb, shared.stride);
+        if (m_streams[1] != inst.vb || m_streamStride[1] != inst.stride)
+            BindStreamSource(1, inst.vb, inst.stride);
+    } else if (m_streams[0] != inst.vb || m_streamStride[0] != inst.stride) {
+        BindStreamSource(0, inst.vb, inst.stride);
+    }
+    if (m_indexBuffer != shared.ib || m_baseVertex != 0)
+        BindIndices(shared.ib, 0);
+    if (m_vertexShader != m_shaders[inst.decl])
+        BindVertexShader(m_shaders[inst.decl]);
+    return true;
+}
+
+bool YRendDX::DrawBatchRanges(const YMeshBatch& batch)
+{
+    // Mesh primitive types: points, line loop (drawn open), triangle list,
+    // strip and fan.
+    static constexpr D3DPRIMITIVETYPE kTypes[5] = {D3DPT_POINTLIST, D3DPT_LINESTRIP, D3DPT_TRIANGLELIST,
+                                                   D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN};
+    constexpr uint16_t kTriangles = 2;
+    const YPrimGroup* groups = batch.primitives;
+    if (!groups || !m_device)
+        return true;
+    const UINT minIndex = batch.geometry.firstVertex;
+    const UINT vertices = batch.geometry.vertexCount;
+    UINT start = batch.firstIndex;
+    const int count = batch.geometry.groupCount;
+    for (int g = 0; g < count;) {
+        const uint16_t type = groups[g].type;
+        UINT n = groups[g].indexCount;
+        ++g;
+        if (type == kTriangles)
+            while (g < count && groups[g].type == kTriangles)
+                n += groups[g++].indexCount;
+        if (type > 4 || n == 0) {
+            start += n;
+            continue;
+        }
+        UINT prims = 0;
+        switch (type) {
+        case 0:
+            prims = n;
+            break;
+        case 1:
+            prims = n >= 2 ? n - 1 : 0;
+            break;
+        case kTriangles:
+            prims = n / 3;
+            break;
+        default:
+            prims = n >= 3 ? n - 2 : 0;
+            break;
+        }
+        if (prims > 0 && Failed(m_device->DrawIndexedPrimitive(kTypes[type], minIndex, vertices, start, prims)))
+            return false;
+        start += n;
+    }
+    return true;
 }

@@ -1,9 +1,10 @@
 // The Direct3D back end's material passes and the queue walks: the kind
 // table of SetupMaterialPass, the bucket pass over the materials' chains,
 // the sorted pass with its sprites, the tyre-track strips and the shadow
-// triangles. Queued geometry goes through the immediate mode, one stage:
-// the kinds that combine two textures take their blended passes (the
-// one-unit column of the kind table), each pass with one coordinate set.
+// triangles. Mesh batches draw from the vertex arrays of YRendDX_arrays.cpp,
+// other queued geometry through the immediate mode; one stage: the kinds
+// that combine two textures take their blended passes (the one-unit column
+// of the kind table), each pass with one coordinate set.
 
 #include "render/dx8/YRendDX.h"
 
@@ -52,26 +53,28 @@ uint32_t ReadColor(const void* colors, int i)
 
 }  // namespace
 
-int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& item, int pass, int overlay, int fog,
-                               float opacity, int second, const float** uv, uint32_t* tfactorAlpha)
+int YRendDX::SetupMaterialPass(const YRendMaterial& material, const PassGeometry& geometry, int pass, int overlay,
+                               int fog, float opacity, int second, int* set, uint32_t* tfactorAlpha)
 {
     const YRendSettings& s = m_settings;
     const YMaterialDesc& d = material.desc;
-    const uint32_t flags = item.flags;
+    const uint32_t flags = geometry.flags;
     const YRendEnvironment* env = m_host->Environment();
     const int E[3] = {env ? env->envMaps[0] : 0, env ? env->envMaps[1] : 0, env ? env->envMaps[2] : 0};
     const int L = (!s.objectsLighted || (flags & kItemUnlit)) ? 1 : 0;  // 1 texture only, 0 modulate
     const bool fading = overlay == 0 && (flags & kItemFade);
-    const float* F = (d.sortKey & 0x300) ? item.uv1 : item.uv0;
+    const int F = (d.sortKey & 0x300) ? 1 : 0;
     int depthFunc = 1;
     bool fogOn = fog != 0;
     bool keepsFade = false;
     *tfactorAlpha = 0xFFFFFFFFu;
+    *set = -1;
 
-    const auto bind = [&](int request, int mode, const float* coords) {
+    // Binds a texture on stage 0 drawn with coordinate set c (-1 none).
+    const auto bind = [&](int request, int mode, int c) {
         const int handle = m_host->GetFrameHandle(request, 0.0f, 0.0f);
-        SetupTextureStage(0, 0, mode, handle);
-        *uv = coords;
+        SetupTextureStage(0, c >= 0 ? geometry.coordIndex[c] : 0, mode, handle);
+        *set = c;
         if (m_stagesInUse != 1)
             SetTextureStage(1);
     };
@@ -87,24 +90,24 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         EnableState(0);
         SetBlendCached(mode);
     };
-    const auto base = [&] { bind(d.texture, L, item.uv0); };
+    const auto base = [&] { bind(d.texture, L, 0); };
     const auto baseOpaque = [&] {
         base();
         opaque();
         keepsFade = true;
     };
     const auto envAdd = [&](int envMap) {
-        bind(envMap, 0, item.uv2);
+        bind(envMap, 0, 2);
         blend(5);
         DisableState(3);
         fogOn = false;
     };
 
     // Untextured: the vertex colour alone.
-    if (!m_host->TexturesActive() || !item.uv0) {
+    if (!m_host->TexturesActive() || !geometry.hasSet[0]) {
         if (pass > 0)
             return kEnd;
-        bind(d.texture, -1, nullptr);
+        bind(d.texture, -1, -1);
         SetTextureStageStateCached(0, 0, D3DTA_DIFFUSE);
         SetTextureStageStateCached(0, 1, D3DTA_CURRENT);
         SetTextureStageStateCached(0, 2, D3DTOP_SELECTARG1);
@@ -121,25 +124,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
             kind = 4;
         }
         if (!s.damage || opacity != 1.0f) {
-            switch (kind) {
-            case 27:
-                kind = 0;
-                break;
-            case 28:
-                kind = 1;
-                break;
-            case 29:
-                kind = 2;
-                break;
-            case 30:
-                kind = 21;
-                break;
-            case 32:
-                kind = 3;
-                break;
-            default:
-                break;
-            }
+            kind = KindWithoutDamage(kind);
             if (opacity != 1.0f && kind == 21)
                 kind = 16;
         }
@@ -189,7 +174,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
             if (pass == 0) {
                 baseOpaque();
             } else if (pass == 1) {
-                bind(d.texture2, kind == 6 ? 0 : 1, item.uv1);
+                bind(d.texture2, kind == 6 ? 0 : 1, 1);
                 blend(kind == 5 ? 4 : (kind == 6 ? 3 : 8));
                 DisableState(3);
             } else {
@@ -199,7 +184,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         case 10:
             if (pass != 0)
                 return kEnd;
-            bind(d.texture, 0, item.uv0);
+            bind(d.texture, 0, 0);
             alpha(0.01f);
             blend(2);
             DisableState(9);
@@ -247,7 +232,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         case 20:
             if (pass != 0)
                 return kEnd;
-            bind(d.texture, 0, item.uv0);
+            bind(d.texture, 0, 0);
             alpha(0.03f);
             blend(2);
             EnableState(9);
@@ -257,7 +242,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         case 30:
             if (s.env && !(flags & kItemNoEnvMap)) {
                 if (pass == 0) {
-                    bind(E[2], 0, item.uv2);
+                    bind(E[2], 0, 2);
                     opaque();
                     keepsFade = true;
                 } else if (pass == 1) {
@@ -265,7 +250,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
                     blend(7);
                     DisableState(3);
                 } else if (pass == 2 && kind == 30) {
-                    bind(d.texture2, L, item.uv0);
+                    bind(d.texture2, L, 0);
                     blend(3);
                     DisableState(3);
                 } else {
@@ -283,20 +268,20 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
             float f = 0.0f;
             m_host->GetFrameBlend(d.texture, &h0, &h1, &f);
             if (pass == 0) {
-                SetupTextureStage(0, 0, 1, h0);
-                *uv = item.uv0;
+                SetupTextureStage(0, geometry.coordIndex[0], 1, h0);
+                *set = 0;
                 opaque();
                 keepsFade = true;
             } else if (pass == 1) {
                 const float a = std::round(f * 255.0f);
                 *tfactorAlpha = static_cast<uint32_t>(!(a > 0.0f) ? 0.0f : (a > 255.0f ? 255.0f : a));  // NaN: 0
                 SetDeviceRenderStateCached(12, (*tfactorAlpha << 24) | 0xFFFFFFu);
-                SetupTextureStage(0, 0, -1, h1);
+                SetupTextureStage(0, geometry.coordIndex[0], -1, h1);
                 SetTextureStageStateCached(0, 0, D3DTA_TEXTURE);
                 SetTextureStageStateCached(0, 2, D3DTOP_SELECTARG1);
                 SetTextureStageStateCached(0, 3, D3DTA_TFACTOR);
                 SetTextureStageStateCached(0, 5, D3DTOP_SELECTARG1);
-                *uv = item.uv0;
+                *set = 0;
                 blend(3);
                 DisableState(3);
             } else {
@@ -334,7 +319,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
         case 26:
             if (pass != 0)
                 return kEnd;
-            bind(d.texture, kind == 26 ? 1 : L, item.uv0);
+            bind(d.texture, kind == 26 ? 1 : L, 0);
             alpha(kAlpha1_1);
             blend(3);
             DisableState(9);
@@ -352,7 +337,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
             } else if (pass == 1) {
                 envAdd(E[kind - 27]);
             } else if (pass == 2) {
-                bind(d.texture2, L, item.uv0);
+                bind(d.texture2, L, 0);
                 blend(3);
                 DisableState(3);
             } else {
@@ -380,7 +365,7 @@ int YRendDX::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
             if (pass == 0) {
                 baseOpaque();
             } else if (pass == 1) {
-                bind(d.texture2, L, item.uv0);
+                bind(d.texture2, L, 0);
                 blend(3);
                 DisableState(3);
             } else {
@@ -445,6 +430,21 @@ void YRendDX::DrawItemImmediate(const YDrawItem& item, const float* uv, uint32_t
     }
 }
 
+const float* YRendDX::ItemCoords(const YDrawItem& item, int set)
+{
+    return set == 0 ? item.uv0 : (set == 1 ? item.uv1 : (set == 2 ? item.uv2 : nullptr));
+}
+
+YRendDX::PassGeometry YRendDX::ItemGeometry(const YDrawItem& item)
+{
+    PassGeometry g;
+    g.flags = item.flags;
+    g.hasSet[0] = item.uv0 != nullptr;
+    g.hasSet[1] = item.uv1 != nullptr;
+    g.hasSet[2] = item.uv2 != nullptr;
+    return g;
+}
+
 void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
 {
     if (!m_device)
@@ -457,6 +457,7 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
     const int fog = overlay == 0 && (m_fogOverride != 0.0f || (env && env->fog != 0.0f)) ? 1 : 0;
     const bool active = m_host->TexturesActive();
     YRendPool<YDrawItem, 512>& items = DrawItems();
+    YRendPool<YMeshBatch, 512>& batches = MeshBatches();
     for (int p = 0; p < 3; ++p) {
         for (int i = 0; i < PassListCount(passList); ++i) {
             const YRendMaterial* material = PassListEntry(passList, i);
@@ -465,7 +466,35 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
             const int kind = material->desc.kind;
             if (Translucent(kind) || (kind == 33 && active))
                 continue;
-            int guard = items.Count();
+            // The material's mesh batches from their vertex arrays.
+            bool nextMaterial = false;
+            int guard = batches.Count();
+            for (int idx = material->firstBatch; idx >= 0 && idx < batches.Count() && guard-- > 0;
+                 idx = batches[idx].next) {
+                const YMeshBatch& batch = batches[idx];
+                PassGeometry g;
+                if (!BatchGeometry(batch, &g))
+                    continue;
+                if (m_vertexCount > 0)
+                    EndPrimitive();
+                SelectMatrix(batch.matrix);
+                int set = -1;
+                uint32_t tf = 0xFFFFFFFFu;
+                const int r =
+                    SetupMaterialPass(*material, g, p, overlay, fog && !(batch.flags & kItemNoFog), 1.0f, 0, &set, &tf);
+                if (r == kEnd) {
+                    nextMaterial = true;
+                    break;
+                }
+                if (r == kSkip)
+                    continue;
+                if (!BindMeshBuffers(batch) || !DrawBatchRanges(batch))
+                    return;
+            }
+            if (nextMaterial)
+                continue;
+            // Then its queued geometry through the immediate mode.
+            guard = items.Count();
             for (int idx = material->firstItem; idx >= 0 && idx < items.Count() && guard-- > 0; idx = items[idx].next) {
                 YDrawItem& item = items[idx];
                 if (item.image)
@@ -473,15 +502,15 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
                 if (m_vertexCount > 0)
                     EndPrimitive();
                 SelectMatrix(item.matrix);
-                const float* uv = nullptr;
+                int set = -1;
                 uint32_t tf = 0xFFFFFFFFu;
-                const int r = SetupMaterialPass(*material, item, p, overlay, fog && !(item.flags & kItemNoFog), 1.0f, 0,
-                                                &uv, &tf);
+                const int r = SetupMaterialPass(*material, ItemGeometry(item), p, overlay,
+                                                fog && !(item.flags & kItemNoFog), 1.0f, 0, &set, &tf);
                 if (r == kEnd)
                     break;
                 if (r == kSkip)
                     continue;
-                DrawItemImmediate(item, uv, tf, false);
+                DrawItemImmediate(item, ItemCoords(item, set), tf, false);
             }
         }
         DisableState(9);
@@ -490,16 +519,14 @@ void YRendDX::RenderPassSetup(const YRendView*, int overlay, int list)
 
 void YRendDX::DrawSortedSprite(int index, int fog)
 {
-    YRendPool<YSpriteRecord, 1024>& sprites = Sprites();
-    if (index < 0 || index >= sprites.Count())
+    const YSpriteKey* k = nullptr;
+    const YRendMaterial* m = nullptr;
+    YSpriteRecord* s = SortedSprite(index, &k, &m);
+    if (!s)
         return;
-    YSpriteRecord& sprite = sprites[index];
-    if (sprite.key < 0 || sprite.key >= SpriteKeyCount())
-        return;
-    const YSpriteKey& key = SpriteKey(sprite.key);
-    if (key.material < 0 || key.material >= MaterialCount())
-        return;
-    const YRendMaterial& material = Material(key.material);
+    YSpriteRecord& sprite = *s;
+    const YSpriteKey& key = *k;
+    const YRendMaterial& material = *m;
     if (LoadedMatrix() != 0)
         SelectMatrix(0);
     EnableState(3);
@@ -544,19 +571,7 @@ void YRendDX::DrawSortedSprite(int index, int fog)
             {x + h, y + 2.5f * h}, {x - h, y + 2.5f * h}, {x - h, y + 0.5f * h}, {x + h, y + 0.5f * h}};
         std::memcpy(corners, c, sizeof c);
     }
-    static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const float* light = CornerLight();
-    BeginPrimitive(kPrimQuads, 4);
-    for (int i = 0; i < 4; ++i) {
-        const float k = lit ? light[i] : 1.0f;
-        if (lit)
-            SetColor4(sprite.color[0] * k, sprite.color[1] * k, sprite.color[2] * k, sprite.color[3]);
-        else
-            SetColor4(1.0f, 1.0f, 1.0f, sprite.color[3]);
-        SetUV(kUv[i][0], kUv[i][1]);
-        EmitVertex(corners[i][0], corners[i][1], z);
-    }
-    EndPrimitive();
+    EmitSpriteQuad(sprite, corners, z, lit);
 }
 
 void YRendDX::RenderSortedBatches(const YRendView*, int overlay, int pass)
@@ -582,7 +597,12 @@ void YRendDX::RenderSortedBatches(const YRendView*, int overlay, int pass)
                 DrawSortedSprite(-ref - 1, fog);
                 continue;
             }
-            if (ref >= kSortMeshBase || ref >= items.Count())
+            if (ref >= kSortMeshBase) {
+                if (!DrawSortedBatch(ref - kSortMeshBase, overlay, fog))
+                    return;
+                continue;
+            }
+            if (ref >= items.Count())
                 continue;
             YDrawItem& item = items[ref];
             if (item.image) {
@@ -612,15 +632,16 @@ void YRendDX::RenderSortedBatches(const YRendView*, int overlay, int pass)
                 EndPrimitive();
             SelectMatrix(item.matrix);
             EnableState(3);
+            const PassGeometry g = ItemGeometry(item);
             for (int p = 0; p < 3; ++p) {
-                const float* uv = nullptr;
+                int set = -1;
                 uint32_t tf = 0xFFFFFFFFu;
-                if (SetupMaterialPass(material, item, p, overlay, fog && !(item.flags & kItemNoFog), item.opacity, 1,
-                                      &uv, &tf) != 0)
+                if (SetupMaterialPass(material, g, p, overlay, fog && !(item.flags & kItemNoFog), item.opacity, 1, &set,
+                                      &tf) != 0)
                     break;
                 // Blended geometry keeps its vertices' alpha (beams and
                 // glows fade along their length).
-                DrawItemImmediate(item, uv, tf, true);
+                DrawItemImmediate(item, ItemCoords(item, set), tf, true);
             }
         }
     }
@@ -638,8 +659,10 @@ void YRendDX::DrawArrayA(int overlay)
     m_host->PumpNetwork();
     if (m_stagesInUse != 1)
         SetTextureStage(1);
-    if (LoadedMatrix() != 0)
-        SelectMatrix(0);
+    // The strips lie in the world: the camera's matrix (pool entry 1, as
+    // the shadows), not the view-space entry 0 of the sprites.
+    if (MatrixCount() > 1)
+        SelectMatrix(1);
     DisableState(3);
     EnableState(0);
     EnableState(2);
@@ -712,4 +735,27 @@ void YRendDX::DrawArrayB(int overlay)
     }
 }
 
-void YRendDX::RenderPassSetupB(int, int) {}
+bool YRendDX::DrawSortedBatch(int index, int overlay, int fog)
+{
+    YRendPool<YMeshBatch, 512>& batches = MeshBatches();
+    if (index < 0 || index >= batches.Count())
+        return true;
+    const YMeshBatch& batch = batches[index];
+    PassGeometry g;
+    if (batch.material < 0 || batch.material >= MaterialCount() || !BatchGeometry(batch, &g))
+        return true;
+    const YRendMaterial& material = Material(batch.material);
+    if (m_vertexCount > 0)
+        EndPrimitive();
+    SelectMatrix(batch.matrix);
+    for (int p = 0; p < 3; ++p) {
+        int set = -1;
+        uint32_t tf = 0xFFFFFFFFu;
+        if (SetupMaterialPass(material, g, p, overlay, fog && !(batch.flags & kItemNoFog), batch.opacity, 1, &set,
+                              &tf) != 0)
+            break;
+        if ((p == 0 && !BindMeshBuffers(batch)) || !DrawBatchRanges(batch))
+            return false;
+    }
+    return true;
+}

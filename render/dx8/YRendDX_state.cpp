@@ -206,6 +206,11 @@ void YRendDX::SetTextureStage(int count)
     }
     SetTextureStageStateCached(n, 2, D3DTOP_DISABLE);
     SetTextureStageStateCached(n, 5, D3DTOP_DISABLE);
+    // A disabled stage lost its operations: its binding record goes too, so
+    // the next bind of the same texture (the glyphs after an untextured
+    // fill) sets the stage up again instead of drawing the vertex colour.
+    for (int s = n; s < kStageCount; ++s)
+        m_boundTexture[s] = -1;
     YRend::SetTextureStage(n);
 }
 

@@ -487,16 +487,14 @@ void YRendGL::DrawWidget(const YDrawItem& item)
 
 void YRendGL::DrawSortedSprite(int index)
 {
-    YRendPool<YSpriteRecord, 1024>& sprites = Sprites();
-    if (index < 0 || index >= sprites.Count())
+    const YSpriteKey* k = nullptr;
+    const YRendMaterial* m = nullptr;
+    YSpriteRecord* s = SortedSprite(index, &k, &m);
+    if (!s)
         return;
-    YSpriteRecord& sprite = sprites[index];
-    if (sprite.key < 0 || sprite.key >= SpriteKeyCount())
-        return;
-    const YSpriteKey& key = SpriteKey(sprite.key);
-    if (key.material < 0 || key.material >= MaterialCount())
-        return;
-    const YRendMaterial& material = Material(key.material);
+    YSpriteRecord& sprite = *s;
+    const YSpriteKey& key = *k;
+    const YRendMaterial& material = *m;
 
     if (m_caps.hasVertexArrays) {
         uint8_t c[4];
@@ -538,20 +536,7 @@ void YRendGL::DrawSortedSprite(int index)
             {x + h, y + 2.5f * h}, {x - h, y + 2.5f * h}, {x - h, y + 0.5f * h}, {x + h, y + 0.5f * h}};
         std::memcpy(corners, c, sizeof c);
     }
-    static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const float* light = CornerLight();
-    const float z = sprite.p[2];
-    BeginPrimitive(kPrimQuads, 4);
-    for (int i = 0; i < 4; ++i) {
-        const float k = lit ? light[i] : 1.0f;
-        if (lit)
-            SetColor4(sprite.color[0] * k, sprite.color[1] * k, sprite.color[2] * k, sprite.color[3]);
-        else
-            SetColor4(1.0f, 1.0f, 1.0f, sprite.color[3]);
-        SetUV(kUv[i][0], kUv[i][1]);
-        EmitVertex(corners[i][0], corners[i][1], z);
-    }
-    EndPrimitive();
+    EmitSpriteQuad(sprite, corners, sprite.p[2], lit);
 }
 
 void YRendGL::RenderSortedBatches(const YRendView*, int overlay, int pass)

@@ -226,25 +226,7 @@ int YRendGL::SetupMaterialPass(const YRendMaterial& material, const YDrawItem& i
     {
         bool skipUnitRule = false;
         if (!(s.damage && alpha == 1.0f)) {
-            switch (kind) {
-            case 27:
-                kind = 0;
-                break;
-            case 28:
-                kind = 1;
-                break;
-            case 29:
-                kind = 2;
-                break;
-            case 30:
-                kind = 21;
-                break;
-            case 32:
-                kind = 3;
-                break;
-            default:
-                break;
-            }
+            kind = KindWithoutDamage(kind);
             if (alpha != 1.0f) {
                 if (kind == 21)
                     kind = 16;

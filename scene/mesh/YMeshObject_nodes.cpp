@@ -232,10 +232,14 @@ int YMeshObject::EnsureVertexArray(YMeshInstanceAttachment* inst)
         return 0;
     if (rend->IsArrayValid(&inst->arrayHandle, &arrayHandle))
         return 1;
-    rend->CreateVertexArray(
-        static_cast<int>(groupCount), static_cast<int>(indices.size()), static_cast<int>(vertexCount), DrawPrimitives(),
-        indices.data(), positions.data(), normals.empty() ? nullptr : normals.data(), uv.empty() ? nullptr : uv.data(),
-        uv2.empty() ? nullptr : uv2.data(), refCount == 2 ? 1 : 0, &inst->arrayHandle, &arrayHandle);
+    // The descriptor: flags (bit 0: the extra coordinate set the
+    // environment maps draw with), then the instance handle it gets.
+    int32_t descriptor[2] = {1, -1};
+    rend->CreateVertexArray(static_cast<int>(groupCount), static_cast<int>(indices.size()),
+                            static_cast<int>(vertexCount), DrawPrimitives(), indices.data(), positions.data(),
+                            normals.empty() ? nullptr : normals.data(), uv.empty() ? nullptr : uv.data(),
+                            uv2.empty() ? nullptr : uv2.data(), refCount == 2 ? 1 : 0, descriptor, &arrayHandle);
+    inst->arrayHandle = descriptor[1];
     return inst->arrayHandle >= 0 ? 1 : 0;
 }
 

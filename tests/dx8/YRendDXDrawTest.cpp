@@ -196,6 +196,101 @@ TEST_F(BackEndsAlikeTest, ClearsAndTwoDPrimitives)
     });
 }
 
+TEST_F(BackEndsAlikeTest, GlyphsAfterAFilledRectangleKeepTheirTexture)
+{
+    // Rich text: a word, its highlight, then more words of the same glyph
+    // texture; the fill must not leave the glyphs drawn untextured.
+    ExpectAlike([](YRend& rend, GLRendHost&) {
+        rend.Clear(1, 1);
+        rend.Begin2D(0);
+        // One colour, so that the two back ends' filters agree.
+        uint8_t pixels[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        const int glyph = rend.CreateCanvasTexture(pixels, 2, 2, 0, 4);
+        rend.BeginQuadBatch(1);
+        rend.DrawQuad2D(glyph, 10.0f, 10.0f, 50.0f, 50.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        rend.FlushPrimitive();
+        rend.DrawRect2D(10.0f, 60.0f, 150.0f, 70.0f, 0, 0xFF00FF00u);
+        rend.BeginQuadBatch(2);
+        rend.DrawQuad2D(glyph, 60.0f, 10.0f, 100.0f, 50.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        rend.DrawQuad2D(glyph, 110.0f, 10.0f, 150.0f, 50.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        rend.FlushPrimitive();
+        rend.Finish(0);
+    });
+}
+
+TEST_F(BackEndsAlikeTest, MeshesFromVertexArraysAsFromClientArrays)
+{
+    // One mesh of two groups, an opaque and a translucent material, with
+    // vertex colours: the OpenGL back end draws it from the mesh's own
+    // arrays, the Direct3D back end from the vertex arrays it keeps.
+    ExpectAlike([](YRend& rend, GLRendHost& host) {
+        View3D(rend);
+        rend.Clear(1, 1);
+        const Square a(-1.0f, 0.0f, 1.5f, -6.0f);
+        const Square b(0.5f, 0.5f, 1.5f, -5.0f);
+        float positions[24];
+        float uv[16];
+        std::memcpy(positions, a.positions, sizeof a.positions);
+        std::memcpy(positions + 12, b.positions, sizeof b.positions);
+        std::memcpy(uv, a.uv, sizeof a.uv);
+        std::memcpy(uv + 8, b.uv, sizeof b.uv);
+        const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        YPrimGroup prims[2] = {{2, 6, {}}, {2, 6, {}}};
+        YMeshGroup groups[2];
+        for (int g = 0; g < 2; ++g) {
+            groups[g].firstIndex = static_cast<uint32_t>(6 * g);
+            groups[g].primCount = 1;
+            groups[g].baseVertex = static_cast<uint16_t>(4 * g);
+            groups[g].vertexCount = 4;
+            groups[g].firstPrim = static_cast<uint32_t>(g);
+            groups[g].material = static_cast<uint16_t>(g);
+        }
+        const int32_t handles[2] = {Material(rend, host, 3, SolidTexture(rend, 255, 255, 255)),
+                                    Material(rend, host, 25, SolidTexture(rend, 255, 255, 255, 160))};
+        // Red, green, blue, white corners, in the byte order the renderer asks.
+        const uint8_t rgba[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        const bool rgb = rend.Settings().colorBytesRGB != 0;
+        const auto colour = [&](uint8_t* out, int v) {
+            const uint8_t* c = rgba[v % 4];
+            out[0] = rgb ? c[0] : c[2];
+            out[1] = c[1];
+            out[2] = rgb ? c[2] : c[0];
+            out[3] = c[3];
+        };
+        std::vector<uint8_t> colours(8 * 4);
+        std::vector<float> floats(8 * 4);
+        for (int v = 0; v < 8; ++v) {
+            colour(&colours[static_cast<size_t>(v) * 4], v);
+            for (int k = 0; k < 4; ++k)
+                floats[static_cast<size_t>(v) * 4 + k] = rgba[v % 4][k] / 255.0f;
+        }
+        YMeshNodeDraw node;
+        node.matrix = 0;
+        node.colors = rend.Settings().floatColor ? static_cast<const void*>(floats.data()) : colours.data();
+        if (rend.Settings().meshVertexArrays) {
+            int32_t shared = -1;
+            int32_t descriptor[2] = {1, -1};
+            ASSERT_EQ(rend.CreateVertexArray(2, 12, 8, prims, indices, positions, nullptr, uv, nullptr, 0, descriptor,
+                                             &shared),
+                      1);
+            void* locked = nullptr;
+            int stride = 0;
+            ASSERT_EQ(rend.LockVertexArray(shared, descriptor[1], 2, 0, 8, &locked, &stride), 1);
+            for (int v = 0; v < 8; ++v)
+                colour(static_cast<uint8_t*>(locked) + static_cast<size_t>(v) * stride, v);
+            rend.UnlockVertexArray(shared, descriptor[1], 2, &locked);
+            rend.QueueMeshGroupsArrays(descriptor[1], shared, handles, 2, nullptr, 2, groups, prims, node, nullptr);
+        } else {
+            rend.QueueMeshGroups(handles, 2, nullptr, 2, groups, prims, indices, positions, uv, nullptr, node, nullptr);
+        }
+        rend.SortDrawLists();
+        rend.RenderPassSetup(nullptr, 0, 1);
+        rend.RenderSortedBatches(nullptr, 0, 1);
+        rend.Begin2D(0);
+        rend.Finish(0);
+    });
+}
+
 TEST_F(BackEndsAlikeTest, OpaqueTranslucentAndAlphaTestedMaterials)
 {
     ExpectAlike([](YRend& rend, GLRendHost& host) {

@@ -258,6 +258,44 @@ TEST_F(YRendDXTest, TwoQuadsAreOneDrawOfFourTriangles)
     EXPECT_EQ(loop[0].args[4], 5u);
 }
 
+TEST_F(YRendDXTest, TyreTracksDrawAtTheCamerasMatrix)
+{
+    // The strips lie in the world: pool entry 1 (the camera's), not the
+    // view-space entry 0.
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(rend->BeginFrame(), 1);
+    rend->ClearQueues();
+    YMatrix34 camera;
+    camera.SetIdentity();
+    camera.m[11] = -5.0f;
+    rend->SetStackDepth(0);
+    rend->SetModelMatrix(camera, 0);
+    rend->StoreCurrentMatrix();
+    const float positions[12] = {-2, -1, 0, -2, 1, 0, 0, -1, 0, 0, 1, 0};
+    const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const uint8_t colors[16] = {0, 0, 0, 200, 0, 0, 0, 200, 0, 0, 0, 200, 0, 0, 0, 200};
+    YArrayDraw& d = rend->ArrayDraws()[rend->ArrayDraws().Add()];
+    d.vertexCount = 4;
+    d.positions = positions;
+    d.uvs = uvs;
+    d.colors = colors;
+    Mark();
+    rend->DrawArrayA(0);
+    uint32_t z = 0;
+    bool drawn = false;
+    for (const CallRecord& c : rec().Calls()) {
+        if (c.call == Call::SetTransform && c.args[0] == D3DTS_WORLD)
+            z = c.args[4];
+        if (c.call == Call::DrawPrimitive) {
+            drawn = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(BitsFloat(z), -5.0f);
+    rend->EndFrame();
+}
+
 TEST_F(YRendDXTest, TexturesTakeTheirFormatsAndConversions)
 {
     ASSERT_TRUE(Start());

@@ -94,6 +94,9 @@ protected:
     D3DBuffer(IDirect3DDevice8* device, UINT length, DWORD usage, D3DPOOL pool, bool index);
     void DropGL() override;
     bool LockedStatic() const override { return !(m_usage & D3DUSAGE_DYNAMIC) && m_lockCount > 0; }
+    /// A dynamic buffer's changes: new storage after a discard, then the
+    /// written range without a wait for the draws that read the rest.
+    void UploadDynamic(DeviceGL* gl, uint32_t target);
 
 private:
     std::vector<uint8_t> m_shadow;
@@ -103,6 +106,7 @@ private:
     bool m_readOnlyLock = false;
     UINT m_dirtyLo = 0;  ///< changed bytes not yet in the GL buffer: [lo, hi)
     UINT m_dirtyHi = 0;
+    bool m_discarded = false;  ///< a DISCARD lock since the last upload
     uint32_t m_glBuffer = 0;
 };
 

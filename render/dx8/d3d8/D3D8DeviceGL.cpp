@@ -67,6 +67,7 @@ void DeviceGL::Destroy()
             if (p.second.program)
                 ext.glDeleteProgram(p.second.program);
         programs.clear();
+        lastProgram = nullptr;
         if (samplers[0])
             ext.glDeleteSamplers(static_cast<GLsizei>(kMaxStages), samplers);
         if (vao)
@@ -79,6 +80,7 @@ void DeviceGL::Destroy()
         ReleaseGLDC(dc);
     dc = nullptr;
     vao = 0;
+    inputsKnown = false;
     std::memset(samplers, 0, sizeof samplers);
 }
 

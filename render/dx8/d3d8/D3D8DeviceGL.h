@@ -65,6 +65,19 @@ struct DeviceGL {
     uint32_t stagesDirty = 0xFF;
     ProgramKey lastKey;
     GLProgram* lastProgram = nullptr;
+    /// The vertex inputs the vertex-array object holds (attributes 0-5),
+    /// so that a draw re-specifies only what changed: each state change
+    /// there makes the driver rebuild its vertex fetch. inputsKnown false
+    /// (a deleted buffer, a new context): all are set again.
+    struct Input {
+        bool enabled = false;
+        uint32_t buffer = 0;
+        uint32_t stride = 0;
+        uint32_t type = 0;
+        size_t offset = 0;
+    };
+    Input inputs[6];
+    bool inputsKnown = false;
 
     /// Makes the context on window and loads the tables; false with
     /// lastError on failure (nothing is left behind).

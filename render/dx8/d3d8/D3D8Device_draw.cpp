@@ -234,14 +234,10 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
     }
 
     // Vertex inputs: generic attributes 0 position, 1 normal, 2 diffuse,
-    // 3-5 texture coordinates 0-2.
+    // 3-5 texture coordinates 0-2; sent to GL below only where they differ
+    // from what the vertex-array object holds.
     ProgramKey key;
-    for (GLuint a = 0; a < 6; ++a)
-        d.ext.glDisableVertexAttribArray(a);
-    d.ext.glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);  // no diffuse: white
-    d.ext.glVertexAttrib4f(3, 0.0f, 0.0f, 0.0f, 1.0f);
-    d.ext.glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 1.0f);
-    d.ext.glVertexAttrib4f(5, 0.0f, 0.0f, 0.0f, 1.0f);
+    DeviceGL::Input want[6];
     bool havePosition = false;
     for (const Declaration::Element& e : decl->elements) {
         GLuint attr;
@@ -258,18 +254,14 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
         const Stream& s = m_streams[e.stream];
         if (!s.buffer || s.stride == 0)
             return false;
-        d.ext.glBindBuffer(GL_ARRAY_BUFFER, s.buffer->GLBuffer(&d, GL_ARRAY_BUFFER));
-        // A base vertex only applies to indexed draws; DrawPrimitive's start
-        // vertex is the draw's first.
-        const size_t offset = e.offset + static_cast<size_t>(indexed ? 0 : baseVertex) * s.stride;
-        const void* at = reinterpret_cast<const void*>(offset);
-        if (e.type == D3DVSDT_D3DCOLOR)
-            d.ext.glVertexAttribPointer(attr, static_cast<GLint>(GL_BGRA_EXT), GL_UNSIGNED_BYTE, GL_TRUE,
-                                        static_cast<GLsizei>(s.stride), at);
-        else
-            d.ext.glVertexAttribPointer(attr, static_cast<GLint>(e.type + 1), GL_FLOAT, GL_FALSE,
-                                        static_cast<GLsizei>(s.stride), at);
-        d.ext.glEnableVertexAttribArray(attr);
+        // Binds the buffer and uploads its changes.
+        want[attr].buffer = s.buffer->GLBuffer(&d, GL_ARRAY_BUFFER);
+        want[attr].enabled = true;
+        want[attr].stride = s.stride;
+        want[attr].type = e.type;
+        // A base vertex only applies to indexed draws; DrawPrimitive passes
+        // its start vertex as the draw's first.
+        want[attr].offset = e.offset + static_cast<size_t>(indexed ? 0 : baseVertex) * s.stride;
         if (attr == 0)
             havePosition = true;
         if (attr == 2)
@@ -279,6 +271,36 @@ bool IDirect3DDevice8::PrepareDraw(bool indexed, UINT baseVertex)
     }
     if (!havePosition)
         return false;
+    for (GLuint a = 0; a < 6; ++a) {
+        const DeviceGL::Input& w = want[a];
+        DeviceGL::Input& h = d.inputs[a];
+        if (!w.enabled) {
+            if (h.enabled || !d.inputsKnown) {
+                d.ext.glDisableVertexAttribArray(a);
+                // A disabled input reads its constant: white for the
+                // diffuse, (0, 0, 0, 1) for the rest.
+                const float v = a == 2 ? 1.0f : 0.0f;
+                d.ext.glVertexAttrib4f(a, v, v, v, 1.0f);
+            }
+            h = w;
+            continue;
+        }
+        if (!d.inputsKnown || !h.enabled || h.buffer != w.buffer || h.stride != w.stride || h.type != w.type ||
+            h.offset != w.offset) {
+            d.ext.glBindBuffer(GL_ARRAY_BUFFER, w.buffer);
+            const void* at = reinterpret_cast<const void*>(w.offset);
+            if (w.type == D3DVSDT_D3DCOLOR)
+                d.ext.glVertexAttribPointer(a, static_cast<GLint>(GL_BGRA_EXT), GL_UNSIGNED_BYTE, GL_TRUE,
+                                            static_cast<GLsizei>(w.stride), at);
+            else
+                d.ext.glVertexAttribPointer(a, static_cast<GLint>(w.type + 1), GL_FLOAT, GL_FALSE,
+                                            static_cast<GLsizei>(w.stride), at);
+        }
+        if (!d.inputsKnown || !h.enabled)
+            d.ext.glEnableVertexAttribArray(a);
+        h = w;
+    }
+    d.inputsKnown = true;
 
     // The stage cascade up to the first disabled stage, and the samplers.
     for (DWORD s = 0; s < kMaxStages; ++s) {
@@ -379,8 +401,10 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         return D3DERR_INVALIDCALL;
     }
     rec.Log(Call::DrawPrimitive, {type, startVertex, primitiveCount});
-    if (m_gl && PrepareDraw(false, startVertex))
-        m_gl->gl.glDrawArrays(GLPrimitive(type), 0, static_cast<GLsizei>(vertices));
+    // The start vertex as the draw's first, so that the inputs stay as they
+    // are from one draw of a buffer to the next.
+    if (m_gl && PrepareDraw(false, 0))
+        m_gl->gl.glDrawArrays(GLPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     return D3D_OK;
 }
 

@@ -2,6 +2,7 @@
 // textures with their levels and surfaces.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "render/dx8/d3d8/D3D8.h"
@@ -54,8 +55,11 @@ D3DBuffer::D3DBuffer(IDirect3DDevice8* device, UINT length, DWORD usage, D3DPOOL
 
 void D3DBuffer::DropGL()
 {
-    if (m_glBuffer && Device() && Device()->m_gl)
+    if (m_glBuffer && Device() && Device()->m_gl) {
         Device()->m_gl->ext.glDeleteBuffers(1, &m_glBuffer);
+        // Its name may come back for another buffer: the inputs are set anew.
+        Device()->m_gl->inputsKnown = false;
+    }
     m_glBuffer = 0;
     m_dirtyLo = 0;
     m_dirtyHi = Size();
@@ -74,10 +78,11 @@ HRESULT D3DBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
     }
     const bool dynamic = (m_usage & D3DUSAGE_DYNAMIC) != 0;
     if (dynamic && (flags & D3DLOCK_DISCARD)) {
-        // A fresh buffer: what draws used stays theirs; the GL buffer is
-        // replaced whole at the next draw.
-        m_dirtyLo = 0;
-        m_dirtyHi = Size();
+        // A fresh buffer: what draws used stays theirs; the GL buffer gets
+        // new storage at the next draw, and only what is written from here
+        // on is uploaded.
+        m_discarded = true;
+        m_dirtyLo = m_dirtyHi = 0;
     }
     if (!(flags & D3DLOCK_READONLY)) {
         if (m_dirtyLo >= m_dirtyHi) {
@@ -117,9 +122,14 @@ uint32_t D3DBuffer::GLBuffer(DeviceGL* gl, uint32_t target)
         gl->ext.glBufferData(target, static_cast<plat::GLsizeiptr>(Size()), m_shadow.data(),
                              (m_usage & D3DUSAGE_DYNAMIC) ? plat::GL_STREAM_DRAW : plat::GL_STATIC_DRAW);
         m_dirtyLo = m_dirtyHi = 0;
+        m_discarded = false;
         return m_glBuffer;
     }
     gl->ext.glBindBuffer(target, m_glBuffer);
+    if (m_usage & D3DUSAGE_DYNAMIC) {
+        UploadDynamic(gl, target);
+        return m_glBuffer;
+    }
     if (m_dirtyLo < m_dirtyHi) {
         if (m_dirtyLo == 0 && m_dirtyHi == Size())
             gl->ext.glBufferData(target, static_cast<plat::GLsizeiptr>(Size()), m_shadow.data(),
@@ -130,6 +140,32 @@ uint32_t D3DBuffer::GLBuffer(DeviceGL* gl, uint32_t target)
         m_dirtyLo = m_dirtyHi = 0;
     }
     return m_glBuffer;
+}
+
+void D3DBuffer::UploadDynamic(DeviceGL* gl, uint32_t target)
+{
+    const plat::GlModernEntryPoints& x = gl->ext;
+    if (m_discarded) {
+        // New storage: the draws already queued keep reading the old one.
+        x.glBufferData(target, static_cast<plat::GLsizeiptr>(Size()), nullptr, plat::GL_STREAM_DRAW);
+        m_discarded = false;
+    }
+    if (m_dirtyLo >= m_dirtyHi)
+        return;
+    // The range is one no queued draw reads (a discard, or NOOVERWRITE's
+    // promise): written without waiting for them. A synchronised write here
+    // would make the driver finish every draw queued on the buffer first.
+    const auto length = static_cast<plat::GLsizeiptr>(m_dirtyHi - m_dirtyLo);
+    void* p = x.glMapBufferRange(target, static_cast<plat::GLintptr>(m_dirtyLo), length,
+                                 plat::GL_MAP_WRITE_BIT | plat::GL_MAP_INVALIDATE_RANGE_BIT |
+                                     plat::GL_MAP_UNSYNCHRONIZED_BIT);
+    if (p) {
+        std::memcpy(p, m_shadow.data() + m_dirtyLo, static_cast<size_t>(length));
+        x.glUnmapBuffer(target);
+    } else {
+        x.glBufferSubData(target, static_cast<plat::GLintptr>(m_dirtyLo), length, m_shadow.data() + m_dirtyLo);
+    }
+    m_dirtyLo = m_dirtyHi = 0;
 }
 
 IDirect3DVertexBuffer8::IDirect3DVertexBuffer8(IDirect3DDevice8* device, UINT length, DWORD usage, DWORD fvf,
