@@ -38,6 +38,9 @@ protected:
         RegisterFxClasses(world->objectClasses, nullptr);
         RegisterRaceClasses(world->objectClasses, &app->session.items, &app->session.raceWorld.triggers);
         app->host.level = &world->level;
+        // The race world hands the cars' detached nodes to the level, which
+        // frees them when it closes.
+        app->session.raceWorld.SetLevel(&world->level);
         app->host.physics = physics.get();
         app->host.scene = &sceneHost;
         ASSERT_TRUE(CopyDemoData(data.Path()));
@@ -59,6 +62,7 @@ protected:
         delete race;
         race = nullptr;
         app->session.raceWorld.Clear();
+        app->session.raceWorld.SetLevel(nullptr);
         world.reset();
         physics.reset();
         RootFixture::TearDown();
