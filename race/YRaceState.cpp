@@ -55,6 +55,7 @@ int YRaceLoadObserver::Report(const char* text, float fraction)
 
 YRaceState::YRaceState(YRaceSession& s) : YAppState(s.host.StateHost()), host(s.host), session(s)
 {
+    musicRand = plat::TimeMs();
     textureProgress.race = this;
     textureProgress.secondHalf = 1;
     levelProgress.race = this;
@@ -423,7 +424,7 @@ void YRaceState::StartMusic()
         music->UpdateVolume();
     }
     do {
-        nextTrack = plat::Rand() % 3;
+        nextTrack = plat::RandStep(musicRand) % 3;
     } while (nextTrack == started);
 }
 

@@ -248,6 +248,10 @@ public:
     float fadeStartClock = 0.0f;
     YTextLabel* messageLine = nullptr;
     int32_t nextTrack = 0;
+    /// The next track's draw has a generator of its own: a track ends on the
+    /// sound device's time, and a draw from the shared generator then would
+    /// change the race that follows.
+    uint32_t musicRand = 0;
     /// A further step counter the restart clears with the others.
     int32_t extraSteps = 0;
     /// Steps a quick race runs before it ends (0: no limit).
