@@ -1,12 +1,12 @@
 // Scene-extras figures: the shadow pass of one car-sized caster over a
 // ground of 2,048 triangles per view (goal: at most 0.3 ms), the weather's
-// update and draw of 3,125 drops per view (goal: at most 1 ms), the glow
-// and flare pass of one view, and two frame ratios of the demo loop at
-// 800 x 600 on the system's driver: facing the pit building with occluders
+// update and draw of 3,125 drops per view (goal: at most 1 ms), and on the
+// system's driver the glow and flare pass of one view and two frame ratios
+// of the demo loop at 800 x 600: facing the pit building with occluders
 // over without, and along the loop with the ground's group culling over
-// without. The frames need a display (run as xvfb-run -a -s "-screen 0
-// 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_extras); without one they
-// are skipped.
+// without. The driver's figures need a display (run as xvfb-run -a -s
+// "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_extras);
+// without one they are skipped.
 #include <array>
 #include <chrono>
 #include <cmath>
