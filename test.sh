@@ -92,44 +92,9 @@ test_asan() {
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 run_ctest -j "$(asan_jobs)" -L draws
 }
 
-# The bounded fuzz runs share one time budget, however many targets there
-# are: each target gets its share, and all run at once. Any sanitizer report
-# halts its target, and a target that stops on a report fails the run.
-fuzz_all() {
-    local targets=() f
-    for f in "$ROOT"/build-fuzz/fuzz/fuzz_*; do
-        [ -x "$f" ] && targets+=("$f")
-    done
-    local budget="${SCRAPVOLT_FUZZ_BUDGET:-180}"
-    local per=$(( budget / (${#targets[@]} > 0 ? ${#targets[@]} : 1) ))
-    [ "$per" -ge 5 ] || per=5
-    local pids=() names=()
-    for f in "${targets[@]}"; do
-        local name corpus seeds=()
-        name="$(basename "$f")"
-        corpus="$ROOT/build-fuzz/corpus/$name"
-        mkdir -p "$corpus"
-        [ -d "$ROOT/fuzz/seeds/$name" ] && seeds=("$ROOT/fuzz/seeds/$name")
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
-            "$f" -runs="${SCRAPVOLT_FUZZ_RUNS:-20000}" -max_total_time="${SCRAPVOLT_FUZZ_SECONDS:-$per}" \
-            -max_len=4096 -seed=1 -artifact_prefix="$ROOT/build-fuzz/$name-" "$corpus" "${seeds[@]}" \
-            >"$ROOT/build-fuzz/$name.log" 2>&1 &
-        pids+=($!)
-        names+=("$name")
-    done
-    local failed=0 i
-    for i in "${!pids[@]}"; do
-        local log="$ROOT/build-fuzz/${names[$i]}.log"
-        if ! wait "${pids[$i]}" || grep -Eq "runtime error:|ERROR: [A-Za-z]+Sanitizer" "$log"; then
-            tail -n 40 "$log"
-            echo "fuzz: ${names[$i]} failed"
-            failed=1
-        else
-            echo "fuzz: ${names[$i]} passed"
-        fi
-    done
-    return "$failed"
-}
+# The bounded fuzz runs (scripts/fuzz-all.sh): any sanitizer report halts
+# its target, and a target that stops on a report fails the run.
+fuzz_all() { "$ROOT/scripts/fuzz-all.sh" "$ROOT/build-fuzz" "$ROOT/fuzz/seeds"; }
 
 test_main() { cd "$ROOT/build" && run_ctest -j "$half"; }
 # The sanitizer tree builds on half the cores while the main suites run and

@@ -1,12 +1,12 @@
 // Scene-extras figures: the shadow pass of one car-sized caster over a
 // ground of 2,048 triangles per view (goal: at most 0.3 ms), the weather's
-// update and draw of 3,125 drops per view (goal: at most 1 ms), the glow
-// and flare pass of one view, and two frame ratios of the demo loop at
-// 800 x 600 on the system's driver: facing the pit building with occluders
+// update and draw of 3,125 drops per view (goal: at most 1 ms), and on the
+// system's driver the glow and flare pass of one view and two frame ratios
+// of the demo loop at 800 x 600: facing the pit building with occluders
 // over without, and along the loop with the ground's group culling over
-// without. The frames need a display (run as xvfb-run -a -s "-screen 0
-// 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_extras); without one they
-// are skipped.
+// without. The driver's figures need a display (run as xvfb-run -a -s
+// "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 bench_extras);
+// without one they are skipped.
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -47,6 +47,8 @@
 namespace {
 
 std::string g_dataDir;
+/// The application with its display and renderer, when there is a display.
+YApp* g_app = nullptr;
 
 /// A host whose level is one ground mesh node.
 class GroundHost : public YPlainSceneHost, public YShadowScene {
@@ -138,45 +140,22 @@ void BM_ShadowPassOneCaster(benchmark::State& state)
 }
 BENCHMARK(BM_ShadowPassOneCaster)->Unit(benchmark::kMillisecond);
 
-/// A renderer whose immediate mode takes every vertex it announced and
-/// drops it at the end of the primitive: the cost of a back end's vertex
-/// stream without a device.
-class VertexSinkRend : public YRend {
-public:
-    explicit VertexSinkRend(TestHost* host) : YRend(host) {}
-    void BeginPrimitive(int type, int count) override
-    {
-        const size_t n = static_cast<size_t>(count > 0 ? count : 0);
-        if (m_vtx.size() < n)
-            m_vtx.resize(n);
-        const size_t indices = static_cast<size_t>(IndexCountFor(type, count));
-        if (m_idx.size() < indices)
-            m_idx.resize(indices);
-        OpenPrimitive(type, count, m_vtx.data(), m_idx.data());
-    }
-    void EndPrimitive() override
-    {
-        CloseLineLoop();
-        vertices += m_vertexCount;
-        ResetPrimitive();
-    }
-    int64_t vertices = 0;
-
-private:
-    std::vector<YRendVertex> m_vtx;
-    std::vector<uint16_t> m_idx;
-};
-
-/// The glow and flare pass of one view over the ground: 20 flare requests
-/// (every table), each with its two line-of-sight queries through the
-/// ground mesh, and 200 glows, their vertices taken by the renderer.
+/// The glow and flare pass of one view over the ground on the system's
+/// driver: 20 flare requests (every table), each with its two line-of-sight
+/// queries through the ground mesh, and 200 glows, drawn in a frame of
+/// their own. The counters give the empty frame's time (its clear and
+/// present) beside it, and the records the renderer refused (0: every glow
+/// and flare was drawn).
 void BM_FlarePass20Flares200Glows(benchmark::State& state)
 {
+    if (!g_app || !g_app->currentRenderer) {
+        state.SkipWithError("no display");
+        return;
+    }
+    YRend* rend = g_app->currentRenderer;
     GroundHost host;
     host.settings.lens = 1;
-    TestHost rendHost;
-    VertexSinkRend rend{&rendHost};
-    host.renderer = &rend;
+    host.renderer = rend;
     YNodeRegistry registry;
     YNodePool pool{&host, &registry};
     host.Attach(pool);
@@ -202,8 +181,11 @@ void BM_FlarePass20Flares200Glows(benchmark::State& state)
     view->Update(0.0f, 900.0f, nullptr);
     view->Setup(0);
     level.CollectVisibleNodes(view);
-    int64_t kept = 0;
+    int64_t kept = 0, refused = 0;
     for (auto _ : state) {
+        if (!rend->BeginFrame())
+            continue;
+        rend->Clear(1, 1);
         view->glowCount = 0;
         for (int i = 0; i < 20; ++i) {
             const float x = static_cast<float>(i - 10), y = 10.0f, z = 2.0f + 0.1f * static_cast<float>(i);
@@ -220,11 +202,14 @@ void BM_FlarePass20Flares200Glows(benchmark::State& state)
         for (YFlareRequest* r = view->flareHead; r; r = r->next)
             ++kept;
         benchmark::DoNotOptimize(kept);
+        refused += rend->RefusedCount();
+        rend->Begin2D(0);
+        rend->Finish(0);
+        rend->EndFrame();
     }
     state.counters["flares_kept"] = static_cast<double>(kept);
-    state.counters["vertices"] =
-        benchmark::Counter(static_cast<double>(rend.vertices), benchmark::Counter::kAvgIterations);
-    state.counters["refused"] = static_cast<double>(rend.RefusedCount());  // 0: every vertex was drawn
+    state.counters["refused"] = static_cast<double>(refused);
+    state.counters["empty_frame_ms"] = 1000.0 / benchframes::EmptyFramesPerSecond(rend);
     level.Close();
 }
 BENCHMARK(BM_FlarePass20Flares200Glows)->Unit(benchmark::kMillisecond);
@@ -263,8 +248,6 @@ BENCHMARK(BM_WeatherUpdateAndDraw3125)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // Frames of the demo loop on the system's driver, inside the application
-
-YApp* g_app = nullptr;
 
 using benchframes::Seconds;
 

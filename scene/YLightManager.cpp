@@ -260,7 +260,7 @@ int YLightManager::LoadLightCache(const char* path, const char* name, int32_t in
     const int result = ReadLightCache(file);
     file.Close();
     if (!result)
-        YLog("lights", "%s: %s", m_fileName.c_str(), m_error.c_str());
+        YLog("lights", "%s: %s", MessagePath(m_fileName.c_str()).c_str(), m_error.c_str());
     FreeCacheRecords();
     return result;
 }

@@ -283,3 +283,26 @@ TEST(YConfigBinary, DemoDataStartsFromItsSnapshot)
     EXPECT_STREQ(c.GetString2("level", "loop", "best", ""), "61");
     c.SetStorageMode(kConfigStoreNothing);
 }
+
+// A store named with backslash separators, some doubled, names its files
+// with single '/' separators in every message.
+TEST(YConfig, ItsMessagesNameThePathWithSlashesOnly)
+{
+    TempDir d;
+    d.Write("config.yb", Header(0, 101));
+    const std::string back = d.Path() + "\\\\";
+    const std::string missing = d.Path() + "\\missing\\\\";
+    YConfig c;
+    c.SetString("s", "k", "v");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.LoadBinary(back.c_str()), 0);
+    EXPECT_EQ(c.SaveBinary(missing.c_str()), 0);
+    EXPECT_EQ(c.SaveText(missing.c_str(), 1), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const std::string& want :
+         {d.Path() + "/config.yb: not a complete configuration snapshot",
+          d.Path() + "/missing/config.yb: cannot be written", d.Path() + "/missing/config.yi: cannot be written"})
+        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+    EXPECT_EQ(log.find('\\'), std::string::npos) << log;
+    EXPECT_EQ(log.find("//"), std::string::npos) << log;
+}

@@ -521,4 +521,26 @@ TEST(TextureDatabase, FailedTableRewriteKeepsTheOldFile)
     EXPECT_EQ(after.substr(12), bytes.substr(12));
 }
 
+// A database named with backslash separators, some doubled, is named with
+// single '/' separators in its messages.
+TEST(TextureDatabase, ItsMessagesNameThePathWithSlashesOnly)
+{
+    DbBench b("TEXTdamaged");
+    b.host.UseDatabase("$(dir)\\\\db.ytx");
+    b.tm.ReadSettings();
+    testing::internal::CaptureStderr();
+    b.tm.OpenDatabase();
+    b.host.UseDatabase("$(dir)\\missing\\\\db.ytx");
+    b.tm.ReadSettings();
+    b.Load({});
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string dir = b.host.dir.Path();
+    for (const std::string& want :
+         {dir + "/db.ytx: texture database not read", dir + "/missing/db.ytx: texture database tables could not be"})
+        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+    EXPECT_EQ(log.find('\\'), std::string::npos) << log;
+    EXPECT_EQ(log.find("//"), std::string::npos) << log;
+    EXPECT_EQ(b.host.dir.Read("db.ytx"), "TEXTdamaged");
+}
+
 }  // namespace

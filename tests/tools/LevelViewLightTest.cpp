@@ -76,3 +76,22 @@ TEST_F(LevelViewLight, AVariantDrawsWithItsOwnLightCache)
     const double near = MeanBrightness(lit, 80, 95, 240, 150), nearSun = MeanBrightness(sun, 80, 95, 240, 150);
     EXPECT_GT(near, nearSun + 30.0) << near << " " << nearSun;
 }
+
+// The run's log names the cache it read: the variant's with "-variant", the
+// level's without.
+TEST_F(LevelViewLight, ItsLogNamesTheVariantsLightCache)
+{
+    WriteSunCaches("loop_sun");
+    for (const bool variant : {true, false}) {
+        SCOPED_TRACE(variant);
+        std::vector<std::string> args = {data.Path(), "loop", "-size", "320x240", "-frames", "1"};
+        if (variant)
+            args.insert(args.end(), {"-variant", "loop_sun"});
+        const ProgramRun r = RunProgram(LevelViewerPath(), args, out.Path(), DrawingRunEnv(out.Path()), 120000);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string want =
+            "scrapvolt-levelview: light cache " + data.File(variant ? "obj/loop_sun." : "obj/loop.");
+        EXPECT_NE(r.output.find(want), std::string::npos) << want << "\n" << r.output;
+        EXPECT_EQ(r.output.find("no light cache"), std::string::npos) << r.output;
+    }
+}

@@ -296,8 +296,12 @@ bool YLevelViewer::Load()
     // The light cache is the level variant's beside the level file; the
     // demo's variants are named after their levels.
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), variant, m_app.session.roster.envDetail))
-        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.scene.lights.FileName().c_str());
+    if (m_app.scene.lights.LoadLightCache(dir.c_str(), variant, m_app.session.roster.envDetail))
+        std::fprintf(stderr, "scrapvolt-levelview: light cache %s\n",
+                     MessagePath(m_app.scene.lights.FileName().c_str()).c_str());
+    else
+        std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n",
+                     MessagePath(m_app.scene.lights.FileName().c_str()).c_str());
     m_app.scene.lights.Relight();
     ApplyMeteoOption();
     m_app.fx.weather.Setup(3125, 50);

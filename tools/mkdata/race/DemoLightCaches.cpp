@@ -8,12 +8,15 @@
 #include "core/YConfig.h"
 #include "fx/YFxClasses.h"
 #include "fx/YLight.h"
+#include "race/YItemLists.h"
 #include "race/YLevelEnvLight.h"
+#include "race/YRaceClasses.h"
 #include "scene/YLevel.h"
 #include "scene/YLightManager.h"
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YPlainSceneHost.h"
+#include "scene/YPortals.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSwitchAttachment.h"
 #include "scene/mesh/YMeshObject.h"
@@ -76,17 +79,26 @@ uint8_t Byte(float v)
     return static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n);
 }
 
-/// A loaded demo level with its lights registered.
+/// A loaded demo level with its lights registered. Every class the game
+/// makes from files is registered as the game registers it, so the level's
+/// objects load as they do in a race; items get no looks and emitters no
+/// effects.
 struct LoadedLevel {
     YPlainSceneHost host;
     YNodeRegistry registry;
     YNodePool pool{&host, &registry};
     YLevel level{&host};
     YLightManager lights{&host, &level};
+    YPortalList portals;
+    float clock = 0.0f;
+    YItemLists items{nullptr, &clock, &clock};
 
     explicit LoadedLevel(const std::string& dataDir)
     {
+        RegisterPortalClasses(host.classes, &portals);
         RegisterFxClasses(host.classes, nullptr);
+        RegisterParticleClasses(host.classes, nullptr);
+        RegisterRaceClasses(host.classes, &items, nullptr);
         host.Attach(pool);
         level.SetPool(&pool);
         host.links.visible = &level.VisibleList();
