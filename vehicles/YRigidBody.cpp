@@ -328,6 +328,8 @@ void YRigidBody::Update(int32_t, int32_t, int32_t, int32_t)
 
 void YRigidBody::Integrate(float dt)
 {
+    float start[3];
+    Copy3(start, state.pos);
     ApplyContacts();
     for (int k = 0; k < 3; ++k) {
         state.vel[k] += dt * massProps.invMass * force[k];
@@ -346,6 +348,8 @@ void YRigidBody::Integrate(float dt)
         ApplyHold();
     OrthonormalizeRotation(state.rot);
     UpdateDerived();
+    for (int k = 0; k < 3; ++k)
+        stepVelocity[k] = dt > 0.0f ? (state.pos[k] - start[k]) / dt : 0.0f;
 }
 
 void YRigidBody::ApplyHold()
@@ -395,7 +399,7 @@ void YRigidBody::UpdateRestState()
     if ((flags & kNoRestTest) || (params.flags & kHeld))
         return;
     for (int k = 0; k < 3; ++k) {
-        smoothedDisp[k] = 0.99f * smoothedDisp[k] + 0.01f * (state.pos[k] - gridPos[k]);
+        smoothedDisp[k] = 0.99f * smoothedDisp[k] + 0.01f * stepVelocity[k];
         smoothedAngVel[k] = 0.99f * smoothedAngVel[k] + 0.01f * derived.omega[k];
     }
     const float now = app ? app->GameTime() : 0.0f;

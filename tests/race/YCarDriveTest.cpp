@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/race/CarDriveFixture.h"
+#include "tools/harness/YPhysicsSandbox.h"
 #include "vehicles/YCarParamIds.h"
+#include "vehicles/YRigidBody.h"
 
 namespace {
 
@@ -249,6 +251,30 @@ TEST_F(CarDriveTest, NoDivisorOfZeroMakesNaN)
             ASSERT_TRUE(Finite(*d.car)) << "divisor id " << carp::kDivisorIds[i] << " step " << s;
         }
     }
+}
+
+TEST_F(CarDriveTest, ACrateDroppedFromAHundredMetresLandsThenSleeps)
+{
+    YPhysicsSandbox s;
+    ASSERT_TRUE(s.Load(data.Path(), "flat")) << s.Error();
+    YPhysicsSandbox::Drop drop;
+    drop.object = "crate";
+    drop.position[0] = 10.0f;
+    drop.position[2] = 100.0f;
+    YRigidBody* crate = s.DropObject(drop);
+    ASSERT_NE(crate, nullptr) << s.Error();
+    bool slept = false;
+    for (int i = 0; i < 200 * 20 && !slept; ++i) {
+        s.Step();
+        slept = (crate->flags & YEntity::kDormant) != 0;
+        if (slept) {
+            // Asleep only on the ground and at rest.
+            EXPECT_LT(crate->state.pos[2], 1.5f) << "step " << i;
+            EXPECT_LT(std::fabs(crate->state.vel[2]), 0.5f) << "step " << i;
+        }
+    }
+    EXPECT_TRUE(slept);
+    EXPECT_GT(crate->state.pos[2], 0.0f);
 }
 
 TEST_F(CarDriveTest, TwoCarsPushedTogetherKeepTheirMomentum)
