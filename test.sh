@@ -3,7 +3,8 @@
 # address and undefined-behaviour sanitizers, and bounded fuzz runs.
 # Once the main tree is built the phases overlap within the machine's cores:
 # its suites run while the sanitizer and fuzz trees build, and the fuzz
-# targets run while the sanitizer suites do. Each phase's wall time is
+# targets run while the sanitizer suites do; the sanitizer suites take every
+# core once the main suites are over. Each phase's wall time is
 # printed at the end.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
@@ -31,6 +32,7 @@ declare -A pid_of
 start() {
     local name="$1"; shift
     began[$name]=$SECONDS
+    rm -f "$ROOT/build-logs/$name.seconds"
     (
         t0=$SECONDS
         if "$@"; then rc=0; else rc=$?; fi
@@ -80,11 +82,14 @@ run_ctest() {
 # Leaks inside the system's display and GL libraries are not ours: they are
 # suppressed, and the GL suites, whose driver is unloaded before the leak
 # check can name it, run without the leak check.
+# Each of the two sanitizer runs takes every core when the main suites are
+# over by its start, else half of them.
+asan_jobs() { if [ -f "$ROOT/build-logs/test.seconds" ]; then echo "$cores"; else echo "$half"; fi; }
 test_asan() {
     cd "$ROOT/build-asan" &&
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp" run_ctest -j "$half" -LE draws &&
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 run_ctest -j "$half" -L draws
+        LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp" run_ctest -j "$(asan_jobs)" -LE draws &&
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 run_ctest -j "$(asan_jobs)" -L draws
 }
 
 # The bounded fuzz runs share one time budget, however many targets there
@@ -127,7 +132,29 @@ fuzz_all() {
 }
 
 test_main() { cd "$ROOT/build" && run_ctest -j "$half"; }
-build_asan() { JOBS="$half" configure_build "$ROOT/build-asan" -DSCRAPVOLT_SANITIZE=ON -DSCRAPVOLT_WERROR=ON; }
+# The sanitizer tree builds on half the cores while the main suites run and
+# on every core once they are over: its ninja is stopped then and started
+# again with all of them (what it has built stays built).
+build_asan() {
+    local dir="$ROOT/build-asan"
+    configure_tree "$dir" -DSCRAPVOLT_SANITIZE=ON -DSCRAPVOLT_WERROR=ON || return
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake --build "$dir" -j "$cores"
+        return
+    fi
+    ninja -C "$dir" -j "$half" &
+    local pid=$!
+    while kill -0 "$pid" 2>/dev/null && [ ! -f "$ROOT/build-logs/test.seconds" ]; do
+        sleep 2
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -INT "$pid"
+        wait "$pid" || true
+        ninja -C "$dir" -j "$cores"
+    else
+        wait "$pid"
+    fi
+}
 # Fuzz targets need clang's libFuzzer: a build of their own.
 build_fuzz() { JOBS="$third" CC=clang CXX=clang++ configure_build "$ROOT/build-fuzz" -DSCRAPVOLT_FUZZ=ON; }
 start test test_main

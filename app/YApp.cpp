@@ -284,12 +284,7 @@ void YApp::ReadColors()
 void YApp::UpdateClock()
 {
     clock = static_cast<float>(plat::TimeMs()) * 0.001f;
-    if (session.currentRace && session.raceWorld.stepsPerSecond > 0) {
-        double steps = static_cast<double>(session.currentRace->stepCounter);
-        gameTime = static_cast<float>(static_cast<int64_t>(steps * 1000.0 / session.raceWorld.stepsPerSecond)) * 0.001f;
-    } else {
-        gameTime = 0;
-    }
+    gameTime = session.RaceClock();
 }
 
 void YApp::OnUserInput()

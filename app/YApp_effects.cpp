@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "core/YClass.h"
+#include "core/YVec3.h"
 #include "platform/PlatTime.h"
+#include "race/YRaceWorld.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YView.h"
+#include "vehicles/YCar.h"
 
 int64_t YApp::CalendarSeconds() { return plat::CalendarSeconds(); }
 
@@ -36,7 +39,7 @@ bool YApp::MoverQuery(const float from[3], const float to[3], YFxHit& hit)
         return false;
     hit.fraction = q.Fraction();
     // The face's normal comes unnormalised; the hit's plane is unit.
-    const float len = std::sqrt(q.normal[0] * q.normal[0] + q.normal[1] * q.normal[1] + q.normal[2] * q.normal[2]);
+    const float len = yvec3::Length(q.normal);
     if (len > 0.0f) {
         for (int k = 0; k < 3; ++k)
             hit.normal[k] = q.normal[k] / len;
@@ -48,12 +51,30 @@ bool YApp::MoverQuery(const float from[3], const float to[3], YFxHit& hit)
     return true;
 }
 
-// The stand-in race world holds no cars.
-int YApp::CarCount() { return 0; }
+// The race world's cars, in world order: a blast pushes each one in reach.
+int YApp::CarCount() { return static_cast<int>(session.raceWorld.cars.size()); }
 
-void YApp::CarPosition(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
+static YCar* CarOf(YRaceWorld& world, int car)
+{
+    return car >= 0 && car < static_cast<int>(world.cars.size()) ? static_cast<YCar*>(world.cars[car]) : nullptr;
+}
 
-void YApp::PushCar(int, const float*) {}
+void YApp::CarPosition(int car, float out[3])
+{
+    const YCar* c = CarOf(session.raceWorld, car);
+    for (int k = 0; k < 3; ++k)
+        out[k] = c ? c->state.pos[k] : 0.0f;
+}
+
+void YApp::PushCar(int car, const float* force)
+{
+    YCar* c = CarOf(session.raceWorld, car);
+    if (!c)
+        return;
+    for (int k = 0; k < 3; ++k)
+        c->force[k] += force[k];
+    c->Wake(1);
+}
 
 bool YApp::FirstViewCamera(float out[3])
 {

@@ -131,9 +131,9 @@ YMusicStream::~YMusicStream()
 
 YMusicStream::Core::~Core()
 {
-    // An orphaned core's buffer went with its owner (Orphan).
-    if (!m_orphaned)
-        ReleaseBuffer();
+    // Also on the worker of an orphaned core, when the buffer was left to
+    // it: a secondary buffer needs only the mixer it shares.
+    ReleaseBuffer();
     m_stream.Close();
     delete m_source;
 }
@@ -145,8 +145,10 @@ void YMusicStream::Core::Orphan()
     for (int32_t waited = 0; !owner.try_lock() && waited < m_stopWaitMs; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     m_orphaned = true;
-    // The buffer goes now, while its device exists; a worker stuck inside
-    // a pass keeps it (and it is lost).
+    // The buffer goes now; a worker stuck inside a pass (a bank read that
+    // does not return) keeps it and releases it with the core. It reads
+    // through the source's own track reader and leaves the pass as soon as
+    // the read returns, so it touches nothing of the owner's.
     if (owner.owns_lock())
         ReleaseBuffer();
     else
@@ -654,13 +656,15 @@ void YMusicStream::Core::Refill()
     if (now < 0)
         return;
     MarkPlayedSegments(now, true);
-    for (int32_t s = m_cursorSegment; s < m_segmentCount; ++s) {
+    // A decode may wait long in a read, and the streamer may go meanwhile:
+    // an orphaned pass stops at once.
+    for (int32_t s = m_cursorSegment; s < m_segmentCount && !m_orphaned; ++s) {
         if (!m_filled[s]) {
             DecodeSegment(s);
             m_filled[s] = 1;
         }
     }
-    for (int32_t s = 0; s < now; ++s) {
+    for (int32_t s = 0; s < now && !m_orphaned; ++s) {
         if (!m_filled[s]) {
             DecodeSegment(s);
             m_filled[s] = 1;
@@ -703,6 +707,8 @@ void YMusicStream::Core::DecodeSegment(int32_t segment)
         YLog("music", "track %d: decoding ended early at byte %d of %d", m_currentTrack, m_stream.GetPosition(),
              m_total);
     }
+    if (m_orphaned)
+        return;
     if (left == 0 && m_endCode != -1) {
         PostEndCode(m_endCode);
         m_endCode = -1;

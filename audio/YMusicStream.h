@@ -36,8 +36,12 @@
 // not end by then is detached and abandoned: the music stays off for the
 // rest of the run. When the streamer goes while an abandoned worker still
 // runs, the worker is told so; it keeps the core alive, ends at its next
-// step without reading the banks or posting, and frees the core. The end
-// code is posted from the worker; the event queue takes its own lock.
+// step without posting or touching the buffer, and frees the core. The
+// worker reads its track through the source's own track reader, never
+// through the banks, so a worker stuck in a read touches nothing of the
+// owner's when the read returns after the owner and the banks have gone.
+// The end code is posted from the worker; the event queue takes its own
+// lock.
 
 #include <atomic>
 #include <condition_variable>

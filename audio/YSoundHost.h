@@ -8,12 +8,14 @@
 // by the 2D canvas, which implements YSoundBanks; the application object
 // implements YSoundHost. Tests give their own.
 //
-// Main thread only, except YSoundBanks' track reads (GetTrackSize,
-// ReadTrack), which the music worker thread makes once the music banks are
-// open.
+// Main thread only. The music worker reads its track through the
+// YTrackReader that OpenTrackReader made for it, never through the banks,
+// so the banks may go while a worker still reads.
 
 #include <cstdint>
+#include <memory>
 
+#include "core/YTrackReader.h"
 #include "platform/PlatWindow.h"
 
 class YDataFiles;
@@ -36,11 +38,14 @@ public:
     /// Reads up to maxBytes (-1: all) of sample n from offset; bytes read, 0
     /// on failure.
     virtual int32_t ReadSampleRange(int32_t n, void* dest, uint32_t offset, int32_t maxBytes) = 0;
-    /// 1 and the byte size of track n, or 0. Any thread.
+    /// 1 and the byte size of track n, or 0.
     virtual int32_t GetTrackSize(int32_t n, uint32_t* size) const = 0;
     /// Reads up to maxBytes (-1: all) of track n from offset; bytes read, 0
-    /// on failure. Any thread.
+    /// on failure.
     virtual int32_t ReadTrack(int32_t n, void* dest, uint32_t offset, int32_t maxBytes) = 0;
+    /// A reader of track n that lives on by itself (the banks may close and
+    /// go while it reads); null when no open music bank holds the track.
+    virtual std::unique_ptr<YTrackReader> OpenTrackReader(int32_t n) = 0;
 };
 
 class YSoundHost {

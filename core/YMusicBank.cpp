@@ -9,6 +9,33 @@ namespace {
 /// Bytes of one auxiliary table entry.
 constexpr size_t kAuxEntrySize = 8;
 
+/// A track read through its own handle on the bank's file. The track's
+/// span was checked against the file's size when the bank opened.
+class YBankTrackReader : public YTrackReader {
+public:
+    YBankTrackReader(FILE* file, int64_t fileSize, const YTrackRecord& rec)
+        : m_file(file), m_fileSize(fileSize), m_rec(rec)
+    {}
+    ~YBankTrackReader() override { CloseBankFile(m_file); }
+    YBankTrackReader(const YBankTrackReader&) = delete;
+    YBankTrackReader& operator=(const YBankTrackReader&) = delete;
+
+    uint32_t Size() const override { return m_rec.dataSize; }
+    int32_t Read(void* dest, uint32_t offset, int32_t count) override
+    {
+        if (!dest || count <= 0 || BankReadLength(m_rec.dataSize, offset, count) != count)
+            return 0;
+        if (!BankSeek(m_file, int64_t(m_rec.dataOffset) + offset, m_fileSize) || !BankRead(m_file, dest, size_t(count)))
+            return 0;
+        return count;
+    }
+
+private:
+    FILE* m_file;  ///< owned
+    int64_t m_fileSize;
+    YTrackRecord m_rec;
+};
+
 using Header = YMusicBankHeader;
 constexpr YBankField<Header> kHeaderFields[] = {
     {20, &Header::auxCount},
@@ -93,4 +120,19 @@ int32_t YMusicBank::Read(int32_t n, void* dest, uint32_t offset, int32_t maxByte
     if (count == 0 || !BankRead(file, dest, size_t(count)))
         return 0;
     return int32_t(count);
+}
+
+std::unique_ptr<YTrackReader> YMusicBank::OpenTrackReader(int32_t n) const
+{
+    const YTrackRecord* rec = FindRecord(n);
+    if (!rec)
+        return nullptr;
+    FILE* own = nullptr;
+    int64_t size = 0;
+    if (!OpenBankFile(fileName, own, size)) {
+        CloseBankFile(own);
+        LogBankProblem(fileName, "cannot be opened again to read a track");
+        return nullptr;
+    }
+    return std::make_unique<YBankTrackReader>(own, fileSize, *rec);
 }

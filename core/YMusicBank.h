@@ -12,15 +12,17 @@
 //
 // Tracks are numbered firstTrack .. firstTrack + trackCount - 1. Tables and
 // track data are checked against the file's size when the bank opens.
-// Track reads come from the music worker thread once the bank is open; the
-// bank is opened at start-up and closed with the canvas, and no other
-// thread touches its file.
+// The music worker reads tracks through a YTrackReader of its own
+// (OpenTrackReader), never through the bank: the bank and its file are the
+// main thread's.
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/YBankFormat.h"
+#include "core/YTrackReader.h"
 
 /// The 40-byte header of a music bank (no version field).
 struct YMusicBankHeader {
@@ -70,6 +72,10 @@ public:
     /// Reads up to maxBytes (-1: no limit) of track n from offset within
     /// it. Answers the bytes read, 0 on failure (a short read included).
     int32_t Read(int32_t n, void* dest, uint32_t offset, int32_t maxBytes);
+    /// A reader of track n over a file handle of its own, opened again by
+    /// the bank's file name; null when the bank does not hold the track or
+    /// the file cannot be opened again.
+    std::unique_ptr<YTrackReader> OpenTrackReader(int32_t n) const;
 
     char* fileName = nullptr;  ///< owned
     FILE* file = nullptr;

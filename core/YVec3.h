@@ -25,6 +25,13 @@ inline void Cross(const float a[3], const float b[3], float out[3])
     out[2] = z;
 }
 
+/// |a - b|², the differences squared and summed x + y + z.
+inline float DistanceSquared(const float a[3], const float b[3])
+{
+    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return Dot(d, d);
+}
+
 /// The exact length, sqrt(v · v).
 inline float Length(const float v[3]) { return std::sqrt(Dot(v, v)); }
 

@@ -7,6 +7,7 @@
 #include "fx/YFxClasses.h"
 #include "fx/YGameParams.h"
 #include "fx/YMarkerObjects.h"
+#include "fx/YParticleSystem.h"
 #include "fx/YPlainFxHost.h"
 #include "fx/YTerrainMaterials.h"
 #include "race/YItemLists.h"
@@ -79,6 +80,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     for (int frame = 0; frame < 2; ++frame) {
         host.gameTime = 0.5f * static_cast<float>(frame + 1);
+        visit(copy, visit);
+    }
+    // The particle systems it holds run and draw for some frames near a
+    // viewer: whatever their settings, each keeps a bounded number alive.
+    std::vector<YParticleSystem*> systems;
+    const auto collect = [&systems](YSceneNode* n, auto& self) -> void {
+        if (n->visual && n->visual->IsA(kClassParticleSystem))
+            systems.push_back(static_cast<YParticleSystem*>(n->visual));
+        for (YSceneNode* c = n->firstChild; c; c = c->nextSibling)
+            self(c, self);
+    };
+    collect(copy, collect);
+    YViewerList viewers;
+    viewers.count = 1;
+    viewers.v[0] = {{0.0f, -20.0f, 0.0f}, 1.0f};
+    for (int frame = 0; frame < 24 && !systems.empty(); ++frame) {
+        fxHost.clock += 0.25f;
+        host.gameTime += 0.25f;
+        for (YParticleSystem* sys : systems) {
+            sys->Update(viewers);
+            if (sys->ParticleCount() > YParticleSystem::kMaxLive)
+                __builtin_trap();
+        }
         visit(copy, visit);
     }
     YBox box;

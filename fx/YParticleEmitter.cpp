@@ -1,5 +1,7 @@
 #include "fx/YParticleEmitter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/YFileStream.h"
@@ -55,8 +57,15 @@ int YParticleEmitter::Load(YFileStream& s)
         std::memcpy(&f, &w, 4);
         return f;
     };
-    for (int i = 0; i < kParticleParamCount; ++i)
-        ownSet.params[i] = real(i);
+    // An undefined value takes its row's default; the values that end a
+    // particle's life keep their rows' ranges (opacity change above 0,
+    // finite times), so that every particle dies.
+    for (const YParamDesc& row : YTerrainMaterials::kParticleRows) {
+        const float v = real(row.id);
+        const bool life = row.id == kPartOpac || row.id == kPartOpacChange || row.id == kPartTime ||
+                          row.id == kPartTime2 || row.id == kPartTimeVar;
+        ownSet.params[row.id] = !std::isfinite(v) ? row.def : life ? std::clamp(v, row.min, row.max) : v;
+    }
     // The description: 38 words from word 19 on.
     const int d = kParticleParamCount;
     YMaterialDesc& m = ownSet.material;

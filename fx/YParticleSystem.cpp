@@ -1,5 +1,6 @@
 #include "fx/YParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -285,8 +286,13 @@ void YParticleSystem::UpdateParticles(float t)
         return;
     YParticle** link = &m_first;
     YParticle* survivor = nullptr;
+    int live = 0;
+    // The newest come first: the oldest go when the system would pass
+    // kMaxLive with the next emission.
+    const int keep = kMaxLive - std::max({kMaxPuffs, kMaxStones, kMaxSparks});
     while (YParticle* p = *link) {
-        if (AdvanceOne(*p, dt)) {
+        if (AdvanceOne(*p, dt) && live < keep) {
+            ++live;
             survivor = p;
             link = &p->next;
         } else {

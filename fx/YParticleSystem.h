@@ -52,6 +52,8 @@ public:
     static constexpr int kMaxPuffs = 25;
     static constexpr int kMaxStones = 5;
     static constexpr int kMaxSparks = 30;
+    /// Live particles one system keeps at most.
+    static constexpr int kMaxLive = 2000;
     /// Bytes of the class-19 chunk and of its optional fade distances.
     static constexpr int kShapeBytes = 48;
     static constexpr int kFadeBytes = 8;

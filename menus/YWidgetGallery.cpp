@@ -43,6 +43,7 @@ constexpr int32_t kOkButton = 3146;  // normal, toggled, hover, both
 constexpr int32_t kCancelButton = 3147;
 constexpr int32_t kTextFont = 320;
 constexpr int32_t kTitleFont = 321;
+constexpr int32_t kTextShadowFont = 323;  ///< the dark shadow of kTextFont
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kYellow = 0xFFFF00;
 
@@ -188,7 +189,7 @@ void YWidgetGallery::BuildFirstPage(int32_t* next)
         YTextButton* b = new YTextButton(a);
         const YRect r{20 + (i % 3) * 190, 80 + (i / 3) * 44, 200 + (i % 3) * 190, 116 + (i / 3) * 44};
         b->SetCaptions(&r, "Button", "Toggled", command++);
-        b->SetFont(kTextFont, i % 2 ? kTextFont : -1);
+        b->SetFont(kTextFont, i % 2 ? kTextShadowFont : -1);
         b->SetColor(kWhite);
         b->align = kAligns[i];
         b->SetDecorations("[", "]", "<", ">");
@@ -212,7 +213,7 @@ void YWidgetGallery::BuildFirstPage(int32_t* next)
         m_pages[0].push_back(l);
         l->SetColor(i == 1 ? kYellow : kWhite);
         if (i == 2) {  // a dark shadow: the same white would read as a doubled caption
-            l->SetFont(kTextFont, kTextFont);
+            l->SetFont(kTextFont, kTextShadowFont);
             l->SetShadowOffset(2, 2);
             l->SetShadowColor(0x000000);
         }

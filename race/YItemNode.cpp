@@ -5,6 +5,7 @@
 
 #include "core/YFileStream.h"
 #include "core/YLog.h"
+#include "core/YVec3.h"
 #include "platform/PlatRand.h"
 #include "race/YDefencePlaces.h"
 #include "race/YItemLists.h"
@@ -125,8 +126,7 @@ void YItemNode::RegisterNodeByKind(const YMatrix34& m)
     world = m;
     YMatrix34::Inverse(invWorld, m);
     if (rec.shape != 0) {
-        const float* h = rec.halfExtents;
-        rec.radius = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+        rec.radius = yvec3::Length(rec.halfExtents);
     }
     if (!m_lists)
         return;

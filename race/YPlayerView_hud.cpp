@@ -223,7 +223,14 @@ void YPlayerView::CreateHud()
         }
     }
 
-    // The counters panel.
+    // The counters panel. Its small white texts get the font's dark shadow
+    // (when the bank gives one), so they read over a bright sky.
+    const YFontRecord* mainRecord = host.Canvas().FontRecord(fontMain);
+    const int32_t counterShadow = mainRecord && mainRecord->shadowFont != 0 ? mainRecord->shadowFont : -1;
+    auto shade = [&](YCaptionLabel* c) {
+        c->SetFont(fontMain, counterShadow);
+        c->SetShadowOffset(1, 1);
+    };
     auto* counters = new YSpriteGroup(host.WidgetHost());
     Place(counters, 10.0f * S, 60.0f * S, S);
     root->Append(counters);
@@ -233,19 +240,19 @@ void YPlayerView::CreateHud()
                           bool advance = true) {
         const YRect r{0, 0, 100, 30};
         auto* c = new YCaptionLabel(host.WidgetHost(), &r, Hud(name).c_str(), 9);
-        c->SetFont(fontMain, -1);
+        shade(c);
         c->SetColor(kWhite);
         counters->Append(Item(host.WidgetHost(), c, 0.0f, y, 0.8f));
         const YRect vr{40, int(y) - 3, 85, int(y) + 27};
         auto* v = new YCaptionLabel(host.WidgetHost(), &vr, value, 10);
-        v->SetFont(fontMain, -1);
+        shade(v);
         v->SetColor(kValueColour);
         counters->Append(v);
         YCaptionLabel* t = nullptr;
         if (total) {
             const YRect tr{110, 0, totalRight, 30};
             t = new YCaptionLabel(host.WidgetHost(), &tr, total, 9);
-            t->SetFont(fontMain, -1);
+            shade(t);
             t->SetColor(kWhite);
             counters->Append(Item(host.WidgetHost(), t, 0.0f, y, 0.8f));
         }
@@ -257,7 +264,7 @@ void YPlayerView::CreateHud()
     auto numberRow = [&](const char* name, int w, int l, int r) {
         const YRect cr{0, 0, w, 30};
         auto* c = new YCaptionLabel(host.WidgetHost(), &cr, Hud(name).c_str(), 9);
-        c->SetFont(fontMain, -1);
+        shade(c);
         c->SetColor(kWhite);
         counters->Append(Item(host.WidgetHost(), c, 0.0f, y, 0.8f));
         const YRect nr{l, int(y) - 3, r, int(y) + 27};

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/YVec3.h"
 #include "race/YHudParts.h"
 #include "race/YItemNode.h"
 #include "race/YMissionDesc.h"
@@ -170,8 +171,7 @@ void YPlayerView::RefreshTarget()
         targetOffset[k] = point[k] - car->state.pos[k];
     char b[64] = "";
     if (has) {
-        const float d = std::sqrt(targetOffset[0] * targetOffset[0] + targetOffset[1] * targetOffset[1] +
-                                  targetOffset[2] * targetOffset[2]);
+        const float d = yvec3::Length(targetOffset);
         DistanceText(b, sizeof b, d, session.gameParams[kGpAmerican] != 0.0f);
     }
     // The arrow's shown state is the camera view's overlay switch (the

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/YLog.h"
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
@@ -21,6 +22,19 @@
 using namespace rulesmis;
 
 namespace {
+
+// The arena's fast square root of x > 0: y ~ 1/sqrt(x) from the bit guess,
+// then x y (1.47 - 0.47 x y²). It multiplies in its own order, so its last
+// bits differ from FastSqrt's and FastVectorLength's on purpose.
+float ArenaFastSqrt(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    const uint32_t ybits = (0xBE800000u - bits) >> 1;
+    float y;
+    std::memcpy(&y, &ybits, 4);
+    return x * y * (1.47f - 0.47f * x * y * y);
+}
 
 constexpr float kItemMargin = 2.0f;
 constexpr uint32_t kEvLapsLeft = 3287;
@@ -40,12 +54,6 @@ void ShowItem(YItemNode& item)
     item.SetState(1);
 }
 
-float DistSq(const float a[3], const float b[3])
-{
-    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
 // Cheap reject before the item's own test: the item's centre is further
 // than its radius grown by the margin (and the box diagonal).
 bool MaybeInside(const YItemNode& item, const float p[3], float margin)
@@ -53,11 +61,8 @@ bool MaybeInside(const YItemNode& item, const float p[3], float margin)
     const float* c = &item.world.m[9];
     float r = item.rec.radius + margin;
     if (item.rec.shape != 0)
-        r = std::max(r, std::sqrt(item.rec.halfExtents[0] * item.rec.halfExtents[0] +
-                                  item.rec.halfExtents[1] * item.rec.halfExtents[1] +
-                                  item.rec.halfExtents[2] * item.rec.halfExtents[2]) +
-                            margin);
-    return DistSq(c, p) <= r * r;
+        r = std::max(r, yvec3::Length(item.rec.halfExtents) + margin);
+    return yvec3::DistanceSquared(c, p) <= r * r;
 }
 
 }  // namespace
@@ -517,16 +522,10 @@ void YRaceRules::Arena(YCar& car)
     const YItemNode& c = *m_items.selectedItems[kItemArena][0];
     const float* cp = &c.world.m[9];
     float v[3] = {cp[0] - car.state.pos[0], cp[1] - car.state.pos[1], cp[2] - car.state.pos[2]};
-    const float x = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const float x = yvec3::Dot(v, v);
     if (!(x > 0.0f))
         return;
-    // The fast square root: y ~ 1/sqrt(x), then x y (1.47 - 0.47 x y^2).
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    const uint32_t ybits = (0xBE800000u - bits) >> 1;
-    float y;
-    std::memcpy(&y, &ybits, 4);
-    const float dist = x * y * (1.47f - 0.47f * x * y * y);
+    const float dist = ArenaFastSqrt(x);
     if (!(dist > 0.0f))
         return;
     const float rA = M(kArenaRangeA) + c.rec.radius;

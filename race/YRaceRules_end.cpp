@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/YVec3.h"
 #include "fx/YGameParams.h"
 #include "race/YItemLists.h"
 #include "race/YItemNode.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr uint32_t kEvFinished = 3288;
 constexpr uint32_t kEvAllFinished = 3289;
 constexpr uint32_t kEvRaceOver = 3284;
-
-float DistSq(const float a[3], const float b[3])
-{
-    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
 
 // Reward category of an object's type: 0 car, 1 defence, -1 none.
 int32_t RewardCategory(const YGameEntity& e)
@@ -271,7 +266,7 @@ int32_t YRaceRules::UpdateRacePlace(const YCar& car) const
                 bool a = o.car->race.state == 3 || o.lapsDone > me->lapsDone ||
                          (o.lapsDone == me->lapsDone && o.checkInLap > me->checkInLap);
                 if (!a && inOrder && o.lapsDone == me->lapsDone && o.checkInLap == me->checkInLap && mine)
-                    a = DistSq(o.car->state.pos, mine) < DistSq(car.state.pos, mine);
+                    a = yvec3::DistanceSquared(o.car->state.pos, mine) < yvec3::DistanceSquared(car.state.pos, mine);
                 ahead += a ? 1 : 0;
             }
         } else if (car.race.state == 3) {
@@ -333,7 +328,7 @@ int32_t YRaceRules::ComputeTrackProgress(const YCar& car, float point[3]) const
             const YCar& c = *o.car;
             if (&c == &car || c.race.state != 2 || c.rescue.outOfPlay || c.rescue.actionBlocking || c.race.invisible)
                 continue;
-            const float d = DistSq(c.state.pos, p);
+            const float d = yvec3::DistanceSquared(c.state.pos, p);
             if (!best || d < bestD) {
                 best = &c;
                 bestD = d;
@@ -349,7 +344,7 @@ int32_t YRaceRules::ComputeTrackProgress(const YCar& car, float point[3]) const
             if (d->damage.damage >= 1.0f || !d->node)
                 continue;
             const float* q = &d->node->world.m[9];
-            const float dd = DistSq(q, p);
+            const float dd = yvec3::DistanceSquared(q, p);
             if (!best || dd < bestD) {
                 best = q;
                 bestD = dd;
@@ -375,7 +370,7 @@ int32_t YRaceRules::ComputeTrackProgress(const YCar& car, float point[3]) const
             const YItemNode* it = m_items.selectedItems[kind][i];
             if (!open || !it)
                 continue;
-            const float d = DistSq(&it->world.m[9], p);
+            const float d = yvec3::DistanceSquared(&it->world.m[9], p);
             if (!best || d < bestD) {
                 best = &it->world.m[9];
                 bestD = d;
@@ -390,7 +385,7 @@ int32_t YRaceRules::ComputeTrackProgress(const YCar& car, float point[3]) const
                 const YCar& c = *o.car;
                 if (&c == &car || c.race.state != 2 || o.itemCount == 0 || c.rescue.outOfPlay || c.race.invisible)
                     continue;
-                const float d = DistSq(c.state.pos, p);
+                const float d = yvec3::DistanceSquared(c.state.pos, p);
                 if (!bc || d < bd) {
                     bc = &c;
                     bd = d;

@@ -1,8 +1,10 @@
 #include "race/YRaceSession.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "race/YMissionDesc.h"
+#include "race/YRaceState.h"
 
 YRaceSession::YRaceSession(YRaceHost& h, YPhysicsHost* physics, YNetHost* netHost, YLevel* level, YCanvas& canvas,
                            const float* gameTime, const float* appClock)
@@ -24,6 +26,14 @@ int YRaceSession::GetLapCount()
     }
     const float laps = m.Value(kMisLapCount);
     return laps > 0 ? static_cast<int>(laps) : 3;
+}
+
+float YRaceSession::RaceClock() const
+{
+    if (!currentRace || raceWorld.stepsPerSecond <= 0)
+        return 0.0f;
+    const double steps = static_cast<double>(currentRace->stepCounter);
+    return static_cast<float>(static_cast<int64_t>(steps * 1000.0 / raceWorld.stepsPerSecond)) * 0.001f;
 }
 
 void YRaceSession::ClearCatalogues()

@@ -49,6 +49,9 @@ public:
     int GetLapCount();
     /// Frees the catalogues' entries.
     void ClearCatalogues();
+    /// The race clock (seconds): the current race's steps at the world's
+    /// step rate, in whole milliseconds; 0 while no race runs.
+    float RaceClock() const;
 
     YRaceHost& host;
     /// The pick-up items by kind; the race world holds the level's triggers.

@@ -13,6 +13,7 @@
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "core/YStr.h"
+#include "core/YVec3.h"
 #include "fx/YFxHost.h"
 #include "input/YBindings.h"
 #include "net/YNetPlayerInfo.h"
@@ -410,6 +411,12 @@ YCar* YRaceState::CreatePlayerCar(const char* driver, int32_t profileId, int32_t
     car->SetPoseMatrix(m);
     session.raceWorld.AddObject(car);
     car->SetController(2, 0, -1);
+    // The model's collision nodes enter the level's grid, where the shots'
+    // segment test finds them.
+    node->InitVisuals();
+    YBox bounds;
+    node->ComputeBoundingSphere(bounds);
+    node->AddToWorld(nullptr, nullptr, true);
     m_startPoses.push_back(m);
     return car;
 }
@@ -440,7 +447,7 @@ void YRaceState::PlaceCar(YMatrix34& m, int32_t slot)
     // No scale in the rotation.
     for (int c = 0; c < 3; ++c) {
         float* col = &m.m[3 * c];
-        const float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+        const float len = yvec3::Length(col);
         if (len > 1e-6f)
             for (int k = 0; k < 3; ++k)
                 col[k] /= len;

@@ -146,6 +146,8 @@ public:
     uint32_t* RandomSeed() override { return fx.seed; }
     /// The race rules' calls, when the race has set its rules.
     void CheckRaceEnd() override;
+    bool RewardHit(YCar& car, YGameEntity& target, float dealt, bool destroyed) override;
+    void TakeWreckAmmo(YCar& car, const YCar& wreck) override;
     void ApplyTimeLimit(YCar& car) override;
     void UpdateRaceRules(YCar& car, bool inPlay) override;
     void PostRespawn(YCar& car, int32_t delayMs) override;

@@ -39,6 +39,20 @@ void YRaceWorld::CheckRaceEnd()
         rules->CheckRaceEnd();
 }
 
+bool YRaceWorld::RewardHit(YCar& car, YGameEntity& target, float dealt, bool destroyed)
+{
+    if (!rules)
+        return false;
+    rules->RewardHit(car, target, dealt, destroyed);
+    return true;
+}
+
+void YRaceWorld::TakeWreckAmmo(YCar& car, const YCar& wreck)
+{
+    if (rules)
+        rules->TakeWreckAmmo(car, wreck);
+}
+
 void YRaceWorld::ApplyTimeLimit(YCar& car)
 {
     if (rules)

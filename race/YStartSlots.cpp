@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/YMath.h"
+#include "core/YVec3.h"
 #include "race/YItemNode.h"
 
 namespace {
@@ -19,11 +20,7 @@ bool Free(const YStartSlotInput& in, const float* p)
 }
 
 // The square root the scatter measures with.
-float Distance(const float* a, const float* b)
-{
-    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return FastVectorLength(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
+float Distance(const float* a, const float* b) { return FastVectorLength(yvec3::DistanceSquared(a, b)); }
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "race/YWeaponWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/YLog.h"
 #include "fx/YGameParams.h"
@@ -60,6 +63,47 @@ void YWeaponWorld::ReadMission(const YMissionDesc& desc)
     mission.carWithGuns = MissionValue(desc, "CAR_WITH_GUNS", 1.0f);
     mission.gameMode = static_cast<int32_t>(MissionValue(desc, "GAME_MODE", 1.0f));
     mission.launchersRespawnTime = MissionValue(desc, "LAUNCHERS_RESPAWN_TIME", 0.0f);
+
+    // The cars' weapons by weapon id; the turret slots 1 and 4 follow.
+    static const char* const kWeaponKey[6] = {"GUN", nullptr, "ROCKET", "AUTO_ROCKET", nullptr, "BOMB"};
+    for (int w = 0; w < 6; ++w) {
+        if (!kWeaponKey[w])
+            continue;
+        const std::string prefix = std::string("SCALE_") + kWeaponKey[w];
+        mission.scaleTime[w] = MissionValue(desc, (prefix + "_TIME").c_str(), 1.0f);
+        mission.scaleForce[w] = MissionValue(desc, (prefix + "_FORCE_AMOUNT").c_str(), 1.0f);
+        mission.scaleDamage[w] = MissionValue(desc, (prefix + "_DAMAGE_AMOUNT").c_str(), 1.0f);
+    }
+    static const char* const kVarKey[4] = {"SCALE_GUN_VAR", "SCALE_ROCKET_VAR", "SCALE_AUTO_ROCKET_VAR",
+                                           "SCALE_BOMB_VAR"};
+    for (int k = 0; k < 4; ++k)
+        mission.scaleVar[k] = MissionValue(desc, kVarKey[k], 1.0f);
+
+    // The defences' type scales: one row of the game's A..E (A..C) tables,
+    // chosen by the mission's turret and station types.
+    auto row = [&](const char* key, int32_t rows) {
+        const float t = MissionValue(desc, key, 0.0f);
+        return std::isfinite(t) ? std::clamp(static_cast<int32_t>(t), 0, rows - 1) : 0;
+    };
+    const float* g = params.value;
+    const int32_t gun = row("LAUNCH_GUN_TYPE", 5);
+    mission.scaleTime[kWeaponLaunchGun] = g[kGpAScaleLaunchGunTime + gun];
+    mission.scaleForce[kWeaponLaunchGun] = g[kGpAScaleLaunchGunForceAmount + gun];
+    mission.scaleDamage[kWeaponLaunchGun] = g[kGpAScaleLaunchGunDamageAmount + gun];
+    mission.gunDist = g[kGpAScaleLaunchGunDist + gun];
+    mission.gunVar = g[kGpAScaleLaunchGunVar + gun];
+    mission.gunSpeed = g[kGpAScaleLauncherGunSpeed + gun];
+    const int32_t rocket = row("LAUNCH_ROCKET_TYPE", 3);
+    mission.scaleTime[kWeaponLaunchRocket] = g[kGpAScaleLaunchRocketTime + rocket];
+    mission.scaleForce[kWeaponLaunchRocket] = g[kGpAScaleLaunchRocketForceAmount + rocket];
+    mission.scaleDamage[kWeaponLaunchRocket] = g[kGpAScaleLaunchRocketDamageAmount + rocket];
+    mission.rocketDist = g[kGpAScaleLaunchRocketDist + rocket];
+    mission.rocketVar = g[kGpAScaleLaunchRocketVar + rocket];
+    mission.rocketSpeed = g[kGpAScaleLauncherRocketSpeed + rocket];
+    const int32_t station = row("ENERGY_STATION_TYPE", 3);
+    mission.stationDist = g[kGpAScaleEnergyStationDist + station];
+    mission.stationForce = g[kGpAScaleEnergyStationForceAmount + station];
+    mission.stationDamage = g[kGpAScaleEnergyStationDamageAmount + station];
 }
 
 float YWeaponWorld::GameTime() { return app.GameTime(); }

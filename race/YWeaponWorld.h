@@ -37,7 +37,9 @@ public:
     /// world's retire pass.
     void CreatePools(int32_t perKind = -1);
     /// The mission's weapon values (start counts and limits, CAR_WITH_GUNS,
-    /// GAME_MODE, LAUNCHERS_RESPAWN_TIME) into mission.
+    /// GAME_MODE, LAUNCHERS_RESPAWN_TIME, the weapons' time, force, damage
+    /// and spread scales) and the scales of its turret and station types
+    /// (rows of the game parameters) into mission.
     void ReadMission(const YMissionDesc& desc);
     /// A mission value by its key; fallback when the table has no such row.
     static float MissionValue(const YMissionDesc& desc, const char* key, float fallback);

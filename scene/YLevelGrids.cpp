@@ -188,8 +188,9 @@ void YLevelGrids::CollideWithStaticNodes(YContactSide& record, YContactSide& scr
     const float hi[3] = {p[0] + h, p[1] + h, p[2] + h};
     m_nodeGrid.ForEachInBox(lo, hi, [&](void* thing) {
         auto* node = static_cast<YSceneNode*>(thing);
+        // Bodies and cars in the grid meet in the body-against-body pass.
         for (const YSceneNode* n = node; n; n = n->parent)
-            if (n == own || (n->flags & YSceneNode::kHasBody))
+            if (n == own || (n->flags & YSceneNode::kHasBody) || (n->ownerEntity && n->ownerEntity->IsKindOf(kCarType)))
                 return;
         node->CollideNodePair(record, scratch, sink);
     });

@@ -42,6 +42,11 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 configure_build() {
+    configure_tree "$@" && cmake --build "$1" -j "$(jobs)"
+}
+
+# configure_tree DIR [CMAKE ARGS]: configures the tree without building it.
+configure_tree() {
     local dir="$1"; shift
     local launcher=()
     if command -v ccache >/dev/null; then
@@ -53,5 +58,4 @@ configure_build() {
         generator=(-G Ninja)
     fi
     cmake -S "$ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" -j "$(jobs)"
 }

@@ -179,6 +179,12 @@ int32_t YCanvas::ReadTrack(int32_t n, void* dest, uint32_t offset, int32_t maxBy
     return bank ? bank->Read(n, dest, offset, maxBytes) : 0;
 }
 
+std::unique_ptr<YTrackReader> YCanvas::OpenTrackReader(int32_t n)
+{
+    const YMusicBank* bank = FindTrack(n);
+    return bank ? bank->OpenTrackReader(n) : nullptr;
+}
+
 // ---- Load progress ---------------------------------------------------------
 
 void YCanvas::SetLoadProgress(YLoadCallback* observer, int32_t chunkSize)

@@ -22,9 +22,9 @@
 // Sets, palettes and fonts are reference counted, so a screen and a font can
 // share them.
 //
-// Main thread only, except the music-bank reads (FindTrack, GetTrackSize,
-// ReadTrack), which the music worker thread makes once the music banks are
-// open; music banks are opened at start-up and closed with the canvas.
+// Main thread only; the music worker reads its track through a reader of
+// its own (OpenTrackReader). Music banks are opened at start-up and closed
+// with the canvas.
 
 #include <cstdarg>
 #include <cstdint>
@@ -252,11 +252,15 @@ public:
     /// With load set: adds a reference to font n, loading its glyph Set at
     /// the first one. With load 0: the count becomes countValue and the
     /// first Pixmap number is refreshed, nothing is loaded. Font 0 answers
-    /// 1; an unknown font or a glyph Set that cannot load answers 0.
+    /// 1; an unknown font or a glyph Set that cannot load answers 0. The
+    /// first reference also adds one to the font's shadow font (another
+    /// font the record names), so that a caption's shadow pass draws; a
+    /// shadow font that cannot load leaves the font loaded without it.
     int32_t LoadFont(int32_t n, int32_t load, int32_t countValue);
     /// Drops one reference of font n; at zero, or with force, the glyph Set
     /// loses one reference and its result is answered. 0 for font 0, an
-    /// unknown font or a count of 0.
+    /// unknown font or a count of 0. The last reference drops the one its
+    /// shadow font took.
     int32_t ReleaseFont(int32_t n, int32_t force);
     /// Makes font n current. 0 for font 0 or an unknown font, else 1.
     int32_t SelectFont(int32_t n);
@@ -348,6 +352,7 @@ public:
     /// Reads up to maxBytes (-1: all) of track n from offset; bytes read, 0
     /// on failure.
     int32_t ReadTrack(int32_t n, void* dest, uint32_t offset, int32_t maxBytes) override;
+    std::unique_ptr<YTrackReader> OpenTrackReader(int32_t n) override;
 
     int32_t WaveBankCount() const { return m_waveBanks.count; }
     int32_t MusicBankCount() const { return m_musicBanks.count; }
@@ -372,6 +377,12 @@ private:
     /// Palette n of that bank (palette numbers may repeat across banks).
     static YPaletteRecord* BankPalette(YGraphicsBank& bank, int32_t n);
     int32_t LoadBankPalette(YGraphicsBank& bank, int32_t n);
+    /// LoadFont and ReleaseFont of font n alone, without its shadow font.
+    int32_t LoadFontAlone(int32_t n, int32_t load, int32_t countValue);
+    int32_t ReleaseFontAlone(int32_t n, int32_t force);
+    /// The shadow font the record of font n names, when it is another font
+    /// of an open bank; else 0.
+    int32_t ShadowFontOf(int32_t n) const;
     void ReleaseBankPalette(YGraphicsBank& bank, int32_t n);
     /// The palette of a glyph image, in its Set's bank.
     YPaletteRecord* GlyphPalette(int32_t pixmap, const uint8_t* image) const;

@@ -557,7 +557,40 @@ YFontState* YCanvas::FontState(int32_t n) const
     return &bank->fontStates[size_t(int64_t(n) - bank->header.fontBase - 1)];
 }
 
+int32_t YCanvas::ShadowFontOf(int32_t n) const
+{
+    const YFontRecord* font = FontRecord(n);
+    const int32_t shadow = font ? font->shadowFont : 0;
+    return shadow != n && FontRecord(shadow) ? shadow : 0;
+}
+
 int32_t YCanvas::LoadFont(int32_t n, int32_t load, int32_t countValue)
+{
+    const YFontRecord* font = n != 0 ? FontRecord(n) : nullptr;
+    const bool first = load && font && font->refCount == 0;
+    const int32_t result = LoadFontAlone(n, load, countValue);
+    if (first && result) {
+        const int32_t shadow = ShadowFontOf(n);
+        if (shadow && !LoadFontAlone(shadow, 1, 0))
+            YLog("canvas", "font %d: its shadow font %d cannot be loaded", n, shadow);
+    }
+    return result;
+}
+
+int32_t YCanvas::ReleaseFont(int32_t n, int32_t force)
+{
+    const YFontRecord* font = n != 0 ? FontRecord(n) : nullptr;
+    const bool last = font && font->refCount == 1;
+    const int32_t result = ReleaseFontAlone(n, force);
+    if (last) {
+        const int32_t shadow = ShadowFontOf(n);
+        if (shadow)
+            ReleaseFontAlone(shadow, 0);
+    }
+    return result;
+}
+
+int32_t YCanvas::LoadFontAlone(int32_t n, int32_t load, int32_t countValue)
 {
     if (n == 0)
         return 1;
@@ -591,7 +624,7 @@ int32_t YCanvas::LoadFont(int32_t n, int32_t load, int32_t countValue)
     return 1;
 }
 
-int32_t YCanvas::ReleaseFont(int32_t n, int32_t force)
+int32_t YCanvas::ReleaseFontAlone(int32_t n, int32_t force)
 {
     if (n == 0)
         return 0;

@@ -361,6 +361,8 @@ public:
     float lastGunSoundTime = 0.0f;
     uint32_t extraVoice = kNoVoice;
     float collisionVolume = 0.0f;
+    /// The voice of the last collision sound.
+    uint32_t collisionVoice = kNoVoice;
     YCarCollisionSound collisionSounds[kCollisionSounds];
     int32_t collisionSoundCount = 0;
     char* rulesName = nullptr;  ///< owned
@@ -526,6 +528,10 @@ public:
     /// Slot 15: every voice for a listener matrix that takes world space
     /// into listener space.
     void UpdateSound(const YMatrix34& listener);
+    /// The collision sound of an impact (partner and own measures after the
+    /// damage weighting): a variant by weight and repeat delay, its volume
+    /// from the impact, a random spread of volume and pitch.
+    void PlayImpactSound(float partner, float own);
     /// The engine's four sound values (volume and pitch at ENGINE_MIN_RPH
     /// and ENGINE_MAX_RPH) of the gear engaged.
     const float* EngineSoundGroup() const;

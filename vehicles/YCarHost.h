@@ -92,6 +92,14 @@ public:
     virtual void DamageObject(int32_t attacker, YGameEntity& entity, float amount) = 0;
     /// Evaluates the finish conditions of the race.
     virtual void CheckRaceEnd() {}
+    /// The race's reward for damage the car dealt on its own (the electric
+    /// beam): points, the kill counted by the target's kind, ammunition
+    /// and the race's end. False when no race took it: the car then counts
+    /// a wrecked car itself.
+    virtual bool RewardHit(YCar&, YGameEntity&, float, bool) { return false; }
+    /// The wreck's ammunition to the car that rammed it (without a race:
+    /// nothing).
+    virtual void TakeWreckAmmo(YCar&, const YCar&) {}
     /// The race rules' time limit, from the car's Step.
     virtual void ApplyTimeLimit(YCar&) {}
     /// The race rules of one step, from the car's Update: the contact rules

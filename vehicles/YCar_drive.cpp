@@ -1028,8 +1028,11 @@ void YCar::Ram(YCar& B, const YCarRules& rules)
         if (attacker.driver.controlMode == kComputerDriver)
             amount *= attacker.catchUp * 0.935f + 0.065f;
         const float before = victim.damage.damage;
-        if (victim.AddDamage(amount))
+        if (victim.AddDamage(amount)) {
             ++attacker.carsDestroyed;
+            if (carHost)
+                carHost->TakeWreckAmmo(attacker, victim);
+        }
         victim.ApplyDamageToNode();
         attacker.damageDealt += victim.damage.damage - before;
         attacker.lastDamageDealtTime = app ? app->GameTime() : 0.0f;
@@ -1096,6 +1099,7 @@ int32_t YCar::ImpactResponse(float partner, float own)
         AddDamage(d2);
         result = 1;
     }
+    PlayImpactSound(partner, own);
     return result;
 }
 

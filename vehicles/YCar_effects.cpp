@@ -135,10 +135,12 @@ void YCar::UpdateEffects()
                 const float before = ge->damage.damage;
                 const bool destroyed =
                     ge->AddDamage(game[kGpElectricDamageAmount] * rules.scaleElectricDamage * 0.003f);
-                if (destroyed)
-                    ++carsDestroyed;
-                damageDealt += ge->damage.damage - before;
+                const float dealt = ge->damage.damage - before;
+                damageDealt += dealt;
                 lastDamageDealtTime = now;
+                if (!(carHost && carHost->RewardHit(*this, *ge, dealt, destroyed)) && destroyed &&
+                    ge->IsKindOf(kTypeId))
+                    ++carsDestroyed;
                 if (ge->IsKindOf(kTypeId))
                     if (YCarEvents* e = carHost ? carHost->CarEvents() : nullptr)
                         e->OnCarDamaged(static_cast<YCar*>(ge)->raceIndex, raceIndex, ge->damage.damage - before);

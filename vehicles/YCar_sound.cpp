@@ -13,6 +13,7 @@
 #include "core/YMath.h"
 #include "fx/YGameParams.h"
 #include "fx/YTerrainMaterials.h"
+#include "platform/PlatRand.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YCarParamIds.h"
 #include "vehicles/YPhysicsHost.h"
@@ -445,4 +446,51 @@ void YCar::UpdateSound(const YMatrix34& listener)
     } else if (gun != kNoVoice && clock - lastGunSoundTime >= p[carp::kSoundFireTimeEnd]) {
         sound->StopVoice(&gun);
     }
+}
+
+void YCar::PlayImpactSound(float partner, float own)
+{
+    YSound* sound = app ? app->Sound() : nullptr;
+    if (!sound || collisionSoundCount <= 0)
+        return;
+    const YGameParams& g = Game();
+    const float* P = carParams.data();
+    float vol =
+        (g[kGpSoundCollisionBias] + g[kGpSoundCollisionScaleObject] * partner +
+         g[kGpSoundCollisionScaleTerrain] * own * 50.0f + g[kGpSoundCollisionScaleDisp] * contact.pushDepth * 2.0f) *
+        P[carp::kSoundCollisionVolume];
+    // A variant by its weight, taken when its repeat delay has passed; the
+    // last one taken of four tries wins.
+    const float clock = app->AppClock();
+    const int32_t n = std::min(collisionSoundCount, kCollisionSounds);
+    int32_t chosen = -1;
+    for (int t = 0; t < 4; ++t) {
+        const int32_t x = plat::Rand() & 0x1FFF;
+        for (int32_t i = 0; i < n; ++i)
+            if (collisionSounds[i].cumulativeWeight > x) {
+                if (clock - collisionSounds[i].lastPlayTime > g[kGpSoundRepeatDelay])
+                    chosen = i;
+                break;
+            }
+    }
+    for (int32_t i = n - 1; chosen < 0 && i >= 0; --i)
+        if (collisionSounds[i].soundId != -1 && collisionSounds[i].lastPlayTime < clock)
+            chosen = i;
+    if (chosen < 0)
+        return;
+    YCarCollisionSound& v = collisionSounds[chosen];
+    auto spread = [this](float r) {
+        return 1.0f - r + r * static_cast<float>((NextSeed() >> 18) & 1023) * 2.0f / 1023.0f;
+    };
+    vol *= v.volume * spread(P[carp::kSoundCollisionVolumeRand]);
+    vol = std::min(vol, 1.0f) * app->SoundFade();
+    if (v.soundId == -1 || !(vol > 0.1f))
+        return;
+    if (collisionVoice != kNoVoice && sound->IsVoicePlaying(collisionVoice) &&
+        sound->GetVoiceVolume(collisionVoice) < vol)
+        sound->SetVoiceVolumeByHandle(collisionVoice, vol);
+    sound->Play3DSound(&collisionVoice, v.soundId, state.pos[0], state.pos[1], state.pos[2], vol, 0, 1, 0, 0);
+    v.lastPlayTime = clock;
+    if (YSoundVoice* voice = sound->FindVoice(collisionVoice))
+        voice->SetPitch(spread(P[carp::kSoundCollisionFreqRand]));
 }

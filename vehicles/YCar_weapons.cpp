@@ -124,7 +124,7 @@ void YCar::ChangeWeapon(uint8_t* previous, uint8_t* next)
     int32_t w = order[from];
     for (int i = 0; i < 5 && w != from; ++i, w = order[w]) {
         const int32_t k = kWeaponAmmo[w];
-        if (ammo[k].count != 0 && AmmoLimit(k) != 0.0f) {
+        if (ammo[k].count > 0 && AmmoLimit(k) != 0.0f) {
             currentWeapon = w;
             ShowWeaponName();
             return;
@@ -159,7 +159,7 @@ int32_t YCar::CanFire(int32_t weapon)
     const int32_t k = kWeaponAmmo[weapon];
     if (AmmoLimit(k) == 0.0f)
         return refuse("You do not have weapons in that mission");
-    if (ammo[k].count == 0)
+    if (ammo[k].count <= 0)
         return refuse("You do not have ammo - try to pick ammo items");
     if ((weaponHost->GameTime() - ammo[k].lastShot) * carParams[kCpsIds[k]] < 1.0f)
         return refuse(nullptr);
@@ -234,10 +234,14 @@ void YCar::RequestTurbo(const uint8_t* turbo)
 YProjectile* YCar::LaunchFromPoint(int32_t weapon, const float mount[3])
 {
     YWeaponHost& h = *weaponHost;
+    const int32_t k = kWeaponAmmo[weapon];
+    // Each mount spends one unit: with an odd count the last shot fires
+    // from one mount only, and the count never goes below 0.
+    if (ammo[k].count <= 0)
+        return nullptr;
     const float* g = h.GameValues();
     const YWeaponMission& m = h.Mission();
     const float* R = state.rot;
-    const int32_t k = kWeaponAmmo[weapon];
     float P[3];
     for (int r = 0; r < 3; ++r)
         P[r] = state.pos[r] + R[3 * r] * mount[0] + R[3 * r + 1] * mount[1] + R[3 * r + 2] * mount[2];
@@ -451,7 +455,8 @@ void YCar::FireElectric()
     stabilizer.beamTimeLeft = weaponHost->GameValues()[kGpElectricTime];
     if (stabilizer.beamNode)
         stabilizer.beamNode->ShowSubtree(true);
-    --ammo[kAmmoElectric].count;
+    if (ammo[kAmmoElectric].count > 0)
+        --ammo[kAmmoElectric].count;
 }
 
 void YCar::AddPendingShot(int32_t weapon, YProjectile* shot, YEntity* target)

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/YMusicStream.h"
+#include "core/YTrackReader.h"
 #include "tests/audio/MusicTestKit.h"
+#include "ui2d/YCanvas.h"
 
 using musickit::Frames;
 using musickit::kEndCode;
@@ -60,6 +62,46 @@ struct Gate {
         }
         cv.notify_all();
     }
+};
+
+/// A reader that holds the worker's reads on the gate (those of the thread
+/// that made it go straight on), then reads through the canvas's reader.
+struct HeldReader : YTrackReader {
+    HeldReader(std::unique_ptr<YTrackReader> inner, std::shared_ptr<Gate> gate)
+        : inner(std::move(inner)), gate(std::move(gate))
+    {}
+    uint32_t Size() const override { return inner->Size(); }
+    int32_t Read(void* dest, uint32_t offset, int32_t count) override
+    {
+        if (std::this_thread::get_id() != maker)
+            gate->Hook();
+        return inner->Read(dest, offset, count);
+    }
+    std::unique_ptr<YTrackReader> inner;
+    std::shared_ptr<Gate> gate;
+    std::thread::id maker = std::this_thread::get_id();
+};
+
+/// A host of its own whose canvas can go before the worker ends: its
+/// track readers hold reads on the gate.
+struct HeldBanksHost : YSoundHost {
+    explicit HeldBanksHost(SoundApp& app) : app(app) {}
+    plat::WindowHandle SoundWindow() override { return nullptr; }
+    float AppClock() override { return 0.0f; }
+    YEventQueue* Events() override { return &app.events; }
+    const YDataFiles* DataFiles() override { return &app.dataFiles; }
+    YSoundBanks* SoundBanks() override { return &banks; }
+
+    struct Banks : YCanvas {
+        std::unique_ptr<YTrackReader> OpenTrackReader(int32_t n) override
+        {
+            std::unique_ptr<YTrackReader> inner = YCanvas::OpenTrackReader(n);
+            return inner ? std::make_unique<HeldReader>(std::move(inner), gate) : nullptr;
+        }
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    };
+    SoundApp& app;
+    Banks banks;
 };
 
 class MusicThreadTest : public MusicTest {
@@ -225,6 +267,50 @@ TEST_F(MusicThreadTest, WorkerThatOutlivesTheStreamerTouchesNothingFreed)
     ASSERT_TRUE(alive);
     alive->Release();
     alive.reset();
+    for (int i = 0; i < 20000 && !watch.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(watch.expired());
+    YEvent e;
+    EXPECT_FALSE(app->events.TakeById(e, kEndCode));
+}
+
+// The worker is stuck inside a bank read while the streamer stops, is
+// destroyed, and the banks and the sound device go too: when the read
+// returns, the worker reads on through the track's own reader, touches
+// neither the banks nor its owner nor the device, and frees what it held.
+TEST_F(MusicThreadTest, WorkerStuckInABankReadTouchesNothingFreed)
+{
+    OpenBank(200, {Frames(70)});
+    ASSERT_EQ(Start(0), 1);
+    Snd().SetGroupVolume(3, 1.0f);
+    auto host = std::make_unique<HeldBanksHost>(*app);
+    ASSERT_EQ(host->banks.OpenMusicBank(musicPath.c_str()), 1);
+    std::weak_ptr<Gate> watch = host->banks.gate;
+    auto music = std::make_unique<YMusicStream>(host.get());
+    music->SetSound(&Snd());
+    std::shared_ptr<Gate> gate = host->banks.gate;
+    gate->hold = true;
+    ASSERT_EQ(music->Start(1, 44100, 1), 1);
+    ASSERT_EQ(music->OpenTrack(200, 0, 1), 1);
+    // Play on until the worker's refill needs more of the track.
+    bool held = false;
+    for (int i = 0; i < 2000 && !held; ++i) {
+        Render(musickit::kSegmentFrames / 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard<std::mutex> lock(gate->m);
+        held = gate->holding;
+    }
+    ASSERT_TRUE(held);
+
+    music->SetStopWaitMs(50);
+    music->Stop();
+    ASSERT_TRUE(music->IsAbandoned());
+    music.reset();
+    host.reset();
+    Snd().StopAll();
+    // Let the read return onto whatever went.
+    gate->Release();
+    gate.reset();
     for (int i = 0; i < 20000 && !watch.expired(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(watch.expired());

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/YConfig.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ TEST(YConfigBinary, NestedSectionsKeepTheirTwinAtEveryDepth)
 TEST(YConfigBinary, DemoDataStartsFromItsSnapshot)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    ASSERT_TRUE(CopyDemoConfig(d.Path()));
     ASSERT_TRUE(d.Exists("config.yb"));
     const char* shipped[] = {"path.yi", "level.yi", "car.yi", "mission.yi", "menu.yi", "rend.yi"};
     std::vector<std::string> before;
@@ -276,7 +276,7 @@ TEST(YConfigBinary, DemoDataStartsFromItsSnapshot)
 
     // Writing the demo data again keeps the user's snapshot.
     const std::string snapshot = d.Read("config.yb");
-    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    ASSERT_TRUE(RunDemoDataWriter(d.Path()));
     EXPECT_EQ(d.Read("config.yb"), snapshot);
     YConfig c;
     ASSERT_EQ(c.LoadForStartup(dir.c_str(), &message), 1);

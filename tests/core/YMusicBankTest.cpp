@@ -1,11 +1,15 @@
 #include "core/YMusicBank.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/YStr.h"
+#include "core/YTrackReader.h"
 #include "tests/support/BankFixtures.h"
 #include "tests/support/BankInTempDir.h"
 #include "tests/support/TempDir.h"
@@ -53,6 +57,52 @@ TEST(YMusicBank, RefusesCorruptBanks)
         {"truncated track data", good.substr(0, good.size() - 1)},
     };
     ExpectRefused<YMusicBank>("tiny.dmd", cases);
+}
+
+// A track reader has a file handle of its own: it reads on after the bank
+// is closed and freed and its file is gone, cut to the track.
+TEST(YMusicBank, ATrackReaderReadsOnAfterTheBankHasGone)
+{
+    std::unique_ptr<YTrackReader> reader;
+    {
+        OpenTiny t;
+        ASSERT_TRUE(t.bank.Open());
+        EXPECT_EQ(t.bank.OpenTrackReader(5), nullptr);
+        EXPECT_EQ(t.bank.OpenTrackReader(0), nullptr);
+        reader = t.bank.OpenTrackReader(3);
+        ASSERT_NE(reader, nullptr);
+    }
+    EXPECT_EQ(reader->Size(), 10u);
+    char buf[16] = {};
+    const struct {
+        uint32_t offset;
+        int32_t count;
+        int32_t got;
+        const char* bytes;
+    } cases[] = {
+        {0, 10, 10, "0123456789"}, {4, 3, 3, "456"}, {8, 3, 0, ""}, {10, 1, 0, ""}, {0, 0, 0, ""}, {0, -1, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const int32_t got = reader->Read(buf, c.offset, c.count);
+        EXPECT_EQ(got, c.got);
+        EXPECT_EQ(std::string(buf, size_t(std::max(got, 0))), c.bytes);
+    }
+    EXPECT_EQ(reader->Read(nullptr, 0, 4), 0);
+}
+
+// A bank named with backslash separators is named with '/' in its messages.
+TEST(YMusicBank, ItsMessagesNameThePathWithSlashesOnly)
+{
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("music").c_str(), 0700), 0);
+    dir.Write("music/bad.dmd", Patched32(TinyMusicBank(), 40 + 8 + 12 + 8, 5));
+    YMusicBank bank;
+    bank.fileName = StrDup((dir.Path() + "\\music\\bad.dmd").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(bank.Open());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("music/bad.dmd: track data extends past the end of the file"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\\'), std::string::npos) << log;
 }
 
 // The frames of an MPEG-1 layer III stream, walked by their headers.

@@ -3,6 +3,7 @@
 
 #include "fx/YParticleEmitter.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,43 @@ TEST(YParticleEmitter, LoadsTheWritersChunk)
     // One byte short of the set: refused.
     YParticleEmitter g(&f.scene, &f.effects);
     EXPECT_EQ(LoadChunk(g, bytes, bytes.size() - 5), 0);
+}
+
+TEST(YParticleEmitter, ParticlesOfAnyLoadedSetDie)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        int kind, id;
+        float value;
+    } cases[] = {
+        {kEmitSmoke, kPartOpacChange, 0.0f}, {kEmitSmoke, kPartOpacChange, -1.0f}, {kEmitSmoke, kPartOpacChange, nan},
+        {kEmitSmoke, kPartOpac, nan},        {kEmitSmoke, kPartTimeVar, 50.0f},    {kEmitFire, kPartOpacChange, -inf},
+        {kEmitStones, kPartTime, nan},       {kEmitStones, kPartTime, 1e30f},      {kEmitStones, kPartTime2, inf}};
+    for (const auto& c : cases) {
+        FxFixture f;
+        EmitterSource src = ChimneySmoke();
+        src.shape.kind = c.kind;
+        src.params.values[c.id] = c.value;
+        const std::vector<uint8_t> bytes = BuildEmitterChunk(src);
+        YParticleEmitter e(&f.scene, &f.effects);
+        ASSERT_EQ(LoadChunk(e, bytes, bytes.size()), 1);
+        e.shape.rate = 1000.0f;
+        e.transform.SetIdentity();
+        e.transform.m[10] = 10.0f;
+        e.previousTransform = e.transform;
+        YViewerList viewers;
+        viewers.count = 1;
+        viewers.v[0] = {{0.0f, 0.0f, 0.0f}, 1.0f};
+        f.fx.clock += 0.1f;
+        e.Update(viewers);
+        ASSERT_GT(e.ParticleCount(), 0) << c.kind << " " << c.id << " " << c.value;
+        e.shape.rate = 0.0f;
+        for (int i = 0; i < 400 && e.ParticleCount() > 0; ++i) {
+            f.fx.clock += 0.5f;
+            e.Update(viewers);
+        }
+        EXPECT_EQ(e.ParticleCount(), 0) << c.kind << " " << c.id << " " << c.value;
+    }
 }
 
 TEST(YParticleEmitter, HandWrittenTextureNameAtByte48)

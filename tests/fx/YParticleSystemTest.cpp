@@ -56,6 +56,17 @@ TEST(YParticleSystem, EmissionCapsPerUpdate)
     }
 }
 
+TEST(YParticleSystem, LiveParticlesAreBoundedPerSystem)
+{
+    // Opacity change 0 (a code-made set may have it): nothing dies by age.
+    SystemFixture f(kEmitSmoke, 1e7f);
+    const int updates = YParticleSystem::kMaxLive / YParticleSystem::kMaxPuffs + 20;
+    for (int i = 0; i < updates; ++i)
+        f.Step(0.02f);
+    EXPECT_LE(f.sys.ParticleCount(), YParticleSystem::kMaxLive);
+    EXPECT_GE(f.sys.ParticleCount(), YParticleSystem::kMaxLive - YParticleSystem::kMaxSparks);
+}
+
 TEST(YParticleSystem, DistanceFadeStopsEmissionButKeepsUpdating)
 {
     SystemFixture f(kEmitSmoke);

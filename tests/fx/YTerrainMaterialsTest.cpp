@@ -3,6 +3,7 @@
 
 #include "fx/YTerrainMaterials.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,10 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "core/YConfig.h"
+#include "fx/YGameParams.h"
 #include "scene/YPlainSceneHost.h"
 #include "tests/render/TextureTestSupport.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -334,7 +336,7 @@ TEST(TerrainMaterials, TexturesWithoutManagerOrRenderer)
 TEST(TerrainMaterials, TheDemoRoadsRollAndBrakeAudibly)
 {
     TempDir d;
-    ASSERT_TRUE(WriteDemoConfig(d.Path()));
+    ASSERT_TRUE(CopyDemoConfig(d.Path()));
     YConfig c;
     ASSERT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 0), 1);
     YTerrainMaterials t;
@@ -348,4 +350,31 @@ TEST(TerrainMaterials, TheDemoRoadsRollAndBrakeAudibly)
     }
     EXPECT_GT(t.Material(Index("Grass")).values[kTerrSoundRollingPriority],
               t.Material(Index("Asphalt")).values[kTerrSoundRollingPriority]);
+}
+
+TEST(TerrainMaterials, TheDemoSmokeOutlivesTheLargestFireballInGrey)
+{
+    TempDir d;
+    ASSERT_TRUE(CopyDemoConfig(d.Path()));
+    YConfig c;
+    ASSERT_EQ(c.LoadTextDir((d.Path() + "/").c_str(), 0), 1);
+    YTerrainMaterials t;
+    t.LoadTerrainMaterials(c);
+    YGameParams game;
+    game.Load(c);
+    // A fireball of radius r fades at 1/r a second from at most 1.0; r is
+    // at most 1.5 explosion sizes.
+    float fireball = 0.0f;
+    for (int id : {kGpGunDamageExplosionSize, kGpRocketDamageExplosionSize, kGpAutoRocketDamageExplosionSize,
+                   kGpBombDamageExplosionSize})
+        fireball = std::max(fireball, 1.5f * game[id]);
+    for (const char* name : {"Asphalt", "Metal", "Rock"}) {
+        const YParticleParams& s = Set(t, name, kSetSmoke);
+        const float life = (s[kPartOpac] - 0.05f) / s[kPartOpacChange];
+        EXPECT_GT(life, fireball) << name;
+        for (int k : {kPartColorAR, kPartColorBR}) {
+            EXPECT_GT(s[k], 0.2f) << name << " " << k;
+            EXPECT_LT(s[k], 0.8f) << name << " " << k;
+        }
+    }
 }

@@ -4,29 +4,69 @@
 #include "menus/YCarViewWidget.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/YDirScanner.h"
 #include "core/YEventQueue.h"
+#include "core/YPathVars.h"
+#include "fx/YFxClasses.h"
+#include "race/YRaceClasses.h"
+#include "render/YTextureHost.h"
+#include "render/YTextureManager.h"
 #include "scene/YObject.h"
+#include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
+#include "scene/YSceneWorld.h"
 #include "scene/YView.h"
-#include "tests/support/AppFixture.h"
 #include "tests/support/DemoDataCopy.h"
+#include "tests/support/PlainMenuHost.h"
+#include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-class CarView : public AppFixture {
+// The models' textures: the texture manager reads the root object's store
+// and draws through no renderer.
+class PlainTextureHost : public YTextureHost {
+public:
+    explicit PlainTextureHost(PlainMenuHost& host) : host(host), scanner(&vars) {}
+    YConfig* Config() override { return host.Config(); }
+    YRend* Renderer() override { return nullptr; }
+    float AppClock() override { return host.AppClock(); }
+    int DetailLevel() override { return 1; }
+    bool IsRaceRunning() override { return false; }
+    float MaxTextSize() override { return 10.0f; }
+    bool HasCurrentScreen() override { return false; }
+    std::string ExpandPath(const char* path) override { return vars.Expand(path); }
+    YDirScanner* DirScanner() override { return &scanner; }
+
+    PlainMenuHost& host;
+    YPathVars vars;
+    YDirScanner scanner;
+};
+
+class CarView : public RootFixture<PlainMenuSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
         // The texture database the models' scan opens (and creates) is the
         // test's, not one in the working directory.
         yc->config.SetString("text", "ytx", d.File("text/db.ytx").c_str());
+        // The level, its object classes and the textures as the
+        // application has them.
+        world = std::make_unique<YSceneWorld>(sceneHost);
+        RegisterFxClasses(world->objectClasses, nullptr);
+        RegisterRaceClasses(world->objectClasses, &app->session.items, &app->session.raceWorld.triggers);
+        texHost = std::make_unique<PlainTextureHost>(app->host);
+        textures = std::make_unique<YTextureManager>(texHost.get());
+        app->host.level = &world->level;
+        app->host.textures = textures.get();
         view = new YView(nullptr);
-        widget = new YCarViewWidget(app, view);
+        widget = new YCarViewWidget(&app->host, view);
         const YRect r{100, 100, 500, 400};
         widget->SetRect(&r);
     }
@@ -34,7 +74,10 @@ protected:
     {
         delete widget;
         delete view;
-        AppFixture::TearDown();
+        world.reset();
+        textures.reset();
+        texHost.reset();
+        RootFixture::TearDown();
     }
     YEvent Event(uint32_t id, uint32_t w = 0, uint32_t l = 0)
     {
@@ -46,6 +89,10 @@ protected:
     }
 
     TempDir d;  ///< the test's data folder
+    YPlainSceneHost sceneHost;
+    std::unique_ptr<YSceneWorld> world;
+    std::unique_ptr<PlainTextureHost> texHost;
+    std::unique_ptr<YTextureManager> textures;
     YView* view = nullptr;
     YCarViewWidget* widget = nullptr;
 };
@@ -85,27 +132,27 @@ TEST_F(CarView, DraggingOrbitsWithinThePitchLimitsAndZoomsWithinTheDistances)
 TEST_F(CarView, TheIdleTurnStartsASecondAfterTheDragFromTheReleaseYaw)
 {
     YCarViewWidget& w = *widget;
-    app->clock = 10.0f;
+    app->host.clock = 10.0f;
     w.SetDragFlag(0, 1);
     w.SetDragFlag(0, 1);
     w.yaw = 0.5f;
     w.SetDragFlag(0, 0);  // released at 10 s with yaw 0.5
     EXPECT_EQ(w.releaseTime, 10.0f);
-    app->clock = 10.8f;
+    app->host.clock = 10.8f;
     w.Update(0.02f);
     EXPECT_EQ(w.yaw, 0.5f);  // still for a second
-    app->clock = 13.0f;
+    app->host.clock = 13.0f;
     w.Update(0.02f);
     EXPECT_NEAR(w.yaw, 0.5f + 0.3f * 2.0f, 1e-5);
     // A new drag stops the turn at once; StartTurn(0) freezes it.
     w.SetDragFlag(0, 1);
-    app->clock = 14.0f;
+    app->host.clock = 14.0f;
     w.Update(0.02f);
     EXPECT_NEAR(w.yaw, 1.1f, 1e-5);
     w.SetDragFlag(0, 0);
     w.StartTurn(0);
     w.pitch = 0.3f;
-    app->clock = 20.0f;
+    app->host.clock = 20.0f;
     w.Update(0.02f);
     EXPECT_NEAR(w.yaw, 1.1f, 1e-5);
     EXPECT_EQ(w.pitch, 0.3f);
@@ -162,8 +209,8 @@ TEST_F(CarView, FlyToEasesEachValueAtMostByItsRate)
 TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
 {
     ASSERT_TRUE(CopyDemoData(d.Path()));
-    app->scene.level.Init();
-    app->scene.level.ScanDirectory(d.File("obj").c_str());
+    world->level.Init();
+    world->level.ScanDirectory(d.File("obj").c_str());
     widget->SetModel(nullptr);
     EXPECT_EQ(widget->modelNode, nullptr);
     widget->SetModel("democar");
@@ -178,8 +225,8 @@ TEST_F(CarView, SetModelLoadsTheDemoCarAndAMissingNameLeavesNone)
 TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
 {
     ASSERT_TRUE(CopyDemoData(d.Path()));
-    app->scene.level.Init();
-    app->scene.level.ScanDirectory(d.File("obj").c_str());
+    world->level.Init();
+    world->level.ScanDirectory(d.File("obj").c_str());
     widget->SetCar("democar", "red", -1.0f);
     ASSERT_NE(widget->nodeA, nullptr);
     ASSERT_NE(widget->nodeB, nullptr);
@@ -206,7 +253,7 @@ TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
 
 TEST_F(CarView, WithoutAViewNothingIsDrawn)
 {
-    YCarViewWidget blind(app, nullptr);
+    YCarViewWidget blind(&app->host, nullptr);
     EXPECT_EQ(blind.Draw(), 0);
 }
 

@@ -380,6 +380,39 @@ TEST_F(CarDriveTest, RammingDamagesTheCarThatWasRammed)
     }
 }
 
+TEST_F(CarDriveTest, RammingAWreckHandsItsAmmunitionToTheRammer)
+{
+    // The race's rules take the ammunition over; the sandbox records who.
+    struct Wrecks : YCarSandbox {
+        void TakeWreckAmmo(YCar& car, const YCar& wreck) override
+        {
+            rammer = &car;
+            taken = &wreck;
+            ++calls;
+        }
+        const YCar* rammer = nullptr;
+        const YCar* taken = nullptr;
+        int calls = 0;
+    } s;
+    const YCarParams block = Block();
+    ASSERT_TRUE(s.Load(data.Path(), "flat")) << s.Error();
+    s.rules.carDemolitionAmount = 1.0f;
+    YCar* a = s.AddCar("democar", 0.3f, -60.2f, 0.0f, 0.0f, &block, nullptr);
+    YCar* b = s.AddCar("democar", 0.3f, -50.2f, 0.0f, 0.0f, &block, nullptr);
+    ASSERT_NE(b, nullptr) << s.Error();
+    for (int i = 0; i < 200; ++i)
+        s.Step();
+    b->damage.damage = 0.9999f;
+    a->state.vel[1] = 15.0f;
+    for (int i = 0; i < 300 && s.calls == 0; ++i)
+        s.Step();
+    EXPECT_EQ(b->damage.damage, 1.0f);
+    EXPECT_EQ(a->carsDestroyed, 1);
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_EQ(s.rammer, a);
+    EXPECT_EQ(s.taken, b);
+}
+
 TEST_F(CarDriveTest, MovesACrateAfterSevenSecondsOfRacing)
 {
     const YCarParams block = Block();

@@ -6,6 +6,8 @@
 
 #include "fx/YGameParams.h"
 #include "fx/YParticleEmitter.h"
+#include "race/YMissionDesc.h"
+#include "race/YMissionParams.h"
 #include "tests/race/WeaponKit.h"
 #include "vehicles/YCarParamIds.h"
 
@@ -105,6 +107,76 @@ TEST_F(CarArena, EveryShotRestartsEveryReload)
     EXPECT_EQ(car->CanFire(kWeaponRocket), 0);
     arena.sandbox.sandbox.physics.gameTime = shot + 0.34f;
     EXPECT_EQ(car->CanFire(kWeaponRocket), 1);
+}
+
+TEST_F(CarArena, OddAmmunitionFiresWhatIsLeftAndNeverGoesBelowZero)
+{
+    // Guns and rockets fire from two mounts, one unit each: 3 units are
+    // one full shot, then one mount, then nothing.
+    for (int32_t weapon : {kWeaponGun, kWeaponRocket}) {
+        car->SetupWeapons();
+        for (YCarAmmo& a : car->ammo)
+            a.count = 0;
+        const int32_t k = kWeaponAmmo[weapon];
+        car->ammo[k].count = 3;
+        car->currentWeapon = weapon;
+        const struct {
+            bool first, second;
+            int32_t left;
+        } rows[] = {{true, true, 1}, {true, false, 0}, {false, false, 0}};
+        for (const auto& r : rows) {
+            YProjectile* out[2];
+            car->LaunchWeapon(weapon, out);
+            EXPECT_EQ(out[0] != nullptr, r.first) << weapon;
+            EXPECT_EQ(out[1] != nullptr, r.second) << weapon;
+            EXPECT_EQ(car->ammo[k].count, r.left) << weapon;
+        }
+        // Held fire stops at 0 and is refused from there on.
+        car->ammo[k].count = 3;
+        car->currentWeapon = weapon;
+        const uint8_t fire = 1;
+        for (int i = 0; i < 6; ++i) {
+            arena.sandbox.sandbox.physics.gameTime += 10.0f;
+            car->FireCurrentWeapon(&fire);
+            EXPECT_GE(car->ammo[k].count, 0) << weapon;
+        }
+        EXPECT_EQ(car->ammo[k].count, 0) << weapon;
+        EXPECT_EQ(car->CanFire(weapon), 0) << weapon;
+    }
+}
+
+TEST_F(CarArena, TheMissionsWeaponScalesAndItsDefenceTypesRowsAreRead)
+{
+    YMissionDesc desc(nullptr, "scales");
+    YParamDesc::SetDefaults(desc.values, YMissionDesc::kValueCount, kMissionParams, kMissionParamRows);
+    auto set = [&](const char* key, float v) {
+        for (const YParamDesc& d : kMissionParams)
+            if (d.id >= 0 && std::string(d.key) == key)
+                desc.values[d.id] = v;
+    };
+    set("SCALE_ROCKET_DAMAGE_AMOUNT", 2.0f);
+    set("SCALE_BOMB_TIME", 3.0f);
+    set("SCALE_GUN_FORCE_AMOUNT", 0.5f);
+    set("SCALE_AUTO_ROCKET_VAR", 4.0f);
+    set("LAUNCH_GUN_TYPE", 2.0f);
+    set("LAUNCH_ROCKET_TYPE", 9.0f);  // beyond the rows: the last
+    set("ENERGY_STATION_TYPE", 1.0f);
+    float* g = arena.Game();
+    g[kGpCScaleLaunchGunDist] = 5.0f;
+    g[kGpCScaleLaunchGunDamageAmount] = 6.0f;
+    g[kGpCScaleLaunchRocketVar] = 7.0f;
+    g[kGpBScaleEnergyStationForceAmount] = 8.0f;
+    arena.weapons.ReadMission(desc);
+    const YWeaponMission& m = arena.weapons.mission;
+    EXPECT_EQ(m.scaleDamage[kWeaponRocket], 2.0f);
+    EXPECT_EQ(m.scaleTime[kWeaponBomb], 3.0f);
+    EXPECT_EQ(m.scaleForce[kWeaponGun], 0.5f);
+    EXPECT_EQ(m.scaleVar[kAmmoAutoRocket], 4.0f);
+    EXPECT_EQ(m.scaleDamage[kWeaponGun], 1.0f);
+    EXPECT_EQ(m.gunDist, 5.0f);
+    EXPECT_EQ(m.scaleDamage[kWeaponLaunchGun], 6.0f);
+    EXPECT_EQ(m.rocketVar, 7.0f);
+    EXPECT_EQ(m.stationForce, 8.0f);
 }
 
 TEST(CarWeaponHints, UpsideDownComesFirstAndTargetsAreNeeded)

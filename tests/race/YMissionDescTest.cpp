@@ -89,3 +89,22 @@ TEST(MatchLevelList, ItemsAndPairs)
 }
 
 }  // namespace
+
+TEST_F(RaceLevelTest, TheArenaMissionKeepsTheValuesItsWriterGaveIt)
+{
+    YMissionDesc arena(nullptr, "arena1");
+    ASSERT_EQ(arena.ReadFrom(config, config.OpenSection2("mission", "arena1", 0)), 1);
+    auto value = [&](const char* key) {
+        for (const YParamDesc& d : kMissionParams)
+            if (d.id >= 0 && std::string(d.key) == key)
+                return arena.Value(d.id);
+        return -999.0f;
+    };
+    const struct {
+        const char* key;
+        float v;
+    } rows[] = {{"LAUNCHERS_RESPAWN_TIME", 10}, {"LAUNCHERS_MODE", 1}, {"ENERGY_STATION", 1}, {"CAR_ROCKET_START", 20},
+                {"CAR_ELECTRIC_START", 5},      {"NUM_AI_PLAYERS", 3}, {"GAME_MODE", 5}};
+    for (const auto& r : rows)
+        EXPECT_FLOAT_EQ(value(r.key), r.v) << r.key;
+}

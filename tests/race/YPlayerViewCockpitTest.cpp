@@ -1,17 +1,21 @@
 // The player view's free camera (keys and pointer moves), its cockpit and
 // inside view, and the field of view it gives wide viewports.
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
 #include "race/YCameraParamSet.h"
 #include "race/YPlayerView.h"
 #include "scene/YNodePool.h"
+#include "scene/YNodeRegistry.h"
+#include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/PlainRaceServices.h"
+#include "tests/support/RootFixture.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
 
@@ -19,15 +23,16 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-class PlayerViewCockpit : public AppFixture {
+class PlayerViewCockpit : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
+        physics = std::make_unique<PlainPhysicsHost>(*app);
         app->session.raceWorld.Set(1.0f);
-        camView = new YView(app);
+        camView = new YView(nullptr);
         camView->SetViewport(0, 0, 800, 600);
-        car = new YCar(app);
+        car = new YCar(physics.get());
         car->SetController(1, 0, 0);
         pv = new YPlayerView(app->session, 0);
         pv->cameras = &sets;
@@ -39,7 +44,8 @@ protected:
         delete pv;
         delete car;
         delete camView;
-        AppFixture::TearDown();
+        physics.reset();
+        RootFixture::TearDown();
     }
     // The free camera at (0, 0, 5) looking along +y, level.
     void PlaceFreeCamera()
@@ -51,17 +57,18 @@ protected:
         m.m[11] = 5.0f;
         pv->SetPoseMatrix(m);
     }
-    void Hold(uint32_t code, bool down) { app->control.keys.keys[code] = down ? 0x80 : 0; }
+    void Hold(uint32_t code, bool down) { app->host.keys.keys[code] = down ? 0x80 : 0; }
     int TakeAll(uint32_t id)
     {
         int n = 0;
         YEvent e;
-        while (app->events.TakeById(e, id))
+        while (app->host.events.TakeById(e, id))
             ++n;
         return n;
     }
 
     YCameraParamSets sets;
+    std::unique_ptr<PlainPhysicsHost> physics;
     YView* camView = nullptr;
     YCar* car = nullptr;
     YPlayerView* pv = nullptr;
@@ -118,9 +125,9 @@ TEST_F(PlayerViewCockpit, QueuedPointerMovesTurnTheFreeCameraOnceByTheirSum)
     pv->camera = 1;
     PlaceFreeCamera();
     TakeAll(kEventPlaneChanged);
-    app->events.Post(kEventPointerMove, 30, 0);
-    app->events.Post(kEventPointerMove, static_cast<uint32_t>(-10), 0);
-    app->events.Post(kEventPointerMove, 30, 0);
+    app->host.events.Post(kEventPointerMove, 30, 0);
+    app->host.events.Post(kEventPointerMove, static_cast<uint32_t>(-10), 0);
+    app->host.events.Post(kEventPointerMove, 30, 0);
     pv->FreeCamera();
     EXPECT_EQ(TakeAll(kEventPointerMove), 0) << "every move taken";
     EXPECT_EQ(TakeAll(kEventPlaneChanged), 1);
@@ -136,7 +143,7 @@ TEST_F(PlayerViewCockpit, ChaseCamerasAreNotFlownAndLeaveThePointerMovesQueued)
     pv->camera = 10;
     PlaceFreeCamera();
     Hold(0x48, true);
-    app->events.Post(kEventPointerMove, 5, 5);
+    app->host.events.Post(kEventPointerMove, 5, 5);
     pv->FreeCamera();
     Hold(0x48, false);
     EXPECT_FLOAT_EQ(pv->cameraMatrix.m[10], 0.0f);
@@ -148,7 +155,7 @@ TEST_F(PlayerViewCockpit, ChaseCamerasAreNotFlownAndLeaveThePointerMovesQueued)
 // index clamped to its views).
 TEST_F(PlayerViewCockpit, TheRaceWorldsStepFliesTheCurrentViewsCameraOnly)
 {
-    YView first(app), second(app);
+    YView first(nullptr), second(nullptr);
     auto* a = new YPlayerView(app->session, 0);
     auto* b = new YPlayerView(app->session, 0);
     a->SetView(&first);
@@ -181,7 +188,10 @@ TEST_F(PlayerViewCockpit, TheRaceWorldsStepFliesTheCurrentViewsCameraOnly)
 // CAR_VISIBLE there and shows in the other views.
 TEST_F(PlayerViewCockpit, TheCockpitShowsOnTheInsideCameraInItsOwnViewOnly)
 {
-    YNodePool& pool = app->scene.nodePool;
+    YPlainSceneHost scene;
+    YNodeRegistry registry;
+    YNodePool pool(&scene, &registry);
+    scene.Attach(pool);
     YSceneNode* root = pool.Alloc(false);
     YSceneNode* wheel = pool.Alloc(false);
     YSceneNode* hand = pool.Alloc(false);

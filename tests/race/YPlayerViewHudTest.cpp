@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "platform/PlatTime.h"
@@ -21,8 +20,12 @@
 #include "race/YWeaponWorld.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/PlainRaceServices.h"
 #include "tests/support/RecordingCanvasRend.h"
+#include "tests/support/RootFixture.h"
+#include "tests/support/TempDir.h"
+#include "tools/mkdata/banks/BankWriter.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCaptionLabel.h"
 #include "ui2d/YGradientBox.h"
@@ -37,12 +40,13 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-class HudRace : public AppFixture {
+class HudRace : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
         plat::SetFakeClock(true, 100000);
+        physics = std::make_unique<PlainPhysicsHost>(*app);
         race = new YRaceState(app->session);
         std::fill(std::begin(app->session.currentMission.values), std::end(app->session.currentMission.values), 0.0f);
         Mission(rulesmis::kGameMode, 1);
@@ -50,7 +54,7 @@ protected:
         app->session.roster.opponentCount = 1;
         car = AddCar(0, 0, 0);
         AddCar(500, 0, 0);
-        camView = new YView(app);
+        camView = new YView(nullptr);
     }
     void TearDown() override
     {
@@ -66,14 +70,16 @@ protected:
         sceneNodes.clear();
         delete race;
         race = nullptr;
-        AppFixture::TearDown();
+        app->session.raceWorld.Clear();
+        physics.reset();
+        RootFixture::TearDown();
         plat::SetFakeClock(false);
     }
 
     void Mission(int32_t id, float v) { app->session.currentMission.values[id] = v; }
     YCar* AddCar(float x, float y, float z)
     {
-        auto* c = new YCar(app);
+        auto* c = new YCar(physics.get());
         c->id = static_cast<uint32_t>(app->session.raceWorld.cars.size() + 1);
         c->raceIndex = static_cast<int32_t>(app->session.raceWorld.cars.size());
         c->driver.controlMode = 1;
@@ -131,6 +137,7 @@ protected:
         return s->current.alpha;
     }
 
+    std::unique_ptr<PlainPhysicsHost> physics;
     YRaceState* race = nullptr;
     YCar* car = nullptr;
     YView* camView = nullptr;
@@ -234,6 +241,25 @@ TEST_F(HudRace, PickCountersShowTakenLeftAndTotal)
     EXPECT_EQ(Text(v.hud.slot[0]), "2");
     EXPECT_EQ(Text(v.hud.slot[1]), "3");
     EXPECT_EQ(Text(v.hud.slot[2]), "of 6");
+}
+
+// The counters' small white texts are drawn over the font's dark shadow
+// when the bank gives the font one, and without a shadow when it does not.
+TEST_F(HudRace, CounterTextsTakeTheFontsDarkShadow)
+{
+    EXPECT_EQ(View().hud.place->shadowFont, -1);
+    TempDir dir;
+    ASSERT_TRUE(WriteMenuBank(dir.Path()));
+    ASSERT_EQ(app->host.canvas.OpenGraphicsBank(3100, dir.File("sv_menu.bmb").c_str(), 0), 1);
+    YPlayerView& v = View();
+    for (const YTextLabel* l : {v.hud.place, v.hud.placeTotal}) {
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->font, 320);
+        EXPECT_EQ(l->shadowFont, 323);
+        EXPECT_GT(l->shadowOffset.x, 0);
+        EXPECT_GT(l->shadowOffset.y, 0);
+    }
+    app->host.canvas.CloseBanks();
 }
 
 TEST_F(HudRace, CombatCountersCountCarsInTheRaceAndStandingLaunchers)
@@ -422,7 +448,7 @@ TEST_F(HudRace, ArenaMarkersFollowTheFirstThreeOpponents)
     for (int i = 0; i < YHudWidgets::kMarkers; ++i)
         ASSERT_NE(v.hud.markers[i].group, nullptr) << i;
     EXPECT_EQ(v.hud.distance, nullptr) << "no target distance in the arena";
-    app->gameTime = 0.0f;
+    app->host.gameTime = 0.0f;
     v.UpdateHud(0.0f);
     struct Want {
         float d, theta, alpha, arrowScale;
@@ -455,7 +481,7 @@ TEST_F(HudRace, AFlickerRequestDimsTheDisplayForOneFrame)
     EXPECT_NEAR(YPlayerView::FlickerAlpha(flat, 0.25f), 0.6f, 1e-5f);
     EXPECT_NEAR(YPlayerView::FlickerAlpha(flat, 0.75f), 0.0f, 1e-5f);
     for (int frame = 0; frame < 20; ++frame) {
-        app->clock = 0.37f * frame;
+        app->host.clock = 0.37f * frame;
         v.hudFlicker = 1.0f;
         v.UpdateHud(0.0f);
         const float a = v.hud.root->GetKeyframe(0)->alpha;
@@ -485,7 +511,7 @@ TEST_F(HudRace, ARestoredDefenceIsOnEveryViewsInfoLineAndAHintOnTheCarsTutor)
     v.CreateTutorPanel();
     app->session.raceWorld.views.push_back(&v);
     {
-        YWeaponWorld weapons(app->session.raceWorld, *app, app->session.gameParams, nullptr, nullptr);
+        YWeaponWorld weapons(app->session.raceWorld, *physics, app->session.gameParams, nullptr, nullptr);
         weapons.ShowInfo("Gun Turret has been restored");
         EXPECT_STREQ(v.hud.infoText->text, "Gun Turret has been restored");
         weapons.ShowTutorHint(*car, 0, "Press Fire");
@@ -505,17 +531,17 @@ TEST_F(HudRace, DrawHudHalvesTheScaleOnWideAndTallScreens)
     v.ShowPanelText("Jump 1500", 10.0f);
     v.hud.panel->Update(1.0f);
     auto drawn = [&](int w, int h) {
-        int32_t* r = app->control.displayRect;
+        int32_t* r = app->host.displayRect;
         r[0] = r[1] = 0;
         r[2] = w;
         r[3] = h;
         camView->SetViewport(0, 0, w, h);
         RecordingCanvasRend rend;
-        app->canvas.SetRenderer(&rend);
-        app->canvas.SetMode(YCanvas::kModeRenderer);
+        app->host.canvas.SetRenderer(&rend);
+        app->host.canvas.SetMode(YCanvas::kModeRenderer);
         float origin[2];
         v.DrawHud(origin);
-        app->canvas.SetRenderer(nullptr);
+        app->host.canvas.SetRenderer(nullptr);
         std::vector<float> points;
         for (const CanvasCall& c : rend.calls)
             points.insert(points.end(), c.points.begin(), c.points.end());

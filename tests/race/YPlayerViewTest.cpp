@@ -5,15 +5,17 @@
 #include "race/YPlayerView.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
 #include "race/YCameraParamSet.h"
 #include "scene/YView.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/PlainRaceServices.h"
+#include "tests/support/RootFixture.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YSpriteGroup.h"
 #include "ui2d/YTextLabel.h"
@@ -24,13 +26,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-class PlayerView : public AppFixture {
+class PlayerView : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        camView = new YView(app);
-        car = new YCar(app);
+        RootFixture::SetUp();
+        physics = std::make_unique<PlainPhysicsHost>(*app);
+        camView = new YView(nullptr);
+        car = new YCar(physics.get());
         car->SetController(1, 0, 0);
         car->state.pos[0] = car->state.pos[1] = car->state.pos[2] = 0.0f;
         pv = new YPlayerView(app->session, 0);
@@ -43,7 +46,8 @@ protected:
         delete pv;
         delete car;
         delete camView;
-        AppFixture::TearDown();
+        physics.reset();
+        RootFixture::TearDown();
     }
     // The camera at p looking along +y.
     void PlaceCamera(float x, float y, float z)
@@ -63,6 +67,7 @@ protected:
     }
 
     YCameraParamSets sets;
+    std::unique_ptr<PlainPhysicsHost> physics;
     YView* camView = nullptr;
     YCar* car = nullptr;
     YPlayerView* pv = nullptr;
@@ -384,7 +389,7 @@ TEST_F(PlayerView, DrivingIsReleasedTwoSecondsAfterTheFinish)
 {
     for (const float since : {1.9f, 2.1f}) {
         car->race.state = 3;
-        car->race.stateChangeTime = app->AppClock() - since;
+        car->race.stateChangeTime = app->host.AppClock() - since;
         car->controls.actions[YCarControls::kAccelerate] = 1;
         car->controls.axes[YCarControls::kAccelerate] = 1.0f;
         car->controls.actions[YCarControls::kFire] = 1;

@@ -155,6 +155,31 @@ TEST(Projectile, TakeOverListsAProjectileOnce)
     EXPECT_EQ(std::count(active.begin(), active.end(), first), 1);
 }
 
+TEST(Projectile, AGunShotFromAParkedCarHitsTheCarInFrontAndDamagesIt)
+{
+    Arena arena(Data(), "flat");
+    ASSERT_TRUE(arena.loaded);
+    YCar* shooter = arena.AddCar(0.0f, 0.0f);
+    YCar* target = arena.AddCar(0.0f, 15.0f);
+    ASSERT_TRUE(shooter && target);
+    for (int i = 0; i < 200; ++i)
+        arena.Step();
+    // No target chosen: the guns fire straight ahead from their mounts.
+    shooter->SetupWeapons();
+    shooter->FireWeapon(kWeaponGun);
+    for (int i = 0; i < 100 && arena.weapons.explosions < 2; ++i)
+        arena.Step();
+    ASSERT_GE(arena.weapons.explosions, 1);
+    // The shots burst on the car's body, not on the ground beyond it.
+    float d[3];
+    for (int a = 0; a < 3; ++a)
+        d[a] = arena.weapons.lastPoint[a] - target->state.pos[a];
+    EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), target->node->radius);
+    EXPECT_GT(arena.weapons.lastPoint[2], 0.1f) << "above the ground";
+    EXPECT_GT(target->damage.damage, 0.0f);
+    EXPECT_GT(shooter->damageDealt, 0.0f);
+}
+
 TEST(Projectile, NoExplosionDamagesItsOwner)
 {
     Arena arena(Data(), "flat");

@@ -1,4 +1,4 @@
-// The race state's rules on the application: event 3518 finishes the cars
+// The race state's rules on a plain race host: event 3518 finishes the cars
 // of a destroy mission with respawns and starts the end (3284), and 3285
 // hands the final records over to the hooks and the results file.
 #include "race/YRaceRulesBinding.h"
@@ -9,23 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
 #include "platform/PlatTime.h"
 #include "race/YRaceState.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
 #include "vehicles/YCar.h"
 
 namespace {
 
-class RulesBinding : public AppFixture {
+class RulesBinding : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
         plat::SetFakeClock(true, 100000);
         race = new YRaceState(app->session);
-        car = new YCar(app);
+        car = new YCar(nullptr);
         car->id = 7;
         car->driver.controlMode = 1;
         app->session.raceWorld.AddObject(car);
@@ -34,7 +34,7 @@ protected:
     {
         delete race;
         race = nullptr;
-        AppFixture::TearDown();
+        RootFixture::TearDown();
         plat::SetFakeClock(false);
     }
 
@@ -57,7 +57,7 @@ TEST_F(RulesBinding, NetRaceOverFinishesAndResultsReachHooksAndFile)
     race->HandleEvent(YEvent{YRaceState::kEvNetRaceOver, 0, 0, 0, 0});
     EXPECT_EQ(car->race.state, 3);
     uint32_t fire = 0;
-    ASSERT_EQ(app->events.NextFireTime(fire), 1) << "3284 waits its 3 s";
+    ASSERT_EQ(app->host.events.NextFireTime(fire), 1) << "3284 waits its 3 s";
 
     int completed = 0;
     size_t handed = 0;

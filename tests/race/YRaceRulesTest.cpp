@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tests/race/RulesKit.h"
+#include "vehicles/YDefenceKinds.h"
 
 using namespace rulesmis;
 
@@ -542,6 +543,36 @@ TEST_F(HitRules, LastCarInDestroyCarsFinishesAndEndsTheRace)
     EXPECT_EQ(a.race.state, 3);
     EXPECT_EQ(Logged("car 1 message 1: FINISH!"), 1);
     EXPECT_EQ(host.finishGames, 1);
+}
+
+TEST_F(HitRules, ABeamKillOfATurretCountsAsALauncherAndEndsADestroyLaunchersRace)
+{
+    Set(kGameMode, 4);
+    Set(kReqDestLaunchers, 1.0f);
+    world.rules = &rules;
+    YCar& a = AddCar();
+    a.carHost = &world;
+    YGunTurret turret(nullptr, nullptr, 0);
+    YSceneNode turretNode;
+    turretNode.world.SetIdentity();
+    for (int k = 0; k < 3; ++k)
+        turretNode.world.m[9 + k] = a.state.pos[k] + (k == 1 ? 10.0f : 0.0f);
+    turret.node = &turretNode;
+    turret.damage.damage = 0.99f;
+    world.defences.push_back(&turret);
+    Start();
+    ASSERT_EQ(a.race.state, 2);
+    a.stabilizer.beamTarget = &turret;
+    a.stabilizer.beamTimeLeft = 2.0f;
+    for (int i = 0; i < 400 && turret.damage.damage < 1.0f; ++i)
+        a.UpdateEffects();
+    EXPECT_EQ(turret.damage.damage, 1.0f);
+    EXPECT_EQ(rules.Record(a)->launchersDestroyed, 1);
+    EXPECT_EQ(a.carsDestroyed, 0) << "a turret is no car";
+    EXPECT_EQ(a.race.state, 3) << "the last launcher ends the race";
+    turret.node = nullptr;
+    world.defences.clear();
+    world.rules = nullptr;
 }
 
 TEST_F(HitRules, FinishAllCarsInModesWithRespawn)

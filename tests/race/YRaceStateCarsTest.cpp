@@ -1,39 +1,53 @@
 // The race's cars made from records without a level loaded: the network
 // players' cars (slots, control modes, names, the own view) and the car
 // variants' looks on the demo car.
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
+#include "fx/YFxClasses.h"
 #include "net/YNetPlayerInfo.h"
 #include "race/YLevelGroup.h"
 #include "race/YMissionDesc.h"
+#include "race/YRaceClasses.h"
 #include "race/YRaceState.h"
 #include "scene/YNodeAttachment.h"
+#include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
+#include "scene/YSceneWorld.h"
 #include "scene/mesh/YMeshObject.h"
-#include "tests/support/AppFixture.h"
 #include "tests/support/DemoDataCopy.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/PlainRaceServices.h"
+#include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 
 namespace {
 
-class RaceStateCars : public AppFixture {
+class RaceStateCars : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
+        // The level and the object classes as the application has them.
+        physics = std::make_unique<PlainPhysicsHost>(*app);
+        world = std::make_unique<YSceneWorld>(sceneHost);
+        RegisterFxClasses(world->objectClasses, nullptr);
+        RegisterRaceClasses(world->objectClasses, &app->session.items, &app->session.raceWorld.triggers);
+        app->host.level = &world->level;
+        app->host.physics = physics.get();
+        app->host.scene = &sceneHost;
         ASSERT_TRUE(CopyDemoData(data.Path()));
         const char* message = nullptr;
         ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->session.cars.LoadCars(app->DescMakerOf<YCarDesc>());
+        app->session.cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
         ASSERT_GT(app->session.cars.Count(), 0);
-        app->scene.level.Init();
-        app->scene.level.ScanDirectory(data.File("obj").c_str());
-        int32_t* s = app->control.displayRect;
+        world->level.Init();
+        world->level.ScanDirectory(data.File("obj").c_str());
+        int32_t* s = app->host.displayRect;
         s[0] = 0;
         s[1] = 0;
         s[2] = 640;
@@ -44,7 +58,10 @@ protected:
     {
         delete race;
         race = nullptr;
-        AppFixture::TearDown();
+        app->session.raceWorld.Clear();
+        world.reset();
+        physics.reset();
+        RootFixture::TearDown();
     }
     static YNetPlayerInfo Player(uint32_t session, int32_t local, const char* name, int32_t carVariant)
     {
@@ -58,6 +75,9 @@ protected:
     }
 
     TempDir data;
+    YPlainSceneHost sceneHost;
+    std::unique_ptr<PlainPhysicsHost> physics;
+    std::unique_ptr<YSceneWorld> world;
     YRaceState* race = nullptr;
 };
 
@@ -124,11 +144,27 @@ TEST_F(RaceStateCars, NoCarsForLateJoinersBeforeAnyoneHasOne)
 
 TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
 {
-    app->scene.level.Init();  // no object files: no car model
+    world->level.Init();  // no object files: no car model
     YNetPlayerInfo a = Player(5, 0, "Ann", 0);
     std::vector<YNetPlayerInfo*> players = {&a};
     EXPECT_EQ(race->CreateNetworkRaceCars(players, 5), 0);
     EXPECT_EQ(a.car, nullptr);
+}
+
+TEST_F(RaceStateCars, ARaceCarsBodyEntersTheLevelsGridWhereShotsFindIt)
+{
+    const float lo[3] = {-500.0f, -500.0f, -100.0f}, cell[3] = {10.0f, 10.0f, 10.0f};
+    const int32_t counts[3] = {100, 100, 20};
+    world->level.Grids().NodeGrid().Setup(lo, cell, counts);
+    YNetPlayerInfo a = Player(7, 0, "Ann", 0);
+    std::vector<YNetPlayerInfo*> players = {&a};
+    race->chosenSlots = 0;
+    ASSERT_EQ(race->CreateNetworkRaceCars(players, 7), 1);
+    ASSERT_NE(a.car, nullptr);
+    YSceneNode* body = a.car->node ? a.car->node->FindByName("body") : nullptr;
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->flags & YSceneNode::kCollision, 0u);
+    EXPECT_NE(body->flags & YSceneNode::kInGrid, 0u);
 }
 
 // The demo car's body carries two material sets, red and blue paint; each

@@ -7,22 +7,22 @@
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
 #include "race/YPlayerView.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 #include "ui2d/YCaptionLabel.h"
 #include "vehicles/YEntity.h"
 
 namespace {
 
-class RaceState : public AppFixture {
+class RaceState : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
         plat::SetFakeClock(true, 100000);
         app->session.raceWorld.Set(1.0f);
         race = new YRaceState(app->session);
@@ -31,7 +31,7 @@ protected:
     {
         delete race;
         race = nullptr;
-        AppFixture::TearDown();
+        RootFixture::TearDown();
         plat::SetFakeClock(false);
     }
     // Every event that comes due until the clock has moved ms further, with
@@ -41,7 +41,7 @@ protected:
         std::vector<std::pair<uint32_t, int>> got;
         for (int t = 0; t <= ms; t += 10) {
             YEvent e;
-            while (app->events.Get(e))
+            while (app->host.events.Get(e))
                 got.push_back({e.id, t});
             plat::AdvanceFakeClock(10);
         }
@@ -71,8 +71,8 @@ TEST_F(RaceState, APassRunsTheDueStepsUpTo26AndDropsTheRest)
         EXPECT_EQ(race->droppedSteps, c.dropped);
         // The race clock is the step count x 5 ms: it lags wall time by the
         // dropped steps and never catches up.
-        app->UpdateClock();
-        EXPECT_FLOAT_EQ(app->gameTime, c.run * 0.005f);
+        app->host.UpdateClock();
+        EXPECT_FLOAT_EQ(app->host.gameTime, c.run * 0.005f);
         race->StepLocal();
         EXPECT_EQ(race->stepCounter, c.run) << "nothing is due after the drop";
     }
@@ -91,7 +91,7 @@ TEST_F(RaceState, TheCountdownShows321GoAtItsTimesAndTheRaceStartsAtStep450)
     for (const float delay : {0.0f, 1.5f}) {
         SCOPED_TRACE(delay);
         app->session.gameParams.value[kGpStartDelay] = delay;
-        app->events.Clear();
+        app->host.events.Clear();
         race->Restart();
         EXPECT_EQ(race->goStep, delay == 0.0f ? 450 : 750);
         const int d = static_cast<int>(delay * 1000);
@@ -179,7 +179,7 @@ TEST_F(RaceState, EscPausesAndResumesAndRWhilePausedRestarts)
     race->HandleEvent(r);
     EXPECT_EQ(race->paused, 0);
     YEvent e;
-    ASSERT_TRUE(app->events.Get(e));
+    ASSERT_TRUE(app->host.events.Get(e));
     EXPECT_EQ(e.id, YRaceState::kEvRestart);
     race->HandleEvent(esc);
     race->HandleEvent(esc);
@@ -190,13 +190,13 @@ TEST_F(RaceState, ARestartRemovesItsEighteenIdsFromQueueAndTimedTable)
 {
     std::vector<uint32_t> ids(std::begin(YRaceState::kRestartRemoves), std::end(YRaceState::kRestartRemoves));
     ASSERT_EQ(ids.size(), 18u);
-    app->events.Clear();
+    app->host.events.Clear();
     for (uint32_t id : ids) {
-        app->events.Post(id);
-        app->events.PostDelayed(id, 5000);
+        app->host.events.Post(id);
+        app->host.events.PostDelayed(id, 5000);
     }
-    app->events.Post(3009);
-    app->events.PostDelayed(3015, 5000);
+    app->host.events.Post(3009);
+    app->host.events.PostDelayed(3015, 5000);
     race->stepCounter = 77;
     race->droppedSteps = 5;
     race->Restart();
@@ -246,7 +246,7 @@ TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
 {
     // Two entries in the car list: the race has more than one car. Nothing
     // here reads them.
-    YEntity a(app), b(app);
+    YEntity a(nullptr), b(nullptr);
     app->session.raceWorld.cars = {&a, &b};
     const char* const want[5] = {"You finished 1st", "You finished 2nd", "You finished 3rd", "You finished last", ""};
     for (uint32_t place = 0; place < 5; ++place) {
@@ -261,7 +261,7 @@ TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
 
 TEST_F(RaceState, AnEndedTrackStartsTheNextThreeSecondsLater)
 {
-    app->events.Clear();
+    app->host.events.Clear();
     YEvent e{};
     e.id = 3009;
     race->HandleEvent(e);
@@ -300,7 +300,7 @@ TEST_F(RaceState, SplitViewportsFollowTheLayoutAndTheScreensShape)
     for (const auto& r : rows) {
         app->session.roster.gameType = r.gameType;
         app->session.roster.splitLayout = r.layout;
-        int32_t* s = app->control.displayRect;
+        int32_t* s = app->host.displayRect;
         s[0] = 0;
         s[1] = 0;
         s[2] = r.right;
@@ -362,7 +362,7 @@ TEST_F(RaceState, TheCautionBoxsSecondButtonAbortsTheLoadAndItsFirstOnlyCloses)
     } rows[] = {{1, plat::kIdNo, 1}, {1, plat::kIdYes, 0}, {0, plat::kIdOk, 0}};
     for (const auto& r : rows) {
         std::string caption;
-        app->messageBoxHook = [&](const char*, const char* c, uint32_t) {
+        app->host.messageBoxHook = [&](const char*, const char* c, uint32_t) {
             caption = c;
             return r.answer;
         };
@@ -371,13 +371,13 @@ TEST_F(RaceState, TheCautionBoxsSecondButtonAbortsTheLoadAndItsFirstOnlyCloses)
         race->ShowCautionBox("Cannot read hierarchy file ...\nExiting...", r.twoButtons);
         // The answer's event, whether the box's frames handled it or not.
         YEvent e;
-        while (app->events.Get(e))
+        while (app->host.events.Get(e))
             race->HandleEvent(e);
         EXPECT_EQ(caption, "Caution!");
         EXPECT_EQ(race->abortLoading, r.aborted) << r.twoButtons << " " << r.answer;
         EXPECT_EQ(race->messageBoxOpen, 0);
     }
-    app->messageBoxHook = nullptr;
+    app->host.messageBoxHook = nullptr;
 }
 
 }  // namespace

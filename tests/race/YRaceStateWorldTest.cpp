@@ -5,29 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
 #include "race/YRaceState.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
 
 namespace {
 
-class RaceWorldState : public AppFixture {
+class RaceWorldState : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
         plat::SetFakeClock(true, 100000);
         app->session.raceWorld.Set(1.0f);
-        app->active = 1;
         race = new YRaceState(app->session);
     }
     void TearDown() override
     {
         delete race;
         race = nullptr;
-        AppFixture::TearDown();
+        RootFixture::TearDown();
         plat::SetFakeClock(false);
     }
     YRaceState* race = nullptr;
@@ -83,7 +82,7 @@ TEST_F(RaceWorldState, TheCautionBoxPostsItsAnswerAndKeepsTheRaceRunningUntilItC
         race->loading = c.loading;
         std::string caption;
         uint32_t type = 99;
-        app->messageBoxHook = [&](const char*, const char* cap, uint32_t t) {
+        app->host.messageBoxHook = [&](const char*, const char* cap, uint32_t t) {
             caption = cap;
             type = t;
             EXPECT_EQ(race->messageBoxOpen, 1) << "open while it asks";
@@ -101,17 +100,17 @@ TEST_F(RaceWorldState, TheCautionBoxPostsItsAnswerAndKeepsTheRaceRunningUntilItC
             EXPECT_EQ(race->done, c.leaves ? 1 : 0);
         }
     }
-    app->messageBoxHook = nullptr;
+    app->host.messageBoxHook = nullptr;
 }
 
 TEST_F(RaceWorldState, ASecondCautionBoxWhileOneIsOpenIsNotShown)
 {
     int shown = 0;
-    app->messageBoxHook = [&](const char*, const char*, uint32_t) { return ++shown, plat::kIdOk; };
+    app->host.messageBoxHook = [&](const char*, const char*, uint32_t) { return ++shown, plat::kIdOk; };
     race->messageBoxOpen = 1;
     race->ShowCautionBox("x", 0);
     EXPECT_EQ(shown, 0);
-    app->messageBoxHook = nullptr;
+    app->host.messageBoxHook = nullptr;
 }
 
 }  // namespace

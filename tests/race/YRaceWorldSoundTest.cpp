@@ -5,12 +5,12 @@
 // players each around their own listener with the device's at the origin.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/YApp.h"
 #include "audio/YSound.h"
 #include "audio/YSoundVoice.h"
 #include "core/YDataFiles.h"
@@ -22,7 +22,9 @@
 #include "race/YRaceWorld.h"
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/PlainRaceServices.h"
+#include "tests/support/RootFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkdata/banks/BankWriter.h"
 #include "tools/mkdata/objects/DemoCarExtras.h"
@@ -34,7 +36,7 @@ namespace {
 /// An entity of the active list that keeps the listeners it was given.
 class ListenerProbe : public YEntity {
 public:
-    explicit ListenerProbe(YApp* app) : YEntity(app) {}
+    explicit ListenerProbe(YPhysicsHost* host) : YEntity(host) {}
     bool IsKindOf(int32_t type) const override { return type == 60; }
     int32_t TypeId() const override { return 60; }
     void UpdateSound(const YMatrix34& listener) override { heard.push_back(listener); }
@@ -61,14 +63,16 @@ bool IsIdentity(const YMatrix34& m)
     return true;
 }
 
-class RaceWorldSound : public AppFixture {
+class RaceWorldSound : public RootFixture<PlainRaceSession> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        RootFixture::SetUp();
+        sounds = std::make_unique<PlainSoundHost>(app->host);
+        physics = std::make_unique<PlainPhysicsHost>(*app);
         World().Set(1.0f);
-        World().sounds.sound = &app->sound;
-        World().sounds.collision = &app->collisionSounds;
+        World().sounds.sound = &sounds->sound;
+        World().sounds.collision = &sounds->collisionSounds;
         World().sounds.env = &app->session.levelEnv;
         World().sounds.game = &app->session.gameParams;
         World().terrain = &materials;
@@ -84,7 +88,9 @@ protected:
         World().Clear();
         World().sounds = YRaceWorld::SoundServices{};
         World().terrain = nullptr;
-        AppFixture::TearDown();
+        physics.reset();
+        sounds.reset();
+        RootFixture::TearDown();
     }
     YRaceWorld& World() { return app->session.raceWorld; }
 
@@ -93,21 +99,19 @@ protected:
     void StartSound()
     {
         ASSERT_TRUE(WriteEffectsBank(dir.Path()));
-        auto* f = new YDataFile(app->pathVars, "bank", 0, 0, 0);
-        StrCopyBounded(f->path, sizeof f->path, dir.File("sv_effects.wmw").c_str());
-        app->dataFiles.AddWmw(f);
+        sounds->AddBank(dir.File("sv_effects.wmw").c_str());
         plat::SoundDeviceOptions o;
         o.openOutput = false;
-        app->sound.SetDeviceOptions(o);
-        ASSERT_EQ(app->sound.Start(YSound::kModeHardware3D, 44100), 1);
-        app->sound.LoadSoundSet(YSound::kRaceSet, 0);
-        app->sound.LoadSoundSet(YSound::kMenuSet, 0);
+        sounds->sound.SetDeviceOptions(o);
+        ASSERT_EQ(sounds->sound.Start(YSound::kModeHardware3D, 44100), 1);
+        sounds->sound.LoadSoundSet(YSound::kRaceSet, 0);
+        sounds->sound.LoadSoundSet(YSound::kMenuSet, 0);
     }
 
     /// A human player's car at p with the demo car's sounds, in the world.
     YCar* AddCar(float x, float y, float z)
     {
-        auto* car = new YCar(app);
+        auto* car = new YCar(physics.get());
         car->carHost = &World();
         car->SetController(1, 0, 0);
         float* p = car->carParams.data();
@@ -142,15 +146,15 @@ protected:
     std::vector<int32_t> Registered() const
     {
         std::vector<int32_t> ids;
-        for (int32_t i = 0; i < app->sound.RegisteredCount(); ++i)
-            ids.push_back(app->sound.RegisteredAt(i));
+        for (int32_t i = 0; i < sounds->sound.RegisteredCount(); ++i)
+            ids.push_back(sounds->sound.RegisteredAt(i));
         return ids;
     }
     /// Where the device places the voice of a handle (after the commit).
     plat::SoundVector VoiceAt(uint32_t handle)
     {
         plat::SoundVector at{};
-        YSoundVoice* v = app->sound.FindVoice(handle);
+        YSoundVoice* v = sounds->sound.FindVoice(handle);
         EXPECT_NE(v, nullptr) << (handle & 0xFFFF);
         if (v && v->Buffer3D())
             v->Buffer3D()->GetPosition(&at);
@@ -159,8 +163,8 @@ protected:
     plat::SoundVector ListenerAt()
     {
         plat::SoundVector at{};
-        if (app->sound.Listener())
-            app->sound.Listener()->GetPosition(&at);
+        if (sounds->sound.Listener())
+            sounds->sound.Listener()->GetPosition(&at);
         return at;
     }
     static void ExpectNear(const plat::SoundVector& got, const float want[3], const char* what)
@@ -172,6 +176,8 @@ protected:
 
     TempDir dir;
     YTerrainMaterials materials;
+    std::unique_ptr<PlainSoundHost> sounds;
+    std::unique_ptr<PlainPhysicsHost> physics;
 };
 
 TEST_F(RaceWorldSound, TerrainMaterialsRegisterTheirRollingAndBrakingSoundsClampedAndOnlyWhenAudible)
@@ -216,7 +222,7 @@ TEST_F(RaceWorldSound, AmbientSlotsObjectsAndTheCollisionTableRegisterTheirSound
     yc->config.SetFloat2("collision sound", "barrel", "SOUND_A_VOLUME", 0.6f);
     yc->config.SetFloat2("collision sound", "barrel", "SOUND_B", 7);
     yc->config.SetFloat2("collision sound", "barrel", "SOUND_B_VOLUME", 0.0f);
-    auto* probe = new ListenerProbe(app);
+    auto* probe = new ListenerProbe(physics.get());
     YNodePool pool;
     YSceneNode* node = pool.Alloc(false);
     node->SetName("barrel3");
@@ -227,7 +233,7 @@ TEST_F(RaceWorldSound, AmbientSlotsObjectsAndTheCollisionTableRegisterTheirSound
     AddView(nullptr, Camera(0, 0, 0));
 
     World().LoadCollisionSounds();
-    ASSERT_EQ(app->collisionSounds.EntryCount(), 1);
+    ASSERT_EQ(sounds->collisionSounds.EntryCount(), 1);
     World().RegisterSounds();
     EXPECT_EQ(Registered(), (std::vector<int32_t>{112, 125, 277}));
     probe->node = nullptr;
@@ -235,14 +241,14 @@ TEST_F(RaceWorldSound, AmbientSlotsObjectsAndTheCollisionTableRegisterTheirSound
 
     // Clearing the world clears the collision table with it.
     World().Clear();
-    EXPECT_EQ(app->collisionSounds.EntryCount(), 0);
+    EXPECT_EQ(sounds->collisionSounds.EntryCount(), 0);
 }
 
 TEST_F(RaceWorldSound, OnePlayerHearsEverythingInTheWorldAtTheListenerMovedTowardsTheCarBySoundPos)
 {
     StartSound();
     ZoneSoundOn();
-    auto* probe = new ListenerProbe(app);
+    auto* probe = new ListenerProbe(physics.get());
     World().AddObject(probe);
     YCar* car = AddCar(10, 20, 2);
     car->state.vel[1] = 30.0f;
@@ -258,14 +264,14 @@ TEST_F(RaceWorldSound, OnePlayerHearsEverythingInTheWorldAtTheListenerMovedTowar
         probe->heard.clear();
         World().UpdateSounds();
         // The listener: the camera's orientation, moved towards the car.
-        const YMatrix34& l = app->sound.ListenerMatrix();
+        const YMatrix34& l = sounds->sound.ListenerMatrix();
         for (int i = 0; i < 9; ++i)
             EXPECT_FLOAT_EQ(l.m[i], cam.m[i]) << i;
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(l.m[9 + k], c.at[k], 1e-4f) << k;
         ExpectNear(ListenerAt(), c.at, "the device's listener after the commit");
         plat::SoundVector moving{};
-        app->sound.Listener()->GetVelocity(&moving);
+        sounds->sound.Listener()->GetVelocity(&moving);
         ExpectNear(moving, car->state.vel, "the listener moves with the car");
         // Entities hear the identity: their sounds sit where they are.
         ASSERT_EQ(probe->heard.size(), 1u);
@@ -280,7 +286,7 @@ TEST_F(RaceWorldSound, TwoPlayersHearTheirOwnCarAndViewAroundTheirOwnListener)
     StartSound();
     ZoneSoundOn();
     app->session.gameParams.value[kGpSoundPos] = 1.0f;
-    auto* probe = new ListenerProbe(app);
+    auto* probe = new ListenerProbe(physics.get());
     World().AddObject(probe);
     YCar* carA = AddCar(10, 20, 2);
     YCar* carB = AddCar(-30, 5, 1);
@@ -289,7 +295,7 @@ TEST_F(RaceWorldSound, TwoPlayersHearTheirOwnCarAndViewAroundTheirOwnListener)
     YPlayerView* viewB = AddView(carB, camB);
     World().UpdateSounds();
 
-    EXPECT_TRUE(IsIdentity(app->sound.ListenerMatrix()));
+    EXPECT_TRUE(IsIdentity(sounds->sound.ListenerMatrix()));
     const float origin[3] = {0, 0, 0};
     ExpectNear(ListenerAt(), origin, "the device's listener");
     EXPECT_TRUE(probe->heard.empty()) << "only the players' cars and views are heard";
@@ -315,7 +321,7 @@ TEST_F(RaceWorldSound, TwoPlayersHearTheirOwnCarAndViewAroundTheirOwnListener)
 TEST_F(RaceWorldSound, WithoutViewsThereIsNoPass)
 {
     StartSound();
-    auto* probe = new ListenerProbe(app);
+    auto* probe = new ListenerProbe(physics.get());
     World().AddObject(probe);
     World().UpdateSounds();
     EXPECT_TRUE(probe->heard.empty());

@@ -2,15 +2,61 @@
 // refuses; force feedback from the car to a wheel, and none without one.
 #include "tools/harness/YViewerDrive.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "core/YClass.h"
+#include "core/YEventQueue.h"
 #include "input/YInput.h"
+#include "input/YInputHost.h"
 #include "platform/PlatInputJoystick.h"
-#include "tests/app/InputTestApp.h"
+#include "platform/PlatWindow.h"
 #include "tests/vehicles/PhysicsTestHost.h"
 #include "vehicles/YCar.h"
 
 namespace {
+
+// An input manager on a plain window of its own (headless, active), the
+// configuration store empty: the input host of the drive's force tests.
+class InputAppTest : public ::testing::Test, public YInputHost {
+protected:
+    static constexpr const char* kClass = "SvDriveInput";
+    void SetUp() override
+    {
+        yc = new YClass;
+        ASSERT_TRUE(plat::InitWindowSystem());
+        plat::UnregisterWindowClass(kClass);
+        ASSERT_TRUE(plat::RegisterWindowClass({kClass, 0, plat::DefWindowProc}));
+        window =
+            plat::CreateWindow(0, kClass, "drive", plat::kWsPopup | plat::kWsVisible, 0, 0, 64, 48, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(plat::GetActiveWindow(), window);
+        input = std::make_unique<YInput>(this);
+    }
+    void TearDown() override
+    {
+        input.reset();
+        if (window)
+            plat::DestroyWindow(window);
+        plat::UnregisterWindowClass(kClass);
+        delete yc;
+        yc = nullptr;
+        plat::ShutdownWindowSystem();
+    }
+
+    plat::WindowHandle InputWindow() override { return window; }
+    bool IsNT() override { return true; }
+    float AppClock() override { return clock; }
+    YEventQueue* Events() override { return &events; }
+    void OnPointerActivity() override {}
+    void OnUserInput() override {}
+
+    plat::WindowHandle window = nullptr;
+    YEventQueue events;
+    float clock = 0.0f;
+    std::unique_ptr<YInput> input;
+};
 
 TEST(YViewerDriveTest, ScriptCommandsFollowEachOtherOnTheClock)
 {
@@ -58,8 +104,8 @@ TEST_F(InputAppTest, DriveForcesReachAWheelAndNothingBreaksWithoutOne)
     for (bool withInput : {false, true}) {
         YDriveServices s;
         if (withInput) {
-            ASSERT_EQ(app->input.Start(YInput::kBackendModern), 1);
-            s.input = &app->input;
+            ASSERT_EQ(input->Start(YInput::kBackendModern), 1);
+            s.input = input.get();
         }
         YViewerDrive drive(s, "volt", "", "");
         drive.PickForceDevice(car);
@@ -74,16 +120,16 @@ TEST_F(InputAppTest, DriveForcesReachAWheelAndNothingBreaksWithoutOne)
     d.forceFeedback = true;
     auto wheel = plat::VirtualJoystick::Attach(d);
     ASSERT_NE(wheel, nullptr);
-    ASSERT_EQ(app->input.EnumerateControllers(), 1);
+    ASSERT_EQ(input->EnumerateControllers(), 1);
     YDriveServices s;
-    s.input = &app->input;
+    s.input = input.get();
     YViewerDrive drive(s, "volt", "", "");
-    app->clock = 10.0f;
+    clock = 10.0f;
     drive.PickForceDevice(car);
     ASSERT_GE(drive.ForceDevice(), 0);
     EXPECT_TRUE(car.forceFeedbackOn);
     EXPECT_EQ(car.driver.inputDevice, drive.ForceDevice());
-    app->clock = 10.5f;
+    clock = 10.5f;
     drive.UpdateForces(car, 1.0f, 0.25f, 0.5f, 0.5f);
     plat::HapticEffect sine, spring;
     bool running = false;

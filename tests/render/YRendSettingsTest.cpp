@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/render/RecordingRend.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST(YRendSettingsTest, DemoDataKeepsMultisamplingAndAnisotropyOff)
     // The software renderer loses frame rate to either (bench_gl): the demo
     // data turns both off.
     TempDir dir;
-    ASSERT_TRUE(WriteDemoConfig(dir.Path()));
+    ASSERT_TRUE(CopyDemoConfig(dir.Path()));
     TestHost host;
     ASSERT_EQ(host.config.LoadTextDir((dir.Path() + "/").c_str(), 0), 1);
     EXPECT_EQ(host.config.GetInt("rend", "antialias", 1), 0);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/render/TextureTestSupport.h"
-#include "tools/mkdata/race/DemoTextures.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tools/mkdata/textures/TextureWriter.h"
 
 namespace {
@@ -183,7 +183,7 @@ TEST(TextureBuild, AnimatedFramesEachGetTheirOwnTexture)
 TEST(TextureBuild, DemoTexturesLoadFromTheirDatabase)
 {
     TexHost host;
-    ASSERT_TRUE(WriteDemoTextures(host.dir.Path()));
+    ASSERT_TRUE(CopyDemoData(host.dir.Path()));
     host.UseDatabase("$(dir)\\text\\db.ytx");
     host.rend.maxSize = 2048;
     YTextureManager tm(&host);
@@ -200,7 +200,7 @@ TEST(TextureBuild, DemoTexturesLoadFromTheirDatabase)
         int frames, width, format;
     } wants[] = {
         {"ground", 1, 128, 3},     {"track", 1, 64, 4},         {"car_paint", 1, 64, 4},  {"checkpoint", 1, 64, 4},
-        {"sky_01_#10", 5, 128, 3}, {"cloud_cirrus", 1, 128, 4}, {"cloud_puff", 1, 64, 4}, {"smoke", 1, 64, 1},
+        {"sky_01_#10", 5, 128, 3}, {"cloud_cirrus", 1, 128, 4}, {"cloud_puff", 1, 64, 4}, {"smoke", 1, 64, 4},
         {"shadow", 1, 32, 1},      {"spark", 1, 32, 4},         {"flame#f12", 4, 32, 4},
     };
     std::vector<int> ids;
@@ -248,6 +248,28 @@ TEST(TextureBuild, DemoTexturesLoadFromTheirDatabase)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->info.compressed, 1);
     EXPECT_EQ(p->pixels.size(), MipChainCompressedBytes(64, 64));
+}
+
+TEST(TextureBuild, TheDemoSmokeIsClearAtItsCornersAndDenseInItsMiddle)
+{
+    TexHost host;
+    ASSERT_TRUE(CopyDemoData(host.dir.Path()));
+    host.UseDatabase("$(dir)\\text\\db.ytx");
+    host.rend.maxSize = 2048;
+    YTextureManager tm(&host);
+    tm.ReadSettings();
+    tm.ScanTextureFolder();
+    tm.BeginBatch();
+    const int id = tm.Request("smoke", 0, 0);
+    ASSERT_EQ(tm.EndBatch(1), 1);
+    const CreatedTexture* t = host.rend.Find(tm.GetFrameHandleAt(id, 0));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->info.format, 4) << "a texture with its own transparency";
+    const int w = t->info.width;
+    auto alpha = [&](int x, int y) { return t->pixels[(static_cast<size_t>(y) * w + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(w - 1, w - 1), 0);
+    EXPECT_GT(alpha(w / 2, w / 2), 100);
 }
 
 TEST(TextureBuild, WriterRefusesWhatTheFormatCannotHold)

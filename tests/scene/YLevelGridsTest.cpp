@@ -313,12 +313,24 @@ TEST_F(LevelGridsTest, StaticCollisionLeavesOutBodiesAndItsOwnNode)
     rigidRoot->flags |= YSceneNode::kHasBody;
     YSceneNode* rigidPart = At(0, 3.5f, 0, 1, rigidRoot);
     YSceneNode* far = At(40, 0, 0, 2);
+    // A car's model in the grid (for the shots) meets bodies in their own
+    // pass, as does a part of it; an entity that is no car stays static.
+    Entity car(true), turret(false);
+    YSceneNode* carRoot = At(0, -3, 0, 2);
+    carRoot->SetOwner(&car);
+    YSceneNode* carPart = At(0, -3.5f, 0, 1, carRoot);
+    YSceneNode* turretRoot = At(0, 0, 3, 2);
+    turretRoot->SetOwner(&turret);
     YContactSide record, scratch;
     record.node = body;
     Sink sink;
     grids.CollideWithStaticNodes(record, scratch, sink);
-    EXPECT_TRUE(sink.pairs == std::vector<YSceneNode*>{level});
+    EXPECT_TRUE((sink.pairs == std::vector<YSceneNode*>{level, turretRoot}) ||
+                (sink.pairs == std::vector<YSceneNode*>{turretRoot, level}));
+    carRoot->SetOwner(nullptr);
+    turretRoot->SetOwner(nullptr);
     (void)rigidPart;
+    (void)carPart;
     (void)far;
 }
 

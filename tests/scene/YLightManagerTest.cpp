@@ -23,8 +23,8 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/mesh/YMeshObject.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/objects/DemoLights.h"
 #include "tools/mkdata/objects/LevelWriter.h"
 #include "tools/mkdata/objects/LightCacheWriter.h"
@@ -534,7 +534,7 @@ protected:
     {
         WriteDemoObjects(dir.Path());
         WriteDemoLevels(dir.Path());
-        WriteDemoConfig(dir.Path());  // the levels' light values
+        CopyDemoConfig(dir.Path());  // the levels' light values
         host.objectDirectory = dir.File("obj") + "/";
         level.Init();
         level.ResetGrids();

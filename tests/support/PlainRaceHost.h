@@ -3,26 +3,37 @@
 // it owns the event queue, the canvas, the seed, the clocks and the
 // controls; the level, the input, the effects and the other subsystems are
 // the test's own objects, given through the pointers (a call that needs one
-// the test did not give stops the test). Every other call answers nothing.
-// The catalogue descriptors are made on it as on the application.
+// the test did not give stops the test; a plain session below gives the
+// state host, the effects and the input). Every other call answers nothing.
+// The catalogue descriptors are made on it as on the application. The
+// sound and physics hosts for the test's cars: tests/support/
+// PlainRaceServices.h.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
+#include "audio/YSound.h"
 #include "core/YCatalog.h"
 #include "core/YClass.h"
 #include "core/YEventQueue.h"
 #include "core/YUpdateList.h"
+#include "fx/YEffectsManager.h"
 #include "input/YBindings.h"
+#include "input/YInput.h"
 #include "input/YKeyState.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "state/YModeRequest.h"
+#include "tests/support/PlainStateHost.h"
 #include "ui2d/YCanvas.h"
 
-class PlainRaceHost : public YRaceHost, public YAppLink {
+/// The plain host over the race's host interface or one derived from it
+/// (the menus' host adds its own calls on top: tests/support/PlainMenuHost.h).
+template <class Host>
+class PlainHostOf : public Host, public YAppLink {
 public:
     /// Makes the catalogue descriptors of class Desc on this host.
     template <class Desc>
@@ -36,7 +47,13 @@ public:
     uint32_t& RandomSeed() override { return seed; }
     float AppClock() override { return clock; }
     float GameTime() override { return gameTime; }
-    void UpdateClock() override {}
+    /// While a race runs, the race time is the session's race clock;
+    /// otherwise the clocks stay as the test set them.
+    void UpdateClock() override
+    {
+        if (session && session->currentRace)
+            gameTime = session->RaceClock();
+    }
     int PumpMessages(int* inactiveMs) override
     {
         if (inactiveMs)
@@ -47,7 +64,10 @@ public:
     bool Quitting() override { return false; }
     int IsWindowActive() override { return 1; }
     plat::WindowHandle InputWindow() override { return nullptr; }
-    int ShowBox(const char*, const char*, uint32_t) override { return 0; }
+    int ShowBox(const char* text, const char* caption, uint32_t type) override
+    {
+        return messageBoxHook ? messageBoxHook(text, caption, type) : 0;
+    }
     YModeRequest& ModeRequest() override { return modeRequest; }
     void SetUpdateCategory(YUpdateLink*, int) override {}
     YUpdateList* UpdateLists() override { return updateLists; }
@@ -65,8 +85,14 @@ public:
     YBindings& Bindings() override { return bindings; }
 
     YSound* Sound() override { return sound; }
-    YCollisionSounds* CollisionSounds() override { return nullptr; }
-    void ApplySoundSettings(int) override {}
+    YCollisionSounds* CollisionSounds() override { return collisionSounds; }
+    /// Starts the test's sound manager, if any, in the plain mode (none
+    /// when noSound); the volumes and the music stay as they are.
+    void ApplySoundSettings(int noSound) override
+    {
+        if (sound)
+            sound->Start(noSound ? 0 : 1, 44100);
+    }
     void StopSound() override {}
     void UpdateMusicFade() override {}
     float SoundFade() override { return soundFade; }
@@ -96,18 +122,21 @@ public:
     YEventQueue events;
     YCanvas canvas;
     YModeRequest modeRequest;
-    YUpdateList updateLists[kUpdateCategories];
+    YUpdateList updateLists[YRaceHost::kUpdateCategories];
     YKeyState keys;
     YBindings bindings{nullptr, &keys};
     uint32_t seed = 0;
     float clock = 0.0f, gameTime = 0.0f, soundFade = 1.0f;
     int32_t displayRect[4] = {0, 0, 800, 600};
+    /// Answers the message boxes when set (else each answers 0).
+    std::function<int(const char*, const char*, uint32_t)> messageBoxHook;
 
     // The test's own objects; null where the test gives none.
     YConfig* config = nullptr;
     YRend* renderer = nullptr;
     YInput* input = nullptr;
     YSound* sound = nullptr;
+    YCollisionSounds* collisionSounds = nullptr;
     YLevel* level = nullptr;
     YTextureManager* textures = nullptr;
     YEffectsManager* effects = nullptr;
@@ -117,6 +146,8 @@ public:
     YPhysicsHost* physics = nullptr;
     YWidgetHost* widgets = nullptr;
     YSceneHost* scene = nullptr;
+    /// The session whose race clock UpdateClock reads.
+    YRaceSession* session = nullptr;
 
 private:
     template <class T>
@@ -130,10 +161,28 @@ private:
     }
 };
 
+using PlainRaceHost = PlainHostOf<YRaceHost>;
+
 /// A race session on a plain host, with no level and no physics host; the
-/// host reads the root object's store.
-struct PlainRaceSession {
-    PlainRaceSession() { host.config = yc ? &yc->config : nullptr; }
-    PlainRaceHost host;
+/// host reads the root object's store, the race's states and widgets are
+/// built on a plain state host, and it has an effects manager that draws
+/// nothing and an input manager with no device open.
+template <class PlainHost>
+struct PlainSessionOf {
+    PlainSessionOf()
+    {
+        host.config = yc ? &yc->config : nullptr;
+        host.state = &states;
+        host.widgets = &states;
+        host.session = &session;
+        host.effects = &effects;
+        host.input = &input;
+    }
+    PlainHost host;
     YRaceSession session{host, nullptr, nullptr, nullptr, host.canvas, &host.gameTime, &host.clock};
+    PlainStateHost states{host, session.net};
+    YEffectsManager effects{nullptr, nullptr, nullptr, &session.gameParams};
+    YInput input{nullptr};
 };
+
+using PlainRaceSession = PlainSessionOf<PlainRaceHost>;

@@ -290,6 +290,32 @@ TEST_F(LevelView, ATurboItemTurnsAndBobsBetweenFrames)
     EXPECT_FALSE(Green(At(a, pose, at, "the item"))) << Show(At(a, pose, at, "the item"));
 }
 
+// Runs timed by their frames alone repeat pixel for pixel, the second on
+// the data the first left behind: the drifting clouds too, which do move
+// over a longer run.
+TEST_F(LevelView, TwoRunsOfTheSameFramesDrawTheSameCloudsPixelForPixel)
+{
+    auto run = [&](const char* frames, const char* name) {
+        const std::string file = out.File(name);
+        const ProgramRun r = View({"loop", "-camera", "0,-60,6,90,-5", "-frames", frames, "-shot", file});
+        EXPECT_EQ(r.status, 0) << r.output;
+        return out.Read(name);
+    };
+    const std::string first = run("12", "first.bmp"), second = run("12", "second.bmp");
+    ASSERT_GT(first.size(), 54u);
+    EXPECT_TRUE(first == second) << "two runs of 12 frames drew different pictures";
+    Shot a, later;
+    ASSERT_TRUE(a.Read(out.File("first.bmp")));
+    run("240", "later.bmp");
+    ASSERT_TRUE(later.Read(out.File("later.bmp")));
+    ASSERT_EQ(a.rgb.size(), later.rgb.size());
+    // The sky: the top fifth of the picture.
+    size_t moved = 0;
+    for (size_t i = 0; i < size_t(a.width) * size_t(a.height / 5) * 3; ++i)
+        moved += a.rgb[i] != later.rgb[i];
+    EXPECT_GT(moved, 100u) << "the clouds did not drift between frames 12 and 240";
+}
+
 TEST_F(LevelView, TheCameraStartsBehindTheFirstStartPoint)
 {
     // The loop's ground with a start point at (-50, -50) facing along +x.

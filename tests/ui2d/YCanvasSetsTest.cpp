@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -252,7 +253,7 @@ TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes
         EXPECT_EQ(canvas.GraphicsBank(0)->metaSet.pixelDepth, uint32_t(p[2]));
         for (int32_t set : {2201, 2202})
             ASSERT_EQ(canvas.LoadSet(set, 0, 1), 1) << set;
-        for (int32_t set = 3101; set <= 3128; ++set) {
+        for (int32_t set = 3101; set <= 3131; ++set) {
             ASSERT_EQ(canvas.LoadSet(set, 0, 1), 1) << set << " at " << p[2];
             for (const uint8_t* img : canvas.LoadedSet(set)->images) {
                 const int kind = GetLe16(img + 4) & 0x1F;
@@ -262,7 +263,7 @@ TEST(DemoGraphicsBanks, EveryMetaSetOpensAlongsideTheOtherBankAndEverySetDecodes
                 ASSERT_TRUE(kind == colour || kind == 8 || kind == 9 || kind == 15) << set << " kind " << kind;
             }
         }
-        for (int32_t font = 320; font <= 322; ++font)
+        for (int32_t font = 320; font <= 325; ++font)
             ASSERT_EQ(canvas.LoadFont(font, 1, 0), 1) << font;
     }
 }
@@ -303,6 +304,17 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
         EXPECT_GT(f->advance['A'], 0);
         EXPECT_EQ(canvas.FindPixmap(f->firstPixmap + f->glyphIndex['~'], &index), bank);
     }
+    // Fonts 323-325 are the shadows of 320-322: the same glyphs and metrics.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(canvas.LoadFont(323 + i, 1, 0), 1);
+        const YFontRecord* lit = canvas.FontRecord(320 + i);
+        const YFontRecord* shadow = canvas.FontRecord(323 + i);
+        EXPECT_EQ(lit->shadowFont, 323 + i);
+        EXPECT_EQ(shadow->shadowFont, 0);
+        EXPECT_EQ(shadow->height, lit->height);
+        EXPECT_TRUE(std::equal(std::begin(lit->advance), std::end(lit->advance), std::begin(shadow->advance)));
+        EXPECT_TRUE(std::equal(std::begin(lit->glyphIndex), std::end(lit->glyphIndex), std::begin(shadow->glyphIndex)));
+    }
     // Every printable Windows-1250 byte has a glyph; the five undefined
     // bytes and the control codes advance 0; glyph 0 is blank and glyph 1
     // real; the space is a clear glyph.
@@ -333,6 +345,33 @@ TEST(DemoGraphicsBanks, TheMenuNumbersAreWhereTheMenusLookForThem)
 }  // namespace
 
 namespace {
+
+// A font's first reference loads the shadow font its record names, and its
+// last one releases it; a font named as its own shadow counts once.
+TEST(DemoGraphicsBanks, AFontLoadsItsShadowFontWithIt)
+{
+    DemoBanks demo;
+    YCanvas canvas;
+    ASSERT_EQ(canvas.OpenGraphicsBank(3100, demo.Menu().c_str(), 0), 1);
+    auto refs = [&](int32_t n) { return int(canvas.FontRecord(n)->refCount); };
+    ASSERT_EQ(canvas.LoadFont(320, 1, 0), 1);
+    EXPECT_EQ(refs(323), 1);
+    EXPECT_NE(canvas.LoadedSet(3129), nullptr);
+    ASSERT_EQ(canvas.LoadFont(320, 1, 0), 1);
+    EXPECT_EQ(refs(320), 2);
+    EXPECT_EQ(refs(323), 1);
+    EXPECT_EQ(canvas.ReleaseFont(320, 0), 1);
+    EXPECT_EQ(refs(323), 1);
+    canvas.ReleaseFont(320, 0);
+    EXPECT_EQ(refs(320), 0);
+    EXPECT_EQ(refs(323), 0);
+
+    canvas.FontRecord(321)->shadowFont = 321;
+    ASSERT_EQ(canvas.LoadFont(321, 1, 0), 1);
+    EXPECT_EQ(refs(321), 1);
+    canvas.ReleaseFont(321, 0);
+    EXPECT_EQ(refs(321), 0);
+}
 
 TEST(DemoBanks, TruncatedBanksAreRefused)
 {

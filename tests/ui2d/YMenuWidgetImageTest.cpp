@@ -18,6 +18,7 @@
 #include "ui2d/YOptionSelector.h"
 #include "ui2d/YPixmapWidget.h"
 #include "ui2d/YStatBar.h"
+#include "ui2d/YTextLabel.h"
 #include "ui2d/YWidgetList.h"
 
 namespace {
@@ -233,4 +234,39 @@ TEST_F(YMenuWidgetImage, DescendersPointerFramesAndASeamlessOptionField)
     const int mid = 300 + 15, join = 20 + 151;
     EXPECT_LT(std::abs(Sum(fr.Rgb(join, mid)) - Sum(fr.Rgb(join - 3, mid))), 40)
         << Sum(fr.Rgb(join, mid)) << " " << Sum(fr.Rgb(join - 3, mid));
+}
+
+// A white caption with the text font's shadow font over a bright sky: the
+// shadow is dark (the bank's black glyphs), one offset below and right of
+// the white letters, not a second white caption.
+TEST_F(YMenuWidgetImage, ACaptionsShadowFontDrawsADarkShadow)
+{
+    ASSERT_EQ(f->canvas.LoadFont(323, 1, 0), 1);
+    ASSERT_EQ(f->canvas.FontRecord(320)->shadowFont, 323);
+    const YRect r{100, 100, 300, 140};
+    YTextLabel label(&host, &r, "HIH", YTextLabel::kLeft | YTextLabel::kTop);
+    label.SetFont(320, 323);
+    label.SetShadowOffset(3, 3);
+    label.SetColor(0xFFFFFF);
+    EXPECT_EQ(rend->BeginFrame(), 1);
+    rend->Begin2D(1);
+    f->canvas.SetTarget(&f->target);
+    f->canvas.PushColor(0xA0C8F0);
+    f->canvas.FillRect(80, 80, 320, 160);
+    f->canvas.PopTextState();
+    label.Draw();
+    rend->FlushPrimitive();
+    const GLFrame fr = Present();
+    int white = 0, dark = 0, shifted = 0;
+    for (int y = 95; y < 145; ++y)
+        for (int x = 95; x < 305; ++x) {
+            const int s = Sum(fr.Rgb(x, y));
+            white += s > 700;
+            dark += s < 150;
+            shifted += s < 150 && Sum(fr.Rgb(x - 3, y - 3)) > 600;
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_GT(dark, 20);
+    // The dark pixels are the letters' copy one offset away.
+    EXPECT_GT(shifted, dark / 2) << shifted << " of " << dark;
 }

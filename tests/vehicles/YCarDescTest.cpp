@@ -8,8 +8,8 @@
 #include "core/YCatalog.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
+#include "tests/support/DemoDataCopy.h"
 #include "tests/support/TempDir.h"
-#include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/objects/DemoCarExtras.h"
 #include "tools/mkdata/objects/DemoCars.h"
 
@@ -39,7 +39,7 @@ protected:
 TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
 {
     TempDir dir;
-    ASSERT_TRUE(WriteDemoConfig(dir.Path()));
+    ASSERT_TRUE(CopyDemoConfig(dir.Path()));
     ASSERT_EQ(yc->config.LoadTextDir((dir.Path() + "/").c_str(), 1), 1);
     YCatalog cars;
     cars.LoadCars(Maker());

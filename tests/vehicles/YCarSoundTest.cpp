@@ -18,6 +18,7 @@
 #include "vehicles/YCar.h"
 #include "vehicles/YCarHost.h"
 #include "vehicles/YCarParamIds.h"
+#include "vehicles/YCarParams.h"
 
 namespace {
 
@@ -162,6 +163,23 @@ TEST_F(YCarSoundTest, OutOfPlayOnlyTheAutoRescuePickUpPlays)
     const uint32_t before = car->oneShotVoices[0];
     Update(1);
     EXPECT_EQ(car->oneShotVoices[0], before);
+}
+
+TEST_F(YCarSoundTest, AnImpactPlaysOneOfTheCarsCollisionVariants)
+{
+    car->carParams[carp::kSoundCollisionVolume] = 0.8f;
+    const YCarParams block = car->carParams;
+    car->ApplyParamBlock(&block);
+    ASSERT_EQ(car->collisionSoundCount, 2);
+    car->RegisterSounds();
+    Snd().LoadSoundSet(YSound::kRaceSet, 0);
+    physics.appClock = app->clock = 10.0f;
+    EXPECT_EQ(car->collisionVoice, YCar::kNoVoice);
+    // The demo car's variants are the types 1 and 9 (121, 129).
+    car->ImpactResponse(1e5f, 1e5f);
+    const int32_t id = SoundOf(car->collisionVoice);
+    EXPECT_TRUE(id == 121 || id == 129) << id;
+    EXPECT_EQ(Snd().IsVoicePlaying(car->collisionVoice), 1);
 }
 
 TEST_F(YCarSoundTest, TheRollingSoundIsTheHighestPriorityMaterials)

@@ -70,6 +70,10 @@ YCar* YCarSandbox::AddCar(const std::string& object, float x, float y, float z, 
     }
     car->SetPoseMatrix(m);
     sandbox.physics.world.AddObject(car);
+    // The model enters the level's grid, where the shots find it.
+    YBox bounds;
+    node->ComputeBoundingSphere(bounds);
+    node->AddToWorld(nullptr, nullptr, true);
     cars.push_back(car);
     return car;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/YApp.h"
-#include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YEventQueue.h"
@@ -228,12 +227,6 @@ bool ParseLevelViewOptions(int argc, char** argv, YLevelViewOptions& o, std::str
     o.data = positional[0];
     o.level = positional[1];
     return true;
-}
-
-YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees)
-{
-    const float yaw = yawDegrees * kPi / 180.0f, pitch = pitchDegrees * kPi / 180.0f;
-    return CameraPose(p, std::cos(yaw), std::sin(yaw), pitch);
 }
 
 YLevelViewer::YLevelViewer(YApp& app, const YLevelViewOptions& options) : m_app(app), m_options(options) {}

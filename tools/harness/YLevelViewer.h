@@ -99,10 +99,6 @@ bool ParsePlaceOption(YLevelViewOptions& o, const char* v);
 /// message when something is wrong.
 bool ParseLevelViewOptions(int argc, char** argv, YLevelViewOptions& out, std::string& error);
 
-/// The camera matrix of a pose: rows right, up, backward; yaw from +x
-/// toward +y and pitch up, in degrees; translation p.
-YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees);
-
 class YLevelViewer {
 public:
     static constexpr float kFrameTime = 1.0f / 60.0f;

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/YCameraPose.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
+#include "core/YVec3.h"
 #include "input/YBindings.h"
 #include "input/YInput.h"
 #include "race/YCarEffects.h"
@@ -19,11 +21,11 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSceneQueries.h"
 #include "scene/YView.h"
-#include "tools/harness/YLevelViewer.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 #include "vehicles/YDefenceKinds.h"
 #include "vehicles/YHumanController.h"
+#include "vehicles/YPhysicsHost.h"
 
 namespace {
 
@@ -33,6 +35,12 @@ constexpr float kCameraBehind = 9.0f;
 constexpr float kCameraAbove = 3.5f;
 
 }  // namespace
+
+YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees)
+{
+    const float yaw = yawDegrees * kPi / 180.0f, pitch = pitchDegrees * kPi / 180.0f;
+    return CameraPose(p, std::cos(yaw), std::sin(yaw), pitch);
+}
 
 bool YDriveScript::Parse(const char* text)
 {
@@ -231,6 +239,10 @@ bool YViewerDrive::Start()
         car->controller = control.get();
         m_controllers.push_back(std::move(control));
         m_app.world->AddObject(car);
+        // The model enters the level's grid, where the shots find it.
+        YBox bounds;
+        node->ComputeBoundingSphere(bounds);
+        node->AddToWorld(nullptr, nullptr, true);
         m_cars.push_back(car);
     }
     YCar* car = m_cars.front();
@@ -335,8 +347,7 @@ void YViewerDrive::LogPose()
     const float* R = c.state.rot;
     const float* v = c.state.vel;
     std::fprintf(m_poseLog, "%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%d", *m_app.gameTime, c.state.pos[0],
-                 c.state.pos[1], c.state.pos[2], R[2], R[5], R[8], std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]),
-                 c.drive.gear);
+                 c.state.pos[1], c.state.pos[2], R[2], R[5], R[8], yvec3::Length(v), c.drive.gear);
     for (const YWheelState& w : c.wheels)
         std::fprintf(m_poseLog, ",%d,%d", w.contact.contact, w.contact.Material());
     std::fprintf(m_poseLog, "\n");

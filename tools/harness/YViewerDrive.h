@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YMatrix34.h"
 #include "race/YRescuePointList.h"
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarHost.h"
@@ -32,6 +33,11 @@ class YTyreTracks;
 class YView;
 class YDefencePlaces;
 class YWeaponWorld;
+
+/// The camera matrix of a pose: rows right, up, backward; yaw from +x
+/// toward +y and pitch up, in degrees; translation p. The level viewer's
+/// camera and the drive's fixed camera.
+YMatrix34 LevelViewPose(const float p[3], float yawDegrees, float pitchDegrees);
 
 /// What the drive mode takes from the application (not owned).
 struct YDriveServices {

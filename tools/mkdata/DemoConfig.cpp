@@ -70,7 +70,12 @@ bool WriteDemoConfig(const std::string& dir)
                    }) &&
          ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
-    ok = WriteFile(dir, "material.yi", FillDemoMaterialSounds) && ok;
+    ok = WriteFile(dir, "material.yi",
+                   [](YConfig& c) {
+                       FillDemoMaterialSounds(c);
+                       FillDemoMaterialSmoke(c);
+                   }) &&
+         ok;
     ok = WriteFile(dir, "mission.yi",
                    [](YConfig& c) {
                        FillDemoMissionConfig(c);

@@ -24,13 +24,15 @@ constexpr float kPi = 3.14159265f;
 
 // The demo's number ranges.
 constexpr int32_t kMenuMetaSetBase = 3099;  // MetaSets 3100 (32), 3101 (16), 3102 (15)
-constexpr int32_t kMenuSetBase = 3100;      // Set 3101 menu art, 3102-3125 pictures, 3126-3128 glyphs
+constexpr int32_t kMenuSetBase = 3100;      // Set 3101 menu art, 3102-3125 pictures, 3126-3131 glyphs
 constexpr int32_t kMenuArtPixmap = 3100;    // Pixmaps 3100-3145 frames, 3146-3150 animations
 constexpr int32_t kPicturePixmap = 3151;    // picture k is Pixmap 3151 + k of Set 3102 + k
 constexpr int kPictureCount = 24;
-constexpr int32_t kFontBase = 319;  // fonts 320, 321, 322
+constexpr int32_t kFontBase = 319;  // fonts 320, 321, 322; their shadows 323, 324, 325
 constexpr uint16_t kColourPalette = 1;
-constexpr uint16_t kGreyPalette = 2;  // palettes 3, 4 and 5: one grey palette per font
+// Palettes 3, 4 and 5: one grey palette per font; 6, 7 and 8: one black
+// palette per shadow font.
+constexpr uint16_t kGreyPalette = 2;
 
 constexpr int32_t kSplashMetaSetBase = 2199;  // MetaSets 2200, 2201, 2202
 constexpr int32_t kSplashSetBase = 2200;      // Sets 2201, 2202
@@ -632,6 +634,16 @@ const FontSpec kFonts[3] = {
     {"Message", 2.0f, 0.42f, 3128, 3800, 5},  // font 322, line 22 px
 };
 
+/// The dark shadow fonts 323, 324 and 325 of fonts 320, 321 and 322: the
+/// same glyphs on a black palette of their own, so a caption's shadow reads
+/// as a shadow, not as a second white caption.
+const FontSpec kShadowFonts[3] = {
+    {"Text shadow", 1.65f, 0.42f, 3129, 4100, 6},
+    {"Title shadow", 2.55f, 0.40f, 3130, 4400, 7},
+    {"Message shadow", 2.0f, 0.42f, 3131, 4700, 8},
+};
+constexpr int32_t kShadowFontOffset = 3;  ///< font n's shadow is font n + 3
+
 /// A glyph image: white, its coverage as alpha, a palette image with alpha
 /// runs on the font's grey palette (index 255 is white).
 std::vector<uint8_t> EncodeGlyph(const PixmapImage& img, uint16_t palette)
@@ -695,6 +707,9 @@ std::array<uint8_t, 768> ColourPalette()
     }
     return p;
 }
+
+/// The shadow fonts' palette: black throughout.
+std::array<uint8_t, 768> ShadowPalette() { return {}; }
 
 std::array<uint8_t, 768> GreyPalette()
 {
@@ -837,7 +852,8 @@ bool WriteMenuBank(const std::string& dataDir)
     w.metaSets = {{3100, 24, 0}, {3101, 16, 3100}, {3102, 15, 3100}};
     w.setBase = kMenuSetBase;
     w.firstPalette = kColourPalette;
-    w.palettes = {ColourPalette(), GreyPalette(), GreyPalette(), GreyPalette(), GreyPalette()};
+    w.palettes = {ColourPalette(), GreyPalette(),   GreyPalette(),   GreyPalette(),
+                  GreyPalette(),   ShadowPalette(), ShadowPalette(), ShadowPalette()};
     w.fontBase = kFontBase;
     w.skipWords = 2;  // a small block the readers skip
 
@@ -862,6 +878,14 @@ bool WriteMenuBank(const std::string& dataDir)
         w.sets.push_back(std::move(pic));
     }
     for (const FontSpec& desc : kFonts) {
+        BankSet glyphs;
+        YFontRecord font;
+        BuildFont(desc, &glyphs, &font);
+        font.shadowFont = kFontBase + 1 + int32_t(w.fonts.size()) + kShadowFontOffset;
+        w.sets.push_back(std::move(glyphs));
+        w.fonts.push_back(font);
+    }
+    for (const FontSpec& desc : kShadowFonts) {
         BankSet glyphs;
         YFontRecord font;
         BuildFont(desc, &glyphs, &font);

@@ -287,3 +287,31 @@ void FillGameSection(YConfig& c)
             c.SetFloat(YGameParams::kSection, row.key, defaults[row.id]);
     }
 }
+
+void FillDemoMaterialSmoke(YConfig& c)
+{
+    const YTerrainMaterials defaults;
+    for (int i = 0; i < YTerrainMaterials::kCount; ++i) {
+        const char* name = YTerrainMaterials::kNames[i];
+        if (!name || !*name)
+            continue;
+        const YParticleParams& own = defaults.Material(i).sets[kSetSmoke].params;
+        YConfigHandle h = c.OpenSection3(YTerrainMaterials::kSection, name, YTerrainMaterials::kSetNames[kSetSmoke], 1);
+        // Opacity 0.6 lost at 0.15 a second: about 3.7 s of grey puff.
+        c.WriteFloatAt(h, "OPAC", 0.6f);
+        c.WriteFloatAt(h, "OPAC_CHANGE", 0.15f);
+        c.WriteFloatAt(h, "SIZE_CHANGE", 0.9f);
+        c.WriteFloatAt(h, "MASS", -0.05f);
+        const bool plain = own[kPartColorAR] == 1.0f && own[kPartColorAG] == 1.0f && own[kPartColorAB] == 1.0f &&
+                           own[kPartColorBR] == 0.0f && own[kPartColorBG] == 0.0f && own[kPartColorBB] == 0.0f;
+        if (!plain)
+            continue;
+        const struct {
+            const char* key;
+            float v;
+        } grey[] = {{"COLOR_A_R", 0.62f}, {"COLOR_A_G", 0.62f}, {"COLOR_A_B", 0.6f},
+                    {"COLOR_B_R", 0.36f}, {"COLOR_B_G", 0.36f}, {"COLOR_B_B", 0.35f}};
+        for (const auto& g : grey)
+            c.WriteFloatAt(h, g.key, g.v);
+    }
+}

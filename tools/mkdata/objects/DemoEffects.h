@@ -42,3 +42,7 @@ bool WriteEffectObjects(const std::string& dir);
 void AddEffectTextures(TextureDbWriter& db);
 /// Section "game": the explosion, gib and contact values.
 void FillGameSection(YConfig& c);
+/// Section "material": every terrain material's smoke set fades slowly
+/// from grey and grows, so that a blast's smoke outlives its fireball
+/// (materials with their own smoke colours keep them).
+void FillDemoMaterialSmoke(YConfig& c);

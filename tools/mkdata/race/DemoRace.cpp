@@ -1,5 +1,6 @@
 #include "tools/mkdata/race/DemoRace.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/YConfig.h"
@@ -19,6 +20,23 @@ void WriteEveryMissionKey(YConfig& c, const char* mission, const std::initialize
     for (int i = 0; i < kMissionParamRows; ++i) {
         const YParamDesc& d = kMissionParams[i];
         if (d.kind == kParamHeader)
+            continue;
+        float v = d.def;
+        for (const Row& r : rows)
+            if (std::strcmp(r.key, d.key) == 0)
+                v = r.value;
+        c.WriteFloatAt(h, d.key, v);
+    }
+}
+
+// Writes the keys of the mission that its own writer left out, at their
+// defaults or the given values: each key of the mission is written once.
+void WriteMissingMissionKeys(YConfig& c, const char* mission, const std::initializer_list<Row>& rows)
+{
+    YConfigHandle h = c.OpenSection2("mission", mission, 1);
+    for (int i = 0; i < kMissionParamRows; ++i) {
+        const YParamDesc& d = kMissionParams[i];
+        if (d.kind == kParamHeader || !std::isnan(c.ReadFloatAt(h, d.key, std::nanf(""))))
             continue;
         float v = d.def;
         for (const Row& r : rows)
@@ -52,7 +70,7 @@ void FillDemoRaceMissions(YConfig& c)
                           {"ENERGY_STATION", 0},
                           {"NUM_DAMAGE_SPHERES", 0},
                           {"CAR_WITH_GUNS", 1}});
-    WriteEveryMissionKey(c, "arena1", {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}});
+    WriteMissingMissionKeys(c, "arena1", {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}});
     c.SetInt("mission", "schoolMission", 1);
 }
 

@@ -207,16 +207,18 @@ TextureDbSource CloudPuff()
     return s;
 }
 
-// Grey smoke, stored as a grey JPEG.
+// Grey smoke: a light grey puff whose density is its alpha, so that the
+// quad's corners are clear wherever the smoke is drawn.
 TextureDbSource Smoke()
 {
-    TextureDbSource s = Image("smoke", 64, 64, 1, TextureBlockKind::Jpeg);
+    TextureDbSource s = Image("smoke", 64, 64, 4, TextureBlockKind::Zlib);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
             const float dx = (x - 31.5f) / 32, dy = (y - 31.5f) / 32;
             const float v =
                 std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) * (0.5f + 0.5f * Fractal(x, y, 64, 4, 53));
-            Put(s, x, y, 255 * v, 255 * v, 255 * v);
+            const float grey = 170 + 60 * v;
+            Put(s, x, y, grey, grey, grey, 255 * v);
         }
     return s;
 }
