@@ -283,6 +283,9 @@ void YAiController::Fill(YCarControls& out)
     ctx.gameMode = host.GameMode();
     ctx.demolition = host.DemolitionAmount();
     ctx.arenaRadius = host.ArenaRadius();
+    ctx.pointsRace = s.pointsRace;
+    ctx.ownScore = s.ownScore;
+    ctx.bestHumanScore = s.bestHumanScore;
     ctx.host = &host;
     if (host.CarWithGuns() && car.weaponHost) {
         ctx.weapons = &weapons;

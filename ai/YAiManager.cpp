@@ -80,6 +80,14 @@ bool YAiManager::LoadRoute(int32_t level, int32_t variant, bool lapRace)
     return ok;
 }
 
+bool YAiManager::ParseRoute(const uint8_t* data, size_t size, std::string_view name)
+{
+    const bool ok = route.Parse(data, size, name);
+    nodeTable.assign(route.LinkCount(), nullptr);
+    touched.clear();
+    return ok;
+}
+
 YAiDriver* YAiManager::DriverOf(const YCar& car)
 {
     for (auto& d : drivers)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ai/YAiDriver.h"
@@ -74,6 +75,8 @@ public:
     void CreateDrivers(YCar* const* cars, int32_t count);
     /// The route of level, variant (0-based) from aiDir; false leaves it empty.
     bool LoadRoute(int32_t level, int32_t variant, bool lapRace);
+    /// The route from bytes already read (tools and fuzzing); false leaves it empty.
+    bool ParseRoute(const uint8_t* data, size_t size, std::string_view name);
     /// Shows or hides every ghost when the flag changes.
     void SetGraphsVisible(int32_t flag);
     /// The level the ghosts' markers go into (null: no ghosts).

@@ -26,10 +26,12 @@ void ToArray(const YRoutePoint& p, float out[3])
     out[2] = p.z;
 }
 
-/// The first segment of the link's chain d that may be travelled that way.
-YRouteSegment* FirstOfChain(const YRouteLink& l, int32_t d)
+/// The first segment of the link's chain d that may be travelled that way;
+/// the walk takes at most bound steps (the route's segment count), so a
+/// chain that loops ends it.
+YRouteSegment* FirstOfChain(const YRouteLink& l, int32_t d, int32_t bound)
 {
-    for (YRouteSegment* s = l.head[d]; s; s = s->next[d])
+    for (YRouteSegment* s = l.head[d]; s && bound-- > 0; s = s->next[d])
         if (d == 0 || !(s->flags & routefile::kFlagOneWay))
             return s;
     return nullptr;
@@ -162,7 +164,7 @@ void YAiManager::PlanLeg(YAiDriver& d, int32_t leg)
             continue;
         const YRouteLink& L = route.Link(N->link);
         for (int32_t dir = 0; dir < 2; ++dir) {
-            YRouteSegment* s = FirstOfChain(L, dir);
+            YRouteSegment* s = FirstOfChain(L, dir, route.SegmentCount());
             if (!s)
                 continue;
             const float tHere = float(dir), tThere = float(1 - dir);
@@ -209,6 +211,16 @@ void YAiManager::PlanLeg(YAiDriver& d, int32_t leg)
         }
     }
 
+    // A node whose cost fell through RepositionNode keeps its parent, so a
+    // parent chain can close on itself: a chain longer than the nodes made
+    // is such a loop, and the plan falls back to the straight line.
+    if (goal) {
+        int32_t steps = 0;
+        for (YPathNode* z = goal; z && steps <= pool.Used(); z = z->parent)
+            ++steps;
+        if (steps > pool.Used())
+            goal = nullptr;
+    }
     if (!goal) {
         AppendLine(d, YPathEntry::kLine, S, q);
     } else {
@@ -264,7 +276,7 @@ void YAiManager::RepositionNode(YPathNode* m)
     const float scale = route.SpeedScale();
     const YRouteLink& L = route.Link(m->link);
     for (int32_t dir = 0; dir < 2; ++dir) {
-        YRouteSegment* s = FirstOfChain(L, dir);
+        YRouteSegment* s = FirstOfChain(L, dir, route.SegmentCount());
         if (!s)
             continue;
         const YRouteLink* L2 = dir == 0 ? s->endLink : s->startLink;

@@ -22,6 +22,11 @@ struct YAiCarStanding {
     float viewedCarDist2 = 0.0f;
     float sinceVisible = 0.0f;
     float cameraDist2 = 0.0f;
+    /// The catch-up rule's standing: the mission asks for points (REQ_POINTS),
+    /// the car's points or kills, the best of the other human cars (-1 none).
+    bool pointsRace = false;
+    int32_t ownScore = 0;
+    int32_t bestHumanScore = -1;
 };
 
 /// A goal object (checkpoint or item): its node's world position and route link.

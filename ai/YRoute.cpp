@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "ai/YKeyCursor.h"
 #include "core/YLog.h"
@@ -71,6 +72,29 @@ bool Finite(const routefile::TrackRecord& r, int values)
     return true;
 }
 
+/// True when a chain that starts at a link's head runs into a loop. Each
+/// segment is walked once per direction: a walk that meets a segment of its
+/// own walk has found a loop, one that meets a segment of an earlier walk
+/// ends there.
+bool ChainsLoop(const std::vector<routefile::SegmentRecord>& segs, const std::vector<routefile::LinkRecord>& links)
+{
+    for (int d = 0; d < 2; ++d) {
+        std::vector<uint32_t> walk(segs.size(), 0);  // 0 unseen, else the walk that saw it
+        uint32_t serial = 0;
+        for (const auto& l : links) {
+            ++serial;
+            for (int32_t i = l.head[d]; i >= 0; i = segs[size_t(i)].next[d]) {
+                if (walk[size_t(i)] == serial)
+                    return true;
+                if (walk[size_t(i)] != 0)
+                    break;
+                walk[size_t(i)] = serial;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool YRoute::Parse(const uint8_t* data, size_t size, std::string_view name)
@@ -115,6 +139,10 @@ bool YRoute::Parse(const uint8_t* data, size_t size, std::string_view name)
             return Refuse(name, "a segment's keys outside the key blob");
         if (!Finite(s.planar, 2) || !Finite(s.height, 1) || !Finite(s.speed, 1))
             return Refuse(name, "a segment's track scale not finite");
+        // The path search adds costs up and relaxes on a decrease: a negative
+        // cost would never settle.
+        if (!(s.cost >= 0.0f) || !std::isfinite(s.cost))
+            return Refuse(name, "a segment's cost below 0 or not finite");
     }
     for (const auto& l : linkRecs) {
         if (!IndexFits(l.head[0], h.segmentCount) || !IndexFits(l.head[1], h.segmentCount))
@@ -122,6 +150,9 @@ bool YRoute::Parse(const uint8_t* data, size_t size, std::string_view name)
         if (!std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.z))
             return Refuse(name, "a link point not finite");
     }
+
+    if (ChainsLoop(segRecs, linkRecs))
+        return Refuse(name, "a link's chain of segments loops on itself");
 
     // Fix-up: indices become references, blob offsets pointers.
     header = h;

@@ -213,9 +213,14 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     if (!session.missions.Count())
         return Fail("Too small amount of missions", "Exit");
 
+    // A fixed seed gives the same profile ids.
+    if (session.quickRace.haveSeed)
+        randomSeed = session.quickRace.seed;
+    session.roster.pathVars = &pathVars;
     session.roster.SetDirectory(pathVars.Expand("$(dir)\\"));
     session.roster.Load();
     session.roster.UpdateMissionProgress();
+    session.roster.LogMissionStates();
 
     if (session.quickRace.race) {
         std::string quickError;

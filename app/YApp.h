@@ -145,7 +145,7 @@ public:
     float AppClock() override { return clock; }
     float ViewDistance() override { return viewDistance; }
     bool IsRaceRunning() override { return session.currentRace != nullptr; }
-    bool IsTwoMonitorSplit() override { return session.roster.splitScreen == 1 && session.roster.splitLayout == 3; }
+    bool IsTwoMonitorSplit() override { return session.roster.playType == 1 && session.roster.splitLayout == 3; }
     bool IsDirect3DRenderer(const YRend* rend) override { return rend && rend == renderers[1]; }
     void* WindowCreateParam() override { return this; }
     void SetMainWindow(plat::WindowHandle w) override { window = w; }
@@ -160,7 +160,7 @@ public:
     // What the texture manager asks (YAppTextures.cpp); the scene host asks
     // for the renderer too.
     YRend* Renderer() override { return currentRenderer; }
-    int DetailLevel() override { return session.roster.detailLevel; }
+    int DetailLevel() override { return session.roster.envDetail; }
     float MaxTextSize() override;
     bool HasCurrentScreen() override;
     std::string ExpandPath(const char* path) override { return pathVars.Expand(path); }
@@ -366,6 +366,7 @@ public:
     YLevel& Level() override { return scene.level; }
     YLightManager* LightManager() override { return &scene.lights; }
     YEffectsManager& Effects() override { return fx.effects; }
+    YWeather* Weather() override { return &fx.weather; }
     YTyreTracks& TyreTracks() override { return fx.tyreTracks; }
     YTerrainMaterials& TerrainMaterials() override { return fx.terrainMaterials; }
     YStateHost* StateHost() override { return this; }
@@ -380,6 +381,7 @@ public:
     // What the menus ask besides the race's calls.
     YRaceSession& Session() override { return session; }
     YMusicStream& Music() override { return music; }
+    YMusicStream* RaceMusic() override { return &music; }
     bool ShowWidgetGallery() override { return startOptions.widgets != 0; }
     void SetMenuState(YMenuState* state) override { menuState = state; }
     YMenuState* MenuState() override { return menuState; }

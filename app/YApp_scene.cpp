@@ -29,7 +29,7 @@ void YApp::ShowMessage(const char* text, const char* caption) { ShowBox(text, ca
 // No race creates player views yet: no cars near the camera.
 int YApp::PlayerCarOrigins(float (*)[3], int) { return 0; }
 
-int YApp::SplitScreenLayout() { return session.roster.splitScreen ? session.roster.splitLayout : -1; }
+int YApp::SplitScreenLayout() { return session.roster.playType == 1 ? session.roster.splitLayout : -1; }
 
 float YApp::ArrowAngle() { return session.gameParams[kGpArrowAngle]; }
 

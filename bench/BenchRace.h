@@ -41,11 +41,12 @@ double TimeQuickRace(YApp& app, benchmark::State& state, bool split, BeforeWarmU
         return 0.0;
     }
     YPlayerRoster& r = app.session.roster;
-    r.opponentCount = 8 - r.GetLocalPlayerCount();
-    for (int32_t k = 0; k < r.opponentCount; ++k) {
-        r.opponents[k].profileId = k;
-        r.opponents[k].car = r.local[0].curCar;
-        r.opponents[k].carVariant = 0;
+    r.aiCount = 8 - r.GetLocalPlayerCount();
+    const YPlayerProfile* first = r.GetLocalProfile(0);
+    for (int32_t k = 0; k < r.aiCount; ++k) {
+        r.aiDriverIds[k] = k;
+        r.aiCars[k] = first ? first->curCar : 0;
+        r.aiVariants[k] = 0;
     }
     plat::SetFakeClock(true, 0);
     app.fakeClockStepMs = 16;

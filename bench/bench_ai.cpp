@@ -1,11 +1,15 @@
 // The computer drivers' costs: AI time per computer car per simulation
 // step over a race of 7 computer cars on the demo loop (goal: 10 us on
-// average; the worst step is printed), a leg search on a generated graph
-// of 2000 segments (goal: 200 us) and locating a point on it (goal: 5 us).
+// average; the worst step is printed), how they keep to the loop's road,
+// a leg search on a generated graph of 2000 segments (goal: 200 us) and
+// locating a point on it (goal: 5 us).
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/harness/YAiSandbox.h"
 #include "tools/mkdata/DemoData.h"
+#include "tools/mkdata/objects/ObjectWriter.h"
 #include "tools/mkdata/routes/RouteWriter.h"
 #include "vehicles/YCar.h"
 
@@ -60,6 +65,65 @@ void AiPerCarStep(benchmark::State& state)
                 worst);
 }
 BENCHMARK(AiPerCarStep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// How the computer drivers keep to the demo loop: three cars for 90 s of
+// race time, each car's distance from the loop's centre line sampled every
+// 0.1 s. Off the road = beyond the road's half-width of 7 m (goal: at most
+// 2 % of the samples); the mean lap time from the route checkpoints taken.
+void AiKeepsToTheDemoLoop(benchmark::State& state)
+{
+    constexpr float kHalfWidth = 7.0f;
+    constexpr int kCars = 3;
+    std::vector<std::array<float, 2>> line;
+    for (float s = 0.0f; s < DemoLoopLength(); s += 0.5f) {
+        float p[2], t[2];
+        DemoLoopAt(s, p, t);
+        line.push_back({p[0], p[1]});
+    }
+    auto offCentre = [&line](const float* pos) {
+        float best = 1e30f;
+        for (const auto& q : line) {
+            const float dx = pos[0] - q[0], dy = pos[1] - q[1];
+            best = std::min(best, dx * dx + dy * dy);
+        }
+        return std::sqrt(best);
+    };
+    for (auto _ : state) {
+        YAiSandbox race;
+        if (!race.Load(DemoDir()) || !race.AddCars(kCars)) {
+            state.SkipWithError(race.Error().c_str());
+            return;
+        }
+        const int64_t rate = race.sandbox.sandbox.physics.world.stepsPerSecond;
+        const int64_t steps = 90 * rate, every = rate / 10;
+        int64_t samples = 0, off = 0;
+        float worst = 0.0f;
+        for (int64_t i = 1; i <= steps; ++i) {
+            race.Step();
+            if (i % every != 0 || i < 3 * rate)
+                continue;
+            for (const auto& e : race.cars) {
+                const float d = offCentre(e.car->state.pos);
+                worst = std::max(worst, d);
+                off += d > kHalfWidth ? 1 : 0;
+                ++samples;
+            }
+        }
+        int64_t taken = 0;
+        for (const auto& e : race.cars)
+            taken += e.taken;
+        const double laps = double(taken) / double(std::max(1, race.CheckpointCount()));
+        const double lap = laps > 0.0 ? 90.0 * kCars / laps : 0.0;
+        const double share = samples ? 100.0 * double(off) / double(samples) : 0.0;
+        state.counters["off_road_percent"] = share;
+        state.counters["mean_lap_s"] = lap;
+        state.counters["worst_off_centre_m"] = worst;
+        std::printf("AI on the demo loop: %.2f %% of %lld samples off the road (goal <= 2 %%), mean lap %.1f s, "
+                    "farthest %.1f m off the centre line\n",
+                    share, static_cast<long long>(samples), lap, worst);
+    }
+}
+BENCHMARK(AiKeepsToTheDemoLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A grid of 32 x 32 links joined by horizontal and vertical segments of 50
 // units: 1984 segments.

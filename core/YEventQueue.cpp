@@ -287,6 +287,25 @@ bool YEventQueue::FiresBefore(const Timed& a, const Timed& b) const
     return static_cast<int32_t>(a.serial - b.serial) < 0;
 }
 
+void YEventQueue::ShiftTimesPostedBefore(int deltaMs, uint32_t serial)
+{
+    if (deltaMs == 0)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (int i = 0; i < m_highWater; ++i) {
+        if (m_timed[i].used && static_cast<int32_t>(m_timed[i].serial - serial) < 0)
+            m_timed[i].fireTime += static_cast<uint32_t>(deltaMs);
+    }
+    // Only some entries moved: the earliest may be another one now.
+    FindEarliest();
+}
+
+uint32_t YEventQueue::NextSerial() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_serial;
+}
+
 void YEventQueue::ShiftTimes(int deltaMs)
 {
     if (deltaMs == 0)

@@ -118,6 +118,12 @@ public:
     /// Moves every timed entry's fire time by deltaMs (used after the
     /// window was inactive, so that delays do not run out while hidden).
     void ShiftTimes(int deltaMs);
+    /// As ShiftTimes, for the timed entries posted before the post that
+    /// NextSerial answered serial (a pause holds what was due, while what
+    /// is posted during it runs on).
+    void ShiftTimesPostedBefore(int deltaMs, uint32_t serial);
+    /// The posting-order number the next timed post gets.
+    uint32_t NextSerial() const;
     /// Empties the ring, the pending slot and the timed table; capacities
     /// are kept. A quit (kEventQuit) in the ring stays: one quit event is
     /// left.

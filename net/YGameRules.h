@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/YConfig.h"
+
 struct YGameRules {
     int32_t aiPlayers = 0;
     int32_t time = 2;
@@ -23,4 +25,42 @@ struct YGameRules {
     int32_t glows = 0;
     int32_t reverse = 0;
     int32_t neutron = 0;
+
+    /// Each field from section "player" of a profile's store; a missing key
+    /// is added with the default of a load.
+    void Load(YConfig& store)
+    {
+        for (const Key& k : kKeys)
+            this->*k.field = store.GetInt("player", k.key, k.loadDefault);
+    }
+    /// Each field under its key, in the table's order.
+    void Save(YConfig& store) const
+    {
+        for (const Key& k : kKeys)
+            store.SetInt("player", k.key, this->*k.field);
+    }
+
+private:
+    struct Key {
+        const char* key;
+        int32_t YGameRules::*field;
+        int32_t loadDefault;
+    };
+    static constexpr Key kKeys[17] = {{"aiPlayers", &YGameRules::aiPlayers, 2},
+                                      {"time", &YGameRules::time, 2},
+                                      {"gunTurrets", &YGameRules::gunTurrets, 1},
+                                      {"rocketTurrets", &YGameRules::rocketTurrets, 1},
+                                      {"electroTurrets", &YGameRules::electroTurrets, 1},
+                                      {"mode", &YGameRules::mode, 1},
+                                      {"difficulty", &YGameRules::difficulty, 2},
+                                      {"weapons", &YGameRules::weapons, 1},
+                                      {"demolition", &YGameRules::demolition, 0},
+                                      {"respawn", &YGameRules::respawn, 0},
+                                      {"randStartpoint", &YGameRules::randStartpoint, 0},
+                                      {"laps", &YGameRules::laps, 2},
+                                      {"items", &YGameRules::items, 1},
+                                      {"itemsBack", &YGameRules::itemsBack, 0},
+                                      {"glows", &YGameRules::glows, 0},
+                                      {"reverse", &YGameRules::reverse, 0},
+                                      {"neutron", &YGameRules::neutron, 0}};
 };

@@ -194,7 +194,15 @@ FILE* ReplaceFile::Open(std::string_view path, const char* mode)
     Abort();
     m_target = ResolvePath(path);
     m_temp = m_target + ".tmp";
-    m_file = std::fopen(m_temp.c_str(), mode);
+    // A fresh file of our own: a leftover temporary file or a link of that
+    // name is removed first, never written through.
+    ::unlink(m_temp.c_str());
+    const int fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_file = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
+    if (fd >= 0 && !m_file) {
+        ::close(fd);
+        ::unlink(m_temp.c_str());
+    }
     if (!m_file)
         m_temp.clear();  // not ours: never removed
     return m_file;

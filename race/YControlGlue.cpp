@@ -16,7 +16,9 @@ std::unique_ptr<YCarController> SetupControlDevice(YRaceSession& session, YCar& 
 {
     YRaceHost& host = session.host;
     const int32_t slot = std::clamp(car.driver.playerIndex, 0, 1);
-    const YProfileRecord& p = session.roster.local[slot];
+    static const YPlayerProfile kNone;
+    const YPlayerProfile* bound = session.roster.GetLocalProfile(slot);
+    const YPlayerProfile& p = bound ? *bound : kNone;
     int32_t set = session.roster.GetLocalPlayerCount() <= 1 ? p.startControls
                   : slot == 0                               ? p.startControlsSplitscreen0
                                                             : p.startControlsSplitscreen1;

@@ -1,191 +1,52 @@
 #include "race/YPlayerRoster.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/YCatalog.h"
 #include "core/YClass.h"
 #include "core/YConfig.h"
-#include "fx/YGameParams.h"
+#include "core/YLog.h"
+#include "core/YPathVars.h"
+#include "platform/PlatDirTree.h"
+#include "platform/PlatFile.h"
+#include "platform/PlatRand.h"
+#include "race/YLevelGroup.h"
 #include "race/YMissionDesc.h"
-#include "race/YMissionParams.h"
+#include "race/YRaceHost.h"
 #include "vehicles/YCarDesc.h"
 
 namespace {
 
-// The mission value slot of a key of the mission table.
-int32_t Slot(const char* key)
+constexpr const char* kRosterFile = "dat.sv";
+
+bool SameName(const char* a, const char* b) { return a && b && plat::CompareNoCase(a, b) == 0; }
+
+// A folder name as the roster makes them: letters, digits and "_" only.
+bool IsPlainFolderName(const std::string& n)
 {
-    for (int i = 0; i < kMissionParamRows; ++i)
-        if (kMissionParams[i].kind != kParamHeader && std::strcmp(kMissionParams[i].key, key) == 0)
-            return kMissionParams[i].id;
-    return -1;
+    if (n.empty() || n == "." || n == "..")
+        return false;
+    for (unsigned char c : n)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
 }
 
-// The launcher and station scales: game parameter group bases (A row of
-// each group, the type's row is base + type) and the mission slots they
-// go to.
-struct ScaleCopy {
-    int32_t gameBase;
-    int32_t slot;
-};
-constexpr ScaleCopy kGunScales[6] = {{394, 95}, {399, 69}, {404, 75}, {409, 81}, {414, 93}, {419, 97}};
-constexpr ScaleCopy kRocketScales[6] = {{424, 96}, {427, 72}, {430, 78}, {433, 84}, {436, 94}, {439, 98}};
-constexpr ScaleCopy kStationScales[3] = {{442, 101}, {445, 102}, {448, 103}};
-
-constexpr float kLapCounts[4] = {1, 2, 3, 5};
-constexpr float kTimeLimits[6] = {60, 90, 120, 180, 300, 600};
-constexpr int32_t kDefaultSchoolMission = 71;
-
-// The free-play choices of the rules over the template mission's values.
-void ApplyFreePlay(const YGameRules& r, YMissionDesc& current)
+void PutI32(unsigned char* p, int32_t v)
 {
-    float* v = current.values;
-    float spare = 0.0f;
-    auto at = [v, &spare](const char* key) -> float& {
-        const int32_t slot = Slot(key);
-        return slot >= 0 ? v[slot] : spare;
-    };
-    for (const char* key :
-         {"REQ_TIME", "REQ_LAP_CHECK", "REQ_DEST_CARS", "REQ_DEST_LAUNCHERS", "REQ_POINTS", "REQ_ITEMS"})
-        at(key) = 0;
-    at("SCALE_CAR_DAMAGE_AMOUNT") = 1;
-    at("SCALE_CAR_DAMAGE_COLLISION_AMOUNT") = 1;
-    const int32_t m = r.mode;
-    at("GAME_MODE") = static_cast<float>(m);
-    const bool jumpOrArena = m == kModeJump || m == kModeArena;
-    at("NUM_AI_PLAYERS") = m == kModeJump ? 0.0f : static_cast<float>(r.aiPlayers);
-    at("NUM_DAMAGE_SPHERES") = r.neutron && !jumpOrArena ? -1.0f : 0.0f;
-    if (!jumpOrArena) {
-        at("ENERGY_STATION") = static_cast<float>(r.electroTurrets);
-        const bool guns = r.gunTurrets != 0, rockets = r.rocketTurrets != 0;
-        at("LAUNCHERS_MODE") = guns && rockets ? 1.0f : guns ? 2.0f : rockets ? 3.0f : 0.0f;
-        at("LAUNCH_GUN_TYPE") = static_cast<float>(std::max(r.gunTurrets - 1, 0));
-        at("LAUNCH_ROCKET_TYPE") = static_cast<float>(std::max(r.rocketTurrets - 1, 0));
-        at("ENERGY_STATION_TYPE") = static_cast<float>(std::max(r.electroTurrets - 1, 0));
-    } else {
-        at("LAUNCHERS_MODE") = 0;
-        at("ENERGY_STATION") = 0;
-    }
-    at("CAR_RESPAWN_TIME") = r.respawn ? 2.0f : 0.0f;
-    at("ITEM_BACK") = r.itemsBack && m == kModePick ? 1.0f : 0.0f;
-    at("LAP_MODE") = r.reverse && m == kModeLap ? 1.0f : 0.0f;
-    at("CAR_DEMOLITION_AMOUNT") = (m == kModeDestroyCars || m == kModeArena) && r.demolition ? 10.0f : 0.0f;
-    static const char* const kArmed[] = {"NUM_ITEM_WEAPON_GUN", "NUM_ITEM_WEAPON_ROCKET",
-                                         "NUM_ITEM_WEAPON_AUTO_ROCKET"};
-    static const char* const kArmedMax[] = {"CAR_GUN_MAX", "CAR_ROCKET_MAX", "CAR_AUTO_ROCKET_MAX"};
-    static const char* const kHeavy[] = {"NUM_ITEM_WEAPON_BOMB", "NUM_ITEM_WEAPON_ELECTRIC"};
-    static const char* const kHeavyMax[] = {"CAR_BOMB_MAX", "CAR_ELECTRIC_MAX"};
-    const bool weapons = m == kModeDestroyCars || m == kModeDestroyLaunchers || r.weapons;
-    const bool heavy = weapons && m != kModePick && m != kModeLap;
-    at("CAR_WITH_GUNS") = weapons ? 1.0f : 0.0f;
-    for (int k = 0; k < 3; ++k) {
-        at(kArmed[k]) = weapons ? 20.0f : 0.0f;
-        at(kArmedMax[k]) = weapons ? -1.0f : 0.0f;
-    }
-    for (int k = 0; k < 2; ++k) {
-        at(kHeavy[k]) = heavy ? 20.0f : 0.0f;
-        at(kHeavyMax[k]) = heavy ? -1.0f : 0.0f;
-    }
-    at("RANDOM_START") = m == kModeLap ? 0.0f : 1.0f;
-    if (m == kModeArena) {
-        at("ARENA_DAMAGE") = 0;
-        at("ARENA_FORCE_A") = 10;
-        at("ARENA_FORCE_B") = 30;
-        at("ARENA_RANGE_A") = -3;
-        at("ARENA_RANGE_B") = 30;
-        for (const char* key : {"NUM_ITEM_WEAPON_BOMB", "NUM_ITEM_WEAPON_ELECTRIC", "NUM_ITEM_INV", "NUM_ITEM_HEALTH",
-                                "CAR_BOMB_MAX", "CAR_ELECTRIC_MAX"})
-            at(key) = 0;
-        at("REQ_POINTS") = r.demolition && !r.weapons ? 10000000.0f : 0.0f;
-        at("NO_MAP") = 1;
-    }
-    if (m == kModeJump)
-        for (const char* key :
-             {"NUM_ITEM_WEAPON_ROCKET", "NUM_ITEM_WEAPON_AUTO_ROCKET", "NUM_ITEM_WEAPON_BOMB",
-              "NUM_ITEM_WEAPON_ELECTRIC", "CAR_ROCKET_MAX", "CAR_AUTO_ROCKET_MAX", "CAR_BOMB_MAX", "CAR_ELECTRIC_MAX"})
-            at(key) = 0;
-    if (m == kModeDestroyCars || m == kModeArena)
-        at("SCALE_CAR_DAMAGE_AMOUNT") = 3;
-    at("LAP_TIME") = m == kModePick || m == kModeLap ? 0.0f : kTimeLimits[std::clamp(r.time, 0, 5)];
-    at("GLOW_BUGS") = 0;
-    if (m == kModeLap) {
-        at("LAP_COUNT") = kLapCounts[std::clamp(r.laps, 0, 3)];
-    } else if (m == kModePick) {
-        at("LAP_COUNT") = 0;
-        at("REQ_ITEMS") = 0;
-    } else {
-        at("LAP_MODE") = 0;
-    }
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(u >> (8 * i));
+}
+
+int32_t GetI32(const unsigned char* p)
+{
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
 }  // namespace
-
-void YPlayerRoster::ApplyMissionSettings(const YCatalog& missions, YMissionDesc& current, const YGameParams& game) const
-{
-    if (missions.Count() == 0)
-        return;
-    // The mission catalogue holds mission descriptors only.
-    if (curMission >= 0) {
-        current.CopyFrom(*static_cast<const YMissionDesc*>(missions.At(std::min(curMission, missions.Count() - 1))));
-    } else {
-        // Free play: the template mission ("mission"/"schoolMission",
-        // 1-based; missing or below 1: 71, written back) with the rules.
-        int32_t school = yc ? yc->config.GetInt("mission", "schoolMission", -1) : kDefaultSchoolMission;
-        if (school < 1) {
-            school = kDefaultSchoolMission;
-            if (yc)
-                yc->config.SetInt("mission", "schoolMission", school);
-        }
-        const int32_t index = std::clamp(school - 1, 0, missions.Count() - 1);
-        current.CopyFrom(*static_cast<const YMissionDesc*>(missions.At(index)));
-        ApplyFreePlay(rules, current);
-    }
-
-    // What every mission gets.
-    float* v = current.values;
-    auto at = [v](const char* key) -> float& { return v[Slot(key)]; };
-    const int32_t mode = current.IntValue(kMisGameMode);
-    const bool pickOrLap = mode == kModePick || mode == kModeLap;
-    const bool noFights = at("NUM_AI_PLAYERS") == 0 || (at("CAR_DEMOLITION_AMOUNT") == 0 && at("CAR_WITH_GUNS") == 0);
-    if (mode == kModeJump || (pickOrLap && noFights && at("LAUNCHERS_MODE") == 0 && at("ENERGY_STATION") == 0))
-        at("NUM_ITEM_INV") = 0;
-    at("CAR_TURBO_MAX") = 10;
-    at("CAR_TURBO_START") = 10;
-    if (mode == kModeArena) {
-        at("NO_MAP") = 1;
-        at("CAR_RESPAWN_TIME") = 2;
-    } else {
-        at("NO_MAP") = 0;
-    }
-    if (mode == kModeJump) {
-        at("SCALE_CAR_DAMAGE_AMOUNT") = 0;
-        at("CAR_TURBO_MAX") = 1000;
-        at("CAR_TURBO_START") = 1000;
-        if (at("LAUNCHERS_MODE") == 0 && at("ENERGY_STATION") == 0)
-            at("NO_MAP") = 1;
-    }
-    if (at("CAR_DEMOLITION_AMOUNT") != 0)
-        at("SCALE_CAR_DAMAGE_COLLISION_AMOUNT") = 0;
-    // The types index rows of their groups: clamped to them.
-    const int32_t gun = std::clamp(current.IntValue(kMisLaunchGunType), 0, 4);
-    const int32_t rocket = std::clamp(current.IntValue(kMisLaunchRocketType), 0, 2);
-    const int32_t station = std::clamp(current.IntValue(kMisEnergyStationType), 0, 2);
-    for (const ScaleCopy& c : kGunScales)
-        v[c.slot] = game[c.gameBase + gun];
-    for (const ScaleCopy& c : kRocketScales)
-        v[c.slot] = game[c.gameBase + rocket];
-    for (const ScaleCopy& c : kStationScales)
-        v[c.slot] = game[c.gameBase + station];
-    if (pickOrLap && (at("NUM_ITEM_WEAPON_BOMB") != 0 || at("NUM_ITEM_WEAPON_ELECTRIC") != 0) &&
-        (at("NUM_ITEM_WEAPON_GUN") != 0 || at("NUM_ITEM_WEAPON_ROCKET") != 0 ||
-         at("NUM_ITEM_WEAPON_AUTO_ROCKET") != 0)) {
-        at("NUM_ITEM_WEAPON_BOMB") = 0;
-        at("NUM_ITEM_WEAPON_ELECTRIC") = 0;
-        at("CAR_BOMB_MAX") = 0;
-        at("CAR_ELECTRIC_MAX") = 0;
-    }
-}
 
 const char* YPlayerRoster::BuiltInName(int32_t id)
 {
@@ -195,20 +56,508 @@ const char* YPlayerRoster::BuiltInName(int32_t id)
     return id >= 0 && id < kBuiltInDrivers ? kNames[id] : "";
 }
 
-void YPlayerRoster::ChooseQuickOpponents(const YMissionDesc& mission, const YCatalog& cars)
+YPlayerRoster::~YPlayerRoster()
+{
+    resultSets.clear();
+    profiles.clear();
+    FreeOwnedString(&dir);
+}
+
+const YCatalogDesc* ProfileListGetClamped(const YCatalog& list, int32_t i)
+{
+    if (list.Count() == 0)
+        return nullptr;
+    return list.At(std::clamp(i, 0, list.Count() - 1));
+}
+
+void EnsureTrailingBackslash(std::string& path)
+{
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+}
+
+const YMissionDesc* YPlayerRoster::MissionAt(int32_t i) const
+{
+    if (!missions || i < 0 || i >= missions->Count())
+        return nullptr;
+    return static_cast<const YMissionDesc*>(missions->At(i));
+}
+
+int32_t YPlayerRoster::MissionCount() const { return missions ? missions->Count() : 0; }
+
+// ---------------------------------------------------------------------------
+// The roster file
+
+int YPlayerRoster::ReadRosterFile()
+{
+    if (!dir)
+        return 0;
+    const std::string path = std::string(dir) + kRosterFile;
+    FILE* f = plat::OpenFile(path, "rb");
+    if (!f)
+        return 0;
+    unsigned char b[32];
+    const size_t got = std::fread(b, 1, sizeof b, f);
+    std::fclose(f);
+    // Each field only when the file holds it whole; the magic is not checked.
+    int32_t* const fields[7] = {&curMission, &playType, &splitLayout, &menuFlag, &envDetail, &level, &levelVariant};
+    for (size_t i = 0; i < 7; ++i)
+        if (got >= 8 + 4 * i)
+            *fields[i] = GetI32(b + 4 + 4 * i);
+    playType = std::clamp(playType, 0, 2);
+    splitLayout = std::clamp(splitLayout, 0, 3);
+    envDetail = std::clamp(envDetail, 0, 2);
+    curMission = std::clamp(curMission, -1, std::max(MissionCount() - 1, -1));
+    if (levels && levels->Count() > 0) {
+        level = std::clamp(level, 0, levels->Count() - 1);
+        const int variants = static_cast<const YLevelGroup*>(levels->At(level))->VariantCount();
+        levelVariant = std::clamp(levelVariant, 0, std::max(variants - 1, 0));
+    } else {
+        level = std::max(level, 0);
+        levelVariant = std::max(levelVariant, 0);
+    }
+    return 1;
+}
+
+int YPlayerRoster::WriteRosterFile()
+{
+    if (!dir)
+        return 0;
+    const std::string path = std::string(dir) + kRosterFile;
+    unsigned char b[32];
+    PutI32(b, static_cast<int32_t>(kRosterMagic));
+    const int32_t fields[7] = {curMission, playType, splitLayout, menuFlag, envDetail, level, levelVariant};
+    for (int i = 0; i < 7; ++i)
+        PutI32(b + 4 + 4 * i, fields[i]);
+    plat::ReplaceFile out;
+    FILE* f = out.Open(path, "wb");
+    if (!f || std::fwrite(b, 1, sizeof b, f) != sizeof b || !out.Commit()) {
+        YLog("roster", "%s: cannot be written; the old file is kept", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Profiles
+
+std::string YPlayerRoster::ProfileRoot() const
+{
+    std::string root;
+    if (yc) {
+        const char* text = yc->config.GetString("path", "sc", "$(dir)\\sc");
+        root = pathVars ? pathVars->Expand(text) : text;
+    }
+    EnsureTrailingBackslash(root);
+    return root;
+}
+
+int32_t YPlayerRoster::DrawProfileId()
+{
+    uint32_t local = 0;
+    uint32_t& seed = host ? host->RandomSeed() : local;
+    for (;;) {
+        const int32_t v = plat::RandStep(seed);
+        lastRandomId = v;
+        if (v > kBuiltInDrivers - 1 && !FindProfileById(v))
+            return v;
+    }
+}
+
+YPlayerProfile* YPlayerRoster::FindProfileById(int32_t id) const
+{
+    for (const auto& p : profiles)
+        if (p->id == id)
+            return p.get();
+    return nullptr;
+}
+
+YPlayerProfile* YPlayerRoster::GetLocalProfile(int32_t slot) const
+{
+    if (slot < 0 || slot > 1)
+        return nullptr;
+    return FindProfileById(slotProfileIds[slot]);
+}
+
+YPlayerProfile* YPlayerRoster::SelectSlot(int32_t slot)
+{
+    curSlot = slot;
+    YPlayerProfile* p = GetLocalProfile(slot);
+    if (p)
+        curStartControls = p->startControls;
+    return p;
+}
+
+int YPlayerRoster::MakeDirectory(YPlayerProfile& profile)
+{
+    if (!dir) {
+        // Nothing is written without a data folder; the profile lives on.
+        return 0;
+    }
+    const std::string root = ProfileRoot();
+    std::string base = profile.ai ? "__ai__" : "";
+    std::string cleaned;
+    for (const char* c = profile.name ? profile.name : ""; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        cleaned += plain ? static_cast<char>(u) : '_';
+    }
+    if (cleaned.empty())
+        cleaned = "_";
+    base += cleaned;
+    if (!plat::DirExists(root) && !plat::MakeDir(root)) {
+        YLog("roster", "the profile root %s cannot be made; \"%s\" stays unsaved", root.c_str(),
+             profile.name ? profile.name : "");
+        return 0;
+    }
+    if (!plat::IsRealDir(root)) {
+        YLog("roster", "the profile root %s is not a folder; \"%s\" stays unsaved", root.c_str(),
+             profile.name ? profile.name : "");
+        return 0;
+    }
+    std::vector<plat::DirEntry> entries;
+    plat::ListDir(root, entries);
+    auto taken = [&](const std::string& n) {
+        for (const plat::DirEntry& e : entries)
+            if (plat::CompareNoCase(e.name, n) == 0)
+                return true;
+        for (const auto& p : profiles)
+            if (p.get() != &profile && p->dir) {
+                const char* leaf = std::strrchr(p->dir, '\\');
+                if (plat::CompareNoCase(leaf ? leaf + 1 : p->dir, n) == 0)
+                    return true;
+            }
+        return false;
+    };
+    std::string leaf = base;
+    for (int k = 0; taken(leaf); ++k)
+        leaf = base + "_" + std::to_string(k);
+    if (!IsPlainFolderName(leaf))
+        return 0;
+    const std::string path = root + leaf;
+    if (!plat::MakeDir(path)) {
+        YLog("roster", "the folder %s cannot be made; \"%s\" stays unsaved", path.c_str(),
+             profile.name ? profile.name : "");
+        return 0;
+    }
+    FreeOwnedString(&profile.dir);
+    profile.dir = StrDup(path.c_str());
+    profile.AttachStore(profile.dir);
+    return 1;
+}
+
+void YPlayerRoster::LoadProfiles()
+{
+    profiles.clear();
+    const std::string root = ProfileRoot();
+    std::vector<plat::DirEntry> entries;
+    if (!plat::IsRealDir(root) || !plat::ListDir(root, entries))
+        return;
+    for (const plat::DirEntry& e : entries) {
+        if (!e.isDir || e.name.empty() || e.name[0] == '.')
+            continue;
+        const std::string path = root + e.name;
+        if (!IsPlainFolderName(e.name) || !plat::IsRealDir(path)) {
+            YLog("roster", "%s: not a profile folder of ours; skipped", path.c_str());
+            continue;
+        }
+        auto p = std::make_unique<YPlayerProfile>(this);
+        p->dir = StrDup(path.c_str());
+        if (!p->Load()) {
+            // Left on disk as it is: nothing of it may be written back.
+            p->store.SetStorageMode(kConfigStoreNothing);
+            YLog("roster", "%s: no profile store with a name; skipped, left on disk", path.c_str());
+            continue;
+        }
+        if (!p->ai && (p->id <= kBuiltInDrivers - 1 || FindProfileById(p->id))) {
+            const int32_t old = p->id;
+            p->id = DrawProfileId();
+            YLog("roster", "profile \"%s\": id %d missing or taken; now %d", p->name, old, p->id);
+        }
+        profiles.push_back(std::move(p));
+    }
+}
+
+int YPlayerRoster::Load()
+{
+    if (!dir)
+        return 0;
+    ReadRosterFile();
+    LoadProfiles();
+    for (int32_t i = 0; i < kBuiltInDrivers; ++i) {
+        bool have = false;
+        for (const auto& p : profiles)
+            if (SameName(p->name, BuiltInName(i)))
+                have = true;
+        // A built-in renamed keeps its id: no second profile of that id.
+        if (have || FindProfileById(i))
+            continue;
+        auto p = std::make_unique<YPlayerProfile>(this);
+        p->SetName(BuiltInName(i));
+        p->ai = 1;
+        p->id = i;
+        MakeDirectory(*p);
+        profiles.push_back(std::move(p));
+    }
+    LoadAllResults();
+    BindLocalPlayers();
+    return 1;
+}
+
+void YPlayerRoster::BindLocalPlayers()
+{
+    int32_t bound = 0;
+    auto isBound = [&](int32_t id) {
+        for (int32_t s = 0; s < bound; ++s)
+            if (slotProfileIds[s] == id)
+                return true;
+        return false;
+    };
+    for (int k = 1; k <= 2 && bound < 2; ++k) {
+        char key[16];
+        std::snprintf(key, sizeof key, "Player %d", k);
+        std::string wanted = key;
+        if (yc)
+            wanted = yc->config.GetString("game", key, key);
+        for (const auto& p : profiles) {
+            if (bound >= 2)
+                break;
+            if (!SameName(p->name, wanted.c_str()))
+                continue;
+            if (!p->ai && isBound(p->id))
+                continue;
+            slotProfileIds[bound++] = p->id;
+        }
+    }
+    for (const auto& p : profiles) {
+        if (bound >= 2)
+            break;
+        if (!p->ai && !isBound(p->id))
+            slotProfileIds[bound++] = p->id;
+    }
+    localCount = bound;
+    EnsureLocalPlayers(1);
+    curSlot = 0;
+}
+
+void YPlayerRoster::EnsureLocalPlayers(int32_t n)
+{
+    n = std::clamp(n, 0, 2);
+    size_t scan = 0;
+    int32_t number = 1;
+    while (localCount < n) {
+        YPlayerProfile* chosen = nullptr;
+        for (; scan < profiles.size() && !chosen; ++scan) {
+            YPlayerProfile* p = profiles[scan].get();
+            bool bound = false;
+            for (int32_t s = 0; s < localCount; ++s)
+                bound = bound || slotProfileIds[s] == p->id;
+            if (!p->ai && !bound)
+                chosen = p;
+        }
+        if (!chosen) {
+            char name[32];
+            for (;; ++number) {
+                std::snprintf(name, sizeof name, "Player %d", number);
+                bool used = false;
+                for (const auto& p : profiles)
+                    used = used || SameName(p->name, name);
+                if (!used)
+                    break;
+            }
+            const int32_t index = CreateProfile(name);
+            chosen = profiles[static_cast<size_t>(index)].get();
+            scan = profiles.size();
+        }
+        slotProfileIds[localCount++] = chosen->id;
+    }
+    localCount = n;
+    if (curSlot > n - 1)
+        curSlot = std::max(n - 1, 0);
+}
+
+int32_t YPlayerRoster::CreateProfile(const char* name)
+{
+    auto p = std::make_unique<YPlayerProfile>(this);
+    p->SetName(name);
+    p->ai = 0;
+    p->id = DrawProfileId();
+    MakeDirectory(*p);
+    profiles.push_back(std::move(p));
+    return static_cast<int32_t>(profiles.size()) - 1;
+}
+
+int YPlayerRoster::DeleteProfile(YPlayerProfile* profile)
+{
+    auto it = std::find_if(profiles.begin(), profiles.end(), [profile](const auto& p) { return p.get() == profile; });
+    if (it == profiles.end())
+        return 0;
+    if (profile->dir) {
+        const std::string root = ProfileRoot();
+        const char* leaf = std::strrchr(profile->dir, '\\');
+        const std::string name = leaf ? leaf + 1 : "";
+        // Only a folder of ours directly under the root is removed.
+        if (!IsPlainFolderName(name) || std::string(profile->dir) != root + name) {
+            YLog("roster", "%s: not a profile folder under %s; kept", profile->dir, root.c_str());
+            return 0;
+        }
+        std::string error;
+        if (plat::IsRealDir(profile->dir) && !plat::RemoveDirTree(profile->dir, error)) {
+            YLog("roster", "the profile \"%s\" stays: %s", profile->name ? profile->name : "", error.c_str());
+            return 0;
+        }
+    }
+    // Its folder is gone: nothing of it is written again.
+    profile->store.SetStorageMode(kConfigStoreNothing);
+    profiles.erase(it);
+    return 1;
+}
+
+int YPlayerRoster::SaveAll()
+{
+    if (!dir)
+        return 0;
+    WriteAllResults();
+    int ok = WriteRosterFile();
+    for (const auto& p : profiles) {
+        if (!p->dir)
+            MakeDirectory(*p);  // tried again at every save
+        ok &= p->Save();
+    }
+    for (int32_t i = 0; i < localCount && i < 2; ++i) {
+        const YPlayerProfile* p = GetLocalProfile(i);
+        if (p && yc) {
+            char key[16];
+            std::snprintf(key, sizeof key, "Player %d", i + 1);
+            yc->config.SetString("game", key, p->name ? p->name : "");
+        }
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Availability and opponents
+
+int YPlayerRoster::IsCarAvailable(int32_t, int32_t) const
+{
+    if (curMission >= 0)
+        return 1;
+    const YPlayerProfile* p = GetLocalProfile(0);
+    if (!p)
+        return 0;
+    const int32_t n = std::min(MissionCount(), static_cast<int32_t>(YPlayerProfile::kMissionStates));
+    for (int32_t m = 0; m < n; ++m)
+        if (p->missionState[m] != 0)
+            return 1;
+    return 0;
+}
+
+int YPlayerRoster::IsLevelAvailable(int32_t lv, int32_t variant) const
+{
+    if (curMission >= 0) {
+        const YMissionDesc* m = MissionAt(curMission);
+        return m && IsLevelInList(*m, lv, variant) ? 1 : 0;
+    }
+    const YPlayerProfile* p = GetLocalProfile(0);
+    if (!p)
+        return 0;
+    const int32_t n = std::min(MissionCount(), static_cast<int32_t>(YPlayerProfile::kMissionStates));
+    bool open = false;
+    for (int32_t m = 0; m < n && !open; ++m)
+        open = p->missionState[m] != 0 && IsLevelInList(*MissionAt(m), lv, variant);
+    if (!open)
+        return 0;
+    if (rules.mode == kModeArena || rules.mode == kModeJump) {
+        for (int32_t m = 0; m < MissionCount(); ++m) {
+            const YMissionDesc* d = MissionAt(m);
+            if (d->IntValue(kMisGameMode) != kModeArena)
+                continue;
+            if (rules.mode == kModeArena && IsLevelInList(*d, lv, variant))
+                return 1;
+            if (rules.mode == kModeJump)
+                for (int32_t v = 0; v < 3; ++v)
+                    if (IsLevelInList(*d, lv, v))
+                        return 1;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+void YPlayerRoster::ChooseAiOpponents()
+{
+    const YMissionDesc* mission = curMission >= 0 ? MissionAt(curMission) : currentMission;
+    int32_t n = mission ? mission->IntValue(kMisNumAiPlayers) : 0;
+    n = std::clamp(n, 0, playType == 1 ? 2 : 3);
+    if (mission && mission->IntValue(kMisGameMode) == kModeArena && localCount >= 2)
+        n = 0;
+    aiCount = n;
+    struct Candidate {
+        int32_t car, variant, uses;
+    };
+    std::vector<Candidate> candidates;  // sized to the catalogue
+    const int32_t carCount = cars ? cars->Count() : 0;
+    for (int32_t c = 0; c < carCount; ++c) {
+        const int variants = std::max(static_cast<const YCarDesc*>(cars->At(c))->VariantCount(), 1);
+        for (int32_t v = 0; v < variants; ++v)
+            if (IsCarAvailable(c, v))
+                candidates.push_back({c, v, 0});
+    }
+    for (int32_t s = 0; s < localCount; ++s)
+        if (const YPlayerProfile* p = GetLocalProfile(s))
+            for (Candidate& k : candidates)
+                if (k.car == p->curCar && k.variant == p->curCarVariant)
+                    ++k.uses;
+    if (candidates.empty()) {
+        std::fill(std::begin(aiCars), std::end(aiCars), 0);
+        std::fill(std::begin(aiVariants), std::end(aiVariants), 0);
+        return;
+    }
+    const int32_t count = static_cast<int32_t>(candidates.size());
+    for (int32_t i = 0; i < aiCount; ++i) {
+        int32_t id = 0;
+        for (int draw = 0; draw < 200; ++draw) {
+            id = plat::Rand() % kBuiltInDrivers;
+            bool repeat = false;
+            for (int32_t j = 0; j < i; ++j)
+                repeat = repeat || aiDriverIds[j] == id;
+            if (!repeat)
+                break;
+        }
+        aiDriverIds[i] = id;
+        int32_t least = 1000;
+        for (const Candidate& k : candidates)
+            least = std::min(least, k.uses);
+        int32_t pick = -1;
+        for (int draw = 0; draw < 200 && pick < 0; ++draw) {
+            const int32_t c = plat::Rand() % count;
+            if (candidates[static_cast<size_t>(c)].uses == least)
+                pick = c;
+        }
+        if (pick < 0)
+            pick = plat::Rand() % count;
+        Candidate& k = candidates[static_cast<size_t>(pick)];
+        ++k.uses;
+        aiCars[i] = k.car;
+        aiVariants[i] = k.variant;
+    }
+}
+
+void YPlayerRoster::ChooseQuickOpponents(const YMissionDesc& mission, const YCatalog& carList)
 {
     int32_t n = mission.IntValue(kMisNumAiPlayers);
-    n = std::min(n, gameType == 1 ? 2 : 3);
-    if (mission.IntValue(kMisGameMode) == kModeArena && localPlayerCount >= 2)
+    n = std::min(n, playType == 1 ? 2 : 3);
+    if (mission.IntValue(kMisGameMode) == kModeArena && localCount >= 2)
         n = 0;
-    opponentCount = std::max(n, 0);
-    const int32_t car = local[0].curCar;
+    aiCount = std::max(n, 0);
+    const YPlayerProfile* first = GetLocalProfile(0);
+    const int32_t car = first ? first->curCar : 0;
     int32_t variants = 0;
-    if (cars.Count() > 0)
-        variants = static_cast<const YCarDesc*>(cars.At(std::clamp(car, 0, cars.Count() - 1)))->VariantCount();
-    for (int32_t k = 0; k < opponentCount; ++k) {
-        opponents[k].profileId = k;
-        opponents[k].car = car;
-        opponents[k].carVariant = variants > 0 ? (k + 1) % variants : 0;
+    if (carList.Count() > 0)
+        variants = static_cast<const YCarDesc*>(carList.At(std::clamp(car, 0, carList.Count() - 1)))->VariantCount();
+    for (int32_t k = 0; k < aiCount; ++k) {
+        aiDriverIds[k] = k;
+        aiCars[k] = car;
+        aiVariants[k] = variants > 0 ? (k + 1) % variants : 0;
     }
 }

@@ -36,8 +36,30 @@ YPlayerView::YPlayerView(YRaceSession& s, int32_t secondaryView)
     rearMatrix.SetIdentity();
     wheelRest.SetIdentity();
     handRest.SetIdentity();
-    if (!secondary)
+    if (!secondary) {
+        ReadBestValues();
         CreateHud();
+    }
+}
+
+void YPlayerView::ReadBestValues()
+{
+    bestTotalTime = -1.0f;
+    bestLapTime = -1.0f;
+    lastCheckCount = -1;
+    bestCheckCount = 0;
+    const YRaceState* race = session.currentRace;
+    if (session.roster.curMission < 0 || !race || !race->resultSet)
+        return;
+    const int32_t perLap = hudparts::CheckpointCount(session.items);
+    for (const YRaceResult& r : race->resultSet->records) {
+        if (r.bestLap > 0.0f && (bestLapTime < 0.0f || r.bestLap < bestLapTime))
+            bestLapTime = r.bestLap;
+        bestCheckCount = std::max(bestCheckCount, r.lap * perLap + r.check);
+    }
+    if (!race->resultSet->records.empty())
+        bestTotalTime = race->resultSet->records[0].time;
+    storedCheckTimes = &race->storedCheckTimes;
 }
 
 YPlayerView::~YPlayerView()
@@ -183,7 +205,8 @@ void YPlayerView::SetTargetCar(YCar* c)
         return;
     car->viewLink = this;
     const int32_t slot = car->driver.playerIndex;
-    const int32_t start = slot >= 0 && slot < 2 ? session.roster.local[slot].startCamera : 0;
+    const YPlayerProfile* profile = session.roster.GetLocalProfile(slot);
+    const int32_t start = profile ? profile->startCamera : 0;
     camera = std::clamp(start + kFirstChaseCamera, 0, CameraCount() - 1);
     if (!secondary)
         RefreshInsideView();

@@ -247,6 +247,10 @@ public:
     /// The split's reference at checkpoint n - 1: the smallest non-zero time
     /// there among the stored lists that reach it; 0 for none (n < 1, n
     /// beyond the 400 stored times, or no list reaching it).
+    /// A primary view's best values from the race's result set (a
+    /// mission race): the shortest best lap, the most checkpoints, the
+    /// best record's total time; and its stored checkpoint times.
+    void ReadBestValues();
     static float BestSplit(const std::vector<std::vector<float>>* stored, int32_t n);
     /// The flicker's root alpha (0..0.6) at application time t.
     static float FlickerAlpha(const YEffectWave& f, float t);

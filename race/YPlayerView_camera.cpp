@@ -184,7 +184,8 @@ int YPlayerView::SwitchCamera(int how)
     if (car && camera >= kFirstChaseCamera) {
         const int32_t slot = car->driver.playerIndex;
         if (slot >= 0 && slot < 2)
-            session.roster.local[slot].startCamera = camera - kFirstChaseCamera;
+            if (YPlayerProfile* p = session.roster.GetLocalProfile(slot))
+                p->startCamera = camera - kFirstChaseCamera;
     }
     if (!secondary)
         RefreshInsideView();

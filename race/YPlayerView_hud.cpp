@@ -53,7 +53,7 @@ void YPlayerView::HudFrame(float& w, float& h, float& s, float& s2) const
     h = 600.0f;
     s = s2 = 1.0f;
     const YPlayerRoster& r = session.roster;
-    if (r.gameType != 1)
+    if (r.playType != 1)
         return;
     const int32_t* sr = host.DisplayRect();
     const int32_t sw = sr[2] - sr[0], sh = sr[3] - sr[1];
@@ -82,8 +82,8 @@ void YPlayerView::CreateHud()
     const int32_t fontSmall = session.currentRace ? session.currentRace->fontSmall : 321;
     const int32_t mode = m.IntValue(kMisGameMode);
     const int32_t laps = session.GetLapCount();
-    const bool split = session.roster.gameType == 1;
-    const int32_t cars = static_cast<int32_t>(session.roster.GetLocalPlayerCount() + session.roster.opponentCount);
+    const bool split = session.roster.playType == 1;
+    const int32_t cars = static_cast<int32_t>(session.roster.GetLocalPlayerCount() + session.roster.aiCount);
     const float reqCars = m.Value(rulesmis::kReqDestCars), reqLaunchers = m.Value(rulesmis::kReqDestLaunchers);
     const float reqPoints = m.Value(rulesmis::kReqPoints);
     char b[64];
@@ -163,7 +163,7 @@ void YPlayerView::CreateHud()
     Place(info, 0.0f, 0.0f, 0.65f * S);
     root->Append(info);
     hud.info = info;
-    if (!session.roster.splitScreen) {
+    if (session.roster.playType != 1) {
         auto* group = new YSpriteGroup(host.WidgetHost());
         Place(group, 0.0f, 0.0f, 1.0f, 0.0f);
         info->Append(group);
@@ -541,7 +541,7 @@ void YPlayerView::ShowInfo(const char* text, const char* detail)
     if (secondary)
         return;
     LogDisplay("info", 0, t.c_str());
-    if (!car || session.roster.splitScreen || !hud.infoGroup)
+    if (!car || session.roster.playType == 1 || !hud.infoGroup)
         return;
     hud.infoText->SetText(t.c_str());
     const YRaceRecord* rec = session.raceWorld.rules ? session.raceWorld.rules->Record(*car) : nullptr;
@@ -584,7 +584,7 @@ void YPlayerView::ShowMessage(int style, int colourMode, const char* text, const
         return;
     scale *= session.gameParams[kGpMessageScale];
     const YPlayerRoster& r = session.roster;
-    const bool narrow = r.gameType == 1 && (r.splitLayout == 0 || r.splitLayout == 2);
+    const bool narrow = r.playType == 1 && (r.splitLayout == 0 || r.splitLayout == 2);
     const float c = colourMode == 1 ? 0.0f : 1.0f;
     YCanvas& canvas = host.Canvas();
     const int32_t font = session.currentRace ? session.currentRace->fontSmall : 321;

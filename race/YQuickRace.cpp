@@ -245,21 +245,22 @@ bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::stri
     }
     YPlayerRoster& r = session.roster;
     r.curMission = mission;
-    r.curLevel = level;
-    r.curVariant = variant;
-    r.local[0].curCar = o.car > 0 ? o.car - 1 : 0;
-    r.local[1].curCar = r.local[0].curCar;
-    r.opponentCount = 0;
+    r.level = level;
+    r.levelVariant = variant;
+    r.aiCount = 0;
     if (o.split >= 0) {
-        r.gameType = 1;
-        r.splitScreen = 1;
+        r.playType = 1;
         r.splitLayout = o.split;
-        r.localPlayerCount = 2;
+        r.EnsureLocalPlayers(2);
     } else {
-        r.gameType = 0;
-        r.splitScreen = 0;
-        r.localPlayerCount = 1;
+        r.playType = 0;
+        r.EnsureLocalPlayers(1);
     }
+    for (int32_t slot = 0; slot < r.GetLocalPlayerCount(); ++slot)
+        if (YPlayerProfile* p = r.GetLocalProfile(slot)) {
+            p->curCar = o.car > 0 ? o.car - 1 : 0;
+            p->curCarVariant = 0;
+        }
     r.ApplyMissionSettings(session.missions, session.currentMission, session.gameParams);
     r.ChooseQuickOpponents(session.currentMission, session.cars);
     return true;

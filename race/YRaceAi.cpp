@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ai/YAiManager.h"
-#include "core/YLog.h"
 #include "fx/YFxGeometry.h"
 #include "race/YItemNode.h"
 #include "race/YItemRecord.h"
@@ -57,8 +56,8 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
     ai.BeginLevel(this);
     ai.CreateDrivers(cars.data(), static_cast<int32_t>(cars.size()));
     const bool lapRace = m_session.currentMission.IntValue(kMisGameMode) == 1;
-    if (!ai.LoadRoute(level, variant, lapRace))
-        YLog("ai", "no route %s", YRoute::FileName(ai.AiDir(), level, variant, lapRace).c_str());
+    // A missing or refused route is logged by the route itself, once.
+    ai.LoadRoute(level, variant, lapRace);
     // Items tie to their nearest route links: the goals' link hints.
     static constexpr int32_t kLinkedKinds[] = {kItemCheckpoint, kItemPick,       kItemTurbo, kItemHealth,      kItemGun,
                                                kItemRocket,     kItemAutoRocket, kItemBomb,  kItemInvisibility};
@@ -79,8 +78,13 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
         d.own = car->controller;
         d.controller = std::make_unique<YAiController>(ai, *this, *car);
         d.controller->startSlot = slot++;
-        if (car->GetControlMode() == YCar::kComputerDriver)
+        if (car->GetControlMode() == YCar::kComputerDriver) {
+            // The opponent's skill from the race set-up; the catch-up rule
+            // may slow it down to nothing.
+            d.controller->state.aiSkill = car->entry.skill;
+            d.controller->state.catchUpBase = 0.0f;
             car->controller = d.controller.get();
+        }
         m_driven.push_back(std::move(d));
     }
 }
@@ -105,6 +109,9 @@ void YRaceAi::Update()
 
 void YRaceAi::Clear()
 {
+    // A race left before its results writes no run.
+    m_session.roster.saveRuns = nullptr;
+    m_session.ai.DiscardRecordings();
     // Only cars still in the world get their own controllers back (the
     // world may have freed the others already).
     const std::vector<YEntity*>& cars = m_session.raceWorld.cars;
@@ -129,22 +136,15 @@ void YRaceAi::BeginRace()
     const YMissionDesc& m = m_session.currentMission;
     ai.SetLevel(&m_host.Level());
     ai.SetGraphsVisible(m.IntValue(kMisGlowBugs) != 0);
-    YAiRecordingRace race;
-    race.lapRace = m.IntValue(kMisGameMode) == 1;
-    race.anyOrder = m.IntValue(kMisLapMode) == 2;
-    race.mission = m_session.roster.curMission >= 0;
-    const YRaceState* state = m_session.currentRace;
-    race.level = state ? state->levelIndex : 0;
-    race.variant = state ? state->variantIndex : 0;
-    race.laps = std::max(1, m.IntValue(kMisLapCount));
-    race.checkpoints = CheckpointCount();
-    const auto& checkpoints = m_session.items.Selected(kItemCheckpoint);
-    race.contains = [&checkpoints](int32_t k, const float* p) {
-        return k >= 0 && k < static_cast<int32_t>(checkpoints.size()) &&
-               checkpoints[static_cast<size_t>(k)]->Contains(p, 5.0f) != 0;
-    };
-    race.glowBugs = m.IntValue(kMisGlowBugs);
-    ai.LoadRecordings(race);
+    m_race = RecordingRace();
+    ai.LoadRecordings(m_race);
+    m_session.roster.saveRuns = [this](const std::vector<int32_t>& kept) { SaveRuns(kept); };
+}
+
+void YRaceAi::ResetRace()
+{
+    for (Driven& d : m_driven)
+        d.controller->state.ResetRace();
 }
 
 int32_t YRaceAi::StripMaterial()
@@ -179,6 +179,19 @@ YAiCarStanding YRaceAi::Standing(const YCar& car)
         s.lapsDone = r->lapsDone;
         s.nextCheckpoint = r->checkInLap;
         s.itemCount = r->itemCount;
+    }
+    s.pointsRace = m_session.currentMission.Value(rulesmis::kReqPoints) != 0.0f;
+    auto score = [&s, this](const YCar& c) {
+        if (!s.pointsRace)
+            return c.carsDestroyed;
+        const YRaceRecord* r = RecordOf(c);
+        return r ? r->demolitionPoints : 0;
+    };
+    s.ownScore = score(car);
+    for (YEntity* e : m_session.raceWorld.cars) {
+        const auto* other = static_cast<const YCar*>(e);
+        if (other != &car && other->GetControlMode() != YCar::kComputerDriver)
+            s.bestHumanScore = std::max(s.bestHumanScore, score(*other));
     }
     return s;
 }

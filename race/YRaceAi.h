@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/YAiCarModules.h"
+#include "ai/YAiManager.h"
 #include "ai/YAiRaceHost.h"
 
 class YAiManager;
@@ -46,6 +48,22 @@ public:
     /// Race start: the ghosts shown when the mission asks for them, the
     /// reference run (the track map) and the ghosts' recordings loaded.
     void BeginRace();
+    /// Once a step, before the world's: at step 0 of each (re)start a
+    /// recording begins for every local human car; every tenth step each
+    /// takes the car's position.
+    void Capture();
+    /// At the results of a race: the local human cars' runs saved (free
+    /// play: the track record when better; a mission: into the profile's
+    /// folder when its booked record became the kept one).
+    void SaveRuns(const std::vector<int32_t>& keptProfiles);
+    /// The runs of the race: the reference runs, the local drivers' and
+    /// the others' of the race's result set.
+    YAiRecordingRace RecordingRace();
+    /// A profile's run of a mission ("%s\ssc_%d.sc").
+    static std::string ProfileRunPath(const char* profileDir, int32_t mission);
+    static constexpr uint32_t kCaptureInterval = 10;
+    /// A restart: every driver's race state back to its start.
+    void ResetRace();
 
     // YAiRaceHost.
     int32_t GameMode() override;
@@ -81,4 +99,5 @@ private:
     std::vector<Driven> m_driven;
     float m_autopilotAfter = -1.0f;
     bool m_autopilotOn = false;
+    YAiRecordingRace m_race;
 };

@@ -28,6 +28,8 @@ class YPhysicsHost;
 class YRend;
 class YSceneHost;
 class YSound;
+class YMusicStream;
+class YWeather;
 class YStateHost;
 class YTerrainMaterials;
 class YTextureManager;
@@ -89,6 +91,8 @@ public:
     virtual void ApplySoundSettings(int noSound) = 0;
     virtual void StopSound() = 0;
     virtual void UpdateMusicFade() = 0;
+    /// The music streamer the race's tracks play on (null: no music).
+    virtual YMusicStream* RaceMusic() { return nullptr; }
     /// The race sounds' fade factor (1 while no race runs).
     virtual float SoundFade() = 0;
     virtual void SetSoundFade(float factor) = 0;
@@ -98,6 +102,8 @@ public:
     virtual YTextureManager* Textures() = 0;
     virtual YLightManager* LightManager() = 0;
     virtual YEffectsManager& Effects() = 0;
+    /// The rain and snow around the cameras (null: none).
+    virtual YWeather* Weather() { return nullptr; }
     virtual YTyreTracks& TyreTracks() = 0;
     virtual YTerrainMaterials& TerrainMaterials() = 0;
     virtual bool MoverQuery(const float from[3], const float to[3], YFxHit& hit) = 0;

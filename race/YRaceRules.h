@@ -195,6 +195,8 @@ public:
     YRaceRecord* Record(const YCar& car);
     const YRaceRecord* Record(const YCar& car) const { return const_cast<YRaceRules*>(this)->Record(car); }
     const std::vector<YRaceRecord>& Records() const { return m_records; }
+    /// The records the end-of-race completion projects.
+    std::vector<YRaceRecord>& MutableRecords() { return m_records; }
 
     // The car's per-step calls.
     /// The time limit (the car's Step).

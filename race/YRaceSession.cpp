@@ -12,13 +12,17 @@ YRaceSession::YRaceSession(YRaceHost& h, YPhysicsHost* physics, YNetHost* netHos
       net(netHost), levelEnv(&h, appClock, gameTime), currentMission(&h, "")
 {
     raceWorld.items = &items;
+    roster.Attach(&missions, &cars, &levels, &h);
+    roster.raceWorld = &raceWorld;
+    roster.ai = &ai;
+    roster.currentMission = &currentMission;
 }
 
 int YRaceSession::GetLapCount()
 {
     YMissionDesc& m = currentMission;
     if (m.Value(kMisElimination) != 0) {
-        int limit = roster.gameType == 1 ? 2 : 3;
+        int limit = roster.playType == 1 ? 2 : 3;
         int drivers = std::min(limit, static_cast<int>(m.Value(kMisNumAiPlayers)));
         int n = roster.GetLocalPlayerCount() + drivers - 1;
         if (n > 1)

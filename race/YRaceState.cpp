@@ -7,7 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "audio/YMusicStream.h"
+#include "audio/YSound.h"
 #include "core/YClass.h"
+#include "core/YConfigKey.h"
 #include "core/YLog.h"
 #include "core/YMatrix34.h"
 #include "core/YStr.h"
@@ -29,6 +32,7 @@
 #include "scene/YLevel.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
+#include "state/YAppKeys.h"
 #include "state/YModeRequest.h"
 #include "state/YPlane.h"
 #include "ui2d/YCanvas.h"
@@ -39,7 +43,8 @@
 
 namespace {
 
-constexpr int kColorRed = 4;  // appkeys::kMenuColors
+constexpr int kColorRed = 4;              // appkeys::kMenuColors
+constexpr int32_t kFirstRaceTrack = 200;  // the race's tracks are 200, 201 and 202
 }  // namespace
 
 int YRaceLoadObserver::Report(const char* text, float fraction)
@@ -59,6 +64,9 @@ YRaceState::YRaceState(YRaceSession& s) : YAppState(s.host.StateHost()), host(s.
     messageLine->SetColor(host.MenuColorRgb(kColorRed));
     messageLine->Hide();
     rules = std::make_unique<YRaceRulesBinding>(session, &stepCounter);
+    // At the results the bookkeeping completes the race before the
+    // records go out.
+    rules->completeRace = [this] { session.roster.OnRaceEnd(1, rules->rules, session.items, session.GetLapCount()); };
 }
 
 YRaceState::~YRaceState()
@@ -83,7 +91,7 @@ YRaceState::~YRaceState()
 int YRaceState::Run(int mode)
 {
     host.Events()->Clear();
-    if (mode == kRunLocal && session.roster.gameType == 2)
+    if (mode == kRunLocal && session.roster.playType == 2)
         return 0;
     runMode = mode;
     if (mode == 2) {
@@ -128,8 +136,9 @@ int YRaceState::Leave()
     for (YEntity* e : session.raceWorld.views) {
         const auto* pv = static_cast<YPlayerView*>(e);
         const int32_t slot = pv->car ? pv->car->driver.playerIndex : -1;
-        if (!pv->secondary && slot >= 0 && slot < 2)
-            session.roster.local[slot].hudVersion = pv->hudVersion;
+        YPlayerProfile* p = pv->secondary ? nullptr : session.roster.GetLocalProfile(slot);
+        if (p)
+            p->hudVersion = pv->hudVersion;
     }
     // The computer drivers let go of the cars before the world frees them.
     if (session.raceWorld.ai == &session.ai)
@@ -166,6 +175,8 @@ void YRaceState::Frame()
         StepLocal();
     } else if (runMode == kRunLocal) {
         if (paused || plane) {
+            if (paused)
+                HoldTimedEvents();
             lastFrozenClock = host.AppClock();
             host.Input().Poll();
             Render();
@@ -200,8 +211,10 @@ int YRaceState::StepLocal()
         if (!paused && !plane)
             SampleLocalInput();
         host.UpdateClock();
-        if (raceAi)
+        if (raceAi) {
             raceAi->Update();
+            raceAi->Capture();
+        }
         world.Update(stepCounter, first, stepCounter == target - 1 ? 1 : 0, 0);
         if (stepCounter == goStep) {
             if (runMode == kRunServer || runMode == kRunLocal)
@@ -328,7 +341,7 @@ void YRaceState::Render2D()
             static_cast<YPlayerView*>(e)->DrawHud(origin);
         }
     // Over the displays, so that none covers it.
-    if (!loading && session.roster.gameType == 1)
+    if (!loading && session.roster.playType == 1)
         DrawSplitDivider();
     canvas.PushTransform(0.0f, 0.0f, 0.0f, w * 0.00125f, h * 0.0016666667f, 1.0f);
     if (messageLine)
@@ -395,6 +408,13 @@ void YRaceState::StartMusic()
     nextTrack = std::clamp(nextTrack, 0, 2);
     const int32_t started = nextTrack;
     lastTrack = started;
+    if (YMusicStream* music = host.RaceMusic()) {
+        if (music->PlayTrack(kFirstRaceTrack + started, kEvMusicEnded) && music->CurrentTrack() > 0)
+            YLog("race", "music track %d", static_cast<int>(kFirstRaceTrack + started));
+        if (YSound* sound = host.Sound())
+            sound->SetGroupVolume(3, Read(yc->config, appkeys::kVolumeMusic));
+        music->UpdateVolume();
+    }
     do {
         nextTrack = plat::Rand() % 3;
     } while (nextTrack == started);
@@ -414,6 +434,21 @@ void YRaceState::ShowMessageAll(int32_t style, const char* text, const char* tex
     for (YEntity* e : session.raceWorld.views)
         static_cast<YPlayerView*>(e)->ShowMessage(style, 0, text, text2, scale);
     // Without player views the message bar shows the text.
+    if (!session.raceWorld.views.empty() || !messageLine)
+        return;
+    messageLine->SetText(text ? text : "");
+    messageLine->Show();
+}
+
+void YRaceState::ShowMessageTo(int32_t raceIndex, int32_t style, const char* text, float scale)
+{
+    // Only the view of the car the event names: in split screen the other
+    // player is still racing.
+    for (YEntity* e : session.raceWorld.views) {
+        auto* pv = static_cast<YPlayerView*>(e);
+        if (pv->car && pv->car->raceIndex == raceIndex)
+            pv->ShowMessage(style, 0, text, nullptr, scale);
+    }
     if (!session.raceWorld.views.empty() || !messageLine)
         return;
     messageLine->SetText(text ? text : "");
@@ -492,6 +527,8 @@ void YRaceState::Restart()
         car->ResetRaceState();
         car->Activate();
     }
+    if (raceAi)
+        raceAi->ResetRace();
     session.raceWorld.ResetObjects();
     for (int c = 2; c < YRaceHost::kUpdateCategories; ++c)
         while (host.UpdateLists()[c].first)
@@ -509,16 +546,30 @@ void YRaceState::Restart()
     host.Effects().ResetAll();
 }
 
+void YRaceState::HoldTimedEvents()
+{
+    // The race's timed events (countdown, returns, respawns, texts) wait as
+    // the race does; what is posted during the pause (the menus'
+    // countdown) runs on.
+    const uint32_t now = plat::TimeMs();
+    host.Events()->ShiftTimesPostedBefore(static_cast<int>(now - pauseHeldMs), pauseSerial);
+    pauseHeldMs = now;
+}
+
 void YRaceState::SetPaused(int32_t p)
 {
     if (runMode != kRunLocal || p == paused)
         return;
     paused = p;
     const uint32_t now = plat::TimeMs();
-    if (p)
+    if (p) {
         pauseStartMs = now;
-    else
+        pauseHeldMs = now;
+        pauseSerial = host.Events()->NextSerial();
+    } else {
         raceStartMs += now - pauseStartMs;
+        HoldTimedEvents();
+    }
     lastFrozenClock = host.AppClock();
 }
 
@@ -593,10 +644,21 @@ void YRaceState::HandleEvent(const YEvent& e)
     case kEvGo:
         ShowMessageAll(0, hud("GO!").c_str(), nullptr, 2.0f);
         break;
-    case kEvRaceOver:
+    case kEvRaceOver: {
         YLog("race", "race over at step %d", static_cast<int>(stepCounter));
-        host.Events()->PostDelayed(kEvResults, 1500);
+        // Views that show no gauges (display version 3) have nothing to fade.
+        const auto& views = session.raceWorld.views;
+        const bool bare = !views.empty() && std::all_of(views.begin(), views.end(), [](YEntity* v) {
+            return static_cast<YPlayerView*>(v)->hudVersion == 3;
+        });
+        if (bare) {
+            host.Events()->Post(kEvResults);
+        } else {
+            FadeHudAll(0, 1.0f);
+            host.Events()->PostDelayed(kEvResults, 1500);
+        }
         return;
+    }
     case kEvResults:
         YLog("race", "results at step %d", static_cast<int>(stepCounter));
         // Until the end-of-race menu, the quick race ends here.
@@ -614,7 +676,7 @@ void YRaceState::HandleEvent(const YEvent& e)
         return;
     case kEvLapsLeft:
         if (e.lParam == 1) {
-            ShowMessageAll(1, hud("Last lap!").c_str(), nullptr, 1.0f);
+            ShowMessageTo(static_cast<int32_t>(e.wParam), 1, hud("Last lap!").c_str(), 1.0f);
         } else {
             // The localised format is used only with its English default's
             // one number.
@@ -622,7 +684,7 @@ void YRaceState::HandleEvent(const YEvent& e)
             if (format.find("%d") == std::string::npos || format.find('%') != format.rfind('%'))
                 format = "%d laps left";
             std::snprintf(text, sizeof text, format.c_str(), static_cast<int>(e.lParam));
-            ShowMessageAll(1, text, nullptr, 1.0f);
+            ShowMessageTo(static_cast<int32_t>(e.wParam), 1, text, 1.0f);
         }
         return;
     case kEvFinished: {
@@ -633,7 +695,7 @@ void YRaceState::HandleEvent(const YEvent& e)
             t = "You finished mission";
         else if (e.lParam < 4)
             t = kPlaces[e.lParam];
-        ShowMessageAll(3, *t ? hud(t).c_str() : "", nullptr, 1.0f);
+        ShowMessageTo(static_cast<int32_t>(e.wParam), 3, *t ? hud(t).c_str() : "", 1.0f);
         return;
     }
     case kEvAllFinished: {
@@ -653,7 +715,7 @@ void YRaceState::HandleEvent(const YEvent& e)
             break;
         }
         if (t)
-            ShowMessageAll(3, hud(t).c_str(), nullptr, 1.0f);
+            ShowMessageTo(static_cast<int32_t>(e.wParam), 3, hud(t).c_str(), 1.0f);
         return;
     }
     case kEvRespawnItem:

@@ -30,12 +30,13 @@
 
 namespace plat {
 class EventScript;
-}
+}  // namespace plat
 
 class YCar;
 class YDefencePlaces;
 class YLevelEntry;
 class YLevelGroup;
+struct YResultSet;
 struct YNetPlayerInfo;
 class YPlayerView;
 class YRaceHost;
@@ -124,6 +125,9 @@ public:
     void HandleEvent(const YEvent& e);
 
     void SetPaused(int32_t p);
+    /// While paused: the timed events posted before the pause move on by
+    /// the time since the last hold.
+    void HoldTimedEvents();
     void Restart();
     void StartCountdown();
     void ResetRaceCounters();
@@ -135,6 +139,9 @@ public:
     /// Every player view shows the text; until the views exist, the
     /// message bar shows it.
     void ShowMessageAll(int32_t style, const char* text, const char* text2, float scale);
+    /// ShowMessage on the player views of the car with this race index (the
+    /// message bar when there are no views).
+    void ShowMessageTo(int32_t raceIndex, int32_t style, const char* text, float scale);
     void FadeHudAll(int32_t fadeIn, float seconds);
     void ShowBottomMessage(const char* text);
     void RespawnItem(int32_t kind, int32_t index);
@@ -163,6 +170,8 @@ public:
     void ChooseStartSlots();
     /// The viewport of local player 0 or 1 by the play type and split
     /// layout (divisions truncated).
+    /// The weather's drops for the level environment (rain, snow or none).
+    void SetupWeather();
     void SplitViewport(int32_t player, int32_t out[4]) const;
     /// The start slot of the n-th car made: a chosen one, or -1, -2, ...
     /// beyond them.
@@ -193,10 +202,16 @@ public:
     int32_t messageBoxOpen = 0;
     int32_t paused = 0;
     uint32_t pauseStartMs = 0;
+    uint32_t pauseHeldMs = 0;  ///< wall-clock ms up to which the timed events were held
+    uint32_t pauseSerial = 0;  ///< the event queue's serial at the pause: earlier posts are held
     float lastFrozenClock = 0.0f;
     uint32_t lastInputSendMs = 0;
     int32_t levelIndex = 0;
     int32_t variantIndex = 0;
+    /// The result set of (mission, level, variant) being raced (the roster
+    /// owns it) and its records' checkpoint times, in ranking order.
+    YResultSet* resultSet = nullptr;
+    std::vector<std::vector<float>> storedCheckTimes;
     YLevelGroup* levelEntry = nullptr;
     YLevelEntry* variantEntry = nullptr;
     const char* levelSection = nullptr;

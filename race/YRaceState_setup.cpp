@@ -15,6 +15,7 @@
 #include "core/YStr.h"
 #include "core/YVec3.h"
 #include "fx/YFxHost.h"
+#include "fx/YWeather.h"
 #include "input/YBindings.h"
 #include "net/YNetPlayerInfo.h"
 #include "platform/PlatMessageBox.h"
@@ -39,6 +40,8 @@
 namespace {
 
 constexpr int32_t kMisRandomStartId = 18;  // RANDOM_START
+constexpr int32_t kWeatherDrops = 3125;    // drops in the weather's cell
+constexpr int32_t kWeatherCell = 50;       // its edge in level units
 
 constexpr float kCameraBehind = 8.0f;
 constexpr float kCameraAbove = 3.0f;
@@ -50,8 +53,13 @@ int YRaceState::StartLevel()
     YConfig& cfg = yc->config;
     cfg.SetInt2("menu", "in game menu", "pos", 0);
     loading = 1;
-    levelIndex = session.roster.curLevel;
-    variantIndex = session.roster.curVariant;
+    levelIndex = session.roster.level;
+    variantIndex = session.roster.levelVariant;
+    resultSet = session.roster.FindOrAddResultSet(std::max(session.roster.curMission, 0), levelIndex, variantIndex);
+    storedCheckTimes.clear();
+    for (const YRaceResult& r : resultSet->records)
+        storedCheckTimes.emplace_back(r.checkTimes,
+                                      r.checkTimes + std::clamp(r.chCount, 0, YRaceResult::kMaxCheckTimes));
     cfg.SetInt("fastLoad", "level", levelIndex);
     cfg.SetInt("fastLoad", "levelVariant", variantIndex);
     host.LoadGraphicsBanks();
@@ -88,7 +96,7 @@ int YRaceState::LoadRace(int reload)
     host.PrepareLevelLoad();
     // The level's description inside the load's texture batch, after the
     // reset: its sky, cloud and map requests are loaded with the level.
-    session.levelEnv.Create(levelSection, variantSection, session.roster.detailLevel);
+    session.levelEnv.Create(levelSection, variantSection, session.roster.envDetail);
     const int ok = LoadLevel(reload);
     host.FinishLevelLoad();
     CloseLoadProgress();
@@ -203,10 +211,18 @@ int YRaceState::LoadLevel(int)
     raceAi->BeginLevel(levelIndex, variantIndex);
     raceAi->BeginRace();
     session.raceWorld.ai = &session.ai;
+    SetupWeather();
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    host.LightManager()->LoadLightCache(dir.c_str(), variantSection, session.roster.detailLevel);
+    host.LightManager()->LoadLightCache(dir.c_str(), variantSection, session.roster.envDetail);
     host.LightManager()->Relight();
     return 1;
+}
+
+void YRaceState::SetupWeather()
+{
+    // Rain and snow by the level environment's METEO values.
+    if (YWeather* weather = host.Weather())
+        weather->Setup(kWeatherDrops, kWeatherCell);
 }
 
 void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const
@@ -217,7 +233,7 @@ void YRaceState::SplitViewport(int32_t player, int32_t out[4]) const
     out[1] = top;
     out[2] = right;
     out[3] = bottom;
-    if (session.roster.gameType != 1)
+    if (session.roster.playType != 1)
         return;
     const int32_t w = right - left, h = bottom - top;
     const int32_t i = player ? 1 : 0;
@@ -272,7 +288,14 @@ int YRaceState::SetupRace()
     }
     const int32_t n = std::clamp(session.roster.GetLocalPlayerCount(), 1, 2);
     for (int32_t i = 0; i < n; ++i) {
-        const YProfileRecord& p = session.roster.local[i];
+        YPlayerProfile* profile = session.roster.GetLocalProfile(i);
+        if (!profile) {
+            session.roster.EnsureLocalPlayers(n);
+            profile = session.roster.GetLocalProfile(i);
+        }
+        if (!profile)
+            return 0;
+        const YPlayerProfile& p = *profile;
         YCar* car = CreatePlayerCar(p.name, p.id, p.curCar, p.curCarVariant, SlotFor(i));
         if (!car)
             return 0;
@@ -296,14 +319,15 @@ int YRaceState::SetupRace()
             yc->config.SetInt("fastLoad", "variant", p.curCarVariant);
         }
     }
-    const int32_t count =
-        std::clamp(session.roster.opponentCount, 0, static_cast<int32_t>(YPlayerRoster::kMaxOpponents));
+    const int32_t count = std::clamp(session.roster.aiCount, 0, static_cast<int32_t>(YPlayerRoster::kMaxOpponents));
     for (int32_t k = 0; k < count; ++k) {
-        const YOpponent& o = session.roster.opponents[k];
-        YCar* car =
-            CreatePlayerCar(YPlayerRoster::BuiltInName(o.profileId), o.profileId, o.car, o.carVariant, SlotFor(n + k));
+        const YPlayerRoster& r = session.roster;
+        const int32_t id = r.aiDriverIds[k];
+        const YPlayerProfile* driver = r.FindProfileById(id);
+        const char* name = driver && driver->name ? driver->name : YPlayerRoster::BuiltInName(id);
+        YCar* car = CreatePlayerCar(name, id, r.aiCars[k], r.aiVariants[k], SlotFor(n + k));
         if (!car) {
-            YLog("race", "the car of opponent %d (car %d) cannot be made; left out", k, o.car);
+            YLog("race", "the car of opponent %d (car %d) cannot be made; left out", k, r.aiCars[k]);
             continue;
         }
         // Later opponents are stronger.
@@ -523,7 +547,7 @@ void YRaceState::ChooseStartSlots()
     }
     in.arena = arena ? session.items.Head(kItemArena) : nullptr;
     in.randomStart = static_cast<int32_t>(mis.Value(kMisRandomStartId));
-    in.cars = session.roster.GetLocalPlayerCount() + std::max(session.roster.opponentCount, 0);
+    in.cars = session.roster.GetLocalPlayerCount() + std::max(session.roster.aiCount, 0);
     in.seed = session.net.SecondSeed();
     chosenSlots = ::ChooseStartSlots(in, startSlots);
 }

@@ -48,7 +48,10 @@ void YCar::CheckAutoRescue()
         return;
     const float* v = rescue.autoRescueValues;
     float* timers = rescue.timers;
-    if (!rescue.autoRescue || rescue.outOfPlay || AnyRescueRequest() || !(gauges.speed2 < v[0])) {
+    // A finished car (3) or one out of the race (4) stands where it stopped;
+    // a wreck (5) waits for its respawn.
+    const bool raceOver = race.state == 3 || race.state == 4 || race.state == 5;
+    if (!rescue.autoRescue || rescue.outOfPlay || raceOver || AnyRescueRequest() || !(gauges.speed2 < v[0])) {
         timers[0] = timers[1] = timers[2] = 0.0f;
         return;
     }

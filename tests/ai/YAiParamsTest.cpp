@@ -86,7 +86,8 @@ TEST(YAiParams, DemoDataHoldsTheDefaultsAndALapOfTheLoop)
     YConfig cfg;
     FillDemoAiConfig(cfg);
     // The defaults, but a car at a standstill is rescued (after 3 s, onto
-    // the route when again within 20 s).
+    // the route when again within 20 s), and the look-ahead grows by 10 m
+    // at 30 m/s.
     for (const YParamDesc& r : kAiParamTable) {
         if (r.kind == kParamHeader)
             continue;
@@ -95,6 +96,8 @@ TEST(YAiParams, DemoDataHoldsTheDefaultsAndALapOfTheLoop)
             want = 3.0f;
         else if (std::string(r.key) == "RESCUE_TIME_LAST_RESCUE")
             want = 20.0f;
+        else if (std::string(r.key) == "ROUTE_DIST_0_AT_30MPS")
+            want = 10.0f;
         EXPECT_EQ(cfg.GetFloat("ai", r.key, -99.0f), want) << r.key;
     }
     TempDir dir;

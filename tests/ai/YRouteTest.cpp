@@ -97,6 +97,11 @@ TEST(YRoute, BadFilesAreRefusedWholeWithOneLogLine)
         {"height offset negative", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 0) + 48; }, uint32_t(-5)},
         {"speed count negative", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 68; }, uint32_t(-1)},
         {"link chain head out of range", [](const std::vector<uint8_t>& f) { return LinkAt(f, 2) + 4; }, 7},
+        {"segment cost -1", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 0) + 20; }, 0xbf800000},
+        {"segment cost NaN", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 20; }, 0x7fc00000},
+        {"segment cost infinite", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 20; }, 0x7f800000},
+        {"start chain loops on itself", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 0); }, 0},
+        {"end chain loops on itself", [](const std::vector<uint8_t>& f) { return SegmentAt(f, 1) + 4; }, 1},
     };
     for (const Poke& p : pokes) {
         std::vector<uint8_t> f = TwoSegments();

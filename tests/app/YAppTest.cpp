@@ -339,8 +339,8 @@ TEST_F(AppTest, LapCountAndMusicFade)
                  {1, 1, 1, 1, 7, 7}, {1, 0, 1, 0, 0, 3}, {2, 1, 0, 5, 7, 7}, {2, 1, 0, 5, 0, 3}, {2, 1, 0, 5, -2, 3}};
     YMissionDesc& m = app->session.currentMission;
     for (const Case& c : cases) {
-        app->session.roster.localPlayerCount = c.local;
-        app->session.roster.gameType = c.gameType;
+        app->session.roster.localCount = c.local;
+        app->session.roster.playType = c.gameType;
         m.values[kMisElimination] = c.elimination;
         m.values[kMisNumAiPlayers] = c.ai;
         m.values[kMisLapCount] = c.laps;

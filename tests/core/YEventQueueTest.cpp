@@ -323,6 +323,25 @@ TEST(YEventQueue, ShiftTimesMovesEveryFireTime)
     EXPECT_EQ(Drain(c.q), (Ids{3}));
 }
 
+TEST(YEventQueue, AShiftOfTheEntriesPostedBeforeASerialLeavesLaterPostsWhereTheyAre)
+{
+    ClockedQueue c;  // the clock at 1000
+    c.q.PostDelayed(1, 100);
+    c.q.PostDelayed(2, 200);
+    const uint32_t serial = c.q.NextSerial();
+    c.q.PostDelayed(3, 150);
+    c.q.ShiftTimesPostedBefore(1000, serial);
+    uint32_t next = 0;
+    ASSERT_EQ(c.q.NextFireTime(next), 1);
+    EXPECT_EQ(next, 1150u) << "the later post is the earliest now";
+    c.Set(1150);
+    EXPECT_EQ(Drain(c.q), (Ids{3}));
+    c.Set(2099);
+    EXPECT_EQ(Drain(c.q), (Ids{}));
+    c.Set(2200);
+    EXPECT_EQ(Drain(c.q), (Ids{1, 2}));
+}
+
 TEST(YEventQueue, ClearDropsEverything)
 {
     ClockedQueue c;

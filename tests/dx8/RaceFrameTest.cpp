@@ -81,10 +81,11 @@ TEST_F(RaceFrameTest, BothBackEndsDrawTheDemoRaceAlike)
     ASSERT_EQ(gl.width, dx.width);
     ASSERT_EQ(gl.height, dx.height);
 
-    // Cells (column, row) with the beams and glows of single-channel textures.
+    // Cells (column, row) with the beams and glows of single-channel textures,
+    // and the one where the edges of the large "GO!" glyphs fill most of it.
     const bool masked[6][8] = {
         {false, false, false, false, false, false, false, false},
-        {false, false, false, false, false, false, false, false},
+        {false, false, false, true, false, false, false, false},
         {false, false, false, false, true, false, false, false},
         {false, false, false, true, true, true, false, false},
         {false, false, false, true, true, true, true, false},

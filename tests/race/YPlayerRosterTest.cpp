@@ -189,20 +189,21 @@ TEST_F(RosterMission, TheQuickRaceOpponentsTakeTheMissionsCountAndThePlayersCarI
         {0, 1, 1, 3, 3}, {0, 1, 1, 5, 3}, {1, 2, 1, 3, 2}, {0, 2, 5, 3, 0}, {0, 1, 5, 2, 2}, {0, 1, 1, -1, 0},
     };
     YPlayerRoster& r = app->session.roster;
-    r.local[0].curCar = 0;
+    r.EnsureLocalPlayers(1);
+    r.GetLocalProfile(0)->curCar = 0;
     for (const auto& row : rows) {
         YMissionDesc m{nullptr, ""};
         m.values[kMisGameMode] = static_cast<float>(row.mode);
         m.values[kMisNumAiPlayers] = static_cast<float>(row.ai);
-        r.gameType = row.gameType;
-        r.localPlayerCount = row.locals;
+        r.playType = row.gameType;
+        r.localCount = row.locals;
         r.ChooseQuickOpponents(m, cars);
-        ASSERT_EQ(r.opponentCount, row.count) << "NUM_AI_PLAYERS " << row.ai << " mode " << row.mode;
-        for (int32_t k = 0; k < r.opponentCount; ++k) {
-            EXPECT_EQ(r.opponents[k].profileId, k);
+        ASSERT_EQ(r.aiCount, row.count) << "NUM_AI_PLAYERS " << row.ai << " mode " << row.mode;
+        for (int32_t k = 0; k < r.aiCount; ++k) {
+            EXPECT_EQ(r.aiDriverIds[k], k);
             EXPECT_STRNE(YPlayerRoster::BuiltInName(k), "");
-            EXPECT_EQ(r.opponents[k].car, 0);
-            EXPECT_EQ(r.opponents[k].carVariant, (k + 1) % 3);
+            EXPECT_EQ(r.aiCars[k], 0);
+            EXPECT_EQ(r.aiVariants[k], (k + 1) % 3);
         }
     }
     EXPECT_STREQ(YPlayerRoster::BuiltInName(0), "Dorian");

@@ -51,7 +51,8 @@ protected:
         std::fill(std::begin(app->session.currentMission.values), std::end(app->session.currentMission.values), 0.0f);
         Mission(rulesmis::kGameMode, 1);
         Mission(2, 3);  // LAP_COUNT
-        app->session.roster.opponentCount = 1;
+        app->session.roster.EnsureLocalPlayers(1);
+        app->session.roster.aiCount = 1;
         car = AddCar(0, 0, 0);
         AddCar(500, 0, 0);
         camView = new YView(nullptr);
@@ -207,8 +208,7 @@ TEST_F(HudRace, RowsByLapCountAndSplitScreen)
     for (const Case c : {Case{3, false, true, true, true, 0.8f}, Case{1, false, false, false, true, 0.8f},
                          Case{3, true, true, true, false, 0.6f}}) {
         Mission(2, static_cast<float>(c.laps));
-        app->session.roster.gameType = c.split ? 1 : 0;
-        app->session.roster.splitScreen = c.split ? 1 : 0;
+        app->session.roster.playType = c.split ? 1 : 0;
         app->session.roster.splitLayout = 0;
         YPlayerView& v = View();
         SCOPED_TRACE(std::to_string(c.laps) + (c.split ? " split" : ""));
@@ -220,7 +220,7 @@ TEST_F(HudRace, RowsByLapCountAndSplitScreen)
         EXPECT_FLOAT_EQ(v.hud.panelGroup->GetKeyframe(0)->scaleX, c.panelScale);
     }
     // A destroy requirement takes the lap rows away.
-    app->session.roster.gameType = app->session.roster.splitScreen = 0;
+    app->session.roster.playType = 0;
     Mission(rulesmis::kReqDestCars, 2);
     YPlayerView& v = View();
     EXPECT_EQ(v.hud.time1, nullptr);
@@ -441,7 +441,7 @@ TEST_F(HudRace, ArenaMarkersFollowTheFirstThreeOpponents)
     AddCar(10, 0, 10);
     AddCar(0, 0, 100);
     AddCar(0, 0, 30);
-    app->session.roster.opponentCount = 4;
+    app->session.roster.aiCount = 4;
     app->session.gameParams.value[kGpAmerican] = 0.0f;
     YPlayerView& v = View();
     v.cameraMatrix.SetIdentity();

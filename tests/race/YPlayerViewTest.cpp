@@ -148,6 +148,7 @@ TEST(MatrixToAngles, RotationFromEulerRebuildsTheRotation)
 
 TEST_F(PlayerView, CamerasCycleThroughTheChaseCamerasOnly)
 {
+    app->session.roster.EnsureLocalPlayers(1);
     ASSERT_EQ(pv->CameraCount(), 20);
     pv->camera = 10;
     std::string seen;
@@ -169,8 +170,9 @@ TEST_F(PlayerView, CamerasCycleThroughTheChaseCamerasOnly)
     // The profile keeps the chase camera relative to camera 10.
     pv->camera = 12;
     pv->SwitchCamera(3);
-    EXPECT_EQ(app->session.roster.local[0].startCamera, 3);
-    app->session.roster.local[0].startCamera = 15;
+    ASSERT_NE(app->session.roster.GetLocalProfile(0), nullptr);
+    EXPECT_EQ(app->session.roster.GetLocalProfile(0)->startCamera, 3);
+    app->session.roster.GetLocalProfile(0)->startCamera = 15;
     pv->SetTargetCar(car);
     EXPECT_EQ(pv->camera, 19) << "25 clamped to the last camera";
 }
@@ -497,7 +499,7 @@ TEST_F(PlayerView, AnInfoLineStaysAfterItsTrackAndSplitScreenHasNone)
     pv->hud.infoGroup->Update(6.0f);
     pv->hud.infoGroup->Evaluate();
     EXPECT_FLOAT_EQ(pv->hud.infoGroup->current.alpha, 1.0f) << "still shown after 5 s";
-    app->session.roster.splitScreen = 1;
+    app->session.roster.playType = 1;
     {
         YPlayerView split(app->session, 0);
         split.SetTargetCar(car);

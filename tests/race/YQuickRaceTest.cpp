@@ -134,12 +134,12 @@ TEST_F(QuickRace, WithoutNumbersTheFirstLapMissionAndItsFirstPair)
 {
     std::string error;
     ASSERT_TRUE(Setup("-race", error)) << error;
-    const YLevelGroup* level = static_cast<const YLevelGroup*>(app->session.levels.At(app->session.roster.curLevel));
+    const YLevelGroup* level = static_cast<const YLevelGroup*>(app->session.levels.At(app->session.roster.level));
     EXPECT_STREQ(level->SectionName(), "loop");
-    EXPECT_EQ(app->session.roster.curVariant, 0);
+    EXPECT_EQ(app->session.roster.levelVariant, 0);
     EXPECT_EQ(app->session.currentMission.IntValue(kMisGameMode), kModeLap);
     EXPECT_STREQ(app->session.currentMission.name, app->session.missions.At(app->session.roster.curMission)->name);
-    EXPECT_EQ(app->session.roster.gameType, 0);
+    EXPECT_EQ(app->session.roster.playType, 0);
     EXPECT_EQ(app->session.roster.GetLocalPlayerCount(), 1);
 }
 
@@ -148,9 +148,9 @@ TEST_F(QuickRace, ALevelPicksTheFirstMissionAllowingItAndSplitGivesTwoPlayers)
     std::string error;
     // The sorted catalogue: "arena" is level 1.
     ASSERT_TRUE(Setup("-race 1 1 1 -split 1", error)) << error;
-    EXPECT_EQ(app->session.roster.curLevel, 0);
+    EXPECT_EQ(app->session.roster.level, 0);
     EXPECT_EQ(app->session.currentMission.IntValue(kMisGameMode), kModeArena);
-    EXPECT_EQ(app->session.roster.gameType, 1);
+    EXPECT_EQ(app->session.roster.playType, 1);
     EXPECT_EQ(app->session.roster.splitLayout, 1);
     EXPECT_EQ(app->session.roster.GetLocalPlayerCount(), 2);
 }

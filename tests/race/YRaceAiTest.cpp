@@ -1,13 +1,22 @@
 // The race's side of the computer drivers: every car takes the drivers'
-// automatic rescue switch and values at level load.
+// automatic rescue switch and values at level load; the computer cars'
+// drivers take the set-up's skill, their standing and a restart's reset.
 #include "race/YRaceAi.h"
 
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ai/YAiManager.h"
 #include "core/YConfig.h"
+#include "race/YRaceSession.h"
+#include "race/YRaceState.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/RootFixture.h"
+#include "tests/support/TempDir.h"
 #include "vehicles/YCar.h"
 
 TEST(YRaceAiTest, EveryCarTakesTheAutomaticRescueValues)
@@ -35,3 +44,108 @@ TEST(YRaceAiTest, EveryCarTakesTheAutomaticRescueValues)
     EXPECT_EQ(a.rescue.autoRescue, 0);
     EXPECT_FLOAT_EQ(a.rescue.autoRescueValues[5], 4.0f);
 }
+
+namespace {
+
+class RaceAi : public RootFixture<PlainRaceSession> {
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        for (auto* c : {&humanCar, &opponentCar, &otherCar}) {
+            *c = std::make_unique<YCar>(nullptr);
+            app->session.raceWorld.cars.push_back(c->get());
+        }
+        human = humanCar.get();
+        opponent = opponentCar.get();
+        other = otherCar.get();
+        human->driver.controlMode = 1;
+        opponent->driver.controlMode = YCar::kComputerDriver;
+        other->driver.controlMode = YCar::kComputerDriver;
+        opponent->entry.skill = 1.0f / 3.0f;
+        other->entry.skill = 2.0f / 3.0f;
+    }
+    void TearDown() override
+    {
+        app->session.raceWorld.cars.clear();
+        humanCar.reset();
+        opponentCar.reset();
+        otherCar.reset();
+        RootFixture::TearDown();
+    }
+    static YAiController& Driver(YCar& c) { return *static_cast<YAiController*>(c.controller); }
+
+    std::unique_ptr<YCar> humanCar, opponentCar, otherCar;
+    YCar* human = nullptr;
+    YCar* opponent = nullptr;
+    YCar* other = nullptr;
+};
+
+TEST_F(RaceAi, EachOpponentsDriverTakesItsSkillAndNoCatchUpFloor)
+{
+    YCarController* own = human->controller;
+    YRaceAi ai(app->session);
+    ai.BeginLevel(0, 0);
+    EXPECT_EQ(human->controller, own) << "the human keeps their own controls";
+    ASSERT_NE(opponent->controller, nullptr);
+    EXPECT_FLOAT_EQ(Driver(*opponent).state.aiSkill, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Driver(*other).state.aiSkill, 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Driver(*opponent).state.catchUpBase, 0.0f);
+    ai.Clear();
+}
+
+TEST_F(RaceAi, TheStandingCarriesOwnKillsAndTheBestHumansKills)
+{
+    YRaceAi ai(app->session);
+    ai.BeginLevel(0, 0);
+    opponent->carsDestroyed = 3;
+    other->carsDestroyed = 7;  // a computer car: not a human's score
+    human->carsDestroyed = 1;
+    const YAiCarStanding s = ai.Standing(*opponent);
+    EXPECT_FALSE(s.pointsRace);
+    EXPECT_EQ(s.ownScore, 3);
+    EXPECT_EQ(s.bestHumanScore, 1);
+    human->driver.controlMode = YCar::kComputerDriver;
+    EXPECT_EQ(ai.Standing(*opponent).bestHumanScore, -1) << "no human car";
+    ai.Clear();
+}
+
+TEST_F(RaceAi, ABadRouteFileIsLoggedOnce)
+{
+    TempDir dir;
+    const std::string ai = dir.Path() + "/";
+    app->session.ai.SetDirectories(ai, ai);
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        if (present)
+            for (const bool lapRace : {false, true})
+                std::ofstream(YRoute::FileName(ai, 0, 0, lapRace), std::ios::binary) << "not a route";
+        YRaceAi race(app->session);
+        testing::internal::CaptureStderr();
+        race.BeginLevel(0, 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        int lines = 0;
+        for (size_t at = log.find(ai); at != std::string::npos; at = log.find(ai, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1) << log;
+        race.Clear();
+    }
+}
+
+TEST_F(RaceAi, ARestartResetsTheDriversRaceState)
+{
+    YRaceState race(app->session);
+    race.raceAi = std::make_unique<YRaceAi>(app->session);
+    race.raceAi->BeginLevel(0, 0);
+    YAiCarState& st = Driver(*opponent).state;
+    st.weaponFired = 1;
+    st.catchUpFactor = 0.2f;
+    st.smoothedTargetSet = 1;
+    race.Restart();
+    EXPECT_EQ(st.weaponFired, 0);
+    EXPECT_FLOAT_EQ(st.catchUpFactor, 1.0f);
+    EXPECT_EQ(st.smoothedTargetSet, 0);
+    race.raceAi->Clear();
+}
+
+}  // namespace

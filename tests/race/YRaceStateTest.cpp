@@ -13,7 +13,9 @@
 #include "race/YPlayerView.h"
 #include "tests/support/PlainRaceHost.h"
 #include "tests/support/RootFixture.h"
+#include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YCaptionLabel.h"
+#include "vehicles/YCar.h"
 #include "vehicles/YEntity.h"
 
 namespace {
@@ -167,6 +169,37 @@ TEST_F(RaceState, APauseMovesTheStartByItsLengthAndIsRefusedOutsideALocalGame)
     EXPECT_EQ(race->paused, 0) << "a network game does not pause";
 }
 
+TEST_F(RaceState, APauseDuringTheCountdownHoldsItsTexts)
+{
+    app->session.gameParams.value[kGpStartDelay] = 0.0f;
+    app->host.events.Clear();
+    race->Restart();
+    // The race's frames, 10 ms apart: each change of the message bar with
+    // its time after the restart. A pause from 1000 ms to 6000 ms; a text
+    // posted during the pause runs on wall time.
+    std::vector<std::pair<std::string, int>> shown;
+    std::string last;
+    for (int t = 0; t <= 9000; t += 10) {
+        if (t == 1000)
+            race->SetPaused(1);
+        if (t == 2000)
+            app->host.events.PostDelayed(YRaceState::kEvHideBottom, 500);
+        if (t == 6000)
+            race->SetPaused(0);
+        race->Frame();
+        const std::string now = race->BottomShown() ? race->BottomText() : "";
+        if (now != last)
+            shown.push_back({now, t});
+        last = now;
+        plat::AdvanceFakeClock(10);
+    }
+    // "3" and "2" before the pause; "1" and "GO!" 5 s late; the bar hidden
+    // mid-pause.
+    const std::vector<std::pair<std::string, int>> want = {
+        {"3", 0}, {"2", 750}, {"", 2500}, {"1", 6500}, {"GO!", 7250}};
+    EXPECT_EQ(shown, want);
+}
+
 TEST_F(RaceState, EscPausesAndResumesAndRWhilePausedRestarts)
 {
     YEvent esc{};
@@ -242,6 +275,77 @@ TEST_F(RaceState, TheRaceTextsOfLapsPlacesAndTheMenuCountdown)
     EXPECT_EQ(race->paused, 0);
 }
 
+TEST_F(RaceState, LapFinishAndEndTextsReachOnlyTheViewOfTheirCar)
+{
+    YCar& c0 = *new YCar(nullptr);
+    YCar& c1 = *new YCar(nullptr);
+    c0.raceIndex = 0;
+    c1.raceIndex = 1;
+    YPlayerView a(app->session, 0), b(app->session, 0);
+    a.car = &c0;
+    b.car = &c1;
+    app->session.raceWorld.views = {&a, &b};
+    app->session.raceWorld.cars = {&c0, &c1};
+    struct Case {
+        uint32_t id, wParam, lParam;
+        const char* text;
+    };
+    const Case cases[] = {{3287, 1, 2, "2 laps left"},
+                          {3287, 0, 1, "Last lap!"},
+                          {3288, 1, 1, "You finished 2nd"},
+                          {3288, 0, 0, "You finished 1st"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (YPlayerView* v : {&a, &b}) {
+            ASSERT_NE(v->hud.messageCaption[0], nullptr);
+            v->hud.messageCaption[0]->SetText("");
+        }
+        YEvent e{};
+        e.id = c.id;
+        e.wParam = c.wParam;
+        e.lParam = c.lParam;
+        race->HandleEvent(e);
+        YPlayerView& named = c.wParam == 0 ? a : b;
+        YPlayerView& other = c.wParam == 0 ? b : a;
+        EXPECT_STREQ(named.hud.messageCaption[0]->text, c.text);
+        EXPECT_STREQ(other.hud.messageCaption[0]->text, "") << "the other player is still racing";
+    }
+    app->session.raceWorld.views.clear();
+    app->session.raceWorld.cars.clear();
+    a.car = b.car = nullptr;
+    delete &c0;
+    delete &c1;
+}
+
+TEST_F(RaceState, TheRacesEndFadesTheGaugesOutBeforeTheResultsUnlessNoneAreShown)
+{
+    YPlayerView a(app->session, 0);
+    app->session.raceWorld.views = {&a};
+    for (const int32_t version : {0, 3}) {
+        SCOPED_TRACE(version);
+        a.hudVersion = version;
+        ASSERT_NE(a.hud.main, nullptr);
+        a.hud.main->FadeIn(0.5f);
+        app->host.events.Clear();
+        YEvent over{};
+        over.id = YRaceState::kEvRaceOver;
+        race->HandleEvent(over);
+        int resultsAt = -1;
+        for (const auto& e : DrainFor(2000))
+            if (e.first == YRaceState::kEvResults && resultsAt < 0)
+                resultsAt = e.second;
+        if (version == 3) {
+            EXPECT_EQ(resultsAt, 0) << "nothing to fade: the results at once";
+        } else {
+            EXPECT_EQ(resultsAt, 1500);
+            ASSERT_EQ(a.hud.main->keyCount, 2);
+            EXPECT_FLOAT_EQ(a.hud.main->keys[1].alpha, 0.0f) << "the gauges fade out";
+            EXPECT_FLOAT_EQ(a.hud.main->keys[1].time, 1.0f);
+        }
+    }
+    app->session.raceWorld.views.clear();
+}
+
 TEST_F(RaceState, FinishPlacesNameTheFirstThreeAndTheLastThenNothing)
 {
     // Two entries in the car list: the race has more than one car. Nothing
@@ -298,7 +402,7 @@ TEST_F(RaceState, SplitViewportsFollowTheLayoutAndTheScreensShape)
         {1, 3, 800, 600, {0, 150, 400, 450}, {400, 150, 800, 450}},  // neither: as layout 2
     };
     for (const auto& r : rows) {
-        app->session.roster.gameType = r.gameType;
+        app->session.roster.playType = r.gameType;
         app->session.roster.splitLayout = r.layout;
         int32_t* s = app->host.displayRect;
         s[0] = 0;

@@ -533,8 +533,13 @@ TEST_F(QuickRaceRun, OnAutopilotTheCarDrivesItself)
         ASSERT_EQ(std::remove((d + "config.yb").c_str()), 0);
     }
     Frame still, driven;
-    ASSERT_TRUE(Race(1400, "still.bmp", still));
-    ASSERT_TRUE(Race(1400, "autopilot.bmp", driven, "", {"-autopilot", "0"}));
+    // Step 1000, 2.75 s after GO: on the straight, before the chase camera
+    // falls behind the car at speed.
+    ASSERT_TRUE(Race(1000, "still.bmp", still));
+    ASSERT_TRUE(Race(1000, "autopilot.bmp", driven, "", {"-autopilot", "0"}));
+    // Off the grid the car meets no checkpoint before the lap's first: the
+    // finish's sphere lies behind the grid.
+    EXPECT_EQ(CountOf(output, "WRONG CHECKPOINT!"), 0) << output;
     const std::vector<double> a = still.Mean(0.0, 0.45, 1.0, 0.85), b = driven.Mean(0.0, 0.45, 1.0, 0.85);
     EXPECT_GT(std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]), 6.0)
         << Show(a) << " " << Show(b);

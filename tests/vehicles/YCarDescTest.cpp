@@ -78,7 +78,11 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
     EXPECT_EQ(volt->currentVariant, volt->FindVariant(first));
     const YCarDesc* brick = Car(cars, "brick");
     ASSERT_NE(brick, nullptr);
-    EXPECT_EQ(brick->VariantCount(), 0);
+    // The quick race's default car: the model's two paints, so that its
+    // opponents are told apart.
+    ASSERT_EQ(brick->VariantCount(), 2);
+    EXPECT_EQ(brick->variants[0]->varId, 0);
+    EXPECT_EQ(brick->variants[1]->varId, 1);
     EXPECT_EQ(brick->params[carp::kParamsM], 1200.0f);
     yc->config.SetStorageMode(kConfigStoreNothing);  // the directory goes first
 }

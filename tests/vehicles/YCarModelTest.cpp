@@ -494,6 +494,28 @@ TEST(YCarModelTest, AutoRescueTimersAndTheSecondRescueOnTheRoute)
     EXPECT_FALSE(car.AnyRescueRequest());
 }
 
+TEST(YCarModelTest, FinishedWreckedAndRetiredCarsAreNeverRescuedAutomatically)
+{
+    // Standing still past RESCUE_TIME_NO_MOVE: only a racing car is rescued.
+    for (const int32_t raceState : {2, 3, 4, 5}) {
+        SCOPED_TRACE(raceState);
+        CarKit kit;
+        YCar& car = kit.car;
+        car.driver.controlMode = YCar::kComputerDriver;
+        const float values[7] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.0f};
+        car.LoadAutoRescueParams(1, values);
+        car.race.state = raceState;
+        car.state.rot[8] = 1.0f;
+        for (int c = 0; c < 4; ++c)
+            car.wheels[c].contactState = 1;
+        for (float t = 1.0f; t <= 20.0f; t += 0.5f) {
+            kit.physics.gameTime = t;
+            car.CheckAutoRescue();
+        }
+        EXPECT_EQ(car.AnyRescueRequest(), raceState == 2);
+    }
+}
+
 TEST(YCarModelTest, RescueInPlaceOfACarPointingStraightUpOrDown)
 {
     for (float up : {1.0f, -1.0f}) {

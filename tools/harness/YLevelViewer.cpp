@@ -245,7 +245,7 @@ bool YLevelViewer::StartDisplay()
     if (m_options.particles >= 0)
         Write(cfg, rendkeys::kParticleLevel, m_options.particles);
     if (m_options.detail >= 0)
-        m_app.session.roster.detailLevel = m_options.detail;
+        m_app.session.roster.envDetail = m_options.detail;
     // The mission's values come with the mission catalogue; until it reads
     // them -mission only names the mission.
     if (!m_app.StartDisplay(0)) {
@@ -278,7 +278,7 @@ bool YLevelViewer::Load()
     // The level's description: the demo levels' variants are named after
     // their levels.
     const char* variant = m_options.variant.empty() ? name : m_options.variant.c_str();
-    m_app.session.levelEnv.Create(name, variant, m_app.session.roster.detailLevel);
+    m_app.session.levelEnv.Create(name, variant, m_app.session.roster.envDetail);
     if (!level.LoadLevel(name)) {
         std::fprintf(stderr, "scrapvolt-levelview: level \"%s\" cannot be loaded%s%s\n", name,
                      level.LastError().empty() ? "" : ": ", level.LastError().c_str());
@@ -296,7 +296,7 @@ bool YLevelViewer::Load()
     // The light cache is the level variant's beside the level file; the
     // demo's variants are named after their levels.
     const std::string dir = YLightManager::CacheDirectory(level.LevelPath());
-    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), variant, m_app.session.roster.detailLevel))
+    if (!m_app.scene.lights.LoadLightCache(dir.c_str(), variant, m_app.session.roster.envDetail))
         std::fprintf(stderr, "scrapvolt-levelview: no light cache %s\n", m_app.scene.lights.FileName().c_str());
     m_app.scene.lights.Relight();
     ApplyMeteoOption();

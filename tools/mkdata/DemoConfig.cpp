@@ -67,6 +67,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoLevelConfig(c);
                        FillDemoRaceLevels(c);
                        FillDemoRaceSetupLevelRows(c);
+                       FillDemoRainVariant(c);
                    }) &&
          ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
@@ -81,6 +82,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoMissionConfig(c);
                        FillDemoRaceSetupMissions(c);
                        FillDemoRaceMissions(c);
+                       FillDemoMissionRequirements(c);
                        c.SetString2("mission", "text", "title", "Missions");
                    }) &&
          ok;

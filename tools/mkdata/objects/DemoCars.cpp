@@ -5,6 +5,19 @@
 #include "tools/mkdata/objects/DemoCockpit.h"
 #include "vehicles/YCarParams.h"
 
+namespace {
+
+// The first car of the catalogue is the quick race's default: it has the
+// model's two paints too, so that opponents on it are told apart.
+void FillDemoBrickPaints(YConfig& c)
+{
+    YConfigSection* variants = c.OpenSection3("car", "brick", "var", 1);
+    c.WriteIntAt(c.OpenChild(variants, "red", 1), "varId", 0);
+    c.WriteIntAt(c.OpenChild(variants, "sky", 1), "varId", 1);
+}
+
+}  // namespace
+
 void FillDemoCars(YConfig& c)
 {
     c.SetString2("car", "volt", "name", "Volt");
@@ -26,6 +39,7 @@ void FillDemoCars(YConfig& c)
     // defaults of its own.
     c.SetString2("car", "brick", "name", "Brick");
     c.SetString2("car", "brick", "file", "democar");
+    FillDemoBrickPaints(c);
     FillDemoCarSounds(c);
     FillDemoCockpit(c);
 }

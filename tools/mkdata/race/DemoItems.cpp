@@ -241,6 +241,12 @@ std::vector<uint8_t> ItemVisual(int32_t kind, int32_t shape, const char* name, u
     return ClassChunk(kClassItemNode, data);
 }
 
+namespace {
+
+constexpr float kFinishBehindStart = 30.0f;  // m along the loop; the grid's rear row is 14 m behind the line
+
+}  // namespace
+
 void AddLoopItems(LevelFileWriter& w)
 {
     const float L = DemoLoopLength();
@@ -252,9 +258,12 @@ void AddLoopItems(LevelFileWriter& w)
         const std::string name = "start " + std::to_string(i + 1);
         AddHelper(w, name, yaw, p[0], p[1], p[2] + 0.7f, Sphere(kItemStart, name.c_str(), 0, 2.0f));
     }
-    // Checkpoints in lap order; the eighth is the finish line.
+    // Checkpoints in lap order; the eighth is the finish line, far enough
+    // behind the grid that no car starts in its 10 m sphere or drives
+    // through it before the first checkpoint.
     for (int k = 1; k <= 8; ++k) {
-        LoopPoint(kDemoLapStart + L * static_cast<float>(k) / 8.0f, 0, p, &yaw);
+        const float back = k == 8 ? kFinishBehindStart : 0.0f;
+        LoopPoint(kDemoLapStart + L * static_cast<float>(k) / 8.0f - back, 0, p, &yaw);
         const std::string name = "checkpoint " + std::to_string(k);
         AddHelper(w, name, yaw, p[0], p[1], p[2] + 1.0f,
                   Sphere(kItemCheckpoint, name.c_str(), static_cast<uint16_t>(k), 10.0f));

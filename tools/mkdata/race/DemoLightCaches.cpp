@@ -241,6 +241,11 @@ bool WriteDemoLightCaches(const std::string& dataDir)
             const std::string path = dataDir + "/obj/" + name + "." + std::to_string(detail) + ".lt";
             if (!WriteFileBytes(path, BuildLightCache(cache)))
                 return false;
+            // The cache is named after the variant: the loop's rainy one
+            // has the same lights.
+            const std::string rain = dataDir + "/obj/rain." + std::to_string(detail) + ".lt";
+            if (std::string(name) == "loop" && !WriteFileBytes(rain, BuildLightCache(cache)))
+                return false;
         }
     }
     return true;

@@ -1,10 +1,12 @@
 #include "tools/mkdata/race/DemoRace.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/YConfig.h"
 #include "fx/YGameParams.h"
+#include "race/YLevelEnvParams.h"
 #include "race/YMissionParams.h"
 
 namespace {
@@ -74,6 +76,17 @@ void FillDemoRaceMissions(YConfig& c)
     c.SetInt("mission", "schoolMission", 1);
 }
 
+void FillDemoMissionRequirements(YConfig& c)
+{
+    // The lap race: its two laps within 200 s, which the autopilot makes;
+    // one ghost of a stored run. The arena asks for more wrecks than a
+    // race of the demo gives.
+    YConfigHandle race = c.OpenSection2("mission", "race1", 1);
+    c.WriteFloatAt(race, "GLOW_BUGS", 1);
+    c.WriteFloatAt(race, "REQ_TIME", 200);
+    c.WriteFloatAt(c.OpenSection2("mission", "arena1", 1), "REQ_DEST_CARS", 50);
+}
+
 void FillDemoRaceLevels(YConfig& c)
 {
     YConfigHandle v = c.OpenSection3("level", "loop", "loop", 1);
@@ -86,4 +99,41 @@ void FillDemoRaceLevels(YConfig& c)
     for (const Row& r : rows)
         c.WriteFloatAt(v, r.key, r.value);
     c.WriteFloatAt(c.OpenSection2("level", "loop", 1), "GRAVITY", 1.0f);
+}
+
+void FillDemoRainVariant(YConfig& c)
+{
+    // Every variant and detail row of the loop's own variant, read back as
+    // the writers before left them; then the rain.
+    static const char* const kDetails[3] = {"low", "normal", "high"};
+    YConfigHandle from = c.OpenSection3("level", "loop", "loop", 1);
+    YConfigHandle to = c.OpenSection3("level", "loop", "rain", 1);
+    for (int i = 0; i < kLevelEnvParamRows; ++i) {
+        const YParamDesc& d = kLevelEnvParams[i];
+        if (d.kind == kParamHeader || d.sectionSelector == kEnvLevel)
+            continue;
+        if (d.sectionSelector == kEnvVariant) {
+            c.WriteFloatAt(to, d.key, c.ReadFloatAt(from, d.key, d.def));
+            continue;
+        }
+        for (const char* detail : kDetails)
+            c.WriteFloatAt(c.OpenChild(to, detail, 1), d.key,
+                           c.ReadFloatAt(c.OpenChild(from, detail, 1), d.key, d.def));
+    }
+    char key[40], value[260];
+    auto copyText = [&](const char* k) {
+        c.ReadValue(from, k, value, sizeof value, "");
+        std::snprintf(c.Scratch(), YConfig::kScratchSize, "%s", value);
+        c.WriteKey(to, k);
+    };
+    copyText("file");
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(key, sizeof key, "CLOUD_LAYER_%c_TEXTURE", 'A' + i);
+        copyText(key);
+        std::snprintf(key, sizeof key, "CLOUD_%c_TEXTURE", 'A' + i);
+        copyText(key);
+    }
+    c.WriteFloatAt(to, "METEO_RAIN", 2.0f);
+    for (const char* detail : kDetails)
+        c.WriteFloatAt(c.OpenChild(to, detail, 1), "FOG_DENSITY", 0.006f);
 }

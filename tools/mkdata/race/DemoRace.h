@@ -9,5 +9,10 @@ class YConfig;
 void FillDemoGameRows(YConfig& c);
 /// The demo missions' every key, "mission"/"schoolMission".
 void FillDemoRaceMissions(YConfig& c);
+/// The demo missions' requirements and ghosts over their rows.
+void FillDemoMissionRequirements(YConfig& c);
 /// The loop variant's two ambient sounds.
 void FillDemoRaceLevels(YConfig& c);
+/// The loop's rainy variant "rain": the loop variant's rows and texts, rain
+/// and a thicker fog. After every writer of the loop variant.
+void FillDemoRainVariant(YConfig& c);

@@ -54,6 +54,9 @@ void FillDemoAiConfig(YConfig& c)
     // within 20 s it is put back on the route.
     c.SetFloat("ai", "RESCUE_TIME_NO_MOVE", 3.0f);
     c.SetFloat("ai", "RESCUE_TIME_LAST_RESCUE", 20.0f);
+    // The look-ahead grows with speed: 10 m more at 30 m/s keeps the
+    // drivers from weaving across the loop's 14 m road.
+    c.SetFloat("ai", "ROUTE_DIST_0_AT_30MPS", 10.0f);
 }
 
 bool WriteDemoAi(const std::string& dir)
@@ -77,6 +80,8 @@ bool WriteDemoAi(const std::string& dir)
     // The loop is level 1, variant 0; a record of progress 0 gives way to any finished run.
     const std::vector<uint8_t> bytes = drivefile::Build(run, true, YDriveBest{});
     bool ok = WriteFileBytes(sc + "/tm2_1_0_1.sc", bytes) && WriteFileBytes(sc + "/tm2_1_0_0.sc", bytes);
+    // The rainy variant (1) runs on the same road.
+    ok = ok && WriteFileBytes(sc + "/tm2_1_1_1.sc", bytes) && WriteFileBytes(sc + "/tm2_1_1_0.sc", bytes);
     const std::string obj = dir + "/obj";
     plat::MakeDir(obj);
     ok = ok && WriteFileBytes(obj + "/sv_aigraph_main.y", MarkerObject("sv_aigraph_main", "kerb", 0.4f));

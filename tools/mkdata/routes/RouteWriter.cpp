@@ -227,10 +227,12 @@ bool WriteDemoRoutes(const std::string& dir)
         },
         DemoLoopLength(), 12);
     const std::vector<uint8_t> bytes = w.Build();
-    // The loop is level 1, variant 0 of the sorted catalogue.
-    for (bool lapRace : {true, false}) {
-        if (!WriteFileBytes(YRoute::FileName(ai + "/", 1, 0, lapRace), bytes))
-            return false;
-    }
+    // The loop is level 1 of the sorted catalogue; its variants "loop" (0)
+    // and "rain" (1) share the road.
+    for (int32_t variant : {0, 1})
+        for (bool lapRace : {true, false}) {
+            if (!WriteFileBytes(YRoute::FileName(ai + "/", 1, variant, lapRace), bytes))
+                return false;
+        }
     return true;
 }
