@@ -447,6 +447,29 @@ TEST(YRigidBody, NodeMatrixWithAndWithoutTheScale)
     EXPECT_FLOAT_EQ(n->local.m[0], 2.0f);
     EXPECT_FLOAT_EQ(n->local.m[4], 2.0f);
     EXPECT_EQ(b.force[0], 1.0f);
+    // The node's echo keeps R a rotation and the scale apart.
+    EXPECT_FLOAT_EQ(b.state.rot[0], 1.0f);
+    EXPECT_FLOAT_EQ(b.massProps.scale, 2.0f);
+    b.UpdateNodeTransform();
+    EXPECT_FLOAT_EQ(b.state.rot[0], 1.0f);
+    EXPECT_FLOAT_EQ(n->local.m[0], 2.0f);
+
+    // A rotation whose rows are 1 only within rounding: handed to the node
+    // without the scale and then with it, R comes back bit for bit and the
+    // scale is exactly 1.
+    const float a = 0.3f;
+    const float turned[9] = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+    std::memcpy(b.state.rot, turned, sizeof turned);
+    OrthonormalizeRotation(b.state.rot);
+    float rot[9];
+    std::memcpy(rot, b.state.rot, sizeof rot);
+    b.state.pos[0] = 5.0f;
+    b.SyncNode();
+    EXPECT_EQ(b.massProps.scale, 1.0f);
+    b.state.pos[0] = 7.0f;
+    b.UpdateNodeTransform();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(b.state.rot[i], rot[i]) << i;
     pool.Free(n);
     EXPECT_EQ(b.node, nullptr);  // the freed node told its owner
 }
