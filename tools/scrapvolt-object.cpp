@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     }
     YPlainSceneHost host;
     RegisterFxClasses(host.classes, nullptr);
+    RegisterParticleClasses(host.classes, nullptr);
     YNodeRegistry registry;
     YNodePool pool(&host, &registry);
     YObjectReader reader(&host, pool, &host.classes);

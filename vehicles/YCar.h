@@ -432,6 +432,10 @@ public:
     /// in the contact code).
     void ProbeWheels();
     void UpdateWheelContacts() { ProbeWheels(); }
+    /// After the integration from before: when the wheels' centre crossed a
+    /// face of the level on the way down, the car is put back on it and its
+    /// velocity into it removed.
+    void KeepAboveGround(const float before[3]);
     /// Moves a wheel's travel down toward the target by SUSP_REACT_TYPE;
     /// true once it is there (LowerWheel is its name in the contact code).
     bool ExtendSuspension(int32_t wheel, float target);

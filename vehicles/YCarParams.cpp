@@ -603,14 +603,28 @@ namespace {
 
 float AtLeast(float v, float lo) { return v >= lo ? v : lo; }
 
+float RowMax(int32_t id)
+{
+    for (const YParamDesc& d : kTable)
+        if (d.kind != kParamHeader && d.id == id)
+            return d.max;
+    return 0.0f;
+}
+
 }  // namespace
 
 void Sanitize(float* p)
 {
     // A value that is not a number (a file may say "nan") takes its default.
-    for (const YParamDesc& d : kTable)
-        if (d.kind != kParamHeader && !std::isfinite(p[d.id]))
+    // Then every value into its row's range, as the catalogue clamps what it
+    // reads: a block handed in by code gets the same bounds.
+    for (const YParamDesc& d : kTable) {
+        if (d.kind == kParamHeader)
+            continue;
+        if (!std::isfinite(p[d.id]))
             p[d.id] = d.def;
+        p[d.id] = std::clamp(p[d.id], d.min, d.max);
+    }
     for (int32_t i = 0; i < kDivisorCount; ++i) {
         const int32_t id = kDivisorIds[i];
         const bool clutch = id >= kClutchNeutralOn && id <= kClutchOff;
@@ -627,7 +641,8 @@ void Sanitize(float* p)
     float& startRph = p[kEngineTorqueStartRph];
     float& endRph = p[kEngineTorqueEndRph];
     float& maxRph = p[kEngineMaxRph];
-    minRph = AtLeast(minRph, 0.0f);
+    // The gaps are kept inside ENGINE_MAX_RPH's range.
+    minRph = std::clamp(minRph, 0.0f, RowMax(kEngineMaxRph) - 2.0f * kMinRphGap);
     maxRph = AtLeast(maxRph, minRph + 2.0f * kMinRphGap);
     startRph = std::clamp(startRph, minRph + kMinRphGap, maxRph - kMinRphGap);
     endRph = std::clamp(endRph, startRph, maxRph - kMinRphGap);

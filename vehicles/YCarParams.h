@@ -58,8 +58,8 @@ constexpr float kMinGearRatio = 0.01f;
 
 /// Every value row's default; ids without a row are left alone.
 void SetDefaults(float* block);
-/// Values that are not finite numbers to their defaults; divisors raised
-/// to their floor;
+/// Values that are not finite numbers to their defaults and every value
+/// into its row's range; divisors raised to their floor;
 /// DISP_WHEEL_DOWN <= DISP_WHEEL_UP_MOVE <= DISP_WHEEL_UP per axle;
 /// ENGINE_MIN_RPH < ENGINE_TORQUE_START_RPH <= ENGINE_TORQUE_END_RPH <
 /// ENGINE_MAX_RPH; forward ratios positive and not rising.

@@ -141,7 +141,7 @@ void YCar::WheelOutputs()
         const float* mv = materials.Material(w.contact.Material()).values;
         if (k < 2 && ff) {
             ++forceFeedbackWheels;
-            const float a = std::fabs(chassis.slip[k]);
+            const float a = std::fabs(w.longSlip);
             const float ampSS = mv[kTerrFFPeriodicAmpSS];
             forceFeedback[0] += mv[kTerrFFPeriodicAmpMin] + (mv[kTerrFFPeriodicAmpMax] - mv[kTerrFFPeriodicAmpMin]) *
                                                                 std::min(ampSS != 0.0f ? a / ampSS : 1.0f, 1.0f);
@@ -216,8 +216,7 @@ void YCar::Stabilize()
         const float q = U[0] * U[0] + U[1] * U[1];
         float h[3] = {0.0f, 0.0f, 0.0f};
         if (q > 0.0f) {
-            const float y0 = FastInverseSqrt(q);
-            const float y = y0 * (1.47f - 0.47f * q * y0 * y0);
+            const float y = FastInverseSqrt(q);
             h[0] = U[0] * y;
             h[1] = U[1] * y;
         }
@@ -276,12 +275,7 @@ void YCar::Stabilize()
             c /= static_cast<float>(front);
         steeringFlag = std::fabs(s) > 0.25f ? 1 : 0;
         const float k = s * p[carp::kMagicGroundRotation] * 0.3f;
-        const float sq = yvec3::Dot(avg, avg);
-        float len = 0.0f;
-        if (sq > 0.0f) {
-            const float y0 = FastInverseSqrt(sq);
-            len = sq * y0 * (1.5f - 0.5f * sq * y0 * y0);
-        }
+        const float len = FastVectorLength(avg);
         const float gs = p[carp::kMagicGroundRotationSpeed];
         const float r = std::min(gs != 0.0f ? len / gs : 1.0f, 1.0f);
         yaw(-k * r);

@@ -18,6 +18,7 @@
 #include "scene/YObject.h"
 #include "scene/YSceneHost.h"
 #include "scene/YSceneNode.h"
+#include "scene/YSceneQueries.h"
 #include "scene/YSwitchAttachment.h"
 #include "vehicles/YCarEvents.h"
 #include "vehicles/YCarHost.h"
@@ -685,6 +686,52 @@ void YCar::ProbeWheels()
 
 void YCar::SetPhysicsHold(int32_t flag) { hold = flag; }
 
+void YCar::KeepAboveGround(const float before[3])
+{
+    // The step's motion of the wheels' centre, swept against the level: a
+    // fast fall, or a body whose collision faces the narrow phase has
+    // dropped, never carries the car through the ground.
+    if (!carHost || !node)
+        return;
+    float c[3] = {};
+    for (const YWheelMount& m : mounts)
+        for (int i = 0; i < 3; ++i)
+            c[i] += 0.25f * m.restPoint[i];
+    float wc[3], from[3], to[3];
+    Mul3x3Vec(state.rot, c, wc);
+    for (int i = 0; i < 3; ++i) {
+        from[i] = before[i] + wc[i];
+        to[i] = state.pos[i] + wc[i];
+    }
+    const float move[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    if (!(yvec3::Dot(move, move) > 0.0f))
+        return;
+    YWheelRay ray;
+    ray.Start(from, to);
+    ray.skip = node;
+    ray.carNode = node;
+    ray.bestNum = 1e11f;
+    ray.bestDen = 1.0f;
+    YRayBundleQuery query;
+    query.carNode = node;
+    query.rayCount = 1;
+    query.rays = &ray;
+    carHost->HitTestGridNodes(query);
+    const float len2 = yvec3::Dot(ray.normal, ray.normal);
+    if (!ray.hit || !(len2 > 0.0f) || yvec3::Dot(ray.normal, move) >= 0.0f)
+        return;
+    const float f = std::clamp(ray.Fraction(), 0.0f, 1.0f);
+    const float inv = 1.0f / std::sqrt(len2);
+    const float n[3] = {ray.normal[0] * inv, ray.normal[1] * inv, ray.normal[2] * inv};
+    // Back to where the sweep met the face, 1 cm off it.
+    for (int i = 0; i < 3; ++i)
+        state.pos[i] -= (1.0f - f) * move[i] - 0.01f * n[i];
+    const float vn = yvec3::Dot(state.vel, n);
+    if (vn < 0.0f)
+        for (int i = 0; i < 3; ++i)
+            state.vel[i] -= vn * n[i];
+}
+
 void YCar::Step(int32_t step, int32_t, int32_t last, int32_t)
 {
     FollowMotion(state.pos);
@@ -752,6 +799,7 @@ void YCar::Update(int32_t, int32_t, int32_t, int32_t)
         float before[3];
         std::memcpy(before, state.pos, sizeof before);
         Integrate(app ? app->Physics().stepLength : 1.0f / 150);
+        KeepAboveGround(before);
         if (weight != 1.0f && (race.state == 2 || race.state == 5))
             FollowHeldPlacement(before);
         if (app)

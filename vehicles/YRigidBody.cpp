@@ -215,7 +215,18 @@ void YRigidBody::GetPoseMatrix(YMatrix34& out) const
 void YRigidBody::SetPoseMatrix(const YMatrix34& m)
 {
     m.GetTransposed(state.rot, state.pos);
-    massProps.scale = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2]);
+    // The scale is taken out of R, so R stays a rotation whichever matrix
+    // the node was given. A length that differs from 1 only by the rounding
+    // of a rotation's row is 1: otherwise the next scaled pose written to
+    // the node (a resting body's visual update) would shrink R by that
+    // rounding every time.
+    float scale = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2]);
+    if (std::fabs(scale - 1.0f) <= 1e-5f)
+        scale = 1.0f;
+    else if (scale > 0.0f && std::isfinite(scale))
+        for (float& f : state.rot)
+            f /= scale;
+    massProps.scale = scale;
     if (app)
         app->MoveObject(*this, gridPos, state.pos);
     Copy3(gridPos, state.pos);
@@ -328,6 +339,8 @@ void YRigidBody::Update(int32_t, int32_t, int32_t, int32_t)
 
 void YRigidBody::Integrate(float dt)
 {
+    float start[3];
+    Copy3(start, state.pos);
     ApplyContacts();
     for (int k = 0; k < 3; ++k) {
         state.vel[k] += dt * massProps.invMass * force[k];
@@ -346,6 +359,8 @@ void YRigidBody::Integrate(float dt)
         ApplyHold();
     OrthonormalizeRotation(state.rot);
     UpdateDerived();
+    for (int k = 0; k < 3; ++k)
+        stepVelocity[k] = dt > 0.0f ? (state.pos[k] - start[k]) / dt : 0.0f;
 }
 
 void YRigidBody::ApplyHold()
@@ -395,7 +410,7 @@ void YRigidBody::UpdateRestState()
     if ((flags & kNoRestTest) || (params.flags & kHeld))
         return;
     for (int k = 0; k < 3; ++k) {
-        smoothedDisp[k] = 0.99f * smoothedDisp[k] + 0.01f * (state.pos[k] - gridPos[k]);
+        smoothedDisp[k] = 0.99f * smoothedDisp[k] + 0.01f * stepVelocity[k];
         smoothedAngVel[k] = 0.99f * smoothedAngVel[k] + 0.01f * derived.omega[k];
     }
     const float now = app ? app->GameTime() : 0.0f;

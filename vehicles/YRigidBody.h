@@ -140,6 +140,10 @@ public:
     void ResetDynamics();
     void ClearForces();
     void Integrate(float dt);
+    /// Smooths the last integration's motion (stepVelocity) and the angular
+    /// velocity and requests rest when both have died out. The motion is
+    /// measured over the step: the grid position follows the body's node
+    /// every step, so it cannot tell a falling body from a lying one.
     void UpdateRestState();
     /// The collision pass of one step against the level.
     void Collide();
@@ -161,6 +165,9 @@ public:
     float heldRot[9] = {};
     float heldPos[3] = {};
     float gridPos[3] = {};
+    /// Position change of the last Integrate (push-out included) over its
+    /// step length: what the rest test smooths.
+    float stepVelocity[3] = {};
     float startVel[3] = {};
     float startAngMom[3] = {};
     YBodyDerived derived{};

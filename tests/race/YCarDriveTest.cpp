@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/race/CarDriveFixture.h"
+#include "tools/harness/YPhysicsSandbox.h"
 #include "vehicles/YCarParamIds.h"
+#include "vehicles/YCarParams.h"
+#include "vehicles/YRigidBody.h"
 
 namespace {
 
@@ -249,6 +252,76 @@ TEST_F(CarDriveTest, NoDivisorOfZeroMakesNaN)
             ASSERT_TRUE(Finite(*d.car)) << "divisor id " << carp::kDivisorIds[i] << " step " << s;
         }
     }
+}
+
+TEST_F(CarDriveTest, HostileParameterBlocksStayOnTheSurface)
+{
+    // Blocks handed in by code get the ranges a car.yi gets: every value at
+    // 1e30, at -1e30, at its row's minimum or maximum, no suspension and no
+    // collision force; dropped from 300 m, the car ends on the plane.
+    struct Row {
+        const char* name;
+        int mode;  // 0 all 1e30, 1 all -1e30, 2 minima, 3 maxima, 4 no springs
+        float height;
+    };
+    const Row rows[] = {{"all 1e30", 0, 5.0f},
+                        {"all -1e30", 1, 5.0f},
+                        {"all at their minimum", 2, 300.0f},
+                        {"all at their maximum", 3, 300.0f},
+                        {"no suspension stiffness", 4, 300.0f},
+                        {"defaults from 1,000 m", 5, 1000.0f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        YCarParams block = Block();
+        for (const YParamDesc& row : carp::kTable) {
+            if (row.kind == kParamHeader)
+                continue;
+            float& v = block[row.id];
+            v = r.mode == 0 ? 1e30f : r.mode == 1 ? -1e30f : r.mode == 2 ? row.min : r.mode == 3 ? row.max : v;
+        }
+        if (r.mode == 4) {
+            block[carp::kSuspStiffFront] = block[carp::kSuspStiffBack] = 0.0f;
+            block[carp::kMagicColForceScale] = 0.0f;
+        }
+        Drive d(data, "flat", r.height, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        // Never through the plane: the centre of mass (up to 2 m off the
+        // model's origin) stays above 2.5 m below it; over the last 5 s it
+        // lies on it, but for a body whose restitution is 1 (the maxima),
+        // which bounces on for ever.
+        for (int s = 0; s < 200 * 25; ++s) {
+            d.sandbox.Step();
+            ASSERT_TRUE(Finite(*d.car)) << "step " << s;
+            ASSERT_GT(d.car->state.pos[2], -2.5f) << "step " << s;
+            if (s >= 200 * 20 && r.mode != 0 && r.mode != 3) {
+                ASSERT_LT(d.car->state.pos[2], 3.5f) << "step " << s;
+            }
+        }
+    }
+}
+
+TEST_F(CarDriveTest, ACrateDroppedFromAHundredMetresLandsThenSleeps)
+{
+    YPhysicsSandbox s;
+    ASSERT_TRUE(s.Load(data.Path(), "flat")) << s.Error();
+    YPhysicsSandbox::Drop drop;
+    drop.object = "crate";
+    drop.position[0] = 10.0f;
+    drop.position[2] = 100.0f;
+    YRigidBody* crate = s.DropObject(drop);
+    ASSERT_NE(crate, nullptr) << s.Error();
+    bool slept = false;
+    for (int i = 0; i < 200 * 20 && !slept; ++i) {
+        s.Step();
+        slept = (crate->flags & YEntity::kDormant) != 0;
+        if (slept) {
+            // Asleep only on the ground and at rest.
+            EXPECT_LT(crate->state.pos[2], 1.5f) << "step " << i;
+            EXPECT_LT(std::fabs(crate->state.vel[2]), 0.5f) << "step " << i;
+        }
+    }
+    EXPECT_TRUE(slept);
+    EXPECT_GT(crate->state.pos[2], 0.0f);
 }
 
 TEST_F(CarDriveTest, TwoCarsPushedTogetherKeepTheirMomentum)

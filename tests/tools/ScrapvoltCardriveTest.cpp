@@ -100,6 +100,8 @@ TEST_F(CardriveToolTest, CarsOfTheCatalogueDriveTheirObject)
         RunProgram(CardrivePath(), {dir.Path(), "loop", "-car", "volt", "-seconds", "1", "-csv"}, dir.Path(), {});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(ParseCsv(r.output).size(), 21u);
+    // Every class of the demo car's object file is built (its emitters too).
+    EXPECT_EQ(r.output.find("democar.y: class"), std::string::npos) << r.output;
 }
 
 TEST_F(CardriveToolTest, BadArgumentsAreRefused)

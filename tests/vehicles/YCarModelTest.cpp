@@ -402,6 +402,25 @@ TEST(YCarModelTest, AirRotationStartsAfterATenthAndIsFullAfterOnePointOne)
     }
 }
 
+TEST(YCarModelTest, GroundRotationTakesTheSharedFastLength)
+{
+    // One front wheel sliding sideways at 3 m/s (not a power of 4, so the
+    // fast length is inexact): the yaw is -s * 0.3 * |avg| / SPEED with the
+    // shared one-step fast length.
+    CarKit kit;
+    YCar& car = kit.car;
+    float* p = car.carParams.data();
+    p[carp::kMagicGroundRotation] = 1.0f;
+    p[carp::kMagicGroundRotationSpeed] = 100.0f;
+    p[carp::kSteerMaxFront] = 45.0f;
+    car.drive.frontWheelAngle = 45.0f * kPi / 180.0f;  // s = 1
+    car.wheels[0].contact.contact = 1;
+    car.chassis.vt[0][0] = 3.0f;
+    car.Stabilize();
+    const float yaw = std::atan2(car.state.rot[3], car.state.rot[0]);
+    EXPECT_NEAR(std::fabs(yaw), 0.3f * FastVectorLength(car.chassis.vt[0]) / 100.0f, 2e-7f);
+}
+
 TEST(YCarModelTest, ForceFeedbackFromOneFrontWheelAndTheMeanOfTwo)
 {
     for (int wheelsDown : {1, 2}) {
@@ -417,7 +436,9 @@ TEST(YCarModelTest, ForceFeedbackFromOneFrontWheelAndTheMeanOfTwo)
         car.carParams.data()[carp::kFFForceSS] = 10.0f;
         for (int k = 0; k < wheelsDown; ++k) {
             car.wheels[k].contact.contact = 1;
-            car.chassis.slip[k] = k == 0 ? 10.0f : 0.0f;
+            // The longitudinal slip speed counts, not the wheel-spin slip.
+            car.wheels[k].longSlip = k == 0 ? 10.0f : 0.0f;
+            car.chassis.slip[k] = k == 0 ? 0.0f : 10.0f;
             car.chassis.load[k] = 1000.0f;
         }
         car.chassis.totalLoad = 1000.0f * wheelsDown;

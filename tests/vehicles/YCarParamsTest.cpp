@@ -212,6 +212,25 @@ TEST(YCarParamsTest, ValuesThatAreNoNumbersTakeTheirDefaults)
     EXPECT_EQ(p[carp::kSteerSpeedSSFront], Defaults()[carp::kSteerSpeedSSFront]);
 }
 
+TEST(YCarParamsTest, ValuesBeyondTheirRowsAreClampedToIt)
+{
+    // A block handed in by code gets the bounds a car.yi gets.
+    for (float bad : {1e30f, -1e30f}) {
+        YCarParams p = Defaults();
+        for (const YParamDesc& d : carp::kTable)
+            if (d.kind != kParamHeader)
+                p[d.id] = bad;
+        carp::Sanitize(p.data());
+        for (const YParamDesc& d : carp::kTable) {
+            if (d.kind == kParamHeader)
+                continue;
+            EXPECT_GE(p[d.id], d.min) << d.key << " " << bad;
+            EXPECT_LE(p[d.id], d.max) << d.key << " " << bad;
+        }
+        EXPECT_EQ(p[carp::kParamsM], bad > 0.0f ? 10000.0f : 0.0f);
+    }
+}
+
 TEST(YCarParamsTest, LinkedBoundsAreEnforced)
 {
     using namespace carp;

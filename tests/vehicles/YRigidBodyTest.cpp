@@ -235,14 +235,15 @@ TEST(YRigidBody, RestTestThresholds)
     }
 }
 
-TEST(YRigidBody, RestTestComparesWithTheGridPosition)
+TEST(YRigidBody, RestTestSmoothsTheMotionOfTheStep)
 {
     PhysicsTestHost host;
     YRigidBody b(&host);
     b.flags = 0;
     for (float& d : b.smoothedDisp)
         d = 0.0f;
-    b.state.pos[0] = 10.0f;  // the grid position stayed at 0
+    b.stepVelocity[0] = 10.0f;
+    b.state.pos[0] = 10.0f;  // where the grid position is does not count
     b.UpdateRestState();
     EXPECT_FLOAT_EQ(b.smoothedDisp[0], 0.1f);
     EXPECT_EQ(b.flags & YEntity::kRestRequest, 0u);
@@ -250,8 +251,9 @@ TEST(YRigidBody, RestTestComparesWithTheGridPosition)
 
 TEST(YRigidBody, ADroppedBodyCannotRestInMidAirBeforeAboutThreeSeconds)
 {
-    // The constructor's smoothed displacement (10, 10, 10) decays by 0.99 a
-    // step while the grid follows the falling body: rest after 628 steps.
+    // The grid position follows the falling body step by step; the rest
+    // test measures the body's own motion, so it never rests while falling
+    // (until the 7 s without a contact have passed).
     PhysicsTestHost host;
     YNodePool pool;
     YRigidBody b(&host);
@@ -259,10 +261,12 @@ TEST(YRigidBody, ADroppedBodyCannotRestInMidAirBeforeAboutThreeSeconds)
     b.LoadParams(&p);
     b.flags = 0;
     b.AttachNode(NodeAt(pool, 0, 0, 5000));
-    RunSteps(b, host, 620);
-    EXPECT_EQ(b.flags & YEntity::kRestRequest, 0u);
-    RunSteps(b, host, 10);
-    EXPECT_NE(b.flags & YEntity::kRestRequest, 0u);
+    for (int n = 0; n < 1390; ++n) {
+        RunSteps(b, host, 1);
+        host.gameTime = float((n + 1) * 5) * 0.001f;
+        ASSERT_EQ(b.flags & YEntity::kRestRequest, 0u) << n;
+    }
+    EXPECT_LT(b.state.pos[2], 4700.0f);  // some 420 m down
     pool.Free(b.node);
 }
 
@@ -443,6 +447,29 @@ TEST(YRigidBody, NodeMatrixWithAndWithoutTheScale)
     EXPECT_FLOAT_EQ(n->local.m[0], 2.0f);
     EXPECT_FLOAT_EQ(n->local.m[4], 2.0f);
     EXPECT_EQ(b.force[0], 1.0f);
+    // The node's echo keeps R a rotation and the scale apart.
+    EXPECT_FLOAT_EQ(b.state.rot[0], 1.0f);
+    EXPECT_FLOAT_EQ(b.massProps.scale, 2.0f);
+    b.UpdateNodeTransform();
+    EXPECT_FLOAT_EQ(b.state.rot[0], 1.0f);
+    EXPECT_FLOAT_EQ(n->local.m[0], 2.0f);
+
+    // A rotation whose rows are 1 only within rounding: handed to the node
+    // without the scale and then with it, R comes back bit for bit and the
+    // scale is exactly 1.
+    const float a = 0.3f;
+    const float turned[9] = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+    std::memcpy(b.state.rot, turned, sizeof turned);
+    OrthonormalizeRotation(b.state.rot);
+    float rot[9];
+    std::memcpy(rot, b.state.rot, sizeof rot);
+    b.state.pos[0] = 5.0f;
+    b.SyncNode();
+    EXPECT_EQ(b.massProps.scale, 1.0f);
+    b.state.pos[0] = 7.0f;
+    b.UpdateNodeTransform();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(b.state.rot[i], rot[i]) << i;
     pool.Free(n);
     EXPECT_EQ(b.node, nullptr);  // the freed node told its owner
 }

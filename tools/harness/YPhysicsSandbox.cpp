@@ -18,6 +18,9 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 YPhysicsSandbox::YPhysicsSandbox() : pool(&sceneHost, &registry), level(&sceneHost), physics(&level.Grids(), &level)
 {
     RegisterFxClasses(sceneHost.classes, nullptr);
+    // The object files' particle emitters are built too; without an effects
+    // manager they never emit.
+    RegisterParticleClasses(sceneHost.classes, nullptr);
     sceneHost.Attach(pool);
     level.SetPool(&pool);
     sceneHost.links.visible = &level.VisibleList();
