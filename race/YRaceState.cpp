@@ -16,6 +16,7 @@
 #include "core/YStr.h"
 #include "core/YUpdateList.h"
 #include "fx/YEffectsManager.h"
+#include "fx/YTyreTracks.h"
 #include "input/YInput.h"
 #include "platform/PlatEventScript.h"
 #include "platform/PlatRand.h"
@@ -540,6 +541,9 @@ void YRaceState::Restart()
     for (int c = 2; c < YRaceHost::kUpdateCategories; ++c)
         while (host.UpdateLists()[c].first)
             host.SetUpdateCategory(host.UpdateLists()[c].first, 1);
+    // The last race's marks go with it.
+    if (session.raceWorld.fx.tracks)
+        session.raceWorld.fx.tracks->Clear();
     for (uint32_t id : kRestartRemoves) {
         host.Events()->RemoveById(id);
         host.Events()->RemoveTimedById(id);
