@@ -277,6 +277,30 @@ TEST_F(RaceState, ARestartClearsTheTyreMarks)
     EXPECT_EQ(tracks.StripCount(), 1) << "the wheels keep their strips";
 }
 
+TEST_F(RaceState, AtGoEveryCarsSteeringAndBrakeRampsStartFromZero)
+{
+    // Left and brake held through the countdown.
+    auto* car = new YCar(nullptr);
+    car->driver.controlMode = 1;
+    app->session.raceWorld.AddObject(car);
+    YDriveTrain& d = car->drive;
+    d.steerAngle[0] = 12.0f;
+    d.steerAngle[1] = -3.0f;
+    d.steerRate[0] = 0.4f;
+    d.steerRate[1] = 0.2f;
+    d.frontWheelAngle = 0.2f;
+    d.backWheelAngle = -0.05f;
+    d.frontBrake = d.backBrake = 0.8f;
+    d.handbrake = d.handbrakeFriction = 0.6f;
+    d.rpm = 3000.0f;
+    race->OnRaceGo();
+    for (const float v : {d.steerAngle[0], d.steerAngle[1], d.steerRate[0], d.steerRate[1], d.frontWheelAngle,
+                          d.backWheelAngle, d.frontBrake, d.backBrake, d.handbrake, d.handbrakeFriction})
+        EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(d.rpm, 3000.0f) << "the engine runs on";
+    EXPECT_EQ(car->race.state, 2);
+}
+
 TEST_F(RaceState, TheRaceTextsOfLapsPlacesAndTheMenuCountdown)
 {
     struct Case {
