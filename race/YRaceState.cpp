@@ -114,7 +114,7 @@ int YRaceState::Run(int mode)
             break;
         Frame();
     }
-    return 1;
+    return resultsUnwritten ? 0 : 1;
 }
 
 int YRaceState::Enter()
@@ -519,11 +519,13 @@ void YRaceState::OnRaceGo()
 {
     ResetRaceCounters();
     rules->rules.OnGo();
-    // Every player view shows its target arrow and distance.
+    // Every player view shows its target arrow and distance; every car
+    // starts from straight wheels and released brakes.
     for (YEntity* e : session.raceWorld.cars) {
-        const auto* car = static_cast<YCar*>(e);
+        auto* car = static_cast<YCar*>(e);
         if (car->viewLink)
             rules->display.ShowTargetArrow(*car, 1);
+        car->ClearSteeringAndBrakeRamps();
     }
 }
 
@@ -671,7 +673,8 @@ void YRaceState::HandleEvent(const YEvent& e)
     }
     case kEvResults:
         YLog("race", "results at step %d", static_cast<int>(stepCounter));
-        rules->HandOverResults();
+        if (!rules->HandOverResults())
+            resultsUnwritten = 1;
         // A quick race started from the command line ends at its results.
         if (session.quickRace.race) {
             done = 1;
