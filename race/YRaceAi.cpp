@@ -18,6 +18,7 @@ namespace {
 
 constexpr int32_t kMisDemolition = 54;
 constexpr int32_t kMisGlowBugs = 11;
+constexpr int32_t kHumanDriver = 1;  // the car's control mode of a person
 
 bool GoalOf(const YItemNode* item, YAiGoalObject& out)
 {
@@ -39,6 +40,18 @@ void LoadCarRescueParams(const YAiManager& ai, const std::vector<YCar*>& cars)
         values[i] = ai.Param(aip::kRescueMinSpeed + i);
     for (YCar* car : cars)
         car->LoadAutoRescueParams(ai.Param(aip::kRescue) != 0.0f ? 1 : 0, values);
+}
+
+void YAutopilotController::Fill(YCarControls& out)
+{
+    m_driver.Fill(out);
+    using A = YCarControls;
+    if (m_player)
+        m_player->Fill(m_playerRecord);
+    else
+        m_playerRecord = YCarControls{};
+    for (const int a : {int(A::kHudToggle), int(A::kReverseCamera), int(A::kPrevCamera), int(A::kNextCamera)})
+        out.actions[a] = m_playerRecord.actions[a];
 }
 
 YRaceAi::YRaceAi(YRaceSession& session) : m_host(session.host), m_session(session) {}
@@ -97,14 +110,21 @@ void YRaceAi::Update()
     const int32_t rate = m_session.raceWorld.stepsPerSecond > 0 ? m_session.raceWorld.stepsPerSecond : 200;
     if (float(race->stepCounter - race->goStep) < m_autopilotAfter * float(rate))
         return;
-    // The autopilot: every car's controls from its computer driver; human
-    // cars keep their control mode, so the race's rules do not change.
+    // The autopilot: every car's driving from its computer driver; human
+    // cars keep their control mode, so the race's rules do not change, and
+    // their players keep the camera and display keys.
     m_autopilotOn = true;
     m_session.ai.allComputer = true;
     m_session.raceWorld.carRules.everyCarComputer = true;
     m_session.raceWorld.carRules.aiStabilize = m_session.ai.Param(aip::kStabilize);
-    for (Driven& d : m_driven)
-        d.car->controller = d.controller.get();
+    for (Driven& d : m_driven) {
+        if (d.car->GetControlMode() != kHumanDriver) {
+            d.car->controller = d.controller.get();
+            continue;
+        }
+        d.autopilot = std::make_unique<YAutopilotController>(*d.controller, d.own);
+        d.car->controller = d.autopilot.get();
+    }
 }
 
 void YRaceAi::Clear()
@@ -117,7 +137,7 @@ void YRaceAi::Clear()
     const std::vector<YEntity*>& cars = m_session.raceWorld.cars;
     for (Driven& d : m_driven)
         if (std::find(cars.begin(), cars.end(), static_cast<YEntity*>(d.car)) != cars.end() &&
-            d.car->controller == d.controller.get())
+            (d.car->controller == d.controller.get() || (d.autopilot && d.car->controller == d.autopilot.get())))
             d.car->controller = d.own;
     m_driven.clear();
     m_autopilotOn = false;

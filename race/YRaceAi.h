@@ -27,6 +27,22 @@ struct YRaceRecord;
 /// seven values (RESCUE_MIN_SPEED .. RESCUE_TIME_LAST_RESCUE).
 void LoadCarRescueParams(const YAiManager& ai, const std::vector<YCar*>& cars);
 
+/// The autopilot's controls of a human car: the computer driver drives;
+/// the player's camera and display actions (next and previous camera, look
+/// back, display version) still come from the player's own controller.
+class YAutopilotController : public YCarController {
+public:
+    /// driver: the car's computer driver; player: the car's own controller
+    /// (null: none). Neither is owned.
+    YAutopilotController(YCarController& driver, YCarController* player) : m_driver(driver), m_player(player) {}
+    void Fill(YCarControls& out) override;
+
+private:
+    YCarController& m_driver;
+    YCarController* m_player;
+    YCarControls m_playerRecord;
+};
+
 class YRaceAi : public YAiRaceHost {
 public:
     explicit YRaceAi(YRaceSession& session);
@@ -92,7 +108,8 @@ private:
     struct Driven {
         YCar* car = nullptr;
         std::unique_ptr<YAiController> controller;
-        YCarController* own = nullptr;  ///< the car's controller before
+        YCarController* own = nullptr;                    ///< the car's controller before
+        std::unique_ptr<YAutopilotController> autopilot;  ///< a human car's, while the autopilot drives
     };
     YRaceHost& m_host;
     YRaceSession& m_session;

@@ -16,6 +16,7 @@
 #include "core/YStr.h"
 #include "core/YUpdateList.h"
 #include "fx/YEffectsManager.h"
+#include "fx/YTyreTracks.h"
 #include "input/YInput.h"
 #include "platform/PlatEventScript.h"
 #include "platform/PlatRand.h"
@@ -114,7 +115,7 @@ int YRaceState::Run(int mode)
             break;
         Frame();
     }
-    return 1;
+    return resultsUnwritten ? 0 : 1;
 }
 
 int YRaceState::Enter()
@@ -519,11 +520,13 @@ void YRaceState::OnRaceGo()
 {
     ResetRaceCounters();
     rules->rules.OnGo();
-    // Every player view shows its target arrow and distance.
+    // Every player view shows its target arrow and distance; every car
+    // starts from straight wheels and released brakes.
     for (YEntity* e : session.raceWorld.cars) {
-        const auto* car = static_cast<YCar*>(e);
+        auto* car = static_cast<YCar*>(e);
         if (car->viewLink)
             rules->display.ShowTargetArrow(*car, 1);
+        car->ClearSteeringAndBrakeRamps();
     }
 }
 
@@ -541,6 +544,9 @@ void YRaceState::Restart()
     for (int c = 2; c < YRaceHost::kUpdateCategories; ++c)
         while (host.UpdateLists()[c].first)
             host.SetUpdateCategory(host.UpdateLists()[c].first, 1);
+    // The last race's marks go with it.
+    if (session.raceWorld.fx.tracks)
+        session.raceWorld.fx.tracks->Clear();
     for (uint32_t id : kRestartRemoves) {
         host.Events()->RemoveById(id);
         host.Events()->RemoveTimedById(id);
@@ -668,7 +674,8 @@ void YRaceState::HandleEvent(const YEvent& e)
     }
     case kEvResults:
         YLog("race", "results at step %d", static_cast<int>(stepCounter));
-        rules->HandOverResults();
+        if (!rules->HandOverResults())
+            resultsUnwritten = 1;
         // A quick race started from the command line ends at its results.
         if (session.quickRace.race) {
             done = 1;

@@ -116,7 +116,8 @@ public:
     int Render() override;
 
     /// Runs the race; mode is the network session's state (0 server, 1
-    /// connecting, 2 idle, 3 client, 4 local). 0 when it could not start.
+    /// connecting, 2 idle, 3 client, 4 local). 0 when it could not start
+    /// or its results file could not be written.
     int Run(int mode);
     /// One pass of the loop.
     void Frame();
@@ -256,6 +257,9 @@ public:
     int32_t extraSteps = 0;
     /// Steps a quick race runs before it ends (0: no limit).
     int64_t quitAfterSteps = 0;
+    /// Set when the results were handed over but their file could not be
+    /// written: the run does not end as a success.
+    int32_t resultsUnwritten = 0;
     int64_t totalSteps = 0;
     /// A screenshot file saved from the last frame of a race that ends
     /// after quitAfterSteps (empty: none).

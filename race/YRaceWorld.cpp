@@ -5,6 +5,7 @@
 
 #include "ai/YAiManager.h"
 #include "audio/YCollisionSounds.h"
+#include "fx/YGameParams.h"
 #include "race/YPlayerView.h"
 #include "race/YProjectilePools.h"
 #include "race/YRaceRules.h"
@@ -24,6 +25,9 @@ constexpr int32_t kViewType = 3;
 constexpr int32_t kCarType = 4;
 constexpr int32_t kBodyType = 2;
 constexpr int32_t kGameEntityType = 1;
+// Car control modes: a person, the network.
+constexpr int32_t kHumanDriver = 1;
+constexpr int32_t kNetworkDriver = 3;
 
 bool IsDefence(const YEntity* e)
 {
@@ -287,9 +291,28 @@ void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
         activeEntities[i]->Update(step, first, last, mode);
     // 8. Retire what requested rest.
     Retire();
+    // 11. Finished and wrecked computer cars leave the view after a while.
+    HideFinishedComputerCars(step);
     // The cars' rattle level, after every body has moved.
     for (YEntity* c : cars)
         static_cast<YCar*>(c)->UpdateRattle();
+}
+
+void YRaceWorld::HideFinishedComputerCars(int32_t step)
+{
+    const float after = fx.game ? fx.game->value[kGpDestroyedCarRemove] : 0.0f;
+    if (step % 64 != 0 || after == 0.0f || !m_host)
+        return;
+    // The finish and the destruction are stamped on the application clock.
+    const float now = m_host->AppClock();
+    for (YEntity* e : cars) {
+        auto* car = static_cast<YCar*>(e);
+        const int32_t mode = car->GetControlMode();
+        if (mode == kHumanDriver || mode == kNetworkDriver)
+            continue;
+        if ((car->race.state == 3 || car->race.state == 4) && now - car->race.stateChangeTime > after)
+            car->SetModelVisible(0);
+    }
 }
 
 void YRaceWorld::DamageObject(int32_t attacker, YGameEntity& entity, float amount)

@@ -245,6 +245,10 @@ public:
     /// A view's listener: its camera's orientation, its position moved from
     /// the camera towards the view's car by soundPos (0 camera, 1 car).
     static YMatrix34 ViewListener(const YPlayerView& view, float soundPos);
+    /// Every 64th step with DESTROYED_CAR_REMOVE set: the cars neither a
+    /// person nor the network drives, finished or out of the race longer
+    /// than that many seconds, hide their models.
+    void HideFinishedComputerCars(int32_t step);
 
 private:
     void Drain(int32_t step, int32_t first, int32_t last, int32_t mode);

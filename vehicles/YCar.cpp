@@ -114,6 +114,15 @@ void YCar::ResetRaceState()
     stabilizerFactor = 1.0f;
 }
 
+void YCar::ClearSteeringAndBrakeRamps()
+{
+    YDriveTrain& d = drive;
+    for (int a = 0; a < 2; ++a)
+        d.steerAngle[a] = d.steerRate[a] = 0.0f;
+    d.frontWheelAngle = d.backWheelAngle = 0.0f;
+    d.frontBrake = d.backBrake = d.handbrake = d.handbrakeFriction = 0.0f;
+}
+
 void YCar::ApplyParams(const YCarDesc* desc) { ApplyParamBlock(desc ? &desc->params : nullptr); }
 
 void YCar::ApplyParamBlock(const YCarParams* block)

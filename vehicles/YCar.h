@@ -314,6 +314,10 @@ public:
     /// The drive train to its start (neutral, forward, engine at
     /// ENGINE_MIN_RPH, every ramp released); hit times far in the past.
     void ResetRaceState();
+    /// At the start signal: the digital steering of both axles, the wheel
+    /// angles and the brake and handbrake ramps back to 0, so that what was
+    /// held during the countdown does not carry into the race.
+    void ClearSteeringAndBrakeRamps();
 
     // Record groups, in the record's order.
     int32_t jumpWords[2] = {};

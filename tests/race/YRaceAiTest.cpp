@@ -132,6 +132,37 @@ TEST_F(RaceAi, ABadRouteFileIsLoggedOnce)
     }
 }
 
+TEST_F(RaceAi, TheAutopilotDrivesAndThePlayerKeepsTheCameraAndDisplayKeys)
+{
+    // The player holds every key.
+    YCarControls held;
+    for (uint8_t& a : held.actions)
+        a = 1;
+    for (float& x : held.axes)
+        x = 1.0f;
+    YRecordedController own(std::vector<YCarControls>(4, held));
+    human->controller = &own;
+    YRaceState race(app->session);
+    race.raceAi = std::make_unique<YRaceAi>(app->session);
+    race.raceAi->BeginLevel(0, 0);
+    race.raceAi->SetAutopilot(0.0f);
+    race.goStep = 0;
+    race.stepCounter = 0;
+    race.raceAi->Update();
+    ASSERT_NE(human->controller, &own) << "the computer drives";
+    YCarControls got;
+    human->controller->Fill(got);
+    using A = YCarControls;
+    for (const int a : {int(A::kHudToggle), int(A::kReverseCamera), int(A::kPrevCamera), int(A::kNextCamera)})
+        EXPECT_EQ(got.actions[a], 1) << "the player's key " << a;
+    for (const int a : {int(A::kFire), int(A::kRescueA), int(A::kRescueB), int(A::kWeaponNext), int(A::kGearUp)})
+        EXPECT_EQ(got.actions[a], 0) << "not the player's driving key " << a;
+    EXPECT_EQ(own.Position(), 1u) << "the player's controller is read once a step";
+    race.raceAi->Clear();
+    EXPECT_EQ(human->controller, &own) << "the player's own controls come back";
+    human->controller = nullptr;
+}
+
 TEST_F(RaceAi, ARestartResetsTheDriversRaceState)
 {
     YRaceState race(app->session);

@@ -76,4 +76,23 @@ TEST_F(RulesBinding, NetRaceOverFinishesAndResultsReachHooksAndFile)
     EXPECT_EQ(text.front(), '[');
 }
 
+TEST_F(RulesBinding, AQuickRaceWhoseResultsFileCannotBeWrittenDoesNotEndAsASuccess)
+{
+    app->session.quickRace.race = true;
+    struct Case {
+        std::string file;
+        int32_t unwritten;
+    };
+    for (const Case& c : {Case{out.File("results.json"), 0}, Case{out.File("no-such-folder/results.json"), 1}}) {
+        SCOPED_TRACE(c.file);
+        race->done = 0;
+        race->resultsUnwritten = 0;
+        race->rules->resultsFile = c.file;
+        race->HandleEvent(YEvent{YRaceState::kEvResults, 0, 0, 0, 0});
+        EXPECT_EQ(race->done, 1) << "the quick race ends at its results";
+        EXPECT_EQ(race->resultsUnwritten, c.unwritten);
+    }
+    app->session.quickRace.race = false;
+}
+
 }  // namespace

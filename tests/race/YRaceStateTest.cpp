@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fx/YTerrainMaterials.h"
+#include "fx/YTyreTracks.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
@@ -244,6 +246,59 @@ TEST_F(RaceState, ARestartRemovesItsEighteenIdsFromQueueAndTimedTable)
         left.push_back(e.first);
     // What stays: the two others, and the countdown the restart posted.
     EXPECT_EQ(left, (std::vector<uint32_t>{3009, 3279, 3280, 3281, 3282, 3015}));
+}
+
+TEST_F(RaceState, ARestartClearsTheTyreMarks)
+{
+    YTerrainMaterials materials;
+    YTerrainMaterial& m = materials.Material(1);
+    m.values[kTerrTrackScale] = 1.0f;
+    m.values[kTerrTrackDef] = 0.0f;
+    m.values[kTerrTrackMax] = 1.0f;
+    YTyreTracks tracks(nullptr, &materials);
+    tracks.LoadTextures(10000);
+    const int32_t strip = tracks.AddStrip(0, -0.2f, 0.2f);
+    YTrackGround ground;
+    ground.normal[2] = 1.0f;
+    ground.material = 1;
+    const float side[3] = {0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 10; ++i) {
+        const float p[3] = {2.0f * float(i), 0.0f, 0.0f};
+        tracks.AddMark(strip, ground, 1.0f, false, p, side);
+    }
+    ASSERT_GT(tracks.TotalSegments(), 0);
+    ASSERT_GT(tracks.StripAt(strip)->vertexCount, 0);
+    app->session.raceWorld.fx.tracks = &tracks;
+    race->Restart();
+    app->session.raceWorld.fx.tracks = nullptr;
+    EXPECT_EQ(tracks.TotalSegments(), 0);
+    EXPECT_EQ(tracks.StripAt(strip)->vertexCount, 0);
+    EXPECT_EQ(tracks.StripAt(strip)->segmentCount, 0);
+    EXPECT_EQ(tracks.StripCount(), 1) << "the wheels keep their strips";
+}
+
+TEST_F(RaceState, AtGoEveryCarsSteeringAndBrakeRampsStartFromZero)
+{
+    // Left and brake held through the countdown.
+    auto* car = new YCar(nullptr);
+    car->driver.controlMode = 1;
+    app->session.raceWorld.AddObject(car);
+    YDriveTrain& d = car->drive;
+    d.steerAngle[0] = 12.0f;
+    d.steerAngle[1] = -3.0f;
+    d.steerRate[0] = 0.4f;
+    d.steerRate[1] = 0.2f;
+    d.frontWheelAngle = 0.2f;
+    d.backWheelAngle = -0.05f;
+    d.frontBrake = d.backBrake = 0.8f;
+    d.handbrake = d.handbrakeFriction = 0.6f;
+    d.rpm = 3000.0f;
+    race->OnRaceGo();
+    for (const float v : {d.steerAngle[0], d.steerAngle[1], d.steerRate[0], d.steerRate[1], d.frontWheelAngle,
+                          d.backWheelAngle, d.frontBrake, d.backBrake, d.handbrake, d.handbrakeFriction})
+        EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(d.rpm, 3000.0f) << "the engine runs on";
+    EXPECT_EQ(car->race.state, 2);
 }
 
 TEST_F(RaceState, TheRaceTextsOfLapsPlacesAndTheMenuCountdown)

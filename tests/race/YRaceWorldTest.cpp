@@ -4,7 +4,9 @@
 #include "race/YRaceWorld.h"
 
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "scene/YNodePool.h"
 #include "scene/YSceneNode.h"
 #include "tests/vehicles/CollisionShapes.h"
+#include "vehicles/YCar.h"
 #include "vehicles/YRigidBody.h"
 
 namespace {
@@ -259,4 +262,48 @@ TEST_F(RaceWorldTest, DetachingABodyNodeKeepsItsWorldPlace)
     EXPECT_EQ(b->params.flags & YRigidBody::kNoImpulseToCar, 0u);
     EXPECT_NE(b->flags & YEntity::kDormant, 0u);
     pool.Free(parent);
+}
+
+TEST(RaceWorldCars, FinishedAndWreckedComputerCarsHideAfterTheGameValueEvery64thStep)
+{
+    YPlainPhysicsHost host;
+    host.world.fx.game = &host.gameParams;
+    host.appClock = 100.0f;
+    struct Case {
+        int32_t mode;
+        int32_t state;
+        float since;  ///< seconds since the finish or the wreck
+        int32_t shown;
+    };
+    // DESTROYED_CAR_REMOVE 10 s: only computer cars (mode 2) finished (3)
+    // or out (4) longer than that.
+    const Case cases[] = {{2, 3, 11.0f, 0}, {2, 4, 11.0f, 0}, {2, 3, 9.0f, 1}, {2, 2, 50.0f, 1},
+                          {2, 5, 50.0f, 1}, {1, 3, 50.0f, 1}, {3, 4, 50.0f, 1}};
+    std::vector<std::unique_ptr<YCar>> cars;
+    for (const Case& c : cases) {
+        cars.push_back(std::make_unique<YCar>(nullptr));
+        YCar& car = *cars.back();
+        car.driver.controlMode = c.mode;
+        car.race.state = c.state;
+        car.race.stateChangeTime = host.appClock - c.since;
+        host.world.cars.push_back(&car);
+    }
+    auto shown = [&] {
+        std::vector<int32_t> v;
+        for (const auto& car : cars)
+            v.push_back(car->rescue.modelVisible);
+        return v;
+    };
+    const std::vector<int32_t> all(std::size(cases), 1);
+    host.world.HideFinishedComputerCars(128);
+    EXPECT_EQ(shown(), all) << "DESTROYED_CAR_REMOVE 0: every car stays";
+    host.gameParams.value[kGpDestroyedCarRemove] = 10.0f;
+    host.world.HideFinishedComputerCars(129);
+    EXPECT_EQ(shown(), all) << "not a 64th step";
+    host.world.HideFinishedComputerCars(192);
+    std::vector<int32_t> want;
+    for (const Case& c : cases)
+        want.push_back(c.shown);
+    EXPECT_EQ(shown(), want);
+    host.world.cars.clear();
 }
