@@ -1,6 +1,7 @@
 #include "menus/YMenuStandIn.h"
 
 #include "core/YEventQueue.h"
+#include "race/YRaceSession.h"
 #include "state/YAppState.h"
 #include "state/YModeRequest.h"
 #include "state/YStateHost.h"
@@ -44,7 +45,7 @@ template <>
 const int32_t YControlsPlane::kDone = 0;
 
 YMenuStandIn::YMenuStandIn(YMenuHost* h, const char* name, int32_t done)
-    : YPlane(h ? h->StateHost() : nullptr), doneEvent(done)
+    : YPlane(h ? h->StateHost() : nullptr), doneEvent(done), menuHost(h)
 {
     AddTextLabel(434, 240, 780, 280, name, 9);
     if (done)
@@ -59,6 +60,11 @@ int32_t YMenuStandIn::HandleEvent(const YEvent& e)
     switch (e.id) {
     case kEventEnter:
     case 3310:
+        if (doneEvent == YGameModePlane::kDone && menuHost) {
+            YRaceSession& s = menuHost->Session();
+            s.roster.ApplyMissionSettings(s.missions, s.currentMission, s.gameParams);
+            s.roster.SelectSlot(0);
+        }
         if (doneEvent > 0 && q) {
             q->Post(static_cast<uint32_t>(doneEvent));
         } else if (doneEvent < 0 && ownerState) {

@@ -5,7 +5,8 @@
 // posts the flow event that its screen posts when it is done, so the flow
 // runs from the intro into a race and back. The ready-to-go stand-in ends
 // the visit to the menus with a race of the roster's current mission,
-// level and car. To be replaced screen by screen; not to be grown here.
+// level and car; the course stand-in accepts the roster's mission as its
+// screen does (the mission's settings applied, slot 0 selected). To be replaced screen by screen; not to be grown here.
 
 #include <cstdint>
 
@@ -20,6 +21,7 @@ public:
     int32_t HandleEvent(const YEvent& event) override;
 
     int32_t doneEvent;
+    YMenuHost* menuHost;
 };
 
 /// A stand-in plane class; Tag only tells the classes apart.

@@ -3,6 +3,8 @@
 // the menus into a race on the autopilot and back, to the exit pictures;
 // the planes it opens taken from its log, chosen pixels of the frames it
 // saves with F3 checked.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,17 @@ int WhitePixels(const Bmp& b, int x0, int y0, int x1, int y1)
     return n;
 }
 
+/// The largest difference of a channel between a row's pixels from x0 to x1
+/// and its pixel at x = ref.
+int RowSpread(const Bmp& b, int y, int x0, int x1, int ref)
+{
+    int most = 0;
+    for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(b.Rgb(x, y)[c] - b.Rgb(ref, y)[c]));
+    return most;
+}
+
 }  // namespace
 
 TEST(MenuFlowRun, FromTheIntroIntoARaceAndBackToTheExitPictures)
@@ -146,8 +159,28 @@ TEST(MenuFlowRun, FromTheIntroIntoARaceAndBackToTheExitPictures)
     ASSERT_EQ(menu.width, 800);
     EXPECT_GT(WhitePixels(menu, 22, 118, 200, 150), 100) << "Select Mode";
     EXPECT_GT(WhitePixels(menu, 700, 10, 760, 30), 20) << "DEMO";
+    // The mode choice: the frame's corner strip is a thin line at x = 534,
+    // the backdrop beside it plain; the captions stay on their buttons
+    // (434 to 634) and nothing else writes between them.
+    EXPECT_LE(RowSpread(menu, 244, 540, 760, 700), 16) << "the backdrop's row beside the corner strip";
+    for (int i = 0; i < 3; ++i) {
+        const int top = 264 + 53 * i;
+        EXPECT_GT(WhitePixels(menu, 434, top + 4, 634, top + 32), 100) << "caption " << i;
+        EXPECT_EQ(WhitePixels(menu, 300, top, 434, top + 36), 0) << "left of button " << i;
+        EXPECT_EQ(WhitePixels(menu, 634, top, 760, top + 36), 0) << "right of button " << i;
+    }
     ASSERT_EQ(inGame.width, 640);
     EXPECT_GT(WhitePixels(inGame, 8, 8, 50, 26), 20) << "DEMO at (10, 10)";
     EXPECT_TRUE(Near(inGame.Rgb(620, 264), 0x1C3048)) << "the frame's tiles, no level behind";
+    // Its five captions on their buttons (30 to 230 at 0.8), the mission's
+    // name right of "Mission:" (from 520, 112; the race display's "Best" lies
+    // right of 675).
+    for (int i = 0; i < 5; ++i) {
+        const int top = (210 + 53 * i) * 4 / 5;
+        EXPECT_GT(WhitePixels(inGame, 24, top + 3, 184, top + 26), 50) << "caption " << i;
+        EXPECT_EQ(WhitePixels(inGame, 0, top, 22, top + 28), 0) << "left of button " << i;
+        EXPECT_EQ(WhitePixels(inGame, 186, top, 300, top + 28), 0) << "right of button " << i;
+    }
+    EXPECT_GT(WhitePixels(inGame, 416, 93, 536, 116), 40) << "the mission's name";
     EXPECT_GT(WhitePixels(credits, 160, 185, 500, 215), 100) << "the credits' first line";
 }

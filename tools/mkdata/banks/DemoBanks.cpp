@@ -101,7 +101,6 @@ enum class Style {
     Needle,
     Pointer,
     Picture,
-    Shadow,
     Dial,
     Tile,
     Blip,
@@ -112,7 +111,9 @@ enum class Style {
     MarkAbove,
     MarkBelow,
     OpponentArrow,
-    Field
+    Field,
+    Backdrop,
+    Rail
 };
 
 struct ArtItem {
@@ -468,9 +469,16 @@ PixmapImage Paint(const ArtItem& a, int frame)
     case Style::Blip:
         PaintBlip(img, frame);
         break;
-    case Style::Shadow:
-        FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 2.0f - 2.0f, Argb(90, 0, 0, 0));
-        FillCircle(img, a.w / 2.0f, a.h / 2.0f, a.w / 3.0f, Argb(200, 0, 0, 0));
+    case Style::Backdrop:  // the content screens stand on its right half: discs and name on the left
+        VerticalGradient(img, lit, dark);
+        Border(img, 0, 0, a.w, a.h, 1, Argb(255, 230, 230, 230));
+        for (int i = 0; i < 3; ++i)
+            FillCircle(img, float(a.w) * (0.08f + 0.12f * float(i)), float(a.h) * 0.7f, float(a.h) * 0.1f,
+                       Argb(160, 255 - 60 * i, 120 + 40 * i, 60));
+        DrawText(img, 16, 16, a.label, 2, Argb(255, 255, 255, 255));
+        return img;
+    case Style::Rail:  // a soft groove with no top or bottom edge, so it tiles downwards
+        FillRect(img, 0, 0, 2, a.h, Argb(110, 0, 0, 0));
         break;
     case Style::Dial:
         PaintCompassDisc(img, c);
@@ -540,7 +548,7 @@ const ArtItem kMenuArt[] = {
     {3102, 50, 60, Style::Tile, 0x5A3C1E, "", PE::Rgb555, 1},  // background, top row
     {3103, 200, 32, Style::Button, 0x3050A0, "", PE::Bgr24Runs, 1},
     {3104, 140, 28, Style::Button, 0x305070, "", PE::Rgb565Runs, 1},
-    {3105, 728, 300, Style::Picture, 0x2040A0, "SCRAPVOLT", PE::Jpeg, 1},
+    {3105, 728, 300, Style::Backdrop, 0x2040A0, "SCRAPVOLT", PE::Jpeg, 1},
     {3106, 265, 44, Style::Panel, 0x303040, "", PE::Rgb565Alpha, 1},  // check box
     {3107, 21, 21, Style::Marker, 0x20C040, "", PE::Rgb555Alpha, 1},  // checked
     {3108, 21, 21, Style::Marker, 0x404040, "", PE::Rgb555Runs, 1},   // unchecked
@@ -568,8 +576,8 @@ const ArtItem kMenuArt[] = {
     {3130, 212, 30, Style::Field, 0x405060, "", PE::Jpeg, 1},      // option field
     {3131, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},  // option arrows
     {3132, 23, 23, Style::Arrow, 0x80A0FF, "", PE::Bgr24Runs, 1},
-    {3133, 64, 64, Style::Shadow, 0x000000, "", PE::JpegMask, 1},  // corner
-    {3134, 50, 12, Style::Panel, 0x405868, "", PE::MaskRuns, 1},   // side strip
+    {3133, 2, 12, Style::Rail, 0x000000, "", PE::JpegMask, 1},    // corner: 41 under each other
+    {3134, 50, 12, Style::Panel, 0x405868, "", PE::MaskRuns, 1},  // side strip
     {3135, 88, 12, Style::Panel, 0x506878, "", PE::Rgb555Alpha, 1},
     {3136, 120, 40, Style::Button, 0x2060A0, "", PE::Bgr24Alpha, 1},  // main entry tile
     {3137, 300, 60, Style::Panel, 0x504030, "", PE::JpegAlpha, 1},    // decoration
@@ -625,13 +633,14 @@ struct FontSpec {
     float halfWidth;  ///< stroke half-width in grid units
     int32_t glyphSet;
     int32_t firstPixmap;
-    uint16_t palette;  ///< the font's own grey palette
+    uint16_t palette;     ///< the font's own grey palette
+    float narrow = 1.0f;  ///< glyph widths and spacing times this
 };
 
 const FontSpec kFonts[3] = {
-    {"Text", 1.65f, 0.42f, 3126, 3200, 3},    // font 320, line 18 px
-    {"Title", 2.55f, 0.40f, 3127, 3500, 4},   // font 321, line 28 px
-    {"Message", 2.0f, 0.42f, 3128, 3800, 5},  // font 322, line 22 px
+    {"Text", 1.65f, 0.42f, 3126, 3200, 3},          // font 320, line 18 px
+    {"Title", 2.55f, 0.36f, 3127, 3500, 4, 0.62f},  // font 321, line 28 px, narrow: the buttons' captions
+    {"Message", 2.0f, 0.42f, 3128, 3800, 5},        // font 322, line 22 px
 };
 
 /// The dark shadow fonts 323, 324 and 325 of fonts 320, 321 and 322: the
@@ -639,7 +648,7 @@ const FontSpec kFonts[3] = {
 /// as a shadow, not as a second white caption.
 const FontSpec kShadowFonts[3] = {
     {"Text shadow", 1.65f, 0.42f, 3129, 4100, 6},
-    {"Title shadow", 2.55f, 0.40f, 3130, 4400, 7},
+    {"Title shadow", 2.55f, 0.36f, 3130, 4400, 7, 0.62f},
     {"Message shadow", 2.0f, 0.42f, 3131, 4700, 8},
 };
 constexpr int32_t kShadowFontOffset = 3;  ///< font n's shadow is font n + 3
@@ -680,6 +689,11 @@ void BuildFont(const FontSpec& desc, BankSet* set, YFontRecord* font)
             spaceWidth = width;
             continue;
         }
+        for (vfont::Stroke& s : strokes) {
+            s.x0 *= desc.narrow;
+            s.x1 *= desc.narrow;
+        }
+        width *= desc.narrow;
         const PixmapImage img = vfont::Render(strokes, width, desc.scale, desc.halfWidth);
         font->glyphIndex[b] = uint8_t(set->frames.size());
         font->advance[b] = uint8_t(std::lround(width * desc.scale));
@@ -687,6 +701,7 @@ void BuildFont(const FontSpec& desc, BankSet* set, YFontRecord* font)
     }
     std::vector<vfont::Stroke> none;
     vfont::Glyph(' ', &none, &spaceWidth);
+    spaceWidth *= desc.narrow;
     spaceFrame = int(set->frames.size());
     PixmapImage clear(int(std::lround(spaceWidth * desc.scale)), font->height);
     set->frames.push_back({EncodeGlyph(clear, desc.palette), {}});
