@@ -5,8 +5,11 @@
 
 #include <algorithm>
 
+#include "menus/YChoicePlane.h"
+#include "race/YMissionBriefing.h"
 #include "tests/menus/MissionMenuKit.h"
 #include "ui2d/YPixmapWidget.h"  // the icons (their frames: the screenshot test)
+#include "ui2d/YRichTextBox.h"
 #include "ui2d/YRowSelector.h"
 #include "ui2d/YTextLabel.h"
 
@@ -188,6 +191,27 @@ TEST_F(GameModePlane, ANetworkGameGetsOneNoticeHalfASecondAfterTheLastChange)
     plane.RefreshMissions();
     now += 1000;
     EXPECT_FALSE(Has(Posted(), 3260));
+}
+
+}  // namespace
+
+namespace {
+
+// The screens that show the current mission's briefing beside the mission
+// screen: the in-game menu and the end-of-race menu.
+TEST_F(GameModePlane, TheInGameAndEndMenusShowTheCurrentMissionsBriefing)
+{
+    Player(100, {1, 1, 1});
+    S().currentMission.CopyFrom(*static_cast<YMissionDesc*>(S().missions.At(1)));
+    Roster().curMission = 1;
+    const std::string want = BuildMissionBriefing(S().currentMission, BriefingFacts(S(), false), 0, 0);
+    ASSERT_NE(want.find("OBJECTIVES"), std::string::npos);
+    for (int32_t id : {23, 24}) {
+        YChoicePlane plane(&app->host, id);
+        ASSERT_NE(plane.briefing, nullptr);
+        ASSERT_NE(plane.briefing->markup, nullptr);
+        EXPECT_EQ(std::string(plane.briefing->markup), want) << id;
+    }
 }
 
 }  // namespace
