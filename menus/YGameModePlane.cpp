@@ -108,7 +108,7 @@ YGameModePlane::YGameModePlane(YMenuHost* h) : YPlane(h ? h->StateHost() : nullp
     YRichTextBox* notice = new YRichTextBox(w);
     const YRect nr{0, 0, 470, 70};
     notice->SetRect(&nr);
-    notice->SetColor(kGrey);
+    notice->SetColor(white);
     notice->SetFont(320, 0, 0, 0);
     notice->SetMargin(2);
     notice->SetText(menuui::Text("mission plane", "Only the first three missions of the first campaign can be "
