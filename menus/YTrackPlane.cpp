@@ -1,9 +1,11 @@
 #include "menus/YTrackPlane.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/YEventQueue.h"
+#include "core/YStr.h"
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
 #include "menus/YMessageBoxPlane.h"
@@ -213,7 +215,10 @@ void YTrackPlane::RefreshTrack()
             roster.levelVariant = variantSelector->GetSelection();
         }
     }
-    trackName->SetText(g->name2 ? g->name2 : "");
+    char title[256];
+    std::snprintf(title, sizeof title, CheckedFormat(menuui::Text("track plane", "%s"), "%s"),
+                  g->name2 ? g->name2 : "");
+    trackName->SetText(title);
     description->SetText(g->desc ? g->desc : "");
     description->Layout();
     if (g->VariantCount() > 0)

@@ -160,6 +160,20 @@ TEST_F(TrackPlane, BackReturnsToTheMissionsOutsideNetworkGames)
     }
 }
 
+TEST_F(TrackPlane, TheTrackNameGoesThroughItsCheckedFormat)
+{
+    Roster().curMission = -1;
+    const struct {
+        const char* format;
+        const char* shown;
+    } cases[] = {{"== %s ==", "== One =="}, {"%s %d", "One"}, {"%n", "One"}};
+    for (const auto& k : cases) {
+        yc->config.SetString2("menu", "track plane", "%s", k.format);
+        YTrackPlane plane(&app->host);
+        EXPECT_STREQ(plane.trackName->GetText(), k.shown) << k.format;
+    }
+}
+
 using NoTracks = MissionMenuKit;
 
 TEST_F(NoTracks, AnEmptyCatalogueShowsTheErrorWhoseButtonGoesBack)
