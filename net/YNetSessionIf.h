@@ -4,6 +4,7 @@
 // states call only these operations. Main thread only.
 
 #include <cstdint>
+#include <string>
 
 class YNetSessionIf {
 public:
@@ -43,4 +44,10 @@ public:
     /// The game is over: play state 5 and the results posted (3518).
     virtual void FinishGame() = 0;
     virtual void SetSessionId(uint32_t id) = 0;
+
+    /// A network game the command line asked for, opened after the main
+    /// menu's first reset: host (listen on port; 0 the configured one) or
+    /// join the server at a dotted IPv4 address and port without browsing.
+    /// name is the session name (empty: the configured one).
+    virtual void OpenFromCommandLine(bool host, uint16_t port, const std::string& address, const std::string& name) = 0;
 };

@@ -3,6 +3,7 @@
 // replaced by the network subsystem; not to be grown here.
 
 #include <cstdint>
+#include <string>
 
 #include "net/YNetHost.h"
 #include "net/YNetSessionIf.h"
@@ -25,6 +26,13 @@ public:
     void Reseed() override { secondSeed = secondSeed * 214013u + 2531011u; }
     void FinishGame() override { playState = 5; }
     void SetSessionId(uint32_t id) override { sessionId = id; }
+    void OpenFromCommandLine(bool host, uint16_t port, const std::string& address, const std::string& name) override
+    {
+        opened = host ? 1 : 2;
+        openedPort = port;
+        openedAddress = address;
+        openedName = name;
+    }
 
     int32_t state = 4;  ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
     int32_t playState = 0;
@@ -35,4 +43,8 @@ public:
     int32_t clientCount = 0;
     const char* errorText = "";
     YNetHost* host;
+    int32_t opened = 0;  ///< 1 hosting, 2 joining, as the command line asked
+    uint16_t openedPort = 0;
+    std::string openedAddress;
+    std::string openedName;
 };
