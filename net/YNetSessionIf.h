@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "vehicles/YCarSnapshot.h"
+
+struct YNetPlayerInfo;
+
 class YNetSessionIf {
 public:
     /// Session states.
@@ -50,4 +54,34 @@ public:
     /// join the server at a dotted IPv4 address and port without browsing.
     /// name is the session name (empty: the configured one).
     virtual void OpenFromCommandLine(bool host, uint16_t port, const std::string& address, const std::string& name) = 0;
+
+    // The race's side of a network game.
+    /// Reads and handles one datagram; non-zero when one was read.
+    virtual int Receive() = 0;
+    /// Keeps the links alive and drops peers that stopped answering; every
+    /// pass of the race loop, also while it loads.
+    virtual int Keepalive() = 0;
+    /// Server: new peers on each transport, the level update (at most once
+    /// per its interval), then up to maxPackets client packets, round robin.
+    virtual void PumpServer(int maxPackets) = 0;
+    /// This computer's session id.
+    virtual uint32_t OwnSessionId() const = 0;
+    /// The network players' records, in the session's order.
+    virtual int PlayerCount() const = 0;
+    virtual YNetPlayerInfo* PlayerAt(int index) = 0;
+    virtual YNetPlayerInfo* FindPlayer(uint32_t sessionId, int32_t localIndex) = 0;
+    /// Client: P_I_CLIENT_KEY with the client's step and count records of 36
+    /// bytes, each for the car of its local index.
+    virtual void SendClientKeys(int32_t step, int count, const uint8_t* localIndices, const uint8_t (*records)[36]) = 0;
+    /// Client: P_Q_CLIENT_GET_POS with the client's step (0: asked again at
+    /// once after an answer).
+    virtual void RequestPositions(int32_t value) = 0;
+    /// Server: P_A_SERVER_POSITION with the block to one client.
+    virtual void SendPositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length) = 0;
+    /// Client: the next packet from the server, handled by the session
+    /// unless it is 15: 0 when none is waiting, else its type; for 15 the
+    /// block, valid until the next call.
+    virtual int ReceiveFromServer(const uint8_t** block, int* length) = 0;
+    /// The client's smoothing values.
+    virtual YNetSmoothing Smoothing() const = 0;
 };

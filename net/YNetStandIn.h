@@ -34,6 +34,19 @@ public:
         openedName = name;
     }
 
+    int Receive() override { return 0; }
+    int Keepalive() override { return 0; }
+    void PumpServer(int) override {}
+    uint32_t OwnSessionId() const override { return sessionId; }
+    int PlayerCount() const override { return 0; }
+    YNetPlayerInfo* PlayerAt(int) override { return nullptr; }
+    YNetPlayerInfo* FindPlayer(uint32_t, int32_t) override { return nullptr; }
+    void SendClientKeys(int32_t, int, const uint8_t*, const uint8_t (*)[36]) override {}
+    void RequestPositions(int32_t) override {}
+    void SendPositions(uint32_t, int32_t, const uint8_t*, int) override {}
+    int ReceiveFromServer(const uint8_t**, int*) override { return 0; }
+    YNetSmoothing Smoothing() const override { return YNetSmoothing{}; }
+
     int32_t state = 4;  ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
     int32_t playState = 0;
     int32_t localPlayState = 0;

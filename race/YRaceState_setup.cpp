@@ -388,6 +388,14 @@ bool YRaceState::CreateNetworkCar(YNetPlayerInfo& r, int32_t index, bool own)
         session.raceWorld.currentView = currentView;
     } else {
         car->SetController(3, r.localIndex, -1);
+        // Driven from its own computer: by the records it sends (server), by
+        // the server's snapshots only (client).
+        auto n = std::make_unique<NetworkCar>();
+        n->car = car;
+        car->controller = n.get();
+        networkCars.push_back(std::move(n));
+        if (runMode == kRunClient)
+            car->netRole = YCar::kRemote;
     }
     car->entry.sessionId = r.sessionId;
     return true;

@@ -1,0 +1,297 @@
+// The race's side of a network game on the demo car, one own car and one
+// of another computer, over a session that keeps what the race sends and
+// hands it what a peer would: the client's controls to the server, the
+// server's position answers, the client reading them into the cars.
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fx/YFxClasses.h"
+#include "net/YNetPlayerInfo.h"
+#include "race/YRaceClasses.h"
+#include "race/YRaceState.h"
+#include "race/YServerPositions.h"
+#include "scene/YPlainSceneHost.h"
+#include "scene/YSceneWorld.h"
+#include "tests/support/DemoDataCopy.h"
+#include "tests/support/PlainRaceHost.h"
+#include "tests/support/PlainRaceServices.h"
+#include "tests/support/RootFixture.h"
+#include "tests/support/TempDir.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarDesc.h"
+
+namespace {
+
+using namespace snapshot;
+
+/// The session's side as a peer sees it.
+class PeerSession : public YNetSession {
+public:
+    PeerSession() : YNetSession(nullptr) {}
+    uint32_t OwnSessionId() const override { return own; }
+    int PlayerCount() const override { return static_cast<int>(players.size()); }
+    YNetPlayerInfo* PlayerAt(int i) override { return players[static_cast<size_t>(i)]; }
+    YNetPlayerInfo* FindPlayer(uint32_t id, int32_t local) override
+    {
+        for (YNetPlayerInfo* p : players)
+            if (p->sessionId == id && p->localIndex == local)
+                return p;
+        return nullptr;
+    }
+    void SendClientKeys(int32_t step, int count, const uint8_t* locals, const uint8_t (*records)[36]) override
+    {
+        Keys k{step, {}, {}};
+        for (int i = 0; i < count; ++i) {
+            k.locals.push_back(locals[i]);
+            k.records.emplace_back(records[i], records[i] + 36);
+        }
+        keys.push_back(k);
+    }
+    void RequestPositions(int32_t value) override { requests.push_back(value); }
+    void SendPositions(uint32_t client, int32_t step, const uint8_t* block, int length) override
+    {
+        sent.push_back({client, step, std::vector<uint8_t>(block, block + length)});
+    }
+    int ReceiveFromServer(const uint8_t** block, int* length) override
+    {
+        if (incoming.empty())
+            return 0;
+        current = incoming.front();
+        incoming.pop_front();
+        *block = current.bytes.data();
+        *length = static_cast<int>(current.bytes.size());
+        return current.type;
+    }
+
+    struct Keys {
+        int32_t step;
+        std::vector<uint8_t> locals;
+        std::vector<std::vector<uint8_t>> records;
+    };
+    struct Sent {
+        uint32_t client;
+        int32_t step;
+        std::vector<uint8_t> block;
+    };
+    struct Packet {
+        int type;
+        std::vector<uint8_t> bytes;
+    };
+    uint32_t own = 7;
+    std::vector<YNetPlayerInfo*> players;
+    std::vector<Keys> keys;
+    std::vector<int32_t> requests;
+    std::vector<Sent> sent;
+    std::deque<Packet> incoming;
+    Packet current;
+};
+
+class RaceStateNet : public RootFixture<PlainRaceSession> {
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        physics = std::make_unique<PlainPhysicsHost>(*app);
+        world = std::make_unique<YSceneWorld>(sceneHost);
+        RegisterFxClasses(world->objectClasses, nullptr);
+        RegisterRaceClasses(world->objectClasses, &app->session.items, &app->session.raceWorld.triggers);
+        app->host.level = &world->level;
+        app->session.raceWorld.SetLevel(&world->level);
+        app->host.physics = physics.get();
+        app->host.scene = &sceneHost;
+        ASSERT_TRUE(CopyDemoData(data.Path()));
+        const char* message = nullptr;
+        ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
+        app->session.cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
+        world->level.Init();
+        world->level.ScanDirectory(data.File("obj").c_str());
+        app->host.displayRect[2] = 640;
+        app->host.displayRect[3] = 480;
+        race = new YRaceState(app->session);
+        race->net = &peer;
+        own.sessionId = 7, own.playerName = "Own";
+        other.sessionId = 5, other.playerName = "Other";
+        peer.players = {&own, &other};
+    }
+    void TearDown() override
+    {
+        delete race;
+        race = nullptr;
+        app->session.raceWorld.Clear();
+        app->session.raceWorld.SetLevel(nullptr);
+        world.reset();
+        physics.reset();
+        RootFixture::TearDown();
+    }
+    void MakeCars(int32_t runMode, int32_t sessionState)
+    {
+        race->runMode = runMode;
+        peer.state = sessionState;
+        std::vector<YNetPlayerInfo*> players = {&own, &other};
+        ASSERT_EQ(race->CreateNetworkRaceCars(players, 7), 1);
+        ASSERT_TRUE(own.car && other.car);
+    }
+    static std::vector<uint8_t> Record(const YCarControls& c)
+    {
+        std::vector<uint8_t> r(36);
+        c.Pack(r.data());
+        return r;
+    }
+
+    TempDir data;
+    YPlainSceneHost sceneHost;
+    std::unique_ptr<PlainPhysicsHost> physics;
+    std::unique_ptr<YSceneWorld> world;
+    YRaceState* race = nullptr;
+    PeerSession peer;
+    YNetPlayerInfo own, other;
+};
+
+TEST_F(RaceStateNet, TheServerDrivesAClientsCarByItsNewestRecord)
+{
+    MakeCars(YRaceState::kRunServer, YNetSessionIf::kServer);
+    YCarControls accelerate;
+    accelerate.actions[YCarControls::kAccelerate] = 1;
+    accelerate.axes[2] = 1.0f;
+    const std::vector<uint8_t> a = Record(accelerate);
+    EXPECT_FALSE(race->ApplyClientControls(5, 1, 10, a.data(), 36)) << "no such car";
+    EXPECT_FALSE(race->ApplyClientControls(7, 0, 10, a.data(), 36)) << "this computer's own car";
+    EXPECT_FALSE(race->ApplyClientControls(5, 0, 10, a.data(), 35)) << "a record of another size";
+    ASSERT_TRUE(race->ApplyClientControls(5, 0, 10, a.data(), 36));
+
+    YCar& car = *other.car;
+    car.UpdateControl(race->stepCounter);  // the car's next step reads it
+    EXPECT_EQ(car.lastControls, accelerate);
+    EXPECT_EQ(car.controls.actions[YCarControls::kAccelerate], 1);
+
+    // Not newer: dropped, the car keeps driving by the last one.
+    const std::vector<uint8_t> none = Record(YCarControls{});
+    EXPECT_FALSE(race->ApplyClientControls(5, 0, 10, none.data(), 36));
+    EXPECT_FALSE(race->ApplyClientControls(5, 0, 9, none.data(), 36));
+    car.UpdateControl(race->stepCounter);
+    EXPECT_EQ(car.lastControls, accelerate);
+    ASSERT_TRUE(race->ApplyClientControls(5, 0, 11, none.data(), 36));
+    car.UpdateControl(race->stepCounter);
+    EXPECT_EQ(car.lastControls, YCarControls{});
+
+    // Amounts from the wire are held to 0..1; a non-finite one refuses it.
+    YCarControls wild;
+    wild.axes[0] = 40.0f;
+    wild.axes[3] = -2.0f;
+    wild.actions[YCarControls::kFire] = 0xFF;
+    std::vector<uint8_t> w = Record(wild);
+    ASSERT_TRUE(race->ApplyClientControls(5, 0, 12, w.data(), 36));
+    car.UpdateControl(race->stepCounter);
+    EXPECT_EQ(car.lastControls.axes[0], 1.0f);
+    EXPECT_EQ(car.lastControls.axes[3], 0.0f);
+    EXPECT_EQ(car.lastControls.actions[YCarControls::kFire], 1);
+    const uint32_t nanBits = 0x7FC00000u;
+    std::memcpy(w.data() + 20, &nanBits, 4);
+    EXPECT_FALSE(race->ApplyClientControls(5, 0, 13, w.data(), 36));
+}
+
+TEST_F(RaceStateNet, APositionRequestIsAnsweredAtMostOncePerServerStep)
+{
+    MakeCars(YRaceState::kRunServer, YNetSessionIf::kServer);
+    own.car->state.pos[0] = 12.5f;
+    race->stepCounter = 40;
+    race->droppedSteps = 3;
+    race->OnPositionRequest(5, 40);
+    ASSERT_EQ(peer.sent.size(), 1u);
+    const PeerSession::Sent& s = peer.sent[0];
+    EXPECT_EQ(s.client, 5u);
+    EXPECT_EQ(s.step, 40);
+    YServerPositions h;
+    ASSERT_TRUE(h.ReadHeader(s.block.data(), s.block.size(), 2));
+    EXPECT_EQ(h.step, 40);
+    EXPECT_EQ(h.droppedSteps, 3);
+    ASSERT_EQ(h.cars, 2u);
+    uint32_t id;
+    uint8_t local;
+    const uint8_t* record;
+    YServerPositions::CarAt(s.block.data(), 0, id, local, record);
+    EXPECT_EQ(id, 7u);
+    EXPECT_EQ(GetF(record, kPosition), 12.5f);
+
+    // Again within the same step: kept for after the step.
+    race->OnPositionRequest(5, 0);
+    EXPECT_EQ(peer.sent.size(), 1u);
+    ASSERT_EQ(race->clientPositions.size(), 1u);
+    EXPECT_EQ(race->clientPositions[0].pending, 1);
+    race->stepCounter = 41;
+    race->OnPositionRequest(5, 0);
+    EXPECT_EQ(peer.sent.size(), 2u);
+    EXPECT_EQ(race->clientPositions[0].pending, 0);
+    EXPECT_EQ(race->clientPositions[0].lastSentStep, 41);
+}
+
+TEST_F(RaceStateNet, TheClientStoresTheServersSnapshotsAndFollowsItsDroppedSteps)
+{
+    MakeCars(YRaceState::kRunClient, YNetSessionIf::kClient);
+    EXPECT_TRUE(other.car->IsRemote()) << "another computer's car follows the server only";
+    EXPECT_FALSE(own.car->IsRemote());
+    // The server's block as the server writes it.
+    other.car->state.pos[0] = 30.0f;
+    YNetPlayerInfo* players[2] = {&own, &other};
+    std::vector<uint8_t> block(YServerPositions::kBlockBytes);
+    block.resize(YServerPositions::Write(block.data(), block.size(), 500, 12, players, 2));
+    other.car->state.pos[0] = 0.0f;
+    std::vector<uint8_t> tooMany = block;
+    tooMany[12] = 3;  // names more cars than the race has
+    peer.incoming.push_back({16, {1, 2, 3}});
+    peer.incoming.push_back({15, tooMany});
+    peer.incoming.push_back({15, block});
+    race->droppedSteps = 2;
+    int32_t target = 100;
+    EXPECT_TRUE(race->ReadServerPackets(target));
+    EXPECT_EQ(target, 90) << "the server dropped 10 steps more";
+    EXPECT_EQ(race->droppedSteps, 12);
+    ASSERT_EQ(other.car->snapshots.count, 1);
+    EXPECT_EQ(other.car->snapshots.entries[0].time, 500);
+    EXPECT_EQ(GetF(other.car->snapshots.entries[0].record, kPosition), 30.0f);
+    EXPECT_EQ(own.car->snapshots.count, 1);
+
+    // A single snapshot is taken as it is.
+    race->ApplySnapshots();
+    EXPECT_EQ(other.car->state.pos[0], 30.0f);
+    int32_t same = 100;
+    EXPECT_FALSE(race->ReadServerPackets(same)) << "nothing more waiting";
+    EXPECT_EQ(same, 100);
+}
+
+TEST_F(RaceStateNet, AClientSendsItsControlsWhenTheyChangeAndEvery100Ms)
+{
+    MakeCars(YRaceState::kRunClient, YNetSessionIf::kClient);
+    race->stepCounter = 77;
+    race->SampleLocalInput();
+    ASSERT_EQ(peer.keys.size(), 1u) << "the first sample goes out";
+    EXPECT_EQ(peer.keys[0].step, 77);
+    ASSERT_EQ(peer.keys[0].locals.size(), 1u) << "only this computer's car";
+    race->SampleLocalInput();
+    EXPECT_EQ(peer.keys.size(), 1u) << "unchanged within 100 ms: nothing";
+
+    YCarControls left;
+    left.actions[YCarControls::kLeft] = 1;
+    own.car->lastControls = left;
+    race->SampleLocalInput();
+    ASSERT_EQ(peer.keys.size(), 2u);
+    EXPECT_EQ(peer.keys[1].records[0], Record(left));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    race->SampleLocalInput();
+    ASSERT_EQ(peer.keys.size(), 3u) << "unchanged, but 100 ms on";
+    EXPECT_EQ(peer.keys[2].records[0], Record(left));
+
+    // A server samples nothing for the network.
+    peer.state = YNetSessionIf::kServer;
+    own.car->lastControls = YCarControls{};
+    race->SampleLocalInput();
+    EXPECT_EQ(peer.keys.size(), 3u);
+}
+
+}  // namespace
