@@ -78,10 +78,21 @@ public:
     virtual void RequestPositions(int32_t value) = 0;
     /// Server: P_A_SERVER_POSITION with the block to one client.
     virtual void SendPositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length) = 0;
+    /// Server: P_A_SERVER_NODE_POSITION with the moving bodies' pose records.
+    virtual void SendNodePositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length) = 0;
     /// Client: the next packet from the server, handled by the session
     /// unless it is 15: 0 when none is waiting, else its type; for 15 the
     /// block, valid until the next call.
     virtual int ReceiveFromServer(const uint8_t** block, int* length) = 0;
     /// The client's smoothing values.
     virtual YNetSmoothing Smoothing() const = 0;
+    /// The level and its variant of the network game (the server's choice).
+    virtual int32_t LevelIndex() const = 0;
+    virtual int32_t LevelVariant() const = 0;
+    /// This computer's game state, told to the peers (3: level loaded).
+    virtual void SetGameState(int32_t state) = 0;
+    /// P_I_INITIALIZATION_ERROR: this computer could not load the race.
+    virtual void SendInitializationError() = 0;
+    /// Server: the connected clients.
+    virtual int ClientCount() const = 0;
 };

@@ -44,8 +44,14 @@ public:
     void SendClientKeys(int32_t, int, const uint8_t*, const uint8_t (*)[36]) override {}
     void RequestPositions(int32_t) override {}
     void SendPositions(uint32_t, int32_t, const uint8_t*, int) override {}
+    void SendNodePositions(uint32_t, int32_t, const uint8_t*, int) override {}
     int ReceiveFromServer(const uint8_t**, int*) override { return 0; }
     YNetSmoothing Smoothing() const override { return YNetSmoothing{}; }
+    int32_t LevelIndex() const override { return 0; }
+    int32_t LevelVariant() const override { return 0; }
+    void SetGameState(int32_t) override {}
+    void SendInitializationError() override {}
+    int ClientCount() const override { return clientCount; }
 
     int32_t state = 4;  ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
     int32_t playState = 0;

@@ -27,6 +27,7 @@
 #include "render/YTextureTypes.h"
 #include "scene/YLevel.h"
 #include "state/YAppState.h"
+#include "ui2d/YLoadCallback.h"
 #include "vehicles/YCarControls.h"
 
 namespace plat {
@@ -60,6 +61,15 @@ public:
 
     class YRaceState* race = nullptr;
     int32_t secondHalf = 0;
+};
+
+/// The canvas's bank-load callback during the race's start: serves the
+/// network (the session's datagrams and keepalive) while the banks load.
+class YRaceNetworkDrain final : public YLoadCallback {
+public:
+    explicit YRaceNetworkDrain(class YRaceState& r) : race(r) {}
+    int32_t Continue(uint32_t bytesDone, uint32_t bytesTotal) override;
+    class YRaceState& race;
 };
 
 class YRaceState final : public YAppState {
@@ -298,6 +308,15 @@ public:
     void OnPositionRequest(uint32_t clientSessionId, int32_t value);
     /// Server: the position block of every player's car to one client.
     void SendServerPositions(int32_t a, uint32_t clientSessionId, int32_t b);
+    /// Server: the pose records of the moving bodies (neither cars nor
+    /// views) that fit the block, nearest the client's car first; nothing
+    /// is sent when no body wrote one.
+    void SendNodePoses(uint32_t clientSessionId);
+    struct PoseCandidate {
+        float distance;
+        const class YRigidBody* body;
+    };
+    std::vector<PoseCandidate> poseOrder;
     /// The client's step loop; 1.
     int StepNetworkClient();
     /// Client: reads the server's packets (at most 20), stores the cars'
@@ -306,6 +325,10 @@ public:
     bool ReadServerPackets(int32_t& target);
     /// Client: every car's shown state from its snapshots at this step.
     void ApplySnapshots();
+    /// After a network game's level loaded: tells the peers (game state 3)
+    /// and runs frames until the game's play state is 3 or more (a server
+    /// also waits for a client), the user aborts or the run ends.
+    void WaitForPeersLoaded();
 
     YNetSessionIf* net = nullptr;
     /// What the server tracks of each client's position requests.

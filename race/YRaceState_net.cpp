@@ -17,6 +17,7 @@
 #include "state/YPlane.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarSnapshot.h"
+#include "vehicles/YRigidBody.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int kServerPacketsPerCall = 10;
 constexpr int kClientReadsPerStep = 20;
 constexpr int kMaxCatchUpSteps = 100;
 constexpr int kPositionAnswer = 15;
+/// A body's pose record: its node's registry index, rotation and position.
+constexpr size_t kPoseRecordBytes = 52;
 
 YCar* AsCar(YEntity* e) { return e && e->IsKindOf(YCar::kTypeId) ? static_cast<YCar*>(e) : nullptr; }
 
@@ -125,12 +128,48 @@ void YRaceState::SendServerPositions(int32_t, uint32_t clientSessionId, int32_t)
     const size_t len = YServerPositions::Write(positionBlock.data(), positionBlock.size(), stepCounter, droppedSteps,
                                                players, static_cast<size_t>(n));
     net->SendPositions(clientSessionId, stepCounter, positionBlock.data(), static_cast<int>(len));
+    SendNodePoses(clientSessionId);
     for (ClientPositions& c : clientPositions) {
         if (c.sessionId == clientSessionId) {
             c.lastSentStep = stepCounter;
             c.pending = 0;
         }
     }
+}
+
+void YRaceState::SendNodePoses(uint32_t clientSessionId)
+{
+    // The moving bodies nearest the client's car first, as many as fit.
+    const YNetPlayerInfo* p = net->FindPlayer(clientSessionId, 0);
+    const float* at = p && p->car ? p->car->state.pos : nullptr;
+    poseOrder.clear();
+    for (YEntity* e : session.raceWorld.objects) {
+        if (!e || !e->IsKindOf(2) || e->IsKindOf(YCar::kTypeId) || e->IsKindOf(3))
+            continue;
+        const auto* b = static_cast<const YRigidBody*>(e);
+        float d = 0.0f;
+        if (at)
+            for (int k = 0; k < 3; ++k)
+                d += (b->state.pos[k] - at[k]) * (b->state.pos[k] - at[k]);
+        poseOrder.push_back({d, b});
+    }
+    std::stable_sort(poseOrder.begin(), poseOrder.end(),
+                     [](const PoseCandidate& a, const PoseCandidate& b) { return a.distance < b.distance; });
+    int32_t offset = 4;
+    uint32_t count = 0;
+    for (const PoseCandidate& c : poseOrder) {
+        if (static_cast<size_t>(offset) + kPoseRecordBytes > positionBlock.size())
+            break;
+        const int32_t before = offset;
+        c.body->WritePoseRecord(positionBlock.data(), offset);
+        if (offset != before)
+            ++count;
+    }
+    if (count == 0)
+        return;
+    for (int k = 0; k < 4; ++k)
+        positionBlock[static_cast<size_t>(k)] = static_cast<uint8_t>(count >> (8 * k));
+    net->SendNodePositions(clientSessionId, stepCounter, positionBlock.data(), offset);
 }
 
 bool YRaceState::ReadServerPackets(int32_t& target)

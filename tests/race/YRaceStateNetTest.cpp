@@ -15,7 +15,9 @@
 #include "race/YRaceClasses.h"
 #include "race/YRaceState.h"
 #include "race/YServerPositions.h"
+#include "scene/YNodePool.h"
 #include "scene/YPlainSceneHost.h"
+#include "scene/YSceneNode.h"
 #include "scene/YSceneWorld.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/PlainRaceHost.h"
@@ -24,6 +26,7 @@
 #include "tests/support/TempDir.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
+#include "vehicles/YRigidBody.h"
 
 namespace {
 
@@ -57,6 +60,19 @@ public:
     {
         sent.push_back({client, step, std::vector<uint8_t>(block, block + length)});
     }
+    void SendNodePositions(uint32_t client, int32_t step, const uint8_t* block, int length) override
+    {
+        poses.push_back({client, step, std::vector<uint8_t>(block, block + length)});
+    }
+    int Receive() override { return datagrams > 0 ? datagrams-- : 0; }
+    int Keepalive() override
+    {
+        ++keepalives;
+        if (keepalives == clientAfterKeepalives)
+            clientCount = 1;
+        return 0;
+    }
+    void SetGameState(int32_t s) override { gameStates.push_back(s); }
     int ReceiveFromServer(const uint8_t** block, int* length) override
     {
         if (incoming.empty())
@@ -83,10 +99,15 @@ public:
         std::vector<uint8_t> bytes;
     };
     uint32_t own = 7;
+    int datagrams = 0;
+    int keepalives = 0;
+    int clientAfterKeepalives = -1;
+    std::vector<int32_t> gameStates;
     std::vector<YNetPlayerInfo*> players;
     std::vector<Keys> keys;
     std::vector<int32_t> requests;
     std::vector<Sent> sent;
+    std::vector<Sent> poses;
     std::deque<Packet> incoming;
     Packet current;
 };
@@ -230,6 +251,40 @@ TEST_F(RaceStateNet, APositionRequestIsAnsweredAtMostOncePerServerStep)
     EXPECT_EQ(race->clientPositions[0].lastSentStep, 41);
 }
 
+TEST_F(RaceStateNet, MovingBodiesPosesGoOutOnlyWhenOneWroteARecord)
+{
+    MakeCars(YRaceState::kRunServer, YNetSessionIf::kServer);
+    race->OnPositionRequest(5, 1);
+    ASSERT_EQ(peer.sent.size(), 1u);
+    EXPECT_TRUE(peer.poses.empty()) << "the cars are no moving bodies; nothing wrote a pose";
+
+    YNodePool pool;
+    YRigidBody unregistered(physics.get()), body(physics.get());
+    unregistered.AttachNode(pool.Alloc(false));
+    body.AttachNode(pool.Alloc(false));
+    body.node->registryIndex = 9;
+    body.state.pos[2] = 4.5f;
+    auto& objects = app->session.raceWorld.objects;
+    objects.push_back(&unregistered);
+    objects.push_back(&body);
+    race->stepCounter = 2;
+    race->OnPositionRequest(5, 2);
+    objects.resize(objects.size() - 2);
+    body.node->registryIndex = -1;
+    pool.Free(body.node);
+    pool.Free(unregistered.node);
+    body.node = unregistered.node = nullptr;
+
+    ASSERT_EQ(peer.poses.size(), 1u);
+    const std::vector<uint8_t>& b = peer.poses[0].block;
+    ASSERT_EQ(b.size(), 4u + 52);
+    EXPECT_EQ(b[0], 1) << "one record";
+    EXPECT_EQ(b[4], 9);
+    float z;
+    std::memcpy(&z, b.data() + 4 + 4 + 36 + 8, 4);
+    EXPECT_EQ(z, 4.5f);
+}
+
 TEST_F(RaceStateNet, TheClientStoresTheServersSnapshotsAndFollowsItsDroppedSteps)
 {
     MakeCars(YRaceState::kRunClient, YNetSessionIf::kClient);
@@ -292,6 +347,45 @@ TEST_F(RaceStateNet, AClientSendsItsControlsWhenTheyChangeAndEvery100Ms)
     own.car->lastControls = YCarControls{};
     race->SampleLocalInput();
     EXPECT_EQ(peer.keys.size(), 3u);
+}
+
+TEST_F(RaceStateNet, ANetworkRacesCarsComeFromTheSessionsRecords)
+{
+    race->runMode = YRaceState::kRunClient;
+    peer.state = YNetSessionIf::kClient;
+    ASSERT_EQ(race->SetupRace(), 1);
+    ASSERT_TRUE(own.car && other.car);
+    EXPECT_EQ(own.car->driver.controlMode, 1);
+    EXPECT_EQ(other.car->driver.controlMode, 3);
+    EXPECT_EQ(app->session.raceWorld.cars.size(), 2u);
+}
+
+TEST_F(RaceStateNet, TheBankLoadsAndTheWaitForThePeersServeTheNetwork)
+{
+    // While the banks load: every waiting datagram, a keepalive after each.
+    peer.datagrams = 3;
+    peer.playState = 2;
+    YRaceNetworkDrain drain(*race);
+    EXPECT_EQ(drain.Continue(0, 100), 1);
+    EXPECT_EQ(peer.datagrams, 0);
+    EXPECT_EQ(peer.keepalives, 3);
+
+    // Loaded: the peers are told; a server waits for a client even when the
+    // game's play state is 3 already.
+    race->runMode = YRaceState::kRunServer;
+    peer.state = YNetSessionIf::kServer;
+    peer.playState = 3;
+    peer.keepalives = 0;
+    peer.clientAfterKeepalives = 4;
+    race->WaitForPeersLoaded();
+    EXPECT_EQ(peer.gameStates, std::vector<int32_t>{3});
+    EXPECT_EQ(peer.keepalives, 4) << "one frame a pass until the client came";
+    // A client goes on as soon as the play state is 3.
+    peer.state = YNetSessionIf::kClient;
+    peer.clientCount = 0;
+    peer.keepalives = 0;
+    race->WaitForPeersLoaded();
+    EXPECT_EQ(peer.keepalives, 0);
 }
 
 }  // namespace
