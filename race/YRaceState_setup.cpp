@@ -433,7 +433,15 @@ bool YRaceState::CreateNetworkCar(YNetPlayerInfo& r, int32_t index, bool own)
         const int32_t* s = host.DisplayRect();
         const int32_t rect[4] = {s[0], s[1], s[2], s[3]};
         CreatePlayerView(r.playerName.c_str(), car, rect, r.sessionId, 1.0f);
-        car->SetController(1, r.localIndex, 0);
+        // Driven as a local car is: the local profile's control device.
+        const YPlayerProfile* profile = session.roster.GetLocalProfile(std::clamp(r.localIndex, 0, 1));
+        car->SetController(1, r.localIndex, profile ? profile->startControls : 0);
+        rules->rules.SetView(*car, car->viewLink != nullptr);
+        if (car->viewLink) {
+            auto* pv = static_cast<YPlayerView*>(car->viewLink);
+            pv->control = SetupControlDevice(session, *car);
+            car->controller = pv->control.get();
+        }
         currentView = static_cast<int32_t>(m_views.size()) - 1;
         session.raceWorld.currentView = currentView;
     } else {

@@ -12,6 +12,7 @@
 
 #include "fx/YFxClasses.h"
 #include "net/YNetPlayerInfo.h"
+#include "race/YPlayerView.h"
 #include "race/YRaceClasses.h"
 #include "race/YRaceState.h"
 #include "race/YServerPositions.h"
@@ -357,6 +358,10 @@ TEST_F(RaceStateNet, ANetworkRacesCarsComeFromTheSessionsRecords)
     ASSERT_TRUE(own.car && other.car);
     EXPECT_EQ(own.car->driver.controlMode, 1);
     EXPECT_EQ(other.car->driver.controlMode, 3);
+    // The own car is driven as a local car is: through its view's control device.
+    ASSERT_NE(own.car->viewLink, nullptr);
+    ASSERT_NE(own.car->controller, nullptr);
+    EXPECT_EQ(own.car->controller, static_cast<YPlayerView*>(own.car->viewLink)->control.get());
     EXPECT_EQ(app->session.raceWorld.cars.size(), 2u);
 }
 
