@@ -12,6 +12,7 @@
 
 #include "fx/YFxClasses.h"
 #include "net/YNetPlayerInfo.h"
+#include "platform/PlatTime.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceClasses.h"
 #include "race/YRaceState.h"
@@ -318,6 +319,34 @@ TEST_F(RaceStateNet, TheClientStoresTheServersSnapshotsAndFollowsItsDroppedSteps
     int32_t same = 100;
     EXPECT_FALSE(race->ReadServerPackets(same)) << "nothing more waiting";
     EXPECT_EQ(same, 100);
+}
+
+TEST_F(RaceStateNet, TheClientsStepLoopAsksForPositionsAndCatchesUpAtMost100Steps)
+{
+    MakeCars(YRaceState::kRunClient, YNetSessionIf::kClient);
+    app->session.raceWorld.stepsPerSecond = 200;
+    YNetPlayerInfo* players[2] = {&own, &other};
+    std::vector<uint8_t> block(YServerPositions::kBlockBytes);
+    block.resize(YServerPositions::Write(block.data(), block.size(), 3, 0, players, 2));
+    peer.incoming.push_back({15, block});
+
+    // 2 s behind: 400 steps due, 100 run, the rest skipped.
+    race->raceStartMs = plat::TimeMs() - 2000;
+    race->goStep = 1000000;
+    EXPECT_EQ(race->StepNetworkClient(), 1);
+    EXPECT_GE(race->stepCounter, 400);
+    EXPECT_LE(race->stepCounter, 420);
+    EXPECT_EQ(race->droppedSteps, 0) << "skipped, not dropped";
+    EXPECT_EQ(race->totalSteps, 100);
+    // The timed request with the step, then at once after the answer.
+    ASSERT_EQ(peer.requests.size(), 2u);
+    EXPECT_EQ(peer.requests[0], 0) << "the first pass's step";
+    EXPECT_EQ(peer.requests[1], 0);
+    EXPECT_EQ(other.car->snapshots.count, 1);
+
+    // Within 100 ms of the answer no timed request goes out.
+    race->StepNetworkClient();
+    EXPECT_EQ(peer.requests.size(), 2u);
 }
 
 TEST_F(RaceStateNet, AClientSendsItsControlsWhenTheyChangeAndEvery100Ms)
