@@ -321,7 +321,12 @@ void AnglesToMatrix16(const uint16_t angles[3], float r[9])
     r[8] = float(cy * cp);
 }
 
-int32_t CompareSnapshotTime(const YSnapshotEntry& a, const YSnapshotEntry& b) { return a.time - b.time; }
+int32_t CompareSnapshotTime(const YSnapshotEntry& a, const YSnapshotEntry& b)
+{
+    // Saturated, so that time stamps far apart never overflow.
+    const int64_t d = int64_t(a.time) - int64_t(b.time);
+    return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
+}
 
 void CopyNetSnapshot(uint8_t* dest, const uint8_t* source) { std::memmove(dest, source, snapshot::kBytes); }
 

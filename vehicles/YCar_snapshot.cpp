@@ -90,8 +90,8 @@ int32_t YCar::ApplyNetSnapshots(int32_t T, const YNetSmoothing& smoothing)
     if (i == h.count) {
         const YSnapshotEntry& a = h.entries[i - 2];
         const YSnapshotEntry& b = h.entries[i - 1];
-        const float S = float(b.time - a.time);
-        const float E = float(T - a.time);
+        const float S = float(int64_t(b.time) - a.time);
+        const float E = float(int64_t(T) - a.time);
         const float M = float(static_cast<int32_t>(smoothing.MaxDelay()));
         const float D = smoothing.MaxDelayStop();
         float t, blend;
@@ -114,7 +114,7 @@ int32_t YCar::ApplyNetSnapshots(int32_t T, const YNetSmoothing& smoothing)
     }
     const YSnapshotEntry& a = h.entries[i - 1];
     const YSnapshotEntry& b = h.entries[i];
-    const float t = float(T - a.time) / float(b.time - a.time);
+    const float t = float(int64_t(T) - a.time) / float(int64_t(b.time) - a.time);
     InterpolateBySchema(kSchema, h.scratch, a.record, b.record, t);
     ApplyNetState(P, h.outgoing, h.scratch);
     return 2;

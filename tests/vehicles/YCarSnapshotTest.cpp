@@ -179,6 +179,17 @@ TEST(CarSnapshotRecord, SanitizeRefusesNonFiniteFloatsAndClampsDamageAndFlags)
     }
 }
 
+TEST(CarSnapshotRecord, TimeStampsCompareWithoutOverflow)
+{
+    YSnapshotEntry a, b;
+    a.time = 110, b.time = 100;
+    EXPECT_EQ(CompareSnapshotTime(a, b), 10);
+    EXPECT_EQ(CompareSnapshotTime(b, a), -10);
+    a.time = INT32_MAX, b.time = -5;
+    EXPECT_EQ(CompareSnapshotTime(a, b), INT32_MAX);
+    EXPECT_EQ(CompareSnapshotTime(b, a), INT32_MIN);
+}
+
 TEST(CarSnapshotRecord, TheGeneratorStepsAsDocumented)
 {
     uint32_t s = 0;
