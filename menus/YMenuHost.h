@@ -33,4 +33,7 @@ public:
     virtual int TopmostWindow() = 0;
     /// Losing the window system's focus pauses the run again.
     virtual void ReleaseActive() = 0;
+    /// After the main menu's reset (3325): a network game asked for on the
+    /// command line starts on the first.
+    virtual void OnMainMenuReset() {}
 };

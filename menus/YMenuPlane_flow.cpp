@@ -178,6 +178,8 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
             }
         }
         RunStep(3327);
+        if (menuHost)
+            menuHost->OnMainMenuReset();
         return 1;
     case kEventEscape:
         menuui::Click(menuHost);
