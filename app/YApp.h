@@ -392,6 +392,7 @@ public:
     int32_t& MainMenuFlag() override { return mainMenuFlag; }
     int TopmostWindow() override { return topmost; }
     void ReleaseActive() override { holdActive = 0; }
+    void CaptureKeys() override { control.keys.ClearHoldingBack(); }
 
     // What the states and the planes ask besides the calls above
     // (YAppRace.cpp).

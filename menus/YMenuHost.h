@@ -33,4 +33,7 @@ public:
     virtual int TopmostWindow() = 0;
     /// Losing the window system's focus pauses the run again.
     virtual void ReleaseActive() = 0;
+    /// Clears the keyboard state for a capture of the next key pressed: the
+    /// keys held now read up until their release.
+    virtual void CaptureKeys() = 0;
 };

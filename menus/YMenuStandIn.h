@@ -39,5 +39,3 @@ using YDriverPlane = YStandInPlane<11>;
 using YTrackPlane = YStandInPlane<12>;
 using YReadyToGoPlane = YStandInPlane<13>;
 using YGraphicsPlane = YStandInPlane<16>;
-using YSoundPlane = YStandInPlane<17>;
-using YControlsPlane = YStandInPlane<18>;
