@@ -354,40 +354,53 @@ TEST_F(ControlsPlane, TheWheelRowsAreClampedAndKept)
     EXPECT_FALSE(plane->sensitivityRow->visible);
 }
 
-// Two wheels of one name: the name row shows "Wheel A" and "Wheel B";
-// choosing B stores the name and the occurrence, and the same wheel opens
-// again; one wheel hides the row; a visit does not rewrite a stored wheel
-// that is not plugged in.
-TEST_F(ControlsPlane, TheNameRowPicksOneOfIdenticalWheels)
+// Two controllers of one name: the name row shows "Wheel A" and "Wheel B"
+// (or the pads' labels); choosing B stores the name and the occurrence, and
+// the same controller opens again; one controller hides the row; a visit
+// does not rewrite a stored controller that is not plugged in.
+TEST_F(ControlsPlane, TheNameRowPicksOneOfIdenticalControllers)
 {
-    yc->config.SetString2("joy", "wheel", "name", "Gone Wheel");
-    auto one = Attach(plat::kDevType8Driving, "Twin Wheel");
-    Open();
-    ChooseSet(kWheel);
-    ASSERT_GE(plane->openDevice, 0);
-    EXPECT_FALSE(plane->nameRow->visible) << "one wheel";
-    EXPECT_STREQ(yc->config.GetString2("joy", "wheel", "name", ""), "Gone Wheel") << "a visit keeps it";
+    const struct {
+        int set;
+        uint32_t kind;
+        const char* sub;
+        const char* labels[2];
+    } kinds[] = {{kWheel, plat::kDevType8Driving, "wheel", {"Wheel A", "Wheel B"}},
+                 {5, plat::kDevType8Gamepad, "gamepad2", {"Gamepad A", "Gamepad B"}}};
+    for (const auto& k : kinds) {
+        const int wheels = k.set == kWheel ? 1 : 0;
+        yc->config.SetString2("joy", k.sub, "name", "Gone");
+        yc->config.SetInt2("joy", k.sub, "nameIndex", 0);
+        auto one = Attach(k.kind, "Twin");
+        Open();
+        ChooseSet(k.set);
+        ASSERT_GE(plane->openDevice, 0) << k.sub;
+        EXPECT_FALSE(plane->nameRow->visible) << "one controller";
+        EXPECT_STREQ(yc->config.GetString2("joy", k.sub, "name", ""), "Gone") << "a visit keeps it";
 
-    auto two = Attach(plat::kDevType8Driving, "Twin Wheel");
-    ChooseSet(kWheel);
-    ASSERT_TRUE(plane->nameRow->visible);
-    ASSERT_EQ(plane->nameRow->count, 2);
-    EXPECT_STREQ(plane->nameRow->valueNames[0], "Wheel A");
-    EXPECT_STREQ(plane->nameRow->valueNames[1], "Wheel B");
-    EXPECT_EQ(plane->nameRow->GetSelection(), 0);
-    plane->nameRow->SetSelection(1);
-    Send(YControlsPlane::kEvNameRow);
-    EXPECT_STREQ(yc->config.GetString2("joy", "wheel", "name", ""), "Twin Wheel");
-    EXPECT_EQ(yc->config.GetInt2("joy", "wheel", "nameIndex", -1), 1);
-    EXPECT_EQ(plane->openDevice, 1);
-    EXPECT_EQ(plane->nameRow->GetSelection(), 1);
-    // The race finds the same wheel.
-    EXPECT_EQ(app->input.FindDevice(1, "Twin Wheel", 1), plane->openDevice);
-    plane.reset();
-    Open();
-    ChooseSet(kWheel);
-    EXPECT_EQ(plane->openDevice, 1);
-    EXPECT_EQ(plane->nameRow->GetSelection(), 1);
+        auto two = Attach(k.kind, "Twin");
+        ChooseSet(k.set);
+        ASSERT_TRUE(plane->nameRow->visible) << k.sub;
+        ASSERT_EQ(plane->nameRow->count, 2);
+        EXPECT_STREQ(plane->nameRow->valueNames[0], k.labels[0]);
+        EXPECT_STREQ(plane->nameRow->valueNames[1], k.labels[1]);
+        EXPECT_EQ(plane->nameRow->GetSelection(), 0);
+        const int second = app->input.NthDevice(wheels, 1);
+        plane->nameRow->SetSelection(1);
+        Send(YControlsPlane::kEvNameRow);
+        EXPECT_STREQ(yc->config.GetString2("joy", k.sub, "name", ""), "Twin");
+        EXPECT_EQ(yc->config.GetInt2("joy", k.sub, "nameIndex", -1), 1);
+        EXPECT_EQ(plane->openDevice, second);
+        EXPECT_EQ(plane->nameRow->GetSelection(), 1);
+        // The race finds the same controller.
+        EXPECT_EQ(app->input.FindDevice(wheels, "Twin", 1), plane->openDevice);
+        plane.reset();
+        Open();
+        ChooseSet(k.set);
+        EXPECT_EQ(plane->openDevice, second) << k.sub;
+        EXPECT_EQ(plane->nameRow->GetSelection(), 1);
+        plane.reset();
+    }
 }
 
 // Closed during a race the screen applies what it kept: the bindings
