@@ -165,6 +165,10 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         cfg.SetStorageMode(kConfigStoreNothing);
         return Fail(message, "Exit");
     }
+    // The player's sound, controller and binding choices are user state as
+    // well: kept in the twins and the snapshot, they survive a restart.
+    for (const char* section : {"sound", "joy", "car controls"})
+        cfg.BindSectionToFile(section);
     Read(cfg, appkeys::kWriteDef);
     for (YRend* r : renderers)
         if (r)

@@ -395,6 +395,7 @@ public:
     void ReleaseActive() override { holdActive = 0; }
     /// The first reset opens the network game of -host or -join (play type 2).
     void OnMainMenuReset() override;
+    void CaptureKeys() override { control.keys.ClearHoldingBack(); }
 
     // What the states and the planes ask besides the calls above
     // (YAppRace.cpp).

@@ -4,12 +4,14 @@
 #include "core/YLog.h"
 #include "core/YStr.h"
 #include "menus/YChoicePlane.h"
+#include "menus/YControlsPlane.h"
 #include "menus/YCreditsPlane.h"
 #include "menus/YGameModePlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
+#include "menus/YSoundPlane.h"
 #include "menus/YTrackPlane.h"
 
 namespace {

@@ -36,4 +36,7 @@ public:
     /// After the main menu's reset (3325): a network game asked for on the
     /// command line starts on the first.
     virtual void OnMainMenuReset() {}
+    /// Clears the keyboard state for a capture of the next key pressed: the
+    /// keys held now read up until their release.
+    virtual void CaptureKeys() = 0;
 };

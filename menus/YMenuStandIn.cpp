@@ -26,14 +26,6 @@ template <>
 const char* const YGraphicsPlane::kName = "Graphics options";
 template <>
 const int32_t YGraphicsPlane::kDone = 0;
-template <>
-const char* const YSoundPlane::kName = "Sound options";
-template <>
-const int32_t YSoundPlane::kDone = 0;
-template <>
-const char* const YControlsPlane::kName = "Controls";
-template <>
-const int32_t YControlsPlane::kDone = 0;
 
 YMenuStandIn::YMenuStandIn(YMenuHost* h, const char* name, int32_t done)
     : YPlane(h ? h->StateHost() : nullptr), doneEvent(done), menuHost(h)
