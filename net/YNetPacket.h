@@ -87,6 +87,9 @@ public:
     /// While writing: the write position; after Validate: the frame's end.
     int Size() const { return m_size; }
     int ReadPosition() const { return m_read; }
+    /// Back to an earlier read position inside the frame (a field checked
+    /// before its reader takes it); the bad mark stays.
+    void SetReadPosition(int position) { m_read = position < 4 ? 4 : position > m_size ? m_size : position; }
     /// The frame's type and sender (bytes 4 and 5..8).
     uint8_t Type() const { return m_data[4]; }
     uint32_t Sender() const;

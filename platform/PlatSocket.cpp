@@ -191,6 +191,16 @@ int IpxOpen(uint16_t)
     return -1;
 }
 
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) < 0) {
+        LogFailure("gethostname", errno);
+        return "";
+    }
+    return name;
+}
+
 uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
 
 bool SystemRandomBytes(void* out, int count)

@@ -48,6 +48,8 @@ bool LookUpHostOnce(const char* name, uint32_t* out);
 /// The IPX family: Linux has none here, so opening answers -1 and logs
 /// "unavailable" once.
 int IpxOpen(uint16_t socketNumber);
+/// This computer's name (no look-up), or "" when it has none.
+std::string HostName();
 /// Process id, mixed into session ids.
 uint32_t ProcessId();
 /// Fills out with bytes of the system's random source; false when it
