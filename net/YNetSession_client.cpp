@@ -470,8 +470,15 @@ void YNetSession::MakeSessionNameUnique(YNetServerEntry& e)
 bool YNetSession::BrowseTransport(YNetTransport& t)
 {
     const uint32_t now = plat::TimeMs();
+    if (&t == &m_udp)
+        m_udp.ResolveLocalHost();
     YNetAddress mainAddr;
     const bool haveMain = t.GetLocalAddress(t.MainSocket(), &mainAddr) == 0;
+    // A server on this computer (same host, any port) is never listed.
+    auto fromHere = [&](const YNetAddress& from) {
+        return (haveMain && t.CompareAddress(from, mainAddr) >= 0) ||
+               (from.family == YNetAddress::kFamilyIpv4 && from.ip == 0x7F000001u);
+    };
     bool changed = false;
     if (static_cast<int32_t>(now - t.lastQuery) > queryInterval) {
         t.lastQuery = now;
@@ -483,7 +490,7 @@ bool YNetSession::BrowseTransport(YNetTransport& t)
     while (t.IsReadable(t.MainSocket())) {
         YNetAddress from;
         const int n = t.ReceivePacket(t.MainSocket(), m_packet, &from);
-        if (n <= 0 || (haveMain && t.CompareAddress(from, mainAddr) >= 0) || !m_packet.Validate(n))
+        if (n <= 0 || fromHere(from) || !m_packet.Validate(n))
             continue;
         const uint8_t type = m_packet.ReadByte();
         const uint32_t sender = m_packet.ReadInt();
@@ -551,7 +558,7 @@ bool YNetSession::BrowseTransport(YNetTransport& t)
     while (listen >= 0 && t.IsReadable(listen)) {
         YNetAddress from;
         const int n = t.ReceivePacket(listen, m_packet, &from);
-        if (n <= 0 || (haveMain && t.CompareAddress(from, mainAddr) >= 0) || !m_packet.Validate(n))
+        if (n <= 0 || fromHere(from) || !m_packet.Validate(n))
             continue;
         m_packet.ReadByte();
         m_packet.ReadInt();

@@ -223,6 +223,10 @@ TEST_F(YNetHostileTest, HostileDatagramsAreDroppedAndChangeNothing)
          [](T& t) {
              return Frame(P_I_CHAT_MSG, t.Cid(), Cat(Ints({1}), {3, 0, 'a', 'b', 'c'}));
          }},
+        {"a car-state block running past the frame", nullptr, kPeer, kClientLink,
+         [](T& t) {
+             return Frame(P_A_SERVER_POSITION, t.Sid(), Cat(Ints({1, 64}), std::vector<uint8_t>(60, 0)));
+         }},
         {"a state block above 8192 bytes", nullptr, kPeer, kClientLink,
          [](T& t) {
              return Frame(P_A_SERVER_NODE_POSITION, t.Sid(), Cat(Ints({1, 8193}), std::vector<uint8_t>(8193, 0)));
@@ -369,12 +373,38 @@ TEST_F(YNetHostileTest, ABrowsingComputerTakesTheServerFromTheDatagramsSource)
     const auto answer = Frame(P_A_SERVER_INFO, 0x51515151u, Payload([&info](YNetPacket& p) { info.Write(p); }));
     YNetAddress mainAddr;
     ASSERT_EQ(client->Udp().GetLocalAddress(client->Udp().MainSocket(), &mainAddr), 0);
-    // The browsing computer skips its own host's datagrams, so the answer
-    // comes from 127.0.0.2.
-    client->Udp().SetHostAddress(0x0A000001u);
+    // A server on this computer is never listed: the answer from 127.0.0.1
+    // is skipped, the one from 127.0.0.2 stands for another computer.
+    Send(stranger, plat::Ipv4Endpoint{kLoopbackIp, mainAddr.port}, answer);
+    EXPECT_EQ(client->BrowseReceive(), 0);
+    EXPECT_TRUE(client->servers.empty());
     Send(otherHost, plat::Ipv4Endpoint{kLoopbackIp, mainAddr.port}, answer);
     EXPECT_EQ(client->BrowseReceive(), 1);
     ASSERT_EQ(client->servers.size(), 1u);
     EXPECT_EQ(client->servers[0]->address.ip, kLoopbackIp + 1);
     EXPECT_EQ(client->servers[0]->address.port, gamePort);
+}
+
+TEST_F(YNetHostileTest, ServersOfOneNameGetNumbersAndTheListIsBounded)
+{
+    YNetAddress mainAddr;
+    ASSERT_EQ(client->Udp().GetLocalAddress(client->Udp().MainSocket(), &mainAddr), 0);
+    auto answer = [&](uint32_t id) {
+        YNetServerInfo info;
+        info.addressText = "x:1";
+        info.sessionName = "UNNAMED";
+        Send(otherHost, plat::Ipv4Endpoint{kLoopbackIp, mainAddr.port},
+             Frame(P_A_SERVER_INFO, id, Payload([&info](YNetPacket& p) { info.Write(p); })));
+    };
+    for (uint32_t id = 1; id <= 3; ++id)
+        answer(id);
+    client->BrowseReceive();
+    ASSERT_EQ(client->servers.size(), 3u);
+    EXPECT_EQ(client->servers[0]->sessionName, "UNNAMED");
+    EXPECT_EQ(client->servers[1]->sessionName, "UNNAMED 0");
+    EXPECT_EQ(client->servers[2]->sessionName, "UNNAMED 1");
+    for (uint32_t id = 4; id <= 80; ++id)
+        answer(id);
+    client->BrowseReceive();
+    EXPECT_EQ(client->servers.size(), static_cast<size_t>(kNetMaxServers));
 }

@@ -63,6 +63,10 @@ TEST_F(YNetSessionTest, ASilentClientIsDroppedAndComesBackThroughTheSpareRecords
     Settle();
     EXPECT_EQ(client->PlayState(), 4);
     const uint32_t id = client->sessionId;
+    // The race gave the client's player a car.
+    int carStandIn = 0;
+    YCar* car = reinterpret_cast<YCar*>(&carStandIn);
+    server->FindPlayer(id, 0)->car = car;
     // The client stops answering: after more than 2000 ms it is dropped.
     plat::AdvanceFakeClock(2000);
     server->Update();
@@ -83,7 +87,9 @@ TEST_F(YNetSessionTest, ASilentClientIsDroppedAndComesBackThroughTheSpareRecords
     ASSERT_TRUE(Join());
     EXPECT_EQ(server->clients.size(), 1u);
     EXPECT_EQ(server->players.size(), 2u);
-    EXPECT_NE(server->FindPlayer(id, 0), nullptr);
+    ASSERT_NE(server->FindPlayer(id, 0), nullptr);
+    // Its new record is bound to the car its session already has.
+    EXPECT_EQ(server->FindPlayer(id, 0)->car, car);
     EXPECT_TRUE(server->spareClients.empty());
 }
 
