@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/YConfig.h"
 #include "tests/net/NetSessionKit.h"
 
 using YNetSessionTest = NetSessionKit;
@@ -244,4 +245,89 @@ TEST_F(YNetSessionTest, SessionIdsDifferAndQueriesAreAnsweredIgnoringCase)
     ASSERT_TRUE(info.Read(in));
     EXPECT_EQ(info.hostPlayerName, "Sam");
     EXPECT_EQ(info.playerCount, 1);
+}
+
+TEST(YNetSessionConfig, ThePortBindAddressAndNameComeFromSectionNet)
+{
+    KitHost host("Pat");
+    {
+        YNetSession s(&host);
+        YConfig empty;
+        s.ReadConfig(&empty);
+        EXPECT_EQ(s.Port(), 27461);
+        EXPECT_FALSE(s.sessionName.empty());
+        EXPECT_EQ(s.smoothing[1], 0.1f);
+    }
+    YConfig cfg;
+    cfg.SetInt("net", "port", 0);
+    YNetSession bad(&host);
+    bad.ReadConfig(&cfg);
+    EXPECT_EQ(bad.Port(), 27461);
+
+    cfg.SetInt("net", "port", 0);
+    cfg.SetString("net", "bindAddress", "127.0.0.1");
+    cfg.SetString("net", "name", std::string(200, 'n').c_str());
+    cfg.SetString("net", "POS_INTERP", "7");
+    const int probe = plat::UdpOpen(0, 0);
+    plat::Ipv4Endpoint e;
+    plat::SocketLocalEndpoint(probe, &e);
+    plat::SocketClose(probe);
+    cfg.SetInt("net", "port", e.port);
+    YNetSession s(&host);
+    s.ReadConfig(&cfg);
+    EXPECT_EQ(s.Port(), e.port);
+    EXPECT_EQ(s.sessionName.size(), kNetNameChars);
+    EXPECT_EQ(s.smoothing[1], 1.0f);
+    ASSERT_TRUE(s.StartNetwork());
+    s.Listen();
+    YNetAddress a;
+    ASSERT_EQ(s.Udp().GetLocalAddress(s.Udp().ListeningSocket(), &a), 0);
+    // Bound to the loopback, the listening socket reports it (127.0.0.1 is
+    // kept, not replaced by the host's address).
+    EXPECT_EQ(a.ip, kLoopbackIp);
+    EXPECT_EQ(a.port, e.port);
+    s.Reset();
+    EXPECT_EQ(s.State(), YNetSessionIf::kLocal);
+    EXPECT_FALSE(s.Udp().IsOpen());
+}
+
+TEST_F(YNetSessionTest, AChangedCarReachesTheServerAndAThirdComputerHearsTheNewcomer)
+{
+    ASSERT_TRUE(Join());
+    struct Third : KitHost {
+        Third() : KitHost("Tom") {}
+        YNetLocalPlayer LocalPlayer(int slot) override
+        {
+            YNetLocalPlayer p = KitHost::LocalPlayer(slot);
+            p.car = car;
+            return p;
+        }
+        int32_t car = 1;
+    } thirdHost;
+    YNetSession third(&thirdHost);
+    third.port = gamePort;
+    ASSERT_TRUE(third.StartNetwork());
+    third.ConnectToAddress(ServerAddress());
+    for (int i = 0; i < 20 && third.State() != YNetSessionIf::kClient; ++i) {
+        third.ConnectStep();
+        server->Update();
+    }
+    ASSERT_EQ(third.State(), YNetSessionIf::kClient);
+    Settle();
+    // The first client heard of the newcomer once.
+    ASSERT_EQ(client->players.size(), 3u);
+    EXPECT_EQ(client->FindPlayer(third.sessionId, 0)->playerName, "Tom");
+    EXPECT_EQ(client->GetNotice(), "New player connected to server");
+    // The newcomer picks another car: the server and the others see it.
+    thirdHost.car = 5;
+    third.SyncLocalPlayers();
+    Settle();
+    EXPECT_EQ(server->FindPlayer(third.sessionId, 0)->carIndex, 5);
+    EXPECT_EQ(client->FindPlayer(third.sessionId, 0)->carIndex, 5);
+    // It leaves: everybody drops its records.
+    third.Disconnect();
+    Settle();
+    EXPECT_EQ(server->players.size(), 2u);
+    EXPECT_EQ(client->players.size(), 2u);
+    EXPECT_EQ(server->GetNotice(), "Client " + third.sessionName + " exited the game");
 }
