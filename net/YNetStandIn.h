@@ -1,6 +1,8 @@
 #pragma once
 // Stand-in for the network session as the application shell uses it, to be
-// replaced by the network subsystem; not to be grown here.
+// replaced by the network subsystem (net/YNetSession.h); not to be grown
+// here. It has a name of its own, so that a program linking both never
+// mixes the two classes' members; the shell names it YNetSession.
 
 #include <cstdint>
 
@@ -8,9 +10,9 @@
 #include "net/YNetSessionIf.h"
 
 /// The stand-in session: always a local game.
-class YNetSession : public YNetSessionIf {
+class YNetStandInSession : public YNetSessionIf {
 public:
-    explicit YNetSession(YNetHost* h) : host(h) {}
+    explicit YNetStandInSession(YNetHost* h) : host(h) {}
     void Update() override {}
     void Connect() override {}
     int BrowseReceive() override { return 0; }
@@ -36,3 +38,5 @@ public:
     const char* errorText = "";
     YNetHost* host;
 };
+
+using YNetSession = YNetStandInSession;
