@@ -210,6 +210,37 @@ public:
     uint32_t SecondSeed() const override { return secondSeed; }
     void SetSessionId(uint32_t id) override { sessionId = id; }
 
+    // The race's side of a network game. These match the operations the
+    // race drives the session through.
+    /// A network game the command line asked for: host (listen on port; 0
+    /// the configured one) or join the server at a dotted IPv4 address.
+    void OpenFromCommandLine(bool host, uint16_t port, const std::string& address, const std::string& name);
+    int Receive()
+    {
+        int type = 0;
+        return Receive(&type);
+    }
+    /// Server: new peers, the level update (at most once per its
+    /// interval), then up to maxPackets client packets.
+    void PumpServer(int maxPackets);
+    uint32_t OwnSessionId() const { return sessionId; }
+    int PlayerCount() const { return static_cast<int>(players.size()); }
+    YNetPlayerInfo* PlayerAt(int index);
+    /// Client: P_I_CLIENT_KEY (at most two records of 36 bytes).
+    void SendClientKeys(int32_t step, int count, const uint8_t* localIndices, const uint8_t (*records)[36]);
+    /// Client: P_Q_CLIENT_GET_POS.
+    void RequestPositions(int32_t value) { SendSimple(P_Q_CLIENT_GET_POS, value); }
+    /// Server: P_A_SERVER_POSITION with the block to one client.
+    void SendPositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length);
+    /// Client: 0 when nothing is left for the race, else the type that
+    /// stopped the reading; for 15 the checked block, valid until the next
+    /// use of the packet buffer.
+    int ReceiveFromServer(const uint8_t** block, int* length);
+    int32_t LevelIndex() const { return options.v[0]; }
+    int32_t LevelVariant() const { return options.v[1]; }
+    void SendInitializationError() { SendSimple(P_I_INITIALIZATION_ERROR, 0); }
+    int ClientCount() const { return static_cast<int>(clients.size()); }
+
     YUdpTransport& Udp() { return m_udp; }
     YNetPacket& Packet() { return m_packet; }
     uint16_t Port() const { return port; }

@@ -331,3 +331,46 @@ TEST_F(YNetSessionTest, AChangedCarReachesTheServerAndAThirdComputerHearsTheNewc
     EXPECT_EQ(client->players.size(), 2u);
     EXPECT_EQ(server->GetNotice(), "Client " + third.sessionName + " exited the game");
 }
+
+TEST_F(YNetSessionTest, TheRaceExchangesKeysAndCarStatesThroughTheSession)
+{
+    ASSERT_TRUE(Join());
+    const uint8_t index[1] = {0};
+    uint8_t record[1][36] = {};
+    record[0][3] = 9;
+    client->SendClientKeys(1, 1, index, record);
+    server->PumpServer(10);
+    ASSERT_EQ(serverHost.controls.size(), 1u);
+    EXPECT_EQ(serverHost.controls[0][3], 9);
+
+    std::vector<uint8_t> states(300, 0x42);
+    server->SendPositions(client->sessionId, 77, states.data(), 300);
+    const uint8_t* block = nullptr;
+    int length = 0;
+    ASSERT_EQ(client->ReceiveFromServer(&block, &length), P_A_SERVER_POSITION);
+    ASSERT_EQ(length, 300);
+    EXPECT_EQ(block[299], 0x42);
+    EXPECT_EQ(client->ReceiveFromServer(&block, &length), 0);
+}
+
+TEST_F(YNetSessionTest, TheCommandLineHostsAndJoins)
+{
+    client.reset();
+    server.reset();
+    server = std::make_unique<YNetSession>(&serverHost);
+    client = std::make_unique<YNetSession>(&clientHost);
+    server->OpenFromCommandLine(true, gamePort, "", "Sam's race");
+    ASSERT_EQ(server->State(), YNetSessionIf::kServer);
+    EXPECT_EQ(server->Port(), gamePort);
+    client->OpenFromCommandLine(false, gamePort, "127.0.0.1", "");
+    ASSERT_EQ(client->State(), YNetSessionIf::kConnecting);
+    EXPECT_TRUE(clientHost.Took(kEvNetConnectStep));
+    for (int i = 0; i < 10 && client->State() != YNetSessionIf::kClient; ++i) {
+        client->ConnectStep();
+        server->Update();
+    }
+    EXPECT_EQ(client->State(), YNetSessionIf::kClient);
+    YNetSession bad(&clientHost);
+    bad.OpenFromCommandLine(false, gamePort, "far.example", "");
+    EXPECT_NE(bad.State(), YNetSessionIf::kConnecting);
+}
