@@ -5,10 +5,12 @@
 #include "core/YStr.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
+#include "menus/YGameModePlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
+#include "menus/YTrackPlane.h"
 
 namespace {
 
