@@ -1,6 +1,8 @@
 #pragma once
 // Stand-in for the network session as the application shell uses it, to be
-// replaced by the network subsystem; not to be grown here.
+// replaced by the network subsystem (net/YNetSession.h); not to be grown
+// here. It has a name of its own, so that a program linking both never
+// mixes the two classes' members; the shell names it YNetSession.
 
 #include <cstdint>
 #include <string>
@@ -9,9 +11,9 @@
 #include "net/YNetSessionIf.h"
 
 /// The stand-in session: always a local game.
-class YNetSession : public YNetSessionIf {
+class YNetStandInSession : public YNetSessionIf {
 public:
-    explicit YNetSession(YNetHost* h) : host(h) {}
+    explicit YNetStandInSession(YNetHost* h) : host(h) {}
     void Update() override {}
     void Connect() override {}
     int BrowseReceive() override { return 0; }
@@ -67,3 +69,5 @@ public:
     std::string openedAddress;
     std::string openedName;
 };
+
+using YNetSession = YNetStandInSession;
