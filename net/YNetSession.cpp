@@ -115,14 +115,7 @@ void YNetSession::ReadConfig(YConfig* config)
     const char* name = config->GetString("net", "name", "");
     if (name && *name)
         sessionName.assign(name, std::min<size_t>(std::strlen(name), kNetNameChars));
-    for (int i = 0; i < 4; ++i) {
-        const char* v = config->GetString("net", kSmoothing[i].key, "");
-        if (v && *v) {
-            const float f = std::strtof(v, nullptr);
-            if (std::isfinite(f))
-                smoothing[i] = std::clamp(f, kSmoothing[i].min, kSmoothing[i].max);
-        }
-    }
+    smooth.Load(*config);
 }
 
 bool YNetSession::StartNetwork()

@@ -149,7 +149,7 @@ public:
     // Per pass.
     void Update() override;
     int Receive(int* outType);
-    int Keepalive();
+    int Keepalive() override;
     void ServerReceive();
     int BrowseReceive() override;
     int ServerProcessClients(int n);
@@ -179,7 +179,7 @@ public:
     void SetPlayState(int32_t v) override;
     void ResendPlayState() override;
     void SendConnectRequest() override { ConnectStep(); }
-    void SetGameState(int32_t v);
+    void SetGameState(int32_t v) override;
     void FinishGame() override;
     void UpdateCommonPlayState();
 
@@ -187,7 +187,7 @@ public:
     void SyncLocalPlayers();
     void SetLocalPlayersFlag(int32_t value);
     void FillLocalPlayer(YNetPlayerInfo& record, int slot);
-    YNetPlayerInfo* FindPlayer(uint32_t sessionId, int32_t localIndex);
+    YNetPlayerInfo* FindPlayer(uint32_t sessionId, int32_t localIndex) override;
     YNetClient* FindClient(uint32_t sessionId);
     int FindServerIndex(uint32_t sessionId) const;
     YNetServerEntry* FindServer(uint32_t sessionId);
@@ -214,32 +214,35 @@ public:
     // race drives the session through.
     /// A network game the command line asked for: host (listen on port; 0
     /// the configured one) or join the server at a dotted IPv4 address.
-    void OpenFromCommandLine(bool host, uint16_t port, const std::string& address, const std::string& name);
-    int Receive()
+    void OpenFromCommandLine(bool host, uint16_t port, const std::string& address, const std::string& name) override;
+    int Receive() override
     {
         int type = 0;
         return Receive(&type);
     }
     /// Server: new peers, the level update (at most once per its
     /// interval), then up to maxPackets client packets.
-    void PumpServer(int maxPackets);
-    uint32_t OwnSessionId() const { return sessionId; }
-    int PlayerCount() const { return static_cast<int>(players.size()); }
-    YNetPlayerInfo* PlayerAt(int index);
+    void PumpServer(int maxPackets) override;
+    uint32_t OwnSessionId() const override { return sessionId; }
+    int PlayerCount() const override { return static_cast<int>(players.size()); }
+    YNetPlayerInfo* PlayerAt(int index) override;
     /// Client: P_I_CLIENT_KEY (at most two records of 36 bytes).
-    void SendClientKeys(int32_t step, int count, const uint8_t* localIndices, const uint8_t (*records)[36]);
+    void SendClientKeys(int32_t step, int count, const uint8_t* localIndices, const uint8_t (*records)[36]) override;
     /// Client: P_Q_CLIENT_GET_POS.
-    void RequestPositions(int32_t value) { SendSimple(P_Q_CLIENT_GET_POS, value); }
+    void RequestPositions(int32_t value) override { SendSimple(P_Q_CLIENT_GET_POS, value); }
     /// Server: P_A_SERVER_POSITION with the block to one client.
-    void SendPositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length);
+    void SendPositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length) override;
+    /// Server: P_A_SERVER_NODE_POSITION with the moving bodies' poses.
+    void SendNodePositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length) override;
     /// Client: 0 when nothing is left for the race, else the type that
     /// stopped the reading; for 15 the checked block, valid until the next
     /// use of the packet buffer.
-    int ReceiveFromServer(const uint8_t** block, int* length);
-    int32_t LevelIndex() const { return options.v[0]; }
-    int32_t LevelVariant() const { return options.v[1]; }
-    void SendInitializationError() { SendSimple(P_I_INITIALIZATION_ERROR, 0); }
-    int ClientCount() const { return static_cast<int>(clients.size()); }
+    int ReceiveFromServer(const uint8_t** block, int* length) override;
+    YNetSmoothing Smoothing() const override { return smooth; }
+    int32_t LevelIndex() const override { return options.v[0]; }
+    int32_t LevelVariant() const override { return options.v[1]; }
+    void SendInitializationError() override { SendSimple(P_I_INITIALIZATION_ERROR, 0); }
+    int ClientCount() const override { return static_cast<int>(clients.size()); }
 
     YUdpTransport& Udp() { return m_udp; }
     YNetPacket& Packet() { return m_packet; }
@@ -269,16 +272,8 @@ public:
     int32_t queryInterval = 500;
     int32_t levelUpdateInterval = 2000;
     uint32_t lastLevelUpdate = 0;
-    /// The client's smoothing values, each with its key and range.
-    struct SmoothingKey {
-        const char* key;
-        float min, max, def;
-    };
-    static constexpr SmoothingKey kSmoothing[4] = {{"DELAY", -100.0f, 100.0f, 20.0f},
-                                                   {"POS_INTERP", 0.01f, 1.0f, 0.1f},
-                                                   {"MAX_DELAY", 50.0f, 1000.0f, 100.0f},
-                                                   {"MAX_DELAY_STOP", 50.0f, 1000.0f, 50.0f}};
-    float smoothing[4] = {20.0f, 0.1f, 100.0f, 50.0f};  ///< DELAY, POS_INTERP, MAX_DELAY, MAX_DELAY_STOP
+    /// The client's smoothing values (section "net").
+    YNetSmoothing smooth;
 
     std::vector<std::unique_ptr<YNetPlayerInfo>> players;
     std::vector<std::unique_ptr<YNetPlayerInfo>> sparePlayers;

@@ -71,6 +71,12 @@ void YNetSession::SendPositions(uint32_t clientSessionId, int32_t step, const ui
     }
 }
 
+void YNetSession::SendNodePositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length)
+{
+    if (YNetClient* c = FindClient(clientSessionId))
+        SendData(P_A_SERVER_NODE_POSITION, step, block, std::clamp(length, 0, kNetMaxStateBlock), c);
+}
+
 int YNetSession::ReceiveFromServer(const uint8_t** block, int* length)
 {
     *block = nullptr;

@@ -256,7 +256,7 @@ TEST(YNetSessionConfig, ThePortBindAddressAndNameComeFromSectionNet)
         s.ReadConfig(&empty);
         EXPECT_EQ(s.Port(), 27461);
         EXPECT_FALSE(s.sessionName.empty());
-        EXPECT_EQ(s.smoothing[1], 0.1f);
+        EXPECT_EQ(s.Smoothing().PosInterp(), 0.1f);
     }
     YConfig cfg;
     cfg.SetInt("net", "port", 0);
@@ -277,7 +277,7 @@ TEST(YNetSessionConfig, ThePortBindAddressAndNameComeFromSectionNet)
     s.ReadConfig(&cfg);
     EXPECT_EQ(s.Port(), e.port);
     EXPECT_EQ(s.sessionName.size(), kNetNameChars);
-    EXPECT_EQ(s.smoothing[1], 1.0f);
+    EXPECT_EQ(s.Smoothing().PosInterp(), 1.0f);
     ASSERT_TRUE(s.StartNetwork());
     s.Listen();
     YNetAddress a;
