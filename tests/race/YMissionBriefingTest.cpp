@@ -98,7 +98,7 @@ TEST_F(DemoBriefing, EveryMissionAtEveryLevel)
                                  {{Section("AI OPPONENTS", "NONE.\n"), 0, 9}}),
                             threats)},
         {"skyjump1",
-         join(join(join(join({{Title("OBJECTIVES") + "Get " + Hi("0") + " points for air tricks.\n", 0, 9},
+         join(join(join(join({{Title("OBJECTIVES") + "Get " + Hi("300") + " points for air tricks.\n", 0, 9},
                               {Section("MISSION TIME", " " + Hi("2") + " minutes available.\n"), 0, 9},
                               arena(" Scrap Loop - Clear.\n")},
                              weapons),
