@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "menus/YChoicePlane.h"
+#include "platform/PlatKeys.h"
 #include "race/YMissionBriefing.h"
 #include "tests/menus/MissionMenuKit.h"
 #include "tests/support/DemoDataCopy.h"
@@ -175,6 +176,29 @@ TEST_F(GameModePlane, RowsEnterAcceptAndBack)
         plane.HandleEvent(Event(kEventEscape));
         EXPECT_EQ(Posted(), k.posted) << "Esc, play type " << k.playType;
     }
+}
+
+TEST_F(GameModePlane, UpAndDownStepThroughTheShownRows)
+{
+    YPlayerProfile& p = Player(100, {1, 1, 1, 1});
+    YGameModePlane plane(&app->host);
+    auto key = [&](uint32_t vk) {
+        YEvent e = Event(kEventKeyDown);
+        e.wParam = vk;
+        return plane.HandleEvent(e);
+    };
+    const struct {
+        uint32_t vk;
+        int32_t row;
+    } steps[] = {{plat::kVkDown, 1}, {plat::kVkDown, 2}, {plat::kVkDown, 2},
+                 {plat::kVkUp, 1},   {plat::kVkUp, 0},   {plat::kVkUp, 0}};
+    for (const auto& k : steps) {
+        EXPECT_EQ(key(k.vk), 1);
+        EXPECT_EQ(p.curMission[0], k.row);
+        EXPECT_EQ(plane.rows->selected, k.row);
+    }
+    EXPECT_STREQ(S().currentMission.name, "a0");
+    EXPECT_EQ(key(plat::kVkLeft), 0) << "other keys are not the screen's";
 }
 
 TEST_F(GameModePlane, ANetworkGameGetsOneNoticeHalfASecondAfterTheLastChange)
