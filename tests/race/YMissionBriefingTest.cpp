@@ -82,7 +82,7 @@ TEST_F(DemoBriefing, EveryMissionAtEveryLevel)
               {{Section("AI OPPONENTS", Hi("2") + "  AI drivers.\n"), 0, 9},
                {Section("TIPS", "Only the loop in the rain counts for this mission."), 0, 0}})},
         {"rustpit1",
-         join(join(join({{Title("OBJECTIVES"), 0, 9},
+         join(join(join({{Title("OBJECTIVES") + "Destroy " + Hi("3") + " cars.\n", 0, 9},
                          {Section("MISSION TIME", " " + Hi("1") + " minute available.\n"), 0, 9},
                          arena(" Rust Pit - Dusk.\n")},
                         weapons),
