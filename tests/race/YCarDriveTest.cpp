@@ -93,7 +93,11 @@ TEST_F(CarDriveTest, DropFromOneAndAHalfMetresSettles)
 // A full-throttle run as a driver feels it, on a 3 km straight: after the
 // first half second the engine speed stays within the engine's range, the
 // box shifts up one gear at a time and never back, 100 km/h comes after
-// 2.5 to 6 s and the speed after 30 s lies between 150 and 260 km/h.
+// 2.5 to 6 s (first gear's ratio and the engine's torque give about 3 s),
+// the car never loses speed, also in top gear, and runs between 180 and
+// 260 km/h after 30 s. Lifting the throttle then slows it every half second
+// after the first (the engine's speed, which the car follows, turns down
+// within it) without a change up.
 TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
 {
     const YCarParams block = Block();
@@ -127,11 +131,26 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
             if (t <= 8.0f) {
                 EXPECT_GT(d.Speed(), last) << "second " << t;
                 EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f) << "second " << t;
+            } else {
+                EXPECT_GE(d.Speed(), last - 0.01f) << "second " << t;
             }
             ASSERT_EQ(d.WheelsDown(), 4) << "second " << t;
             last = d.Speed();
         }
     }
+    const float lifted = d.Speed();
+    const int gearLifted = d.car->drive.gear;
+    d.control.fixed.accelerate = 0;
+    for (int half = 1; half <= 8; ++half) {
+        d.Run(0.5f);
+        if (half > 1) {
+            EXPECT_LT(d.Speed(), last) << "half second " << half << " off the throttle";
+        }
+        EXPECT_LE(d.car->drive.gear, gearLifted);
+        EXPECT_GE(d.car->drive.rpm, lowest);
+        last = d.Speed();
+    }
+    EXPECT_LT(d.Speed() * 3.6f, lifted * 3.6f - 5.0f) << "4 s off the throttle";
     std::vector<int> upInOrder;
     for (int g = 1; g <= top; ++g)
         upInOrder.push_back(g);
@@ -140,13 +159,13 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
     EXPECT_LE(maxRpm, redLine);
     EXPECT_GE(to100, 2.5f);
     EXPECT_LE(to100, 6.0f);
-    EXPECT_GE(at30, 150.0f);
+    EXPECT_GE(at30, 180.0f);
     EXPECT_LE(at30, 260.0f);
     std::printf("full throttle: rpm %.0f..%.0f, 0-100 km/h %.2f s, %.1f km/h after 30 s, gears", minRpm, maxRpm, to100,
                 at30);
     for (int g : gears)
         std::printf(" %d", g);
-    std::printf("\n");
+    std::printf("; 4 s off the throttle from %.1f to %.1f km/h\n", lifted * 3.6f, d.Speed() * 3.6f);
 }
 
 TEST_F(CarDriveTest, LeftTurnsCounterClockwiseAndCentresOnRelease)
