@@ -504,6 +504,16 @@ TEST_F(CarDriveTest, CarsStartAtTheStartPointsThenOnTheGridBeyond)
     EXPECT_EQ(yaw, 0.0f);
     s.SlotPlace(2, x, y, yaw);
     EXPECT_EQ(y, 20.0f);
+    // Forty cars all find ground on the 200 m plane, each its own spot.
+    std::vector<std::pair<float, float>> spots;
+    for (int i = 0; i < 40; ++i) {
+        s.SlotPlace(i, x, y, yaw);
+        float z;
+        EXPECT_TRUE(s.GroundBelow(x, y, z)) << "slot " << i << " at " << x << ", " << y;
+        for (const auto& o : spots)
+            EXPECT_GT(std::hypot(o.first - x, o.second - y), 5.0f) << "slot " << i;
+        spots.emplace_back(x, y);
+    }
 }
 
 }  // namespace
