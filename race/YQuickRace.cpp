@@ -200,6 +200,10 @@ bool SetupQuickRace(YRaceSession& session, const YQuickRaceOptions& o, std::stri
         error = "-race: no level " + std::to_string(o.level) + " (there are " + std::to_string(levels) + ")";
         return false;
     }
+    if (o.level > 0 && Level(session, o.level - 1)->VariantCount() == 0) {
+        error = "-race: level " + std::to_string(o.level) + " has no variants";
+        return false;
+    }
     if (o.level > 0 && o.variant > Level(session, o.level - 1)->VariantCount()) {
         error = "-race: level " + std::to_string(o.level) + " has no variant " + std::to_string(o.variant);
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/YAiManager.h"
+#include "core/YClass.h"
 #include "fx/YFxGeometry.h"
 #include "race/YItemNode.h"
 #include "race/YItemRecord.h"
@@ -12,6 +13,7 @@
 #include "race/YRaceRulesBinding.h"
 #include "race/YRaceSession.h"
 #include "race/YRaceState.h"
+#include "state/YAppKeys.h"
 #include "vehicles/YCar.h"
 
 namespace {
@@ -84,6 +86,10 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
         }
     ai.allComputer = false;
     m_autopilotOn = false;
+    // "misc"/"noAI": the computer cars get no driver and keep their last
+    // actions; nor are they rescued automatically.
+    m_noAI = Read(yc->config, appkeys::kNoAI) != 0;
+    m_session.raceWorld.carRules.noAI = m_noAI;
     int32_t slot = 0;
     for (YCar* car : cars) {
         Driven d;
@@ -91,7 +97,7 @@ void YRaceAi::BeginLevel(int32_t level, int32_t variant)
         d.own = car->controller;
         d.controller = std::make_unique<YAiController>(ai, *this, *car);
         d.controller->startSlot = slot++;
-        if (car->GetControlMode() == YCar::kComputerDriver) {
+        if (car->GetControlMode() == YCar::kComputerDriver && !m_noAI) {
             // The opponent's skill from the race set-up; the catch-up rule
             // may slow it down to nothing.
             d.controller->state.aiSkill = car->entry.skill;
@@ -119,7 +125,8 @@ void YRaceAi::Update()
     m_session.raceWorld.carRules.aiStabilize = m_session.ai.Param(aip::kStabilize);
     for (Driven& d : m_driven) {
         if (d.car->GetControlMode() != kHumanDriver) {
-            d.car->controller = d.controller.get();
+            if (!m_noAI)
+                d.car->controller = d.controller.get();
             continue;
         }
         d.autopilot = std::make_unique<YAutopilotController>(*d.controller, d.own);

@@ -116,5 +116,6 @@ private:
     std::vector<Driven> m_driven;
     float m_autopilotAfter = -1.0f;
     bool m_autopilotOn = false;
+    bool m_noAI = false;  ///< "misc"/"noAI" at the level's start
     YAiRecordingRace m_race;
 };

@@ -464,6 +464,10 @@ void YRaceRules::Checkpoint(YCar& car, YRaceRecord& r, YItemNode& item)
     m_display.UpdateBestCheckCount(r.lapsDone, r.checkInLap);
     r.lastCheckTouched = i;
     r.lastCheckTouchTime = now;
+    // The required count is reached at a checkpoint, in a lap or at its end;
+    // without a time limit nothing else would look.
+    if (M(kReqLapCheck) != 0.0f && M(kElimination) == 0.0f)
+        CheckRaceEnd();
 }
 
 void YRaceRules::PickItem(YCar& car, YRaceRecord& r, YItemNode& item)

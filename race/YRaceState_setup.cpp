@@ -234,6 +234,11 @@ int YRaceState::LoadLevel(int)
     nextTrack = (plat::Rand() >> 4) % 3;
     StartMusic();
     CreateWeapons();
+    // The defences the helpers create are filed while the level loads: over
+    // the bounds a level has before it is read, not the never-set grid's
+    // 1 m cells (a station then spans too many cells to be filed).
+    const float colSize = yc->config.GetFloat("misc", "colSize", YRaceWorld::kDefaultColSize);
+    session.raceWorld.ResetGrids(level.Bounds(), colSize);
     if (!level.LoadLevel(variantEntry->file)) {
         if (!abortLoading)
             ShowCautionBox("Cannot read hierarchy file ...\nExiting...", 0);
@@ -242,7 +247,7 @@ int YRaceState::LoadLevel(int)
     }
     session.levelEnv.Update();
     session.raceWorld.Set(session.levelEnv.Value(kEnvGravity));
-    session.raceWorld.ResetGrids(level.Bounds(), yc->config.GetFloat("misc", "colSize", YRaceWorld::kDefaultColSize));
+    session.raceWorld.ResetGrids(level.Bounds(), colSize);
     session.raceWorld.terrain = &host.TerrainMaterials();
     level.FinishLoading();
     if (!SetupRace())

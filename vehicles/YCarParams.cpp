@@ -88,6 +88,17 @@ const char* const kRattleNames[] = {"NONE", "METAL_RATTLE", "SUSPENSIONRATTLE", 
 // - gears: ratios 4.4, 2.6, 1.8, 1.35, 1.1 (and 0.95, 0.85 unused with five
 //   gears), reverse 4.0; drag 0.05 and rolling 0.1 keep the top speed in
 //   fifth gear below the engine's limit;
+// - engine: ENGINE_TORQUE_INERTIA 90. Each wheel pass moves the engine
+//   speed toward the coupling's net force (newtons, thousands at full
+//   capacity) over this inertia, and the tyre's drive force turns with the
+//   sign of the slip, so engine and tyre lock into a cycle whose size goes
+//   with 1/inertia: at 1 the speed swung by thousands of rpm within a step
+//   and the automatic box changed gear about every 0.1 s; below about 80 a
+//   cycle of a few tenths of a second in the higher gears eats the drive
+//   force (fifth gear lost speed at 70). Off the throttle the engine slows
+//   by 0.75 % of the force it passes on and the car in gear follows it, in
+//   any gear at about ENGINE_TORQUE_MAX x 0.017 / inertia m/s^2 (0.5 at
+//   90), less than drag alone slows it at speed;
 // - divisors (speeds, delays, scales, inertias) start well away from 0;
 //   weapon, camera, shake and sound rows take neutral values (shakes 0,
 //   dampings 0.9, volumes 0.8, sound types the first of their list).
@@ -179,7 +190,7 @@ const YParamDesc kTable[kRowCount] = {
     Header("Engine"),
     Linked(Float(kEngineMinRph, "ENGINE_MIN_RPH", 0.0f, 15000.0f, 1000.0f, 0), -1, kEngineTorqueStartRph),
     Linked(Float(kEngineMaxRph, "ENGINE_MAX_RPH", 0.0f, 15000.0f, 7000.0f, 0), kEngineTorqueEndRph, -1),
-    Float(kEngineTorqueInertia, "ENGINE_TORQUE_INERTIA", 0.0f, 100.0f, 1.0f, 0),
+    Float(kEngineTorqueInertia, "ENGINE_TORQUE_INERTIA", 0.0f, 100.0f, 90.0f, 0),
     Float(kEngineTorqueMax, "ENGINE_TORQUE_MAX", 0.0f, 100000.0f, 2500.0f, 1),
     Linked(Float(kEngineTorqueStart, "ENGINE_TORQUE_START", 0.0f, 10000.0f, 1000.0f, 1), -1, kEngineTorqueMax),
     Linked(Float(kEngineTorqueEnd, "ENGINE_TORQUE_END", 0.0f, 10000.0f, 1800.0f, 1), -1, kEngineTorqueMax),

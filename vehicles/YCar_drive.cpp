@@ -168,6 +168,9 @@ void YCar::HandleActions(int32_t)
     if (race.state != 2 || rescue.actionBlocking) {
         for (int a : {A::kWeaponNext, A::kWeaponPrev, A::kFire, A::kRescueB, A::kRescueA})
             act[a] = 0;
+        // Fire follows its key: held on through the start, it is applied again
+        // by the next read, which would otherwise find the record unchanged.
+        lastControls.actions[A::kFire] = 0;
         rescue.requests[0] = 0;
         const float clock = app ? app->AppClock() : 0.0f;
         if (race.state >= 3 && clock - race.stateChangeTime > 2.0f) {

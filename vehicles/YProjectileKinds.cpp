@@ -172,7 +172,24 @@ YAutoRocket::YAutoRocket(YPhysicsHost* app, YWeaponHost* weapons) : YProjectile(
 
 void YAutoRocket::TargetPoint(const YEntity& t, float out[3])
 {
-    if (t.IsKindOf(YRigidBody::kTypeId) && (t.IsKindOf(YCar::kTypeId) || !t.node)) {
+    // A car is aimed at the middle of its body part's box: its centre of
+    // mass may lie at its floor or below it.
+    if (t.IsKindOf(YCar::kTypeId)) {
+        const YCar& car = static_cast<const YCar&>(t);
+        const YSceneNode* body = car.model.bodyNode;
+        float local[3] = {0.0f, 0.0f, 0.0f};
+        if (body && body->visual) {
+            const YBox& b = body->visual->box;
+            const float centre[3] = {(b.min[0] + b.max[0]) * 0.5f, (b.min[1] + b.max[1]) * 0.5f,
+                                     (b.min[2] + b.max[2]) * 0.5f};
+            body->local.TransformPoint(centre, local);
+        }
+        const float* R = car.state.rot;
+        for (int r = 0; r < 3; ++r)
+            out[r] = car.state.pos[r] + R[3 * r] * local[0] + R[3 * r + 1] * local[1] + R[3 * r + 2] * local[2];
+        return;
+    }
+    if (t.IsKindOf(YRigidBody::kTypeId) && !t.node) {
         const float* p = static_cast<const YRigidBody&>(t).state.pos;
         out[0] = p[0], out[1] = p[1], out[2] = p[2];
     } else if (t.node) {

@@ -50,8 +50,8 @@ public:
     void UpdateVisual() override;
     size_t SizeOf() const override { return sizeof(YAutoRocket); }
 
-    /// The point the rocket homes on: a car's body position, else the
-    /// target's node position.
+    /// The point aimed shots and the rocket go for: the middle of a car's
+    /// body part, a loose body's position, else the target's node position.
     static void TargetPoint(const YEntity& target, float out[3]);
 
     YEntity* target = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // A data directory for the car tests, from the writers: the demo car, a
-// 200 x 200 m plane of terrain material 6 with collision, and two levels:
-// "flat" (the plane at height 0) and "slope" (the plane rising by 10
-// degrees along +y). Cars drive in a YCarSandbox on it with fixed inputs.
+// 200 x 200 m plane of terrain material 6 with collision, and three levels:
+// "flat" (the plane at height 0), "slope" (the plane rising by 10 degrees
+// along +y) and "strip" (a flat plane 200 m wide and 3 km long along y).
+// Cars drive in a YCarSandbox on them with fixed inputs.
 
 #include <cmath>
 #include <cstring>
@@ -21,14 +22,17 @@
 namespace cardrive {
 
 constexpr float kSlopeDegrees = 10.0f;
+/// "strip": a flat plane 200 m wide and 2 x this long along y.
+constexpr float kStripHalfLength = 1500.0f;
 
-/// The plane, turned about x by degrees (rising along +y).
-inline std::vector<uint8_t> PlaneObject(const char* name, float degrees)
+/// The plane, turned about x by degrees (rising along +y), 2 x half wide
+/// and 2 x halfLength long.
+inline std::vector<uint8_t> PlaneObject(const char* name, float degrees, float halfLength = 100.0f)
 {
     MeshSource m;
-    const float h = 100.0f;
+    const float h = 100.0f, l = halfLength;
     const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
-    const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    const float corners[4][2] = {{-h, -l}, {h, -l}, {h, l}, {-h, l}};
     for (const auto& p : corners)
         m.positions.insert(m.positions.end(), {p[0], p[1] * c, p[1] * s});
     for (int i = 0; i < 4; ++i)
@@ -49,7 +53,7 @@ inline std::vector<uint8_t> PlaneObject(const char* name, float degrees)
     ObjectNode root;
     root.name = name;
     root.visual = w.AddVisual(v);
-    root.radius = 142.0f;
+    root.radius = std::sqrt(h * h + l * l);
     w.AddNode(root);
     return w.Build();
 }
@@ -62,6 +66,7 @@ public:
         plat::MakeDir(obj);
         WriteFile(obj + "/plane.y", PlaneObject("plane", 0.0f));
         WriteFile(obj + "/incline.y", PlaneObject("incline", kSlopeDegrees));
+        WriteFile(obj + "/strip.y", PlaneObject("strip", 0.0f, kStripHalfLength));
         WriteFile(obj + "/democar.y", BuildDemoObject("democar"));
         WriteFile(obj + "/crate.y", BuildDemoObject("crate"));
         LevelFileWriter flat;
@@ -86,6 +91,9 @@ public:
         h.visual = ClassChunk(0, {});
         starts.helpers.push_back(h);
         starts.Write(obj + "/starts.hi");
+        LevelFileWriter strip;
+        strip.terrain = "strip";
+        strip.Write(obj + "/strip.hi");
         LevelFileWriter slope;
         slope.terrain = "incline";
         slope.Write(obj + "/slope.hi");

@@ -90,10 +90,18 @@ TEST_F(CarDriveTest, DropFromOneAndAHalfMetresSettles)
     EXPECT_GT(d.car->state.rot[8], 0.999f);
 }
 
+// A full-throttle run as a driver feels it, on a 3 km straight: after the
+// first half second the engine speed stays within the engine's range, the
+// box shifts up one gear at a time and never back, 100 km/h comes after
+// 2.5 to 6 s (first gear's ratio and the engine's torque give about 3 s),
+// the car never loses speed, also in top gear, and runs between 180 and
+// 260 km/h after 30 s. Lifting the throttle then slows it every half second
+// after the first (the engine's speed, which the car follows, turns down
+// within it) without a change up.
 TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
 {
     const YCarParams block = Block();
-    Drive d(data, "flat", 0.5f, &block);
+    Drive d(data, "strip", 0.5f, &block, 20.0f - kStripHalfLength);
     ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
     d.Run(1.0f);
     const float x0 = d.car->state.pos[0];
@@ -101,21 +109,63 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
     const int top = static_cast<int>(block[carp::kGearFront] + 0.1f);
     const float R = block[carp::kGearFront1Ratio + top - 1] * block[carp::kDiffRatio] * 2.0f;
     const float vmax = kTwoPi * block[carp::kEngineMaxRph] / (60.0f * R);
-    float last = d.Speed();
-    int highest = 0;
-    for (int window = 0; window < 8; ++window) {
-        for (int i = 0; i < 200; ++i) {
-            d.sandbox.Step();
-            highest = std::max(highest, d.car->drive.gear);
-            ASSERT_LE(d.Speed(), vmax * 1.001f);
+    const float lowest = 0.85f * block[carp::kEngineMinRph], redLine = block[carp::kEngineMaxRph];
+    std::vector<int> gears;
+    float last = d.Speed(), minRpm = 1e9f, maxRpm = -1e9f, to100 = -1.0f, at30 = 0.0f;
+    for (int i = 1; i <= 200 * 32; ++i) {
+        d.sandbox.Step();
+        const float t = i / 200.0f;
+        const int gear = d.car->drive.gear;
+        if (gear != 0 && (gears.empty() || gears.back() != gear))
+            gears.push_back(gear);
+        if (t > 0.5f) {
+            minRpm = std::min(minRpm, d.car->drive.rpm);
+            maxRpm = std::max(maxRpm, d.car->drive.rpm);
         }
-        EXPECT_GT(d.Speed(), last) << "window " << window;
-        ASSERT_EQ(d.WheelsDown(), 4) << "window " << window;
+        if (to100 < 0.0f && d.Speed() * 3.6f >= 100.0f)
+            to100 = t;
+        if (i == 200 * 30)
+            at30 = d.Speed() * 3.6f;
+        ASSERT_LE(d.Speed(), vmax * 1.001f);
+        if (i % 200 == 0) {
+            if (t <= 8.0f) {
+                EXPECT_GT(d.Speed(), last) << "second " << t;
+                EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f) << "second " << t;
+            } else {
+                EXPECT_GE(d.Speed(), last - 0.01f) << "second " << t;
+            }
+            ASSERT_EQ(d.WheelsDown(), 4) << "second " << t;
+            last = d.Speed();
+        }
+    }
+    const float lifted = d.Speed();
+    const int gearLifted = d.car->drive.gear;
+    d.control.fixed.accelerate = 0;
+    for (int half = 1; half <= 8; ++half) {
+        d.Run(0.5f);
+        if (half > 1) {
+            EXPECT_LT(d.Speed(), last) << "half second " << half << " off the throttle";
+        }
+        EXPECT_LE(d.car->drive.gear, gearLifted);
+        EXPECT_GE(d.car->drive.rpm, lowest);
         last = d.Speed();
     }
-    EXPECT_GE(highest, 3);
-    EXPECT_GT(d.car->state.pos[1], Drive::kStartY + 50.0f);
-    EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f);
+    EXPECT_LT(d.Speed() * 3.6f, lifted * 3.6f - 5.0f) << "4 s off the throttle";
+    std::vector<int> upInOrder;
+    for (int g = 1; g <= top; ++g)
+        upInOrder.push_back(g);
+    EXPECT_EQ(gears, upInOrder) << "one change per gear, upwards";
+    EXPECT_GE(minRpm, lowest);
+    EXPECT_LE(maxRpm, redLine);
+    EXPECT_GE(to100, 2.5f);
+    EXPECT_LE(to100, 6.0f);
+    EXPECT_GE(at30, 180.0f);
+    EXPECT_LE(at30, 260.0f);
+    std::printf("full throttle: rpm %.0f..%.0f, 0-100 km/h %.2f s, %.1f km/h after 30 s, gears", minRpm, maxRpm, to100,
+                at30);
+    for (int g : gears)
+        std::printf(" %d", g);
+    std::printf("; 4 s off the throttle from %.1f to %.1f km/h\n", lifted * 3.6f, d.Speed() * 3.6f);
 }
 
 TEST_F(CarDriveTest, LeftTurnsCounterClockwiseAndCentresOnRelease)
@@ -454,6 +504,16 @@ TEST_F(CarDriveTest, CarsStartAtTheStartPointsThenOnTheGridBeyond)
     EXPECT_EQ(yaw, 0.0f);
     s.SlotPlace(2, x, y, yaw);
     EXPECT_EQ(y, 20.0f);
+    // Forty cars all find ground on the 200 m plane, each its own spot.
+    std::vector<std::pair<float, float>> spots;
+    for (int i = 0; i < 40; ++i) {
+        s.SlotPlace(i, x, y, yaw);
+        float z;
+        EXPECT_TRUE(s.GroundBelow(x, y, z)) << "slot " << i << " at " << x << ", " << y;
+        for (const auto& o : spots)
+            EXPECT_GT(std::hypot(o.first - x, o.second - y), 5.0f) << "slot " << i;
+        spots.emplace_back(x, y);
+    }
 }
 
 }  // namespace

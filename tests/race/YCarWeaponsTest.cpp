@@ -10,6 +10,7 @@
 #include "race/YMissionParams.h"
 #include "tests/race/WeaponKit.h"
 #include "vehicles/YCarParamIds.h"
+#include "vehicles/YProjectileKinds.h"
 
 namespace {
 
@@ -256,6 +257,13 @@ TEST_F(CarArena, AimIsRaisedForTheDrop)
     } cases[] = {{kWeaponGun, 178.0f, 8.0f}, {kWeaponRocket, 100.0f, 2.0f}};
     arena.Game()[kGpGunSpeed] = 178.0f;
     arena.Game()[kGpRocketSpeed] = 100.0f;
+    // The aim point is the middle of the target's body, above the mount.
+    float T[3], P[3];
+    YAutoRocket::TargetPoint(*target, T);
+    const float* m = car->launchPoints[0];
+    for (int i = 0; i < 3; ++i)
+        P[i] = car->state.pos[i] + R[3 * i] * m[0] + R[3 * i + 1] * m[1] + R[3 * i + 2] * m[2];
+    const float across = std::hypot(T[0] - P[0], T[1] - P[1]);
     for (const Case& c : cases) {
         YProjectile* p = car->LaunchFromPoint(c.weapon, car->launchPoints[0]);
         ASSERT_NE(p, nullptr);
@@ -263,7 +271,7 @@ TEST_F(CarArena, AimIsRaisedForTheDrop)
         const float t = 100.0f / c.speed;
         const float rise = 0.5f * c.q * t * t;
         const float h = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-        EXPECT_NEAR(v[2] / h, rise / 100.0f, 2e-3f) << c.weapon;
+        EXPECT_NEAR(v[2] / h, (T[2] - P[2] + rise) / across, 2e-3f) << c.weapon;
     }
 }
 
@@ -286,12 +294,14 @@ TEST_F(CarArena, SpreadNarrowAheadWideAtTheTargetAngle)
             const float before = static_cast<float>(car->ammo[0].count);
             YProjectile* p = car->LaunchFromPoint(kWeaponGun, car->launchPoints[0]);
             car->ammo[0].count = static_cast<int32_t>(before);
+            // Seen from above: the aim rises to the middle of the target's
+            // body, which is no part of the spread.
             float D[3];
             for (int i = 0; i < 3; ++i)
                 D[i] = target->state.pos[i] - car->state.pos[i];
             const float* v = p->body.vel;
-            const float c = (v[0] * D[0] + v[1] * D[1]) /
-                            std::sqrt((v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * (D[0] * D[0] + D[1] * D[1]));
+            const float c =
+                (v[0] * D[0] + v[1] * D[1]) / std::sqrt((v[0] * v[0] + v[1] * v[1]) * (D[0] * D[0] + D[1] * D[1]));
             worst = std::max(worst, std::acos(std::min(c, 1.0f)) * 180.0f / 3.14159265f);
         }
         return worst;

@@ -180,6 +180,37 @@ TEST(Projectile, AGunShotFromAParkedCarHitsTheCarInFrontAndDamagesIt)
     EXPECT_GT(shooter->damageDealt, 0.0f);
 }
 
+// An aimed shot goes for the middle of the target's body: the demo car's
+// centre of mass lies at its floor, 0.3 m below the body's box (0.3 to 1.4
+// m up), so a shot aimed there hits the ground at the car's feet.
+TEST(Projectile, AnAimedRocketGoesForTheMiddleOfTheTargetCarsBody)
+{
+    Arena arena(Data(), "flat");
+    ASSERT_TRUE(arena.loaded);
+    YCar* shooter = arena.AddCar(0.0f, 0.0f);
+    YCar* target = arena.AddCar(0.0f, 30.0f);
+    ASSERT_TRUE(shooter && target);
+    for (int i = 0; i < 200; ++i)
+        arena.Step();
+    float aim[3];
+    YAutoRocket::TargetPoint(*target, aim);
+    const float* R = target->state.rot;
+    float up = 0.0f;
+    for (int a = 0; a < 3; ++a)
+        up += (aim[a] - target->state.pos[a]) * R[3 * a + 2];
+    EXPECT_NEAR(up, 0.85f, 0.05f) << "the body's box is 0.3 to 1.4 m above the car's origin";
+    shooter->SetupWeapons();
+    shooter->SelectTargets();
+    ASSERT_GT(shooter->targetCount, 0);
+    ASSERT_EQ(shooter->targets[0].entity, target);
+    shooter->FireWeapon(kWeaponRocket);
+    for (int i = 0; i < 200 && arena.weapons.explosions < 1; ++i)
+        arena.Step();
+    ASSERT_GE(arena.weapons.explosions, 1);
+    EXPECT_GT(arena.weapons.lastPoint[2] - target->state.pos[2], 0.3f) << "on the body, above its floor";
+    EXPECT_GT(target->damage.damage, 0.0f);
+}
+
 TEST(Projectile, NoExplosionDamagesItsOwner)
 {
     Arena arena(Data(), "flat");

@@ -180,4 +180,16 @@ TEST_F(QuickRace, ANumberBeyondItsCatalogueOrAPairNoMissionAllowsIsNamed)
     EXPECT_NE(error.find("does not allow level 1 variant 1"), std::string::npos) << error;
 }
 
+// A level group whose variants are all gone is refused at the options, as
+// an absent variant is, not left to fail at its load.
+TEST_F(QuickRace, ALevelWithoutVariantsIsRefused)
+{
+    auto* level = static_cast<YLevelGroup*>(app->session.levels.At(1));
+    ASSERT_NE(level, nullptr);
+    level->variants.clear();
+    std::string error;
+    EXPECT_FALSE(Setup("-race 2", error));
+    EXPECT_NE(error.find("level 2 has no variants"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -94,6 +94,28 @@ TEST_F(RaceAi, EachOpponentsDriverTakesItsSkillAndNoCatchUpFloor)
     ai.Clear();
 }
 
+// "misc"/"noAI" 1: the opponents get no driver, keep what they last did and
+// are not rescued automatically; the human keeps their own controls.
+TEST_F(RaceAi, WithNoAITheOpponentsGetNoDriver)
+{
+    YCarController* own = human->controller;
+    YCarController* before = opponent->controller;
+    yc->config.SetInt("misc", "noAI", 1);
+    YRaceAi ai(app->session);
+    ai.BeginLevel(0, 0);
+    EXPECT_EQ(opponent->controller, before);
+    EXPECT_EQ(other->controller, before);
+    EXPECT_EQ(human->controller, own);
+    EXPECT_TRUE(app->session.raceWorld.carRules.noAI);
+    ai.Clear();
+    yc->config.SetInt("misc", "noAI", 0);
+    YRaceAi again(app->session);
+    again.BeginLevel(0, 0);
+    EXPECT_NE(opponent->controller, before);
+    EXPECT_FALSE(app->session.raceWorld.carRules.noAI);
+    again.Clear();
+}
+
 TEST_F(RaceAi, TheStandingCarriesOwnKillsAndTheBestHumansKills)
 {
     YRaceAi ai(app->session);

@@ -150,6 +150,22 @@ TEST_F(LapRules, RequiredCheckCountReachesTheGoal)
     EXPECT_EQ(car.race.state, 3);
 }
 
+// Without a time limit, only the checkpoint that reaches the count can
+// end the race: the fourth checkpoint, in the second lap.
+TEST_F(LapRules, TheCheckpointThatReachesTheRequiredCountFinishesTheCar)
+{
+    Set(kReqLapCheck, 4.0f);
+    Set(kLapTime, 0.0f);
+    YCar& car = AddCar();
+    Start();
+    for (int k = 0; k < 3; ++k)
+        Visit(car, *checks[k]);
+    EXPECT_EQ(car.race.state, 2);
+    Visit(car, *checks[0]);
+    EXPECT_EQ(car.race.state, 3);
+    EXPECT_EQ(Logged("car 1 message 1: FINISH!"), 1);
+}
+
 TEST_F(LapRules, EliminationFinishesLeaderAndTheCarBehind)
 {
     Set(kElimination, 1.0f);

@@ -203,6 +203,8 @@ TEST_F(RaceStateNet, TheServerDrivesAClientsCarByItsNewestRecord)
     EXPECT_EQ(car.lastControls, YCarControls{});
 
     // Amounts from the wire are held to 0..1; a non-finite one refuses it.
+    // (The car races: a waiting car holds its fire back.)
+    car.race.state = 2;
     YCarControls wild;
     wild.axes[0] = 40.0f;
     wild.axes[3] = -2.0f;

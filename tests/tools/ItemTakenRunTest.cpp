@@ -1,7 +1,8 @@
 // A pick-up taken as a user sees it: the game with -race on the demo data,
 // the pick race on the loop in split screen, on the fake clock, headless
 // under Mesa. The second player drives off after GO (its accelerator, the
-// third keyboard set's O) and takes the first item of the race; the first player's car
+// third keyboard set's O, held 1.2 s, after which the car rolls on)
+// and takes the first item of the race; the first player's car
 // stands, its chase camera watching the item from behind: its model goes at
 // once (the flare flashes while it fades), its sparkles within the fade.
 // Further on the car rolls into the gate's volume, and the arm lifts.
@@ -29,7 +30,7 @@ protected:
     {
         ASSERT_EQ(access(Game().c_str(), X_OK), 0) << Game() << " is not built";
         ASSERT_TRUE(CopyDemoData(data.Path()));
-        std::ofstream(data.File("keys")) << "wait 2400\nkeydown 79\nwait 1800\nkeyup 79\n";
+        std::ofstream(data.File("keys")) << "wait 2400\nkeydown 79\nwait 1200\nkeyup 79\n";
     }
     static std::string Game() { return BuildTreePath() + "app/scrapvolt"; }
     // The pick race (the fourth mission) until the last of steps, saving the

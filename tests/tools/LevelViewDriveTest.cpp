@@ -76,6 +76,9 @@ std::vector<PoseRow> ReadPoseLog(const std::string& path)
 
 }  // namespace
 
+// Two seconds of throttle bring the car to about 75 km/h, at which it
+// rolls on to the loop's first bend and takes it on full lock upright (five
+// seconds of throttle reach 130 km/h, too fast for the bend).
 TEST(LevelViewDrive, AScriptedDriveGoesDownTheRoadAndIsRescuedOntoIt)
 {
     ASSERT_EQ(access(ViewerPath().c_str(), X_OK), 0) << ViewerPath() << " is not built";
@@ -86,8 +89,8 @@ TEST(LevelViewDrive, AScriptedDriveGoesDownTheRoadAndIsRescuedOntoIt)
     const std::string log = out.File("pose.csv");
     const ProgramRun r = RunProgram(ViewerPath(),
                                     {data.Path(), "loop", "-drive", "-size", "640x480", "-frames", "480", "-script",
-                                     "accel 5; left 0.6; accel 1; rescue; accel 1.4", "-shot-every", "120", "-shot",
-                                     out.File("last.bmp"), "-pose-log", log},
+                                     "accel 2; coast 3; left 0.6; accel 1; rescue; accel 1.4", "-shot-every", "120",
+                                     "-shot", out.File("last.bmp"), "-pose-log", log},
                                     "", DrawingRunEnv(runtime.Path(), "x11"), 120000);
     ASSERT_EQ(r.status, 0) << r.output;
 

@@ -230,15 +230,29 @@ TEST_F(QuickRaceRun, TheChaseCameraShowsTheCarOnTheRoadWithTheCountdownCentred)
     EXPECT_TRUE(again.rgb == f.rgb);
 }
 
+// The arena mission's load files its energy station without a word: the
+// station enters the defences' grid while the level loads.
+TEST_F(QuickRaceRun, TheArenaLoadsWithoutAGridWarning)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    const ProgramRun r = Game({"-race", "1", "-fakeclock", "5", "-seed", "7", "-quitafter", "30"}, "x11");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("3 defences"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("not filed"), std::string::npos) << r.output;
+}
+
 // After GO (2.25 s) the up arrow held: the car drives off ahead of the
 // chase camera and the speed needle turns from its rest on the lower left.
+// The frame is step 800 (4 s): from about 4.2 s an opponent's rockets burst
+// on the blue car just ahead and their blast pushes the player's car aside.
 TEST_F(QuickRaceRun, AcceleratingKeepsTheCarAheadOfTheCameraAndTurnsTheNeedle)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Frame rest, fast;
-    ASSERT_TRUE(Plain(900, rest));
-    ASSERT_TRUE(Race(900, "fast.bmp", fast, "wait 2400\nkeydown 38\nwait 3000\n"));
+    ASSERT_TRUE(Plain(800, rest));
+    ASSERT_TRUE(Race(800, "fast.bmp", fast, "wait 2400\nkeydown 38\nwait 3000\n"));
     // The needle turns about (0.147, 0.854): at rest it points down to the
     // left, at speed it has swung up.
     const int restLow = rest.RedPixels(0.08, 0.86, 0.145, 0.95), restHigh = rest.RedPixels(0.06, 0.78, 0.145, 0.845);

@@ -810,6 +810,28 @@ TEST(YCarModelTest, ReleaseEffectsTakesEveryEffectNodeOutAgain)
 
 }  // namespace
 
+// Fire held through the countdown: cleared while the car waits, it fires
+// from the first step of the race, the key still down and unchanged.
+TEST(YCarModelTest, FireHeldBeforeTheStartActsOnceTheCarRaces)
+{
+    using A = YCarControls;
+    CarKit kit;
+    YCar& car = kit.car;
+    A held = car.lastControls;
+    held.actions[A::kFire] = 1;
+    car.race.state = 1;
+    for (int step = 0; step < 3; ++step) {
+        car.ReadControls(held);
+        car.HandleActions(0);
+        EXPECT_EQ(car.controls.actions[A::kFire], 0) << "waiting, step " << step;
+    }
+    car.race.state = 2;
+    car.ReadControls(held);
+    EXPECT_EQ(car.controls.actions[A::kFire], 1);
+    car.HandleActions(0);
+    EXPECT_EQ(car.controls.actions[A::kFire], 1) << "racing: the held key stays down";
+}
+
 TEST(YCarModelTest, ActionsOutOfTheRaceAndOutsideTheArena)
 {
     using A = YCarControls;

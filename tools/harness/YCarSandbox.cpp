@@ -104,9 +104,32 @@ void YCarSandbox::SlotPlace(int i, float& x, float& y, float& yaw)
     float sx, sy, syaw;
     while (starts < i && StartPoint(starts, sx, sy, syaw))
         ++starts;
-    x = 10.0f;
-    y = static_cast<float>(i - starts + 1) * 10.0f;
+    // The n-th car beyond them takes the n-th spot of a grid that has
+    // ground under it: columns 6 m apart from x = 10 (then from x = 4 down),
+    // rows 10 m apart from y = 10 up, within the level's bounds.
     yaw = 0.0f;
+    const int n = i - starts;
+    const float* b = sandbox.level.Bounds();
+    const bool bounded = b[0] <= b[3] && b[1] <= b[4];
+    const float minX = bounded ? std::max(b[0], -1000.0f) : -100.0f, maxX = bounded ? std::min(b[3], 1000.0f) : 100.0f;
+    const float maxY = bounded ? std::min(b[4], 1000.0f) : 100.0f;
+    int found = 0;
+    for (int side = 0; side < 2; ++side)
+        for (float cx = side == 0 ? 10.0f : 4.0f; side == 0 ? cx <= maxX - 3.0f : cx >= minX + 3.0f;
+             cx += side == 0 ? 6.0f : -6.0f)
+            for (float cy = 10.0f; cy <= maxY - 5.0f; cy += 10.0f) {
+                float z;
+                if (!GroundBelow(cx, cy, z))
+                    continue;
+                if (found++ == n) {
+                    x = cx;
+                    y = cy;
+                    return;
+                }
+            }
+    // No spot left: the line along +y, as before.
+    x = 10.0f;
+    y = static_cast<float>(n + 1) * 10.0f;
 }
 
 bool YCarSandbox::GroundBelow(float x, float y, float& z) { return sandbox.level.Grids().GroundBelow(x, y, z); }

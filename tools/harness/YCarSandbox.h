@@ -49,8 +49,9 @@ public:
     /// from +y toward -x); false when the level has no such start point.
     bool StartPoint(int i, float& x, float& y, float& yaw);
     /// The place of race slot i: the level's start point i when there is
-    /// one, otherwise as the race places cars beyond the start points: at
-    /// (10, (n + 1) * 10) for the n-th car beyond them, no rotation.
+    /// one, otherwise the n-th car beyond them takes the n-th spot with
+    /// ground of a grid within the level, (10, 10), (10, 20) and on, columns
+    /// 6 m and rows 10 m apart; no rotation.
     void SlotPlace(int i, float& x, float& y, float& yaw);
     /// The highest ground under (x, y) +- 0.25 between z = 100 and -100, or false.
     bool GroundBelow(float x, float y, float& z);
