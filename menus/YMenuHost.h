@@ -33,4 +33,6 @@ public:
     virtual int TopmostWindow() = 0;
     /// Losing the window system's focus pauses the run again.
     virtual void ReleaseActive() = 0;
+    /// The car preview is gone: clears the application's preview flag.
+    virtual void ClearCarPreviewFlag() {}
 };
