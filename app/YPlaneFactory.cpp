@@ -3,6 +3,7 @@
 #include "app/YApp.h"
 #include "core/YLog.h"
 #include "core/YStr.h"
+#include "menus/YCarPlane.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
 #include "menus/YIntroPlane.h"

@@ -43,4 +43,6 @@ public:
     /// The game is over: play state 5 and the results posted (3518).
     virtual void FinishGame() = 0;
     virtual void SetSessionId(uint32_t id) = 0;
+    /// Sends the local players' choices (car, colour, name) to the peers.
+    virtual void SyncLocalPlayers() {}
 };
