@@ -6,6 +6,7 @@
 #include "menus/YCarPlane.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
+#include "menus/YDriverPlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"

@@ -16,10 +16,6 @@ const char* const YResultsPlane::kName = "Results";
 template <>
 const int32_t YResultsPlane::kDone = 3515;
 template <>
-const char* const YDriverPlane::kName = "Driver";
-template <>
-const int32_t YDriverPlane::kDone = 3333;
-template <>
 const char* const YTrackPlane::kName = "Battle camp";
 template <>
 const int32_t YTrackPlane::kDone = 3366;

@@ -34,7 +34,6 @@ public:
 };
 using YGameModePlane = YStandInPlane<5>;
 using YResultsPlane = YStandInPlane<7>;
-using YDriverPlane = YStandInPlane<11>;
 using YTrackPlane = YStandInPlane<12>;
 using YReadyToGoPlane = YStandInPlane<13>;
 using YGraphicsPlane = YStandInPlane<16>;
