@@ -150,3 +150,26 @@ TEST_F(CarPlane, ACarWithoutColoursHidesTheColourSelector)
     ASSERT_EQ(p.colourFlags[static_cast<size_t>(plain)].size(), 1u) << "one flag, for colour 0";
     EXPECT_NE(p.preview->nodeA, nullptr);
 }
+
+TEST_F(CarPlane, InANetworkGameTheChoiceGoesOutHalfASecondAfterTheLastChange)
+{
+    uint32_t now = 1000;
+    app->host.events.SetClock([&now] { return now; });
+    auto count = [](const std::vector<uint32_t>& ids, uint32_t id) { return std::count(ids.begin(), ids.end(), id); };
+    {
+        YCarPlane local(&app->host);
+        EXPECT_EQ(count(Posted(), 3342), 1) << "the frame's Back";
+    }
+    Roster().playType = 2;
+    YCarPlane p(&app->host);
+    EXPECT_EQ(count(Posted(), 3342), 0) << "no Back in a network game";
+    p.HandleEvent(Event(3369));
+    now += 300;
+    p.HandleEvent(Event(3371));
+    now += 400;
+    EXPECT_EQ(count(Posted(), 3259), 0);
+    now += 200;
+    EXPECT_EQ(count(Posted(), 3259), 1);
+    now += 1000;
+    EXPECT_EQ(count(Posted(), 3259), 0);
+}

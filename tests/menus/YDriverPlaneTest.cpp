@@ -3,6 +3,7 @@
 // the name-entry box with their refusals, and deleting with its refusals.
 #include "menus/YDriverPlane.h"
 
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -219,4 +220,43 @@ TEST_F(DriverPlane, DeletingAsksFirstAndIsRefusedWhileTooFewDriversWouldRemain)
     EXPECT_FALSE(IsDir(Root() + "Ann"));
     EXPECT_EQ(Rows(p), (std::vector<std::string>{"Player 1", "Bob"}));
     EXPECT_EQ(Current(), me->id);
+}
+
+TEST_F(DriverPlane, AFolderThatCannotMoveIsSaidAndTheDriverKeepsIt)
+{
+    YPlayerProfile* ann = Add("Ann");
+    Roster().slotProfileIds[0] = ann->id;
+    YDriverPlane p(&app->host);
+    const std::string folder = ann->dir;
+    std::filesystem::remove_all(Root() + "Ann");
+    Enter(p, 1, "Bea");
+    EXPECT_EQ(BoxText(p), "The player's folder could not be renamed; it keeps its old folder.");
+    EXPECT_STREQ(ann->name, "Bea");
+    EXPECT_EQ(std::string(ann->dir), folder);
+    EXPECT_FALSE(IsDir(Root() + "Bea"));
+}
+
+TEST_F(DriverPlane, ATranslatedFormatWithOtherConversionsGivesWayToTheEnglishOne)
+{
+    const struct {
+        const char* key;
+        const char* translated;
+        const char* shown;
+    } cases[] = {
+        {"Player '%s' currently exist", "Gracz '%s' istnieje", "Gracz 'player 1' istnieje"},
+        {"Player '%s' currently exist", "Gracz %d %s", "Player 'player 1' currently exist"},
+        {"Do you really want to remove player:\n '%s'?", "Usun\n '%s' %s?",
+         "Do you really want to remove player:\n 'Ann'?"},
+    };
+    YPlayerProfile* ann = Add("Ann");
+    for (const auto& c : cases) {
+        yc->config.SetString2("menu", "drivers plane", c.key, c.translated);
+        Roster().slotProfileIds[0] = ann->id;
+        YDriverPlane p(&app->host);
+        if (c.key[0] == 'P')
+            Enter(p, 0, "player 1");
+        else
+            p.HandleEvent(Event(3391));
+        EXPECT_EQ(BoxText(p), c.shown) << c.translated;
+    }
 }
