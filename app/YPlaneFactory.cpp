@@ -7,10 +7,12 @@
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
 #include "menus/YDriverPlane.h"
+#include "menus/YGameModePlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
+#include "menus/YTrackPlane.h"
 
 namespace {
 

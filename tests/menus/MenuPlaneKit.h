@@ -1,8 +1,8 @@
 #pragma once
 // The menus' screens on a plain menu host with the demo data: the
 // catalogues, the roster on a data folder of the test's own, the level and
-// the textures the car preview loads into, and a state host that builds
-// the message boxes the screens open.
+// the textures the car preview loads into, and the state host that builds
+// the message boxes the screens open (tests/menus/MissionMenuKit.h).
 
 #include <memory>
 #include <string>
@@ -24,6 +24,7 @@
 #include "render/YTextureManager.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneWorld.h"
+#include "tests/menus/MissionMenuKit.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/PlainMenuHost.h"
 #include "tests/support/PlainStateHost.h"
@@ -51,21 +52,6 @@ public:
     YDirScanner scanner;
 };
 
-/// The plain state host that builds message boxes (plane ids 20 and 21).
-class BoxStateHost : public PlainStateHost {
-public:
-    BoxStateHost(PlainMenuHost& menu, YNetSession& net) : PlainStateHost(menu, net), menu(menu) {}
-    YPlane* CreatePlane(int32_t id) override
-    {
-        if (id != YMessageBoxPlane::kSmallId && id != YMessageBoxPlane::kBigId)
-            return nullptr;
-        auto* box = new YMessageBoxPlane(&menu, id == YMessageBoxPlane::kBigId);
-        box->id = id;
-        return box;
-    }
-    PlainMenuHost& menu;
-};
-
 class MenuPlaneKit : public RootFixture<PlainMenuSession> {
 protected:
     void SetUp() override
@@ -90,6 +76,7 @@ protected:
         world->level.ScanDirectory(data.File("obj").c_str());
         boxes = std::make_unique<BoxStateHost>(app->host, s.net);
         app->host.state = boxes.get();
+        app->host.widgets = boxes.get();
         vars.Add("dir", data.Path().c_str());
         s.roster.pathVars = &vars;
         s.roster.SetDirectory((data.Path() + "/").c_str());
