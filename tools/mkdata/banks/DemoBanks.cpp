@@ -556,7 +556,7 @@ const ArtItem kMenuArt[] = {
     {3110, 21, 21, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},  // hover unchecked
     {3111, 7, 8, Style::MarkAbove, 0xFFC000, "", PE::Bgr24Runs, 1},   // compass height marks, at (5, -4)
     {3112, 7, 8, Style::MarkBelow, 0xC04000, "", PE::Bgr24Runs, 1, 4},
-    {3113, 243, 170, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},    // around the car preview (93, 231)-(318, 391)
+    {3113, 240, 168, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},    // around the car preview (93, 231)-(318, 391)
     {3114, 28, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},    // speed needle, pivot (14, 60)
     {3115, 184, 21, Style::LevelBar, 0x20FF20, "", PE::Rgb565, 1},     // health bar
     {3116, 156, 150, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},     // compass disc, centre (78, 75)
