@@ -391,6 +391,7 @@ public:
     void SetSoundPause(float seconds) override { soundPause = seconds; }
     void SetMusicAudible(int flag) override { musicAllowed = flag ? 1 : 0; }
     int32_t& MainMenuFlag() override { return mainMenuFlag; }
+    void ClearCarPreviewFlag() override { carPreviewFlag = 0; }
     int TopmostWindow() override { return topmost; }
     void ReleaseActive() override { holdActive = 0; }
     /// The first reset opens the network game of -host or -join (play type 2).

@@ -39,6 +39,32 @@ float Wrap(float a)
 
 YCarViewWidget::YCarViewWidget(YMenuHost* a, YView* v) : YAnimWidget(a ? a->WidgetHost() : nullptr), owner(a), view(v)
 {
+    ReadAmbient();
+}
+
+YCarViewWidget::YCarViewWidget(YMenuHost* a, const YRect& r)
+    : YAnimWidget(a ? a->WidgetHost() : nullptr), owner(a), view(nullptr)
+{
+    SetRect(&r);
+    if (owner && owner->Renderer())
+        owner->Renderer()->firstOptionSwitch = 0;
+    ReadAmbient();
+    if (!owner)
+        return;
+    YLevel& level = owner->Level();
+    if (!level.LightNode())
+        level.CreateGlobalLight();
+    view = level.CreateView(nullptr);
+    SetupView(view, r);
+    YLevelEnv& env = owner->Session().levelEnv;
+    FreeOwnedString(&env.skyName);
+    env.skyName = StrDup("sky_01");
+    for (int k = 0; k < 3; ++k)
+        env.baseAmbient[k] = env.ambient[k];
+}
+
+void YCarViewWidget::ReadAmbient()
+{
     targetYaw = yaw;
     targetPitch = pitch;
     targetDistance = distance;
@@ -46,6 +72,7 @@ YCarViewWidget::YCarViewWidget(YMenuHost* a, YView* v) : YAnimWidget(a ? a->Widg
     releaseYaw = yaw;
     releasePitch = pitch;
     releaseDistance = distance;
+    autoTurnTime = releaseTime;
     if (!owner)
         return;
     YConfig* cfg = owner->Config();
@@ -60,9 +87,23 @@ YCarViewWidget::YCarViewWidget(YMenuHost* a, YView* v) : YAnimWidget(a ? a->Widg
 
 YCarViewWidget::~YCarViewWidget()
 {
+    if (!owner)
+        return;
+    owner->ClearCarPreviewFlag();
     RemoveCar();
-    if (modelNode && owner)
+    if (modelNode)
         owner->Level().RemoveNode(modelNode);
+    if (YConfig* cfg = owner->Config()) {
+        cfg->SetFloat2("menu", "carView", "yaw", pitch * 180.0f / kPi);
+        cfg->SetFloat2("menu", "carView", "dist", distance);
+        cfg->SetFloat2("menu", "carView", "rot", yaw);
+    }
+}
+
+void YCarViewWidget::StartTurn(int32_t flag)
+{
+    autoTurn = flag;
+    autoTurnTime = Clock();
 }
 
 void YCarViewWidget::SetupView(YView* v, const YRect& r)
@@ -108,14 +149,14 @@ void YCarViewWidget::RemoveCar()
     }
 }
 
-void YCarViewWidget::SetCar(const char* model, const char* variant, float groundHeight)
+void YCarViewWidget::SetCar(const char* model, int32_t variant, float groundHeight)
 {
     if (!model || !owner)
         return;
     owner->Textures()->BeginBatch();
     RemoveCar();
-    nodeA = owner->Level().LoadObjectInstance(model, 0, false, variant);
-    nodeB = owner->Level().LoadObjectInstance(model, 0, false, variant);
+    nodeA = owner->Level().LoadObjectInstance(model, variant, false);
+    nodeB = owner->Level().LoadObjectInstance(model, variant, false);
     const bool guns = owner->Session().currentMission.IntValue(kMisCarWithGuns) != 0;
     for (YSceneNode* n : {nodeA, nodeB}) {
         if (!n)
@@ -128,7 +169,7 @@ void YCarViewWidget::SetCar(const char* model, const char* variant, float ground
                 owner->Level().RemoveNode(k);
             }
         }
-        n->SetupMeshes(0, variant, true);
+        n->SetupMeshes(variant, nullptr, true);
         n->InitVisuals();
     }
     // The wheels stand on the floor: half the wheel's height less its
@@ -223,8 +264,13 @@ int32_t YCarViewWidget::Draw()
     const auto clamp = [](float v, float hi) { return std::isfinite(v) ? std::min(hi, std::max(0.0f, v)) : 0.0f; };
     const int32_t left = int32_t(clamp(std::min(x0, x1), 800.0f)), right = int32_t(clamp(std::max(x0, x1), 800.0f));
     const int32_t top = int32_t(clamp(std::min(y0, y1), 600.0f)), bottom = int32_t(clamp(std::max(y0, y1), 600.0f));
-    if (!r || right <= left || bottom <= top)
+    if (!r)
         return 1;
+    r->SetRenderState(kStateMultisample, 1);
+    if (right <= left || bottom <= top) {
+        r->SetRenderState(kStateMultisample, 0);
+        return 1;
+    }
     r->Finish(0);
     canvas.SetUseTransform(0);
     for (YSceneNode* n : {nodeA, nodeB, modelNode})
@@ -238,6 +284,7 @@ int32_t YCarViewWidget::Draw()
             n->ShowSubtree(false);
     canvas.SetUseTransform(1);
     r->Begin2D(0);
+    r->SetRenderState(kStateMultisample, 0);
     return 1;
 }
 

@@ -30,6 +30,12 @@ public:
 
     /// view: the preview's camera view (made by the screen), or null.
     YCarViewWidget(YMenuHost* host, YView* view);
+    /// The car screen's preview in the rectangle: the level's global light
+    /// and a view of its own (none when the level gives none), the sky
+    /// "sky_01" and the ambient colour read.
+    YCarViewWidget(YMenuHost* host, const YRect& rect);
+    /// Removes the scene nodes and writes "yaw" (the pitch in degrees),
+    /// "dist" and "rot".
     ~YCarViewWidget() override;
 
     void MoveBy(int32_t dx, int32_t dy) override;  // 26
@@ -46,14 +52,15 @@ public:
 
     void SetModel(const char* name);
     /// Replaces the car (nodeA) and its mirror image (nodeB) with the model
-    /// in the variant; a ground height of -1 stands the wheels on the floor.
-    void SetCar(const char* model, const char* variant, float groundHeight);
+    /// in the variant (its material set); a ground height of -1 stands the
+    /// wheels on the floor.
+    void SetCar(const char* model, int32_t variant, float groundHeight);
     /// The scene in the widget's rectangle in the middle of the 2D pass;
     /// 0 without a view.
     int32_t Draw() override;
     /// Sets up a view of the level for the preview (made by the level).
     static void SetupView(YView* view, const YRect& rect);
-    void StartTurn(int32_t flag) { autoTurn = flag; }
+    void StartTurn(int32_t flag);
     /// which 0 the orbit drag, 1 the zoom drag.
     void SetDragFlag(int32_t which, int32_t value);
     void SetDragState(int32_t which, int32_t value) { SetDragFlag(which, value); }
@@ -83,10 +90,12 @@ public:
     float releasePitch;
     float releaseDistance;
     int32_t autoTurn = 1;
+    float autoTurnTime = 0.0f;  ///< the clock when the turning switch was last set
     float heightOffset = 0.0f;
     int32_t freePitch = 0;
 
 private:
+    void ReadAmbient();
     float Clock() const;
     /// The carousel part under a strip point; false outside the strip or
     /// with nothing to choose.

@@ -39,4 +39,6 @@ public:
     /// Clears the keyboard state for a capture of the next key pressed: the
     /// keys held now read up until their release.
     virtual void CaptureKeys() = 0;
+    /// The car preview is gone: clears the application's preview flag.
+    virtual void ClearCarPreviewFlag() {}
 };

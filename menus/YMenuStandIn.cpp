@@ -11,14 +11,6 @@ const char* const YResultsPlane::kName = "Results";
 template <>
 const int32_t YResultsPlane::kDone = 3515;
 template <>
-const char* const YCarPlane::kName = "Vehicle";
-template <>
-const int32_t YCarPlane::kDone = 3384;
-template <>
-const char* const YDriverPlane::kName = "Driver";
-template <>
-const int32_t YDriverPlane::kDone = 3333;
-template <>
 const char* const YReadyToGoPlane::kName = "Ready to go";
 template <>
 const int32_t YReadyToGoPlane::kDone = -1;

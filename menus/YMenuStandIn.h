@@ -32,7 +32,5 @@ public:
     static const int32_t kDone;
 };
 using YResultsPlane = YStandInPlane<7>;
-using YCarPlane = YStandInPlane<10>;
-using YDriverPlane = YStandInPlane<11>;
 using YReadyToGoPlane = YStandInPlane<13>;
 using YGraphicsPlane = YStandInPlane<16>;

@@ -381,7 +381,7 @@ void YWidgetGallery::BuildSecondPage(int32_t* next)
     YCarViewWidget::SetupView(view, cr);
     YCarViewWidget* preview = new YCarViewWidget(m_host, view);
     preview->SetRect(&cr);
-    preview->SetCar("democar", "red", -1.0f);
+    preview->SetCar("democar", 0, -1.0f);
     AddOnPage(1, preview, 1);
 }
 

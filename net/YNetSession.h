@@ -184,7 +184,7 @@ public:
     void UpdateCommonPlayState();
 
     // Players.
-    void SyncLocalPlayers();
+    void SyncLocalPlayers() override;
     void SetLocalPlayersFlag(int32_t value);
     void FillLocalPlayer(YNetPlayerInfo& record, int slot);
     YNetPlayerInfo* FindPlayer(uint32_t sessionId, int32_t localIndex) override;

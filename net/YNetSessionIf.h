@@ -95,4 +95,6 @@ public:
     virtual void SendInitializationError() = 0;
     /// Server: the connected clients.
     virtual int ClientCount() const = 0;
+    /// Sends the local players' choices (car, colour, name) to the peers.
+    virtual void SyncLocalPlayers() {}
 };

@@ -23,7 +23,8 @@ constexpr const char* kRosterFile = "dat.sv";
 
 bool SameName(const char* a, const char* b) { return a && b && plat::CompareNoCase(a, b) == 0; }
 
-// A folder name as the roster makes them: letters, digits and "_" only.
+}  // namespace
+
 bool IsPlainFolderName(const std::string& n)
 {
     if (n.empty() || n == "." || n == "..")
@@ -33,6 +34,8 @@ bool IsPlainFolderName(const std::string& n)
             return false;
     return true;
 }
+
+namespace {
 
 void PutI32(unsigned char* p, int32_t v)
 {
@@ -195,16 +198,6 @@ int YPlayerRoster::MakeDirectory(YPlayerProfile& profile)
         return 0;
     }
     const std::string root = ProfileRoot();
-    std::string base = profile.ai ? "__ai__" : "";
-    std::string cleaned;
-    for (const char* c = profile.name ? profile.name : ""; *c; ++c) {
-        const unsigned char u = static_cast<unsigned char>(*c);
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-        cleaned += plain ? static_cast<char>(u) : '_';
-    }
-    if (cleaned.empty())
-        cleaned = "_";
-    base += cleaned;
     if (!plat::DirExists(root) && !plat::MakeDir(root)) {
         YLog("roster", "the profile root %s cannot be made; \"%s\" stays unsaved", root.c_str(),
              profile.name ? profile.name : "");
@@ -215,23 +208,7 @@ int YPlayerRoster::MakeDirectory(YPlayerProfile& profile)
              profile.name ? profile.name : "");
         return 0;
     }
-    std::vector<plat::DirEntry> entries;
-    plat::ListDir(root, entries);
-    auto taken = [&](const std::string& n) {
-        for (const plat::DirEntry& e : entries)
-            if (plat::CompareNoCase(e.name, n) == 0)
-                return true;
-        for (const auto& p : profiles)
-            if (p.get() != &profile && p->dir) {
-                const char* leaf = std::strrchr(p->dir, '\\');
-                if (plat::CompareNoCase(leaf ? leaf + 1 : p->dir, n) == 0)
-                    return true;
-            }
-        return false;
-    };
-    std::string leaf = base;
-    for (int k = 0; taken(leaf); ++k)
-        leaf = base + "_" + std::to_string(k);
+    const std::string leaf = FreeFolderLeaf(profile, profile.name);
     if (!IsPlainFolderName(leaf))
         return 0;
     const std::string path = root + leaf;

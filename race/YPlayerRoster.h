@@ -95,6 +95,15 @@ public:
     /// Makes and names the profile's folder under the profile root; 0 when
     /// it could not be made (logged; the profile stays in memory).
     int MakeDirectory(YPlayerProfile& profile);
+    /// The first free folder name under the profile root for the profile
+    /// named `name`: the name cleaned to letters, digits and "_" ("__ai__"
+    /// before a computer driver's), then "_0", "_1" and so on on clashes
+    /// with the root's entries or other profiles' folders.
+    std::string FreeFolderLeaf(const YPlayerProfile& profile, const char* name) const;
+    /// Renames the profile; its folder moves to the new name's free folder
+    /// under the root. 0 when the folder could not be moved (logged; the
+    /// profile keeps its old folder and takes the name all the same).
+    int RenameProfile(YPlayerProfile* profile, const char* name);
     /// The expanded profile root with its trailing separator.
     std::string ProfileRoot() const;
     /// The built-in computer driver of profile id 0..19, "" for others.
@@ -199,5 +208,7 @@ T ProfileListGetClamped(const std::vector<T>& list, int32_t i)
     return list[static_cast<size_t>(i)];
 }
 const YCatalogDesc* ProfileListGetClamped(const YCatalog& list, int32_t i);
+/// A folder name as the roster makes them: letters, digits and "_" only.
+bool IsPlainFolderName(const std::string& n);
 /// Appends "\" unless the text is empty or ends with "\" or "/".
 void EnsureTrailingBackslash(std::string& path);

@@ -272,6 +272,8 @@ public:
     virtual void RenderPassSetupB(int /*handle*/, int /*handle2*/) {}
     /// 83.
     virtual int IsDxOptionOff() { return 0; }
+    /// An option switch of the Direct3D back end; the car preview clears it.
+    int32_t firstOptionSwitch = 1;
     /// 84.
     virtual void SetTexEnvFloat() {}
     /// 85: gamma, brightness and contrast.

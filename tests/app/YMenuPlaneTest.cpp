@@ -40,7 +40,7 @@ TEST_F(MenuFlow, EveryStepOpensItsScreenWithItsTitleArrowsAndHistory)
         const char* title;
         int32_t next, back, depth;
     } steps[] = {
-        {3327, 4, "Select Mode", 0, 0, 1},         {3386, 11, "Select Driver", 1, 1, 2},
+        {3327, 4, "Select Mode", 0, 0, 1},         {3386, 11, "Select Driver", 0, 1, 2},
         {3333, 5, "Select Course", 1, 1, 1},       {3367, 10, "Select Vehicle", 1, 1, 1},
         {3376, 12, "Select Battle Camp", 1, 1, 1}, {3385, 13, "Ready To Go!", 1, 1, 2},
         {3503, 14, "Configure Options", 0, 1, 3},  {3400, 16, "Options - Graphics", 0, 1, 3},

@@ -14,6 +14,7 @@
 #include "core/YPathVars.h"
 #include "fx/YFxClasses.h"
 #include "race/YRaceClasses.h"
+#include "render/YRend.h"
 #include "render/YTextureHost.h"
 #include "render/YTextureManager.h"
 #include "scene/YObject.h"
@@ -21,6 +22,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSceneWorld.h"
 #include "scene/YView.h"
+#include "tests/render/TestHost.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/PlainMenuHost.h"
 #include "tests/support/RootFixture.h"
@@ -227,7 +229,7 @@ TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
     ASSERT_TRUE(CopyDemoData(d.Path()));
     world->level.Init();
     world->level.ScanDirectory(d.File("obj").c_str());
-    widget->SetCar("democar", "red", -1.0f);
+    widget->SetCar("democar", 0, -1.0f);
     ASSERT_NE(widget->nodeA, nullptr);
     ASSERT_NE(widget->nodeB, nullptr);
     YSceneNode* lf = widget->nodeA->FindByName("LF");
@@ -242,12 +244,12 @@ TEST_F(CarView, SetCarStandsTheWheelsOnTheFloorAndMirrorsTheCarBelowIt)
     EXPECT_FLOAT_EQ(widget->nodeB->local.m[8], -1.0f);
     EXPECT_FLOAT_EQ(widget->nodeB->local.m[4], 1.0f);
     // A model without wheels stands at 1; a given height is kept.
-    widget->SetCar("crate", nullptr, -1.0f);
+    widget->SetCar("crate", 0, -1.0f);
     ASSERT_NE(widget->nodeA, nullptr);
     EXPECT_FLOAT_EQ(widget->nodeA->local.m[11], 1.0f);
-    widget->SetCar("crate", nullptr, 0.25f);
+    widget->SetCar("crate", 0, 0.25f);
     EXPECT_FLOAT_EQ(widget->nodeA->local.m[11], 0.25f);
-    widget->SetCar(nullptr, nullptr, -1.0f);  // nothing happens
+    widget->SetCar(nullptr, 0, -1.0f);  // nothing happens
     EXPECT_NE(widget->nodeA, nullptr);
 }
 
@@ -264,4 +266,39 @@ TEST_F(CarView, AHiddenPreviewDrawsNothing)
     EXPECT_EQ(widget->Draw(), 0);
     widget->Show();
     EXPECT_EQ(widget->Draw(), 1);
+}
+
+TEST_F(CarView, TheScreensPreviewMakesItsLightViewAndSkyAndWritesItsCameraAtTheEnd)
+{
+    world->level.Init();
+    TestHost rendHost;
+    YRend rend(&rendHost);
+    app->host.renderer = &rend;
+    ASSERT_EQ(rend.firstOptionSwitch, 1);
+    const YRect r{93, 231, 318, 391};
+    auto* w = new YCarViewWidget(&app->host, r);
+    EXPECT_EQ(rend.firstOptionSwitch, 0);
+    ASSERT_NE(world->level.LightNode(), nullptr);
+    ASSERT_EQ(world->level.ViewCount(), 1);
+    ASSERT_EQ(w->view, world->level.View(0));
+    const YRendRect& v = w->view->viewport;
+    EXPECT_EQ(v.left, 93);
+    EXPECT_EQ(v.top, 231);
+    EXPECT_EQ(v.right, 318);
+    EXPECT_EQ(v.bottom, 391);
+    EXPECT_STREQ(app->session.levelEnv.skyName, "sky_01");
+    EXPECT_EQ(w->rect.right, 318);
+    // A second preview takes the light the level has.
+    YSceneNode* light = world->level.LightNode();
+    delete new YCarViewWidget(&app->host, r);
+    EXPECT_EQ(world->level.LightNode(), light);
+
+    w->pitch = 0.5f;
+    w->distance = 12.0f;
+    w->yaw = -1.25f;
+    delete w;
+    app->host.renderer = nullptr;
+    EXPECT_FLOAT_EQ(yc->config.GetFloat2("menu", "carView", "yaw", 0.0f), 0.5f * 180.0f / kPi);
+    EXPECT_FLOAT_EQ(yc->config.GetFloat2("menu", "carView", "dist", 0.0f), 12.0f);
+    EXPECT_FLOAT_EQ(yc->config.GetFloat2("menu", "carView", "rot", 0.0f), -1.25f);
 }

@@ -2,6 +2,7 @@
 // "dat.sv", the local players, deleting, and folders the roster did not
 // make (hostile or broken), which are never deleted or written through.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -289,6 +290,54 @@ TEST_F(Profiles, AProfileWithoutRulesLoadsTheDefaultsAndSavesThemBack)
     EXPECT_EQ(back.mode, 5);
     EXPECT_EQ(back.aiPlayers, 3);
     EXPECT_EQ(back.laps, 3);
+}
+
+TEST_F(Profiles, RenamingMovesTheFolderToTheCleanedFreeNameInsideTheRoot)
+{
+    roster().Load();
+    roster().CreateProfile("Bob");
+    YPlayerProfile* p = roster().profiles[static_cast<size_t>(roster().CreateProfile("Ann"))].get();
+    p->curCar = 1;
+    const struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"Ann Lee", "Ann_Lee"},  // cleaned, the old folder moved
+        {"ann lee", "Ann_Lee"},  // the same folder but for case: not moved
+        {"bob", "bob_0"},        // a clash with another's folder is numbered
+        {"../up", "___up"},      // never outside the root
+    };
+    std::string before = "Ann";
+    for (const auto& c : cases) {
+        EXPECT_EQ(roster().RenameProfile(p, c.name), 1) << c.name;
+        EXPECT_STREQ(p->name, c.name);
+        ASSERT_NE(p->dir, nullptr);
+        EXPECT_EQ(std::string(p->dir), roster().ProfileRoot() + c.folder) << c.name;
+        EXPECT_STREQ(p->store.Directory(), p->dir) << c.name;
+        EXPECT_TRUE(IsDir(Root() + c.folder)) << c.name;
+        if (before != c.folder) {
+            EXPECT_FALSE(IsDir(Root() + before)) << c.name;
+        }
+        before = c.folder;
+    }
+    EXPECT_FALSE(IsDir(data.Path() + "/up"));
+    EXPECT_TRUE(IsDir(Root() + "Bob"));
+    // The store moved with its folder: a fresh load reads the profile back.
+    ASSERT_EQ(p->Save(), 1);
+    YPlayerProfile again(&roster());
+    again.dir = StrDup(p->dir);
+    ASSERT_EQ(again.Load(), 1);
+    EXPECT_STREQ(again.name, "../up");
+    EXPECT_EQ(again.curCar, 1);
+    again.store.SetStorageMode(kConfigStoreNothing);
+
+    // A folder that went away cannot be moved: the profile keeps it and
+    // takes the name.
+    std::filesystem::remove_all(Root() + "___up");
+    EXPECT_EQ(roster().RenameProfile(p, "Cy"), 0);
+    EXPECT_STREQ(p->name, "Cy");
+    EXPECT_EQ(std::string(p->dir), roster().ProfileRoot() + "___up");
+    EXPECT_FALSE(IsDir(Root() + "Cy"));
 }
 
 TEST_F(Profiles, AReadOnlyDataFolderFailsTheSaveAndKeepsTheProfiles)

@@ -48,10 +48,19 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
     ASSERT_NE(volt, nullptr);
     EXPECT_STREQ(volt->name, "Volt");
     EXPECT_STREQ(volt->file, "democar");
-    EXPECT_STREQ(volt->cl, "");
+    EXPECT_STREQ(volt->cl, "Light");
+    EXPECT_STREQ(volt->type, "Street racer");
     EXPECT_EQ(volt->wheelsType, 0);
     // Every parameter as the table gives it, or as the demo car's sound
-    // rows set it, bit for bit.
+    // rows and the car screen's attributes set it, bit for bit.
+    const struct {
+        const char* key;
+        float value;
+    } attribs[] = {{"ATTRIB_SPEED", 4.5f},
+                   {"ATTRIB_ACCEL", 4.0f},
+                   {"ATTRIB_TRACTION", 3.5f},
+                   {"ATTRIB_STAMINA", 2.0f},
+                   {"ATTRIB_WEIGHT", 1.5f}};
     YCarParams defaults;
     carp::SetDefaults(defaults.data());
     for (const YParamDesc& d : carp::kTable) {
@@ -61,13 +70,16 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
         for (const DemoCarRow& r : DemoCarSoundRows())
             if (r.key == d.key)
                 want = r.value;
+        for (const auto& a : attribs)
+            if (std::strcmp(a.key, d.key) == 0)
+                want = a.value;
         EXPECT_EQ(std::memcmp(&volt->params.values[d.id], &want, 4), 0) << d.key << " " << volt->params[d.id];
     }
     // Variants sorted by name, the first one read still current.
     ASSERT_EQ(volt->VariantCount(), 2);
     EXPECT_STREQ(volt->variants[0]->sectionName, "red");
     EXPECT_STREQ(volt->variants[1]->sectionName, "sky");
-    EXPECT_STREQ(volt->variants[1]->name, "sky");
+    EXPECT_STREQ(volt->variants[1]->name, "Sky Blue");
     EXPECT_EQ(volt->variants[0]->varId, 0);
     EXPECT_EQ(volt->variants[1]->varId, 1);
     // The store's first variant stays current after the sort.

@@ -6,6 +6,7 @@
 #include "tools/mkdata/DemoConfig.h"
 #include "tools/mkdata/banks/BankWriter.h"
 #include "tools/mkdata/objects/DemoCockpit.h"
+#include "tools/mkdata/objects/DemoPreviewStage.h"
 #include "tools/mkdata/race/DemoItems.h"
 #include "tools/mkdata/race/DemoLevels.h"
 #include "tools/mkdata/race/DemoLightCaches.h"
@@ -41,6 +42,7 @@ bool WriteDemoData(const std::string& dir)
         {"ai/*.ro1", WriteDemoRoutes, &dir},
         {"sc/*.sc, obj/sv_aigraph*.y", WriteDemoAi, &dir},
         {"obj/mm_arrow.y, obj/democar_cockpit.y", WriteDemoViewObjects, &dir},
+        {"obj/mm_preview.y", WriteDemoPreviewStage, &dir},
     };
     for (const Step& s : steps) {
         if (!s.write(*s.where)) {

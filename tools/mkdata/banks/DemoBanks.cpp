@@ -556,7 +556,7 @@ const ArtItem kMenuArt[] = {
     {3110, 21, 21, Style::Marker, 0x606060, "", PE::Rgb565Alpha, 1},  // hover unchecked
     {3111, 7, 8, Style::MarkAbove, 0xFFC000, "", PE::Bgr24Runs, 1},   // compass height marks, at (5, -4)
     {3112, 7, 8, Style::MarkBelow, 0xC04000, "", PE::Bgr24Runs, 1, 4},
-    {3113, 208, 158, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},
+    {3113, 240, 168, Style::Frame, 0x807060, "", PE::Bgr24Runs, 1},    // around the car preview (93, 231)-(318, 391)
     {3114, 28, 64, Style::Needle, 0xFF2020, "", PE::Rgb565Runs, 1},    // speed needle, pivot (14, 60)
     {3115, 184, 21, Style::LevelBar, 0x20FF20, "", PE::Rgb565, 1},     // health bar
     {3116, 156, 150, Style::Dial, 0x8090A0, "", PE::Bgr24Runs, 1},     // compass disc, centre (78, 75)
@@ -566,8 +566,8 @@ const ArtItem kMenuArt[] = {
     {3120, 173, 18, Style::LevelBar, 0x2080FF, "", PE::Rgb555, 1},     // turbo bar
     {3121, 160, 25, Style::Panel, 0x505050, "", PE::Bgr24, 1, 1},      // stat bar
     {3122, 120, 15, Style::Bar, 0x40C0FF, "", PE::Bgr24, 1, 2},        // stat bar fill
-    {3123, 730, 260, Style::Panel, 0x203050, "", PE::Jpeg, 1},  // track and ready panels, above the frame's arrows
-    {3124, 38, 86, Style::Panel, 0x506070, "", PE::Rgb565, 1},  // header strip
+    {3123, 730, 260, Style::Panel, 0x203050, "", PE::Jpeg, 1},         // driver, track and ready panels above Back
+    {3124, 38, 86, Style::Panel, 0x506070, "", PE::Rgb565, 1},         // header strip
     {3125, 40, 86, Style::Panel, 0x607080, "", PE::Rgb565, 1},
     {3126, 64, 32, Style::Marker, 0xFF8000, "", PE::Bgr24Runs, 1},
     {3127, 406, 206, Style::Panel, 0x283848, "", PE::JpegAlpha, 1},   // message box
