@@ -5,6 +5,7 @@
 #include "core/YStr.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
+#include "menus/YGraphicsPlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"

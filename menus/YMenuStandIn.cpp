@@ -32,10 +32,6 @@ const char* const YReadyToGoPlane::kName = "Ready to go";
 template <>
 const int32_t YReadyToGoPlane::kDone = -1;
 template <>
-const char* const YGraphicsPlane::kName = "Graphics options";
-template <>
-const int32_t YGraphicsPlane::kDone = 0;
-template <>
 const char* const YSoundPlane::kName = "Sound options";
 template <>
 const int32_t YSoundPlane::kDone = 0;

@@ -38,6 +38,5 @@ using YCarPlane = YStandInPlane<10>;
 using YDriverPlane = YStandInPlane<11>;
 using YTrackPlane = YStandInPlane<12>;
 using YReadyToGoPlane = YStandInPlane<13>;
-using YGraphicsPlane = YStandInPlane<16>;
 using YSoundPlane = YStandInPlane<17>;
 using YControlsPlane = YStandInPlane<18>;
