@@ -36,6 +36,11 @@ constexpr YIntKey kShadowKey{"shadow", "active", 1, 0, 1, "soft shadows under ca
 constexpr YIntKey kTracksKey{"tracks", "active", 1, 0, 1, "skid marks behind the wheels"};
 constexpr YIntKey kMeteoKey{"meteo", "active", 1, 0, 1, "rain and snow"};
 constexpr const char* kAdapterSections[2] = {"rendGL", "rendDX"};
+// The sections the screen writes. They become the player's state, saved
+// into their twins at exit like the menus' own, so that the choices made
+// here survive a restart.
+constexpr const char* kOwnSections[] = {"display", "rend",   "rendGL", "rendDX",   "text",
+                                        "shadow",  "tracks", "meteo",  "particles"};
 
 constexpr const char* kSub = "graphics plane";
 constexpr int32_t kRowTop = 220;
@@ -172,6 +177,8 @@ void YGraphicsPlane::NearestOpenable(int32_t* resIndex, int32_t* bpp)
 YGraphicsPlane::YGraphicsPlane(YMenuHost* h) : YPlane(h ? h->StateHost() : nullptr), menuHost(h)
 {
     inRace = h && host && host->IsRaceRunning() && !h->MenuState();
+    for (const char* section : kOwnSections)
+        Cfg().BindSectionToFile(section);
     Build();
 }
 

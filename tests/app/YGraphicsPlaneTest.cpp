@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "app/YPlaneFactory.h"
+#include "core/YConfig.h"
 #include "menus/YMessageBoxPlane.h"
 #include "platform/PlatDisplay.h"
 #include "race/YRaceState.h"
 #include "render/YDisplayMode.h"
 #include "tests/app/MenuStateKit.h"
+#include "tests/support/TempDir.h"
 #include "ui2d/YCheckBox.h"
 #include "ui2d/YOptionSelector.h"
 
@@ -441,4 +443,44 @@ TEST_F(Graphics, WithOneRendererTheWizardSkipsItsFirstStepAndFromTheFastestHasNo
     EXPECT_STREQ(Box()->Text(),
                  "There are no other option that can be changed and that influence speed of the game in important "
                  "way.");
+}
+
+// The choices survive a restart: the store is loaded as the start-up loads
+// it (the shipped files and the binary snapshot), saved as the exit saves
+// it, and loaded again.
+TEST_F(Graphics, TheChoicesSurviveARestart)
+{
+    TempDir dir;
+    dir.Write("rend.yi", "#YI v1.0\n[display]\n\"width\"=\"640\"\n\"height\"=\"480\"\n[text]\n\"maxSize\"=\"64\"\n");
+    const std::string folder = dir.Path() + "/";
+    {
+        // A first run writes the snapshot, as the demo data ships one.
+        YConfig seed;
+        const char* m = nullptr;
+        ASSERT_EQ(seed.LoadForStartup(folder.c_str(), &m), 1);
+        seed.SaveAndClear();
+        ASSERT_TRUE(dir.Exists("config.yb"));
+    }
+    const char* message = nullptr;
+    yc->config.SaveAndClear();  // the fixture's store has no folder: nothing is written
+    ASSERT_EQ(yc->config.LoadForStartup(folder.c_str(), &message), 1);
+    YGraphicsPlane* g = Open();
+    g->ApplyQualityPreset(2);
+    g->particles->SetSelection(2);
+    Post(3447);
+    DeleteOwned(&state->plane);
+    yc->config.SaveAndClear();
+
+    YConfig next;
+    ASSERT_EQ(next.LoadForStartup(folder.c_str(), &message), 1);
+    EXPECT_EQ(next.GetInt("display", "quality", -1), 3);
+    EXPECT_EQ(next.GetInt("display", "width", -1), 1024);
+    EXPECT_EQ(next.GetInt("display", "height", -1), 768);
+    EXPECT_EQ(next.GetInt("text", "maxSize", -1), 1024);
+    EXPECT_EQ(next.GetInt("particles", "amount", -1), 2);
+    EXPECT_EQ(next.GetInt("rend", "specialEffects", -1), 1);
+    // The shipped file keeps its own values.
+    YConfig shipped;
+    ASSERT_EQ(shipped.LoadTextDir(folder.c_str(), 0), 1);
+    EXPECT_EQ(shipped.GetInt("display", "width", -1), 640);
 }
