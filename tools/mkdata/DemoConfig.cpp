@@ -147,6 +147,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoRaceLevels(c);
                        FillDemoRaceSetupLevelRows(c);
                        FillDemoRainVariant(c);
+                       FillDemoDetailLevels(c);
                    }) &&
          ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
