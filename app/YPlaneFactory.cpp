@@ -5,11 +5,13 @@
 #include "core/YStr.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
+#include "menus/YGameModePlane.h"
 #include "menus/YGraphicsPlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
+#include "menus/YTrackPlane.h"
 
 namespace {
 

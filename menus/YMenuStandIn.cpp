@@ -1,16 +1,11 @@
 #include "menus/YMenuStandIn.h"
 
 #include "core/YEventQueue.h"
-#include "race/YRaceSession.h"
 #include "state/YAppState.h"
 #include "state/YModeRequest.h"
 #include "state/YStateHost.h"
 
 // The screens' names and the events they post when done.
-template <>
-const char* const YGameModePlane::kName = "Course and mission";
-template <>
-const int32_t YGameModePlane::kDone = 3375;
 template <>
 const char* const YResultsPlane::kName = "Results";
 template <>
@@ -23,10 +18,6 @@ template <>
 const char* const YDriverPlane::kName = "Driver";
 template <>
 const int32_t YDriverPlane::kDone = 3333;
-template <>
-const char* const YTrackPlane::kName = "Battle camp";
-template <>
-const int32_t YTrackPlane::kDone = 3366;
 template <>
 const char* const YReadyToGoPlane::kName = "Ready to go";
 template <>
@@ -56,11 +47,6 @@ int32_t YMenuStandIn::HandleEvent(const YEvent& e)
     switch (e.id) {
     case kEventEnter:
     case 3310:
-        if (doneEvent == YGameModePlane::kDone && menuHost) {
-            YRaceSession& s = menuHost->Session();
-            s.roster.ApplyMissionSettings(s.missions, s.currentMission, s.gameParams);
-            s.roster.SelectSlot(0);
-        }
         if (doneEvent > 0 && q) {
             q->Post(static_cast<uint32_t>(doneEvent));
         } else if (doneEvent < 0 && ownerState) {

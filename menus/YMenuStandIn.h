@@ -1,12 +1,11 @@
 #pragma once
 // Stand-ins for the content screens between the mode choice and the race
-// (driver, course, track, vehicle, ready to go, results) and the option
+// (driver, vehicle, ready to go, results) and the option
 // screens: each names itself and, on Enter or the frame's Next arrow,
 // posts the flow event that its screen posts when it is done, so the flow
 // runs from the intro into a race and back. The ready-to-go stand-in ends
 // the visit to the menus with a race of the roster's current mission,
-// level and car; the course stand-in accepts the roster's mission as its
-// screen does (the mission's settings applied, slot 0 selected). To be replaced screen by screen; not to be grown here.
+// level and car. To be replaced screen by screen; not to be grown here.
 
 #include <cstdint>
 
@@ -32,11 +31,9 @@ public:
     static const char* const kName;
     static const int32_t kDone;
 };
-using YGameModePlane = YStandInPlane<5>;
 using YResultsPlane = YStandInPlane<7>;
 using YCarPlane = YStandInPlane<10>;
 using YDriverPlane = YStandInPlane<11>;
-using YTrackPlane = YStandInPlane<12>;
 using YReadyToGoPlane = YStandInPlane<13>;
 using YSoundPlane = YStandInPlane<17>;
 using YControlsPlane = YStandInPlane<18>;

@@ -11,6 +11,7 @@
 #include "tools/mkdata/objects/DemoCars.h"
 #include "tools/mkdata/objects/DemoEffects.h"
 #include "tools/mkdata/race/DemoItems.h"
+#include "tools/mkdata/race/DemoMissions.h"
 #include "tools/mkdata/race/DemoRace.h"
 #include "tools/mkdata/race/DemoTriggers.h"
 #include "tools/mkdata/race/DemoWeapons.h"
@@ -148,6 +149,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoRaceSetupLevelRows(c);
                        FillDemoRainVariant(c);
                        FillDemoDetailLevels(c);
+                       FillDemoTrackTexts(c);
                    }) &&
          ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
@@ -163,6 +165,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoRaceSetupMissions(c);
                        FillDemoRaceMissions(c);
                        FillDemoMissionRequirements(c);
+                       FillDemoMissionBriefings(c);
                        c.SetString2("mission", "text", "title", "Missions");
                    }) &&
          ok;
