@@ -2,8 +2,8 @@
 // the game on the demo data with a script of keys and clicks through the
 // real pump, into a race, the in-game menu's Options, the graphics screen
 // (view distance Low, weather off) and back to the game. The frame saved
-// with F3 after the return shows the short view where the same race,
-// run again with the click beside the arrow, shows the far ground.
+// with F3 after the return shows the shorter, foggier view where the same
+// race, run again with the click beside the arrow, shows the far scene.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -124,20 +124,19 @@ bool RunWithClickAt(const char* where, Bmp* after, std::string* output)
            after->Load(data.File("screens/screen0001.bmp"));
 }
 
-/// The mean brightness (0..255) of the pixels of rows y0 to y1 (columns
-/// x0 to x1; all when x1 is 0).
-double Brightness(const Bmp& b, int y0, int y1, int x0 = 0, int x1 = 0)
+/// How many pixels of rows y0 to y1, columns x0 to x1, differ by more than
+/// `by` in a channel.
+int DifferingPixels(const Bmp& a, const Bmp& b, int y0, int y1, int x0, int x1, int by)
 {
-    double sum = 0.0;
     int n = 0;
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < (x1 ? x1 : b.width); x += 2) {
-            const auto p = b.Rgb(x, y);
-            sum += (p[0] + p[1] + p[2]) / 3.0;
-            ++n;
+        for (int x = x0; x < x1; ++x) {
+            const auto p = a.Rgb(x, y);
+            const auto q = b.Rgb(x, y);
+            n += std::abs(p[0] - q[0]) > by || std::abs(p[1] - q[1]) > by || std::abs(p[2] - q[2]) > by;
         }
     }
-    return n ? sum / n : 0.0;
+    return n;
 }
 
 }  // namespace
@@ -152,10 +151,10 @@ TEST(GraphicsInRaceRun, TheViewDistanceChangedInTheInGameOptionsChangesTheRunnin
     ASSERT_TRUE(RunWithClickAt("300 330", &normal, &out)) << out;
     ASSERT_EQ(low.width, 640);
     ASSERT_EQ(normal.width, 640);
-    // The gauges, drawn over the scene, are the same race's; the top rows,
-    // far ground at Normal, lie beyond the short view at Low.
-    EXPECT_LT(std::abs(Brightness(low, 350, 470, 20, 140) - Brightness(normal, 350, 470, 20, 140)), 2.0);
-    const double far0 = Brightness(normal, 2, 30);
-    const double far1 = Brightness(low, 2, 30);
-    EXPECT_GT(std::abs(far1 - far0), 40.0) << far0 << " " << far1;
+    // The same moment of the same race: the gauges, drawn over the scene,
+    // agree to the pixel; the scene's far half, faded into the fog and cut
+    // short at Low, does not.
+    EXPECT_EQ(DifferingPixels(low, normal, 350, 470, 30, 140, 0), 0) << "the runs went apart";
+    const int far = DifferingPixels(low, normal, 0, 240, 0, 640, 20);
+    EXPECT_GT(far, 640 * 240 / 20) << far;
 }
