@@ -28,13 +28,9 @@
 namespace {
 
 // The screen's own keys; the others are their owners' (the renderer's,
-// the display start's). Shadows, tyre marks and weather are read by the
-// shadow manager and the effects with these same defaults.
+// the display start's, the effects').
 constexpr YIntKey kQualityKey{"display", "quality", 2, 0, 3, "graphics preset: 0 low, 1 medium, 2 high, 3 custom"};
 constexpr YIntKey kResKey{"display", "res", 0, 0, 4, "the graphics screen's resolution row"};
-constexpr YIntKey kShadowKey{"shadow", "active", 1, 0, 1, "soft shadows under cars and objects"};
-constexpr YIntKey kTracksKey{"tracks", "active", 1, 0, 1, "skid marks behind the wheels"};
-constexpr YIntKey kMeteoKey{"meteo", "active", 1, 0, 1, "rain and snow"};
 constexpr const char* kAdapterSections[2] = {"rendGL", "rendDX"};
 // The sections the screen writes. They become the player's state, saved
 // into their twins at exit like the menus' own, so that the choices made
@@ -56,17 +52,6 @@ const char* T(const char* english) { return menuui::Text(kSub, english); }
 YConfig& Cfg() { return yc->config; }
 
 int32_t ClampI(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-/// "text"/"LODBias" without creating it (the menus never do).
-float PeekLodBias()
-{
-    YConfig& c = Cfg();
-    YConfigHandle h = c.OpenSection(rendkeys::kLodBias.section, 0);
-    if (!h || c.ReadKey(h, rendkeys::kLodBias.key) != 0)
-        return rendkeys::kLodBias.def;
-    const float v = static_cast<float>(std::atof(c.Scratch()));
-    return std::isfinite(v) ? v : rendkeys::kLodBias.def;
-}
 
 int32_t InWindow()
 {
@@ -103,6 +88,9 @@ int32_t SizeIndex(int32_t size)
 }  // namespace
 
 constexpr int32_t YGraphicsPlane::kResolutions[kResolutionCount][2];
+constexpr YIntKey YGraphicsPlane::kShadowKey;
+constexpr YIntKey YGraphicsPlane::kTracksKey;
+constexpr YIntKey YGraphicsPlane::kMeteoKey;
 
 // ---------------------------------------------------------------------------
 // Rules without a screen
@@ -130,6 +118,16 @@ int32_t YGraphicsPlane::ResolutionIndex(int32_t width, int32_t height)
 }
 
 bool YGraphicsPlane::FullScreen() { return InWindow() == 0; }
+
+float YGraphicsPlane::StoredLodBias()
+{
+    YConfig& c = Cfg();
+    YConfigHandle h = c.OpenSection(rendkeys::kLodBias.section, 0);
+    if (!h || c.ReadKey(h, rendkeys::kLodBias.key) != 0)
+        return rendkeys::kLodBias.def;
+    const float v = static_cast<float>(std::atof(c.Scratch()));
+    return std::isfinite(v) ? v : rendkeys::kLodBias.def;
+}
 
 bool YGraphicsPlane::CanOpen(int32_t width, int32_t height, int32_t bpp)
 {
@@ -315,7 +313,8 @@ void YGraphicsPlane::BuildRows()
     add(&viewDistance, "View distance", kViewDistancePrev, kViewDistanceNext, kDistanceNames, 3, ViewDistanceLevel());
     add(&particles, "Particles", kParticles, 0, kParticleNames, 4, Read(c, rendkeys::kParticleLevel));
     if (caps.lodBiasSupported)
-        add(&texture, "Texture", kTexturePrev, kTextureNext, kTextureNames, 7, 3 - static_cast<int32_t>(PeekLodBias()));
+        add(&texture, "Texture", kTexturePrev, kTextureNext, kTextureNames, 7,
+            3 - static_cast<int32_t>(StoredLodBias()));
     if (!inRace && caps.antialiasAvailable) {
         const bool gl = menuHost && rend == menuHost->RendererOf(0);
         quincunxList = gl && caps.quincunx;
@@ -457,7 +456,7 @@ void YGraphicsPlane::ApplyQualityPreset(int32_t level)
     Write(c, rendkeys::kMaxSize, p.maxSize);
     Select(maxTextureSize, SizeIndex(p.maxSize));
     if (level != 2) {
-        if (PeekLodBias() != 0.0f)
+        if (StoredLodBias() != 0.0f)
             sharpnessChanged = 1;
         Write(c, rendkeys::kLodBias, 0.0f);
         Select(texture, 3);

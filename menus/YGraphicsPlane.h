@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/YConfigKey.h"
 #include "state/YPlane.h"
 
 class YCheckBox;
@@ -81,6 +82,14 @@ public:
     /// The openable resolution index and depth nearest to the wanted ones
     /// (the wanted ones when none opens).
     static void NearestOpenable(int32_t* resIndex, int32_t* bpp);
+    /// "text"/"LODBias" as stored, without creating it (the menus never do).
+    static float StoredLodBias();
+
+    // The keys of the effects the screen switches, with their owners'
+    // defaults (the shadow manager, the tyre marks, the weather).
+    static constexpr YIntKey kShadowKey{"shadow", "active", 1, 0, 1, "soft shadows under cars and objects"};
+    static constexpr YIntKey kTracksKey{"tracks", "active", 1, 0, 1, "skid marks behind the wheels"};
+    static constexpr YIntKey kMeteoKey{"meteo", "active", 1, 0, 1, "rain and snow"};
 
     // The widgets; absent ones are null.
     YSpriteGroup* group = nullptr;

@@ -5,8 +5,6 @@
 
 #include "menus/YGraphicsPlane.h"
 
-#include <cstdlib>
-
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YEventQueue.h"
@@ -23,7 +21,6 @@
 
 namespace {
 
-constexpr YIntKey kMeteoKey{"meteo", "active", 1, 0, 1, "rain and snow"};
 constexpr uint32_t kBoxKindOne = 0;    // one button
 constexpr uint32_t kBoxKindTwo = 6;    // Continue, Exit
 constexpr uint32_t kBoxKindThree = 7;  // Apply, Continue, Exit
@@ -67,15 +64,6 @@ const Step* FindStep(uint32_t event)
 }
 
 YConfig& Cfg() { return yc->config; }
-
-float PeekLodBias()
-{
-    YConfig& c = Cfg();
-    YConfigHandle h = c.OpenSection(rendkeys::kLodBias.section, 0);
-    if (!h || c.ReadKey(h, rendkeys::kLodBias.key) != 0)
-        return rendkeys::kLodBias.def;
-    return static_cast<float>(std::atof(c.Scratch()));
-}
 
 /// The resolution index and depth now stored.
 void StoredMode(int32_t* res, int32_t* bpp)
@@ -123,7 +111,8 @@ bool YGraphicsPlane::SomethingLeft() const
     YConfig& c = Cfg();
     return BothRenderersHaveAdapters() || !FullScreen() || DepthStepDue() || SizeStepDue() ||
            Read(c, rendkeys::kMaxSize) > 32 || (menuHost && menuHost->Session().roster.envDetail != 0) ||
-           Read(c, rendkeys::kEnv) != 0 || Read(c, rendkeys::kParticleLevel) != 0 || Read(c, kMeteoKey) != 0;
+           Read(c, rendkeys::kEnv) != 0 || Read(c, rendkeys::kParticleLevel) != 0 ||
+           Read(c, YGraphicsPlane::kMeteoKey) != 0;
 }
 
 bool YGraphicsPlane::WizardHandles(uint32_t id)
@@ -198,7 +187,7 @@ void YGraphicsPlane::WizardStep(uint32_t step)
             due = Read(c, rendkeys::kMaxSize) > 32;
             break;
         case 3469:
-            due = caps.lodBiasSupported && PeekLodBias() < 0.0f;
+            due = caps.lodBiasSupported && YGraphicsPlane::StoredLodBias() < 0.0f;
             break;
         case 3470:
             due = detail != 0;
@@ -213,7 +202,7 @@ void YGraphicsPlane::WizardStep(uint32_t step)
             due = Read(c, rendkeys::kParticleLevel) != 0;
             break;
         case 3473:
-            due = Read(c, kMeteoKey) != 0;
+            due = Read(c, YGraphicsPlane::kMeteoKey) != 0;
             break;
         default:
             break;
