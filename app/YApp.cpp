@@ -122,6 +122,20 @@ int YApp::GetFrameAt(int request, float t, int* h0, int* h1, float* fraction)
     return textures.GetFrameAt(request, t, h0, h1, fraction);
 }
 
+void YApp::OnMainMenuReset()
+{
+    if (netStart.mode == YNetStartOptions::kNone || netStartDone)
+        return;
+    netStartDone = 1;
+    const bool hosting = netStart.mode == YNetStartOptions::kHost;
+    session.roster.playType = 2;
+    if (hosting)
+        YLog("net", "hosting a game on port %u", unsigned(netStart.port));
+    else
+        YLog("net", "joining %s:%u", netStart.address.c_str(), unsigned(netStart.port));
+    session.net.OpenFromCommandLine(hosting, netStart.port, netStart.address, netStart.name);
+}
+
 // ---------------------------------------------------------------------------
 // Start-up
 
@@ -151,6 +165,10 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         cfg.SetStorageMode(kConfigStoreNothing);
         return Fail(message, "Exit");
     }
+    // The player's sound, controller and binding choices are user state as
+    // well: kept in the twins and the snapshot, they survive a restart.
+    for (const char* section : {"sound", "joy", "car controls"})
+        cfg.BindSectionToFile(section);
     Read(cfg, appkeys::kWriteDef);
     for (YRend* r : renderers)
         if (r)
@@ -184,6 +202,11 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
             startStatus = 2;
             return Fail(quickError.c_str(), "Scrapvolt");
         }
+        // Resolved here, before any window opens.
+        std::string netError;
+        netStartDone = 0;
+        if (!netStart.Parse(opts, &n, netError))
+            return Fail(netError.c_str(), "Scrapvolt");
         // After the race's "-shot FILE@STEP" list has been taken out.
         TakeOptionValue(opts, &n, "-shot", startOptions.shotFile, sizeof startOptions.shotFile);
         if (!TakeOption(opts, &n, "-defs"))

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/YAppControl.h"
+#include "app/YNetStartOptions.h"
 #include "audio/YCollisionSounds.h"
 #include "audio/YMusicStream.h"
 #include "audio/YSound.h"
@@ -393,6 +394,9 @@ public:
     int32_t& MainMenuFlag() override { return mainMenuFlag; }
     int TopmostWindow() override { return topmost; }
     void ReleaseActive() override { holdActive = 0; }
+    /// The first reset opens the network game of -host or -join (play type 2).
+    void OnMainMenuReset() override;
+    void CaptureKeys() override { control.keys.ClearHoldingBack(); }
 
     // What the states and the planes ask besides the calls above
     // (YAppRace.cpp).
@@ -416,6 +420,9 @@ public:
         char eventsFile[512] = "";
         char shotFile[512] = "";
     } startOptions;
+    /// "-host [PORT]", "-join ADDRESS[:PORT]", "-name NAME"; opened once.
+    YNetStartOptions netStart;
+    int32_t netStartDone = 0;
     /// The "-events" script, loaded on first use (tried once).
     std::unique_ptr<plat::EventScript> eventScript;
     int32_t eventScriptTried = 0;

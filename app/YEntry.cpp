@@ -5,9 +5,12 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/YApp.h"
 #include "core/YClass.h"
+#include "core/YCommandLine.h"
+#include "core/YPathVars.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatRand.h"
@@ -35,6 +38,19 @@ void AppendArgument(std::string& text, const char* arg)
 
 }  // namespace
 
+std::string DataFolderOf(const std::string& commandLine)
+{
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    std::vector<char*> tokens(line.size() + 1);
+    int count = 0;
+    SplitCommandLine(line.data(), tokens.data(), &count, static_cast<int>(tokens.size()));
+    YPathVars vars;
+    vars.Init(&count, tokens.data());
+    const char* dir = vars.Find("dir");
+    return dir ? dir : "";
+}
+
 const char* GetProcessCommandLine() { return g_commandLine.c_str(); }
 
 void SetProcessCommandLine(const char* text) { g_commandLine = text ? text : ""; }
@@ -61,16 +77,6 @@ int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run)
 {
     // A quit signal from here on ends the run through the message pump.
     plat::InstallQuitSignals();
-    plat::InstanceLock lock(kProduct);
-    if (!lock.Acquire()) {
-        if (!plat::ActivateRunningInstance(kProduct))
-            plat::MessageBox(nullptr, "Another User is using Application", kProduct, plat::kMbOk);
-        return kAppAnotherCopy;
-    }
-    plat::SRand(static_cast<uint32_t>(std::time(nullptr)));
-    std::set_new_handler([] { OnOutOfMemory(); });
-    plat::PreloadImage(plat::GetProgramModule(), 0x71F);
-
     // Option names reach every later reader in upper case; values keep
     // their case (a path variable's value is a path). The name of a "-def"
     // variable is upper-cased too: names compare without case anyway.
@@ -88,6 +94,18 @@ int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run)
     AppendArgument(g_commandLine, argc > 0 ? argv[0] : kProduct);
     if (!args.empty())
         g_commandLine += ' ' + args;
+
+    // One copy per data folder.
+    const std::string dataFolder = DataFolderOf(g_commandLine);
+    plat::InstanceLock lock(kProduct, dataFolder);
+    if (!lock.Acquire()) {
+        if (!plat::ActivateRunningInstance(kProduct, dataFolder))
+            plat::MessageBox(nullptr, "Another User is using Application", kProduct, plat::kMbOk);
+        return kAppAnotherCopy;
+    }
+    plat::SRand(static_cast<uint32_t>(std::time(nullptr)));
+    std::set_new_handler([] { OnOutOfMemory(); });
+    plat::PreloadImage(plat::GetProgramModule(), 0x71F);
 
     yc = new YClass;
     YApp* app = new YApp;

@@ -28,6 +28,11 @@ int AppMain(int argc, char** argv, const std::function<int(YApp&)>& run = {});
 const char* GetProcessCommandLine();
 void SetProcessCommandLine(const char* text);
 
+/// The data folder a command line names: $(dir) as the path variables
+/// define it ("-def dir=..." or the program's folder). The single-instance
+/// lock is that folder's.
+std::string DataFolderOf(const std::string& commandLine);
+
 /// The handler of a failed operator new: a message box, then exit(-1).
 [[noreturn]] void OnOutOfMemory();
 

@@ -4,6 +4,7 @@
 #include "core/YLog.h"
 #include "core/YStr.h"
 #include "menus/YChoicePlane.h"
+#include "menus/YControlsPlane.h"
 #include "menus/YCreditsPlane.h"
 #include "menus/YGameModePlane.h"
 #include "menus/YGraphicsPlane.h"
@@ -11,6 +12,7 @@
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
+#include "menus/YSoundPlane.h"
 #include "menus/YTrackPlane.h"
 
 namespace {

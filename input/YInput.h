@@ -97,9 +97,18 @@ public:
     /// Names of the wheel-kind (`wheels` nonzero) or pad-kind controllers in
     /// list order, at most `max`; answers their count.
     int ListDevices(int wheels, const char** out, int max);
-    /// The first controller of the kind named `name` (exact), else the first
-    /// of the kind, else -1.
-    int FindDevice(int wheels, const char* name);
+    /// The controller of the kind named `name` (exact) that is the
+    /// `occurrence`-th (0 the first) of that kind and name; else the first of
+    /// the kind and name; else the first of the kind; else -1. So among
+    /// identical pads the stored occurrence finds the same one again.
+    int FindDevice(int wheels, const char* name, int occurrence = 0);
+    /// The n-th (0 the first) controller of the kind in list order, or -1.
+    int NthDevice(int wheels, int n);
+    /// How many controllers of the kind come before `index` in the list
+    /// (its place among them), and how many of those have its name (its
+    /// occurrence); -1 each for an index of another kind or outside the list.
+    int PlaceAmongKind(int wheels, int index);
+    int OccurrenceOfName(int wheels, int index);
     /// Instance name; "" for an index outside the list.
     const char* GetDeviceName(int index);
     int IsDeviceAttached(int index);

@@ -219,18 +219,51 @@ int YInput::ListDevices(int wheels, const char** out, int max)
     return count;
 }
 
-int YInput::FindDevice(int wheels, const char* name)
+int YInput::FindDevice(int wheels, const char* name, int occurrence)
 {
-    int first = -1;
+    int first = -1, firstNamed = -1, seen = 0;
     for (int i = 0; i < devices.count; ++i) {
         if (!(wheels ? IsWheelKind(i) : IsPadKind(i)))
             continue;
-        if (name && std::strcmp(devices[i]->instance.name, name) == 0)
-            return i;
         if (first < 0)
             first = i;
+        if (!name || std::strcmp(devices[i]->instance.name, name) != 0)
+            continue;
+        if (seen++ == occurrence)
+            return i;
+        if (firstNamed < 0)
+            firstNamed = i;
     }
-    return first;
+    return firstNamed >= 0 ? firstNamed : first;
+}
+
+int YInput::NthDevice(int wheels, int n)
+{
+    for (int i = 0; i < devices.count; ++i)
+        if ((wheels ? IsWheelKind(i) : IsPadKind(i)) && n-- == 0)
+            return i;
+    return -1;
+}
+
+int YInput::PlaceAmongKind(int wheels, int index)
+{
+    if (!Device(index) || !(wheels ? IsWheelKind(index) : IsPadKind(index)))
+        return -1;
+    int place = 0;
+    for (int i = 0; i < index; ++i)
+        place += wheels ? IsWheelKind(i) : IsPadKind(i);
+    return place;
+}
+
+int YInput::OccurrenceOfName(int wheels, int index)
+{
+    if (!Device(index) || !(wheels ? IsWheelKind(index) : IsPadKind(index)))
+        return -1;
+    int n = 0;
+    for (int i = 0; i < index; ++i)
+        n += (wheels ? IsWheelKind(i) : IsPadKind(i)) &&
+             std::strcmp(devices[i]->instance.name, devices[index]->instance.name) == 0;
+    return n;
 }
 
 const char* YInput::GetDeviceName(int index)

@@ -80,7 +80,8 @@ void YKeyState::OnKeyDown(uint32_t vk, intptr_t keyData)
         return;
     SetModifier(vk, true);
     if (uint8_t code = KeyCodeOf(vk, keyData))
-        keys[code] |= 0x80;
+        if (!heldBack[code])
+            keys[code] |= 0x80;
 }
 
 void YKeyState::OnKeyUp(uint32_t vk, intptr_t keyData)
@@ -88,14 +89,25 @@ void YKeyState::OnKeyUp(uint32_t vk, intptr_t keyData)
     if (!initialised)
         return;
     SetModifier(vk, false);
-    if (uint8_t code = KeyCodeOf(vk, keyData))
+    if (uint8_t code = KeyCodeOf(vk, keyData)) {
         keys[code] = 0;
+        heldBack[code] = 0;
+    }
 }
 
 void YKeyState::Clear()
 {
-    for (uint8_t& k : keys)
-        k = 0;
+    for (int i = 0; i < 256; ++i)
+        keys[i] = heldBack[i] = 0;
+}
+
+void YKeyState::ClearHoldingBack()
+{
+    for (int i = 0; i < 256; ++i) {
+        if (keys[i] & 0x80)
+            heldBack[i] = 1;
+        keys[i] = 0;
+    }
 }
 
 uint32_t YKeyState::IsKeyDown(uint32_t code) const

@@ -10,8 +10,12 @@ class YKeyState {
 public:
     void OnKeyDown(uint32_t vk, intptr_t keyData);
     void OnKeyUp(uint32_t vk, intptr_t keyData);
-    /// Clears all 256 entries.
+    /// Clears all 256 entries (and the held-back keys).
     void Clear();
+    /// Clears all 256 entries; the keys down now read up until their
+    /// release, so a key that is still held (or repeats) does not count as a
+    /// new press. For a capture of the next key pressed.
+    void ClearHoldingBack();
     /// 1 when the key is down: the six Shift, Ctrl and Alt codes are read
     /// live from the system while initialised, every other code from the
     /// key state.
@@ -22,7 +26,8 @@ public:
 
     uint8_t keys[256] = {};
     int32_t initialised = 0;
-    int32_t modifiers = 0;  ///< bit 0 Ctrl, bit 1 Shift, bit 2 Alt
+    int32_t modifiers = 0;       ///< bit 0 Ctrl, bit 1 Shift, bit 2 Alt
+    uint8_t heldBack[256] = {};  ///< 1: the key's presses are ignored until its release
 
 private:
     void SetModifier(uint32_t vk, bool down);

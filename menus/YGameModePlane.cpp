@@ -6,6 +6,7 @@
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
 #include "menus/YMessageBoxPlane.h"
+#include "platform/PlatKeys.h"
 #include "race/YMissionBriefing.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceSession.h"
@@ -250,6 +251,21 @@ int32_t YGameModePlane::HandleEvent(const YEvent& e)
         if (q)
             q->Post(3375);
         return 1;
+    case kEventKeyDown: {
+        // Up and Down step through the rows, for a player without a mouse.
+        YPlayerProfile* p = Profile();
+        const int32_t count = menuHost ? std::min(kRows, menuHost->Session().missions.Count()) : 0;
+        const int32_t step = e.wParam == plat::kVkUp ? -1 : e.wParam == plat::kVkDown ? 1 : 0;
+        if (!p || count <= 0 || step == 0)
+            return 0;
+        const int32_t row = std::clamp(SelectedMission() + step, 0, count - 1);
+        if (row != SelectedMission()) {
+            menuui::Click(menuHost);
+            p->curMission[0] = row;
+            RefreshMissions();
+        }
+        return 1;
+    }
     case kRowCommand: {
         YPlayerProfile* p = Profile();
         if (!p || !rows)

@@ -2,7 +2,7 @@
 // YGameModePlane: the mission screen. Three rows of the first campaign's
 // missions (game-mode icon, name coloured by status), the selected
 // mission's status and its briefing fitted into a panel, and the demo's
-// notice. Accepting checks the choice (the free-play rules, or the
+// notice. Up and Down step through the rows. Accepting checks the choice (the free-play rules, or the
 // mission's status for every local player) and hands over to the menu's
 // mission flow; Back returns to the driver choice. Main thread only.
 

@@ -41,4 +41,10 @@ public:
     /// tyre marks, the computer drivers' folders); refreshOnly as the
     /// renderer's ReadSettings takes it.
     virtual void ApplyGraphicsSettings(int /*refreshOnly*/) {}
+    /// After the main menu's reset (3325): a network game asked for on the
+    /// command line starts on the first.
+    virtual void OnMainMenuReset() {}
+    /// Clears the keyboard state for a capture of the next key pressed: the
+    /// keys held now read up until their release.
+    virtual void CaptureKeys() = 0;
 };

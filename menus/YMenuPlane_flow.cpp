@@ -65,7 +65,7 @@ bool YMenuPlane::RunStep(uint32_t event)
     YNetSession* net = menuHost ? &menuHost->Session().net : nullptr;
     const bool client = net && net->state == 3;
     const bool network = menuHost && menuHost->Session().roster.playType == 2;
-    if (event == 3401 && menuHost && !menuHost->Sound()) {
+    if (event == 3401 && menuHost && (!menuHost->Sound() || !menuHost->Sound()->IsEnabled())) {
         ShowMessageBox(menuHost, this, 1, 0, menuui::Text("message box", "Error"), "%s",
                        menuui::Text("sound plane", "There are no sound device in the system!"));
         return true;
@@ -178,6 +178,8 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
             }
         }
         RunStep(3327);
+        if (menuHost)
+            menuHost->OnMainMenuReset();
         return 1;
     case kEventEscape:
         menuui::Click(menuHost);

@@ -22,14 +22,6 @@ template <>
 const char* const YReadyToGoPlane::kName = "Ready to go";
 template <>
 const int32_t YReadyToGoPlane::kDone = -1;
-template <>
-const char* const YSoundPlane::kName = "Sound options";
-template <>
-const int32_t YSoundPlane::kDone = 0;
-template <>
-const char* const YControlsPlane::kName = "Controls";
-template <>
-const int32_t YControlsPlane::kDone = 0;
 
 YMenuStandIn::YMenuStandIn(YMenuHost* h, const char* name, int32_t done)
     : YPlane(h ? h->StateHost() : nullptr), doneEvent(done), menuHost(h)

@@ -35,5 +35,3 @@ using YResultsPlane = YStandInPlane<7>;
 using YCarPlane = YStandInPlane<10>;
 using YDriverPlane = YStandInPlane<11>;
 using YReadyToGoPlane = YStandInPlane<13>;
-using YSoundPlane = YStandInPlane<17>;
-using YControlsPlane = YStandInPlane<18>;

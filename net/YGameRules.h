@@ -7,6 +7,8 @@
 
 #include "core/YConfig.h"
 
+class YNetPacket;
+
 struct YGameRules {
     int32_t aiPlayers = 0;
     int32_t time = 2;
@@ -39,6 +41,16 @@ struct YGameRules {
         for (const Key& k : kKeys)
             store.SetInt("player", k.key, this->*k.field);
     }
+
+    /// The wire form: 17 bytes, the low byte of each field in order.
+    void Write(YNetPacket& p) const;
+    /// 17 bytes into the fields, each sign-extended (200 reads back -56).
+    void Read(YNetPacket& p);
+    /// Every field into its choice range (modes 0..5, computer drivers
+    /// 0..7, time 0..5, gun turret types 0..5, rocket turret and station
+    /// types 0..3, difficulty 0..4, laps 0..3, the switches 0..1), as where
+    /// rules from the wire are applied.
+    void Clamp();
 
 private:
     struct Key {

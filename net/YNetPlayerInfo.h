@@ -8,6 +8,7 @@
 #include <string>
 
 class YCar;
+class YNetPacket;
 
 struct YNetPlayerInfo {
     uint32_t sessionId = 0;   ///< session id of the player's computer
@@ -21,4 +22,12 @@ struct YNetPlayerInfo {
     int32_t carVariant = 0;
     uint32_t silence = 0;  ///< ms since the last packet (server)
     YCar* car = nullptr;   ///< the player's car in the current race; not owned
+
+    /// The wire form: session name, address text, player name (strings),
+    /// rank, car index, car variant, menu stage (the low byte of each), the
+    /// silence (int). The session id and local index travel beside it.
+    void Write(YNetPacket& p) const;
+    /// The texts (cut to their fields), the four bytes read unsigned (a car
+    /// index 300 reads back 44), the silence. False when the packet is bad.
+    bool Read(YNetPacket& p);
 };

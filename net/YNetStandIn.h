@@ -1,16 +1,19 @@
 #pragma once
 // Stand-in for the network session as the application shell uses it, to be
-// replaced by the network subsystem; not to be grown here.
+// replaced by the network subsystem (net/YNetSession.h); not to be grown
+// here. It has a name of its own, so that a program linking both never
+// mixes the two classes' members; the shell names it YNetSession.
 
 #include <cstdint>
+#include <string>
 
 #include "net/YNetHost.h"
 #include "net/YNetSessionIf.h"
 
 /// The stand-in session: always a local game.
-class YNetSession : public YNetSessionIf {
+class YNetStandInSession : public YNetSessionIf {
 public:
-    explicit YNetSession(YNetHost* h) : host(h) {}
+    explicit YNetStandInSession(YNetHost* h) : host(h) {}
     void Update() override {}
     void Connect() override {}
     int BrowseReceive() override { return 0; }
@@ -25,6 +28,32 @@ public:
     void Reseed() override { secondSeed = secondSeed * 214013u + 2531011u; }
     void FinishGame() override { playState = 5; }
     void SetSessionId(uint32_t id) override { sessionId = id; }
+    void OpenFromCommandLine(bool host, uint16_t port, const std::string& address, const std::string& name) override
+    {
+        opened = host ? 1 : 2;
+        openedPort = port;
+        openedAddress = address;
+        openedName = name;
+    }
+
+    int Receive() override { return 0; }
+    int Keepalive() override { return 0; }
+    void PumpServer(int) override {}
+    uint32_t OwnSessionId() const override { return sessionId; }
+    int PlayerCount() const override { return 0; }
+    YNetPlayerInfo* PlayerAt(int) override { return nullptr; }
+    YNetPlayerInfo* FindPlayer(uint32_t, int32_t) override { return nullptr; }
+    void SendClientKeys(int32_t, int, const uint8_t*, const uint8_t (*)[36]) override {}
+    void RequestPositions(int32_t) override {}
+    void SendPositions(uint32_t, int32_t, const uint8_t*, int) override {}
+    void SendNodePositions(uint32_t, int32_t, const uint8_t*, int) override {}
+    int ReceiveFromServer(const uint8_t**, int*) override { return 0; }
+    YNetSmoothing Smoothing() const override { return YNetSmoothing{}; }
+    int32_t LevelIndex() const override { return 0; }
+    int32_t LevelVariant() const override { return 0; }
+    void SetGameState(int32_t) override {}
+    void SendInitializationError() override {}
+    int ClientCount() const override { return clientCount; }
 
     int32_t state = 4;  ///< 0 server, 1 connecting, 2 idle, 3 client, 4 local game
     int32_t playState = 0;
@@ -35,4 +64,10 @@ public:
     int32_t clientCount = 0;
     const char* errorText = "";
     YNetHost* host;
+    int32_t opened = 0;  ///< 1 hosting, 2 joining, as the command line asked
+    uint16_t openedPort = 0;
+    std::string openedAddress;
+    std::string openedName;
 };
+
+using YNetSession = YNetStandInSession;

@@ -146,13 +146,38 @@ std::string InstanceLockName(const std::string& product)
     return own.empty() ? shared : own + "/" + product;
 }
 
-InstanceLock::InstanceLock(std::string_view product) : m_product(product) {}
+std::string DataFolderLockName(std::string_view product, const std::string& dataFolder)
+{
+    std::string path = dataFolder;
+    if (char* real = realpath(dataFolder.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    // FNV-1a, 64 bits.
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : path)
+        h = (h ^ c) * 1099511628211ull;
+    std::string tail = path.size() > 24 ? path.substr(path.size() - 24) : path;
+    for (char& c : tail) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '-' || c == '_';
+        if (!keep)
+            c = '_';
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(product) + "-" + tail + "-" + hash;
+}
+
+InstanceLock::InstanceLock(std::string_view product, const std::string& dataFolder)
+    : m_product(product), m_name(dataFolder.empty() ? std::string(product) : DataFolderLockName(product, dataFolder))
+{}
 
 InstanceLock::~InstanceLock() { Release(); }
 
-std::string InstanceLock::LockPath() const { return InstanceLockName(SafeName(m_product)) + ".lock"; }
+std::string InstanceLock::LockPath() const { return InstanceLockName(SafeName(m_name)) + ".lock"; }
 
-std::string InstanceLock::SocketPath() const { return InstanceLockName(SafeName(m_product)) + ".sock"; }
+std::string InstanceLock::SocketPath() const { return InstanceLockName(SafeName(m_name)) + ".sock"; }
 
 bool InstanceLock::Acquire()
 {
@@ -243,10 +268,11 @@ void InstanceLock::Listen()
     }
 }
 
-bool ActivateRunningInstance(std::string_view product, int timeoutMs)
+// Asks the holder of the lock files named `name` to activate its window.
+static bool ActivateNamed(std::string_view name, int timeoutMs)
 {
     sockaddr_un addr;
-    if (!FillAddress(InstanceLockName(SafeName(product)) + ".sock", &addr))
+    if (!FillAddress(InstanceLockName(SafeName(name)) + ".sock", &addr))
         return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -259,6 +285,13 @@ bool ActivateRunningInstance(std::string_view product, int timeoutMs)
     close(fd);
     return found;
 }
+
+bool ActivateRunningInstance(std::string_view product, const std::string& dataFolder, int timeoutMs)
+{
+    return ActivateNamed(DataFolderLockName(product, dataFolder), timeoutMs);
+}
+
+bool ActivateRunningInstance(std::string_view product, int timeoutMs) { return ActivateNamed(product, timeoutMs); }
 
 // --- Screen saver ------------------------------------------------------------
 

@@ -21,9 +21,15 @@ namespace plat {
 /// named like the product to restore itself and come to the foreground (the
 /// message pump carries that out) and tells the requester whether such a
 /// window exists.
+///
+/// With a data folder the lock is that folder's: its files are named
+/// "<product>-<tag>" with the tag made from the folder's real path (the
+/// path's last characters and a hash of the whole), so copies on different
+/// folders run side by side and two on one folder do not. The window class
+/// asked for stays the product's.
 class InstanceLock {
 public:
-    explicit InstanceLock(std::string_view product);
+    explicit InstanceLock(std::string_view product, const std::string& dataFolder = {});
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -42,6 +48,7 @@ private:
     void Listen();
 
     std::string m_product;
+    std::string m_name;  ///< the files' name without directory and extension
     int m_lockFd = -1;
     int m_listenFd = -1;
     int m_wake[2] = {-1, -1};
@@ -57,6 +64,14 @@ std::string InstanceLockDirectory();
 /// raises it); false when it has none yet, does not answer within timeoutMs,
 /// or cannot be reached.
 bool ActivateRunningInstance(std::string_view product, int timeoutMs = 2000);
+/// The same for the lock holder of `product` on a data folder.
+bool ActivateRunningInstance(std::string_view product, const std::string& dataFolder, int timeoutMs = 2000);
+
+/// The name of a data folder's lock: "<product>-<tag>", the tag the last 24
+/// characters of the folder's real path (the path as given when it does not
+/// resolve), every character outside letters, digits, '.', '-' and '_' as
+/// '_', then '-' and 16 hex digits of a hash of that path.
+std::string DataFolderLockName(std::string_view product, const std::string& dataFolder);
 
 // --- Screen saver ------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "input/YInput.h"
+#include "input/YInputKeys.h"
+#include "race/YPlayerView.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "vehicles/YCar.h"
@@ -12,7 +14,12 @@
 
 int32_t ClampDeviceScale(int32_t v) { return std::clamp(v, 0, 4); }
 
-std::unique_ptr<YCarController> SetupControlDevice(YRaceSession& session, YCar& car)
+namespace {
+
+/// The car's control set and device from its slot's profile and the stored
+/// device choice; the device opened with its scales. Set -1 and device -1
+/// when the set's device is absent or not attached.
+void ChooseControlDevice(YRaceSession& session, YCar& car)
 {
     YRaceHost& host = session.host;
     const int32_t slot = std::clamp(car.driver.playerIndex, 0, 1);
@@ -26,7 +33,9 @@ std::unique_ptr<YCarController> SetupControlDevice(YRaceSession& session, YCar& 
     const char* sub = set == 3 ? "wheel" : set == 4 ? "gamepad1" : set == 5 ? "gamepad2" : nullptr;
     if (sub) {
         YConfig& cfg = yc->config;
-        device = host.Input().FindDevice(set == 3 ? 1 : 0, cfg.GetString2("joy", sub, "name", ""));
+        const YIntKey2* occurrence = inputkeys::DeviceOccurrenceKey(sub);
+        device = host.Input().FindDevice(set == 3 ? 1 : 0, cfg.GetString2("joy", sub, inputkeys::kDeviceNameKey, ""),
+                                         occurrence ? std::max(Read(cfg, *occurrence), 0) : 0);
         if (device >= 0 && host.Input().IsDeviceAttached(device)) {
             host.Input().OpenDevice(device);
             const int32_t sy = ClampDeviceScale(cfg.GetInt2("joy", sub, "scaleY", 4));
@@ -39,7 +48,37 @@ std::unique_ptr<YCarController> SetupControlDevice(YRaceSession& session, YCar& 
     }
     car.controlSet = set;
     car.driver.inputDevice = device;
-    if (set < 0)
+}
+
+}  // namespace
+
+std::unique_ptr<YHumanController> SetupControlDevice(YRaceSession& session, YCar& car)
+{
+    ChooseControlDevice(session, car);
+    if (car.controlSet < 0)
         return nullptr;
-    return std::make_unique<YHumanController>(&host.Bindings(), set, device);
+    return std::make_unique<YHumanController>(&session.host.Bindings(), car.controlSet, car.driver.inputDevice);
+}
+
+void RefreshControlDevices(YRaceSession& session)
+{
+    for (YEntity* e : session.raceWorld.views) {
+        if (e->TypeId() != YPlayerView::kTypeId)
+            continue;
+        auto* pv = static_cast<YPlayerView*>(e);
+        if (!pv->car)
+            continue;
+        YCar& car = *pv->car;
+        ChooseControlDevice(session, car);
+        if (pv->control) {
+            // Whoever drives the car (the autopilot too) keeps the same
+            // controller; only its set and device change.
+            pv->control->Rebind(car.controlSet, car.driver.inputDevice);
+        } else if (car.controlSet >= 0) {
+            pv->control =
+                std::make_unique<YHumanController>(&session.host.Bindings(), car.controlSet, car.driver.inputDevice);
+            if (!car.controller)
+                car.controller = pv->control.get();
+        }
+    }
 }

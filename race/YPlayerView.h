@@ -20,6 +20,7 @@
 #include "scene/YViewOwner.h"
 #include "vehicles/YCarViewLink.h"
 #include "vehicles/YEntity.h"
+#include "vehicles/YHumanController.h"
 
 class YAnimSprite;
 class YAnimSpriteItem;
@@ -36,7 +37,6 @@ class YSpriteGroup;
 class YTextLabel;
 class YTimeLabel;
 class YCar;
-class YCarController;
 class YCameraParamSets;
 struct YCameraParamSet;
 class YSceneNode;
@@ -320,7 +320,7 @@ public:
     /// The camera parameter sets (not owned; null: the defaults, 20 cameras).
     const YCameraParamSets* cameras = nullptr;
     /// The controller that fills the car's controls (a human player's).
-    std::unique_ptr<YCarController> control;
+    std::unique_ptr<YHumanController> control;
     /// The car's own show flag (its model visible when not inside).
     bool carShown = true;
 

@@ -16,6 +16,7 @@
 namespace {
 constexpr uint32_t kEvNetRaceOver = 3518;
 constexpr int32_t kPlayFinished = 5;
+constexpr int32_t kSessionServer = 0;
 constexpr int32_t kSessionClient = 3;
 }  // namespace
 
@@ -55,6 +56,12 @@ std::string YRaceRulesBinding::Text(const char* sub, const char* english)
 bool YRaceRulesBinding::Racing() { return m_session.net.PlayState() == 4; }
 
 bool YRaceRulesBinding::IsNetClient() { return m_session.net.State() == kSessionClient; }
+
+bool YRaceRulesBinding::IsClientCar(const YCar& car)
+{
+    return m_session.net.State() == kSessionServer && car.GetControlMode() == 3 &&
+           car.entry.sessionId != m_session.net.OwnSessionId() && (car.flags & 0x8) == 0;
+}
 
 void YRaceRulesBinding::FinishGame()
 {

@@ -63,6 +63,9 @@ public:
     std::string Text(const char* sub, const char* english) override;
     bool Racing() override;
     bool IsNetClient() override;
+    /// On a server, a car driven from a client whose player is still in
+    /// the game counts as a human's.
+    bool IsClientCar(const YCar& car) override;
     void FinishGame() override;
     void ExplodeEngine(YCar& car) override;
 

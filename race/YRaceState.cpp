@@ -28,6 +28,7 @@
 #include "race/YRaceHost.h"
 #include "race/YRaceRulesBinding.h"
 #include "race/YRaceSession.h"
+#include "race/YServerPositions.h"
 #include "race/YWeaponWorld.h"
 #include "render/YRend.h"
 #include "scene/YLevel.h"
@@ -61,6 +62,8 @@ YRaceState::YRaceState(YRaceSession& s) : YAppState(s.host.StateHost()), host(s.
     textureProgress.secondHalf = 1;
     levelProgress.race = this;
     session.currentRace = this;
+    net = &session.net;
+    positionBlock.resize(YServerPositions::kBlockBytes);
     const YRect bar{0, 570, 800, 600};
     messageLine = new YTextLabel(host.WidgetHost(), &bar, "", 0);
     messageLine->SetFont(322, -1);
@@ -172,10 +175,15 @@ void YRaceState::Frame()
     Tick();
     if (loading) {
         host.Input().Poll();
+        // A slow load keeps the links alive.
+        while (net->PlayState() < 3 && net->Receive())
+            net->Keepalive();
         Render();
         UpdateSound();
     } else if (runMode == kRunServer) {
         StepLocal();
+    } else if (runMode == kRunClient) {
+        StepNetworkClient();
     } else if (runMode == kRunLocal) {
         if (paused || plane) {
             if (paused)
@@ -188,6 +196,7 @@ void YRaceState::Frame()
             StepLocal();
         }
     }
+    net->Keepalive();
     plat::SleepMs(host.IsWindowActive() ? 0 : 10);
 }
 
@@ -228,6 +237,11 @@ int YRaceState::StepLocal()
         ++count;
         first = 0;
         ++totalSteps;
+        // Requests answered at this step already are served after it.
+        if (runMode == kRunServer)
+            for (ClientPositions& c : clientPositions)
+                if (c.pending)
+                    SendServerPositions(c.values[0], c.sessionId, c.values[1]);
         if (quitAfterSteps > 0 && totalSteps >= quitAfterSteps) {
             done = 1;
             if (rend && !shotAtEnd.empty()) {
@@ -288,8 +302,6 @@ bool YRaceState::TakeDueShots(const std::string& savedFrom)
     }
     return drawn;
 }
-
-void YRaceState::SampleLocalInput() {}
 
 // ---------------------------------------------------------------------------
 // Drawing

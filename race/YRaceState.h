@@ -27,6 +27,8 @@
 #include "render/YTextureTypes.h"
 #include "scene/YLevel.h"
 #include "state/YAppState.h"
+#include "ui2d/YLoadCallback.h"
+#include "vehicles/YCarControls.h"
 
 namespace plat {
 class EventScript;
@@ -39,6 +41,7 @@ class YLevelGroup;
 struct YResultSet;
 struct YNetPlayerInfo;
 class YLoadingScreen;
+class YNetSessionIf;
 class YPlayerView;
 class YRaceHost;
 class YRaceSession;
@@ -58,6 +61,15 @@ public:
 
     class YRaceState* race = nullptr;
     int32_t secondHalf = 0;
+};
+
+/// The canvas's bank-load callback during the race's start: serves the
+/// network (the session's datagrams and keepalive) while the banks load.
+class YRaceNetworkDrain final : public YLoadCallback {
+public:
+    explicit YRaceNetworkDrain(class YRaceState& r) : race(r) {}
+    int32_t Continue(uint32_t bytesDone, uint32_t bytesTotal) override;
+    class YRaceState& race;
 };
 
 class YRaceState final : public YAppState {
@@ -273,10 +285,74 @@ public:
     /// The computer drivers of the race (made at level load).
     std::unique_ptr<YRaceAi> raceAi;
 
-    /// Network hooks of the loop (the network race adds them).
-    void PumpNetwork() {}
-    void SendInputIfDue() {}
+    // The network race (YRaceState_net.cpp). The race reaches the session
+    // only through net, the race session's unless a caller sets another.
+
+    /// Client: this computer's cars' control records to the server, when
+    /// one changed or 100 ms after the last send (so that a lost key-up
+    /// does not leave a car driving).
     void SampleLocalInput();
+    /// Client hook: SampleLocalInput at most every 10 ms once the session's
+    /// play state is above 2.
+    void SendInputIfDue();
+    /// Server hook: new peers, the level update, up to 10 client packets.
+    void PumpNetwork();
+    /// Server: a client's control record for the car of (session id, local
+    /// index), read through the car's controls before its next step; a
+    /// record whose client step is not newer than the car's last, or that
+    /// does not unpack, is dropped. False when dropped.
+    bool ApplyClientControls(uint32_t sessionId, int32_t localIndex, int32_t clientStep, const uint8_t* record,
+                             size_t size);
+    /// Server: a client asked for the car states; answered at once unless
+    /// it was answered at this step already (then after the next step).
+    void OnPositionRequest(uint32_t clientSessionId, int32_t value);
+    /// Server: the position block of every player's car to one client.
+    void SendServerPositions(int32_t a, uint32_t clientSessionId, int32_t b);
+    /// Server: the pose records of the moving bodies (neither cars nor
+    /// views) that fit the block, nearest the client's car first; nothing
+    /// is sent when no body wrote one.
+    void SendNodePoses(uint32_t clientSessionId);
+    struct PoseCandidate {
+        float distance;
+        const class YRigidBody* body;
+    };
+    std::vector<PoseCandidate> poseOrder;
+    /// The client's step loop; 1.
+    int StepNetworkClient();
+    /// Client: reads the server's packets (at most 20), stores the cars'
+    /// snapshots; true when a position answer arrived. target falls by the
+    /// server's dropped steps beyond ours.
+    bool ReadServerPackets(int32_t& target);
+    /// Client: every car's shown state from its snapshots at this step.
+    void ApplySnapshots();
+    /// After a network game's level loaded: tells the peers (game state 3)
+    /// and runs frames until the game's play state is 3 or more (a server
+    /// also waits for a client), the user aborts or the run ends.
+    void WaitForPeersLoaded();
+
+    YNetSessionIf* net = nullptr;
+    /// What the server tracks of each client's position requests.
+    struct ClientPositions {
+        uint32_t sessionId = 0;
+        int32_t lastSentStep = -1;
+        int32_t pending = 0;
+        int32_t values[2] = {};
+    };
+    std::vector<ClientPositions> clientPositions;
+    /// The controls of a car driven from a client (server) or another
+    /// computer (client): the last record received and its client step.
+    struct NetworkCar final : YCarController {
+        void Fill(YCarControls& out) override { out = record; }
+        YCar* car = nullptr;
+        YCarControls record;
+        int32_t lastStep = 0;
+        bool haveStep = false;
+    };
+    std::vector<std::unique_ptr<NetworkCar>> networkCars;
+    /// Client: the records last sent per local slot, and when.
+    YCarControls sentControls[2];
+    uint32_t lastKeySendMs = 0;
+    std::vector<uint8_t> positionBlock;
 
     /// The level view of player 0 (the fixed camera), or null.
     YView* view = nullptr;

@@ -18,6 +18,7 @@
 #include "fx/YWeather.h"
 #include "input/YBindings.h"
 #include "net/YNetPlayerInfo.h"
+#include "net/YNetSessionIf.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatRand.h"
 #include "platform/PlatTime.h"
@@ -35,6 +36,7 @@
 #include "scene/YLightManager.h"
 #include "scene/YSceneNode.h"
 #include "scene/YView.h"
+#include "ui2d/YCanvas.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarDesc.h"
 
@@ -54,16 +56,24 @@ int YRaceState::StartLevel()
     YConfig& cfg = yc->config;
     cfg.SetInt2("menu", "in game menu", "pos", 0);
     loading = 1;
-    levelIndex = session.roster.level;
-    variantIndex = session.roster.levelVariant;
+    const bool network = runMode != kRunLocal;
+    // A network game races the level and variant the server announced.
+    levelIndex = network ? net->LevelIndex() : session.roster.level;
+    variantIndex = network ? net->LevelVariant() : session.roster.levelVariant;
     resultSet = session.roster.FindOrAddResultSet(std::max(session.roster.curMission, 0), levelIndex, variantIndex);
     storedCheckTimes.clear();
     for (const YRaceResult& r : resultSet->records)
         storedCheckTimes.emplace_back(r.checkTimes,
                                       r.checkTimes + std::clamp(r.chCount, 0, YRaceResult::kMaxCheckTimes));
-    cfg.SetInt("fastLoad", "level", levelIndex);
-    cfg.SetInt("fastLoad", "levelVariant", variantIndex);
+    if (!network) {
+        cfg.SetInt("fastLoad", "level", levelIndex);
+        cfg.SetInt("fastLoad", "levelVariant", variantIndex);
+    }
+    // The network is served while the banks load.
+    YRaceNetworkDrain drain(*this);
+    host.Canvas().SetLoadProgress(&drain, 0x8000);
     host.LoadGraphicsBanks();
+    host.Canvas().SetLoadProgress(nullptr, 1000000);
     resources.AddSet(3101);
     resources.AddFont(320, 1);
     resources.AddFont(321, 0);
@@ -73,8 +83,11 @@ int YRaceState::StartLevel()
     fontSmall = 321;
     InitPointer();
     pointer.Hide();
-    if (!LoadRace(0))
+    if (!LoadRace(0)) {
+        if (network)
+            net->SendInitializationError();
         return 0;
+    }
     StartAmbientSounds();
     session.raceWorld.SaveStartState();
     Restart();
@@ -113,7 +126,32 @@ int YRaceState::LoadRace(int reload)
     loading = 0;
     host.Textures()->SetProgressCallback(nullptr);
     host.Level().SetProgressCallback(nullptr);
+    if (ok && !abortLoading && runMode != kRunLocal)
+        WaitForPeersLoaded();
     return ok && !abortLoading ? 1 : 0;
+}
+
+void YRaceState::WaitForPeersLoaded()
+{
+    net->SetGameState(3);
+    // A client waits for the common play state; a server also for a client.
+    int inactive = 0;
+    while (!done && !abortLoading && !host.Quitting()) {
+        const bool client = net->State() == YNetSessionIf::kClient;
+        if (net->PlayState() >= 3 && (client || net->ClientCount() > 0))
+            return;
+        if (!host.PumpMessages(&inactive))
+            return;
+        Frame();
+    }
+}
+
+int32_t YRaceNetworkDrain::Continue(uint32_t, uint32_t)
+{
+    YNetSessionIf& net = *race.net;
+    while (net.PlayState() < 3 && net.Receive())
+        net.Keepalive();
+    return 1;
 }
 
 int YRaceState::SelectLevelEntries()
@@ -289,10 +327,22 @@ int YRaceState::SetupRace()
     session.cameraSets.LoadCameraParamSets(yc->config);
     host.Bindings().Load();
     if (runMode != kRunLocal) {
-        // The session's player records come with the network game; the
-        // stand-in session has none.
-        std::vector<YNetPlayerInfo*> none;
-        return abortLoading ? 0 : CreateNetworkRaceCars(none, session.net.sessionId);
+        // Until this computer is a server or a client.
+        int inactive = 0;
+        while (!abortLoading && !done && !host.Quitting()) {
+            const int32_t s = net->State();
+            if (s != YNetSessionIf::kLocal && s != YNetSessionIf::kConnecting && s != YNetSessionIf::kIdle)
+                break;
+            if (!host.PumpMessages(&inactive))
+                break;
+            Frame();
+        }
+        if (abortLoading)
+            return 0;
+        std::vector<YNetPlayerInfo*> players;
+        for (int i = 0; i < net->PlayerCount(); ++i)
+            players.push_back(net->PlayerAt(i));
+        return CreateNetworkRaceCars(players, net->OwnSessionId());
     }
     const int32_t n = std::clamp(session.roster.GetLocalPlayerCount(), 1, 2);
     for (int32_t i = 0; i < n; ++i) {
@@ -383,11 +433,27 @@ bool YRaceState::CreateNetworkCar(YNetPlayerInfo& r, int32_t index, bool own)
         const int32_t* s = host.DisplayRect();
         const int32_t rect[4] = {s[0], s[1], s[2], s[3]};
         CreatePlayerView(r.playerName.c_str(), car, rect, r.sessionId, 1.0f);
-        car->SetController(1, r.localIndex, 0);
+        // Driven as a local car is: the local profile's control device.
+        const YPlayerProfile* profile = session.roster.GetLocalProfile(std::clamp(r.localIndex, 0, 1));
+        car->SetController(1, r.localIndex, profile ? profile->startControls : 0);
+        rules->rules.SetView(*car, car->viewLink != nullptr);
+        if (car->viewLink) {
+            auto* pv = static_cast<YPlayerView*>(car->viewLink);
+            pv->control = SetupControlDevice(session, *car);
+            car->controller = pv->control.get();
+        }
         currentView = static_cast<int32_t>(m_views.size()) - 1;
         session.raceWorld.currentView = currentView;
     } else {
         car->SetController(3, r.localIndex, -1);
+        // Driven from its own computer: by the records it sends (server), by
+        // the server's snapshots only (client).
+        auto n = std::make_unique<NetworkCar>();
+        n->car = car;
+        car->controller = n.get();
+        networkCars.push_back(std::move(n));
+        if (runMode == kRunClient)
+            car->netRole = YCar::kRemote;
     }
     car->entry.sessionId = r.sessionId;
     return true;

@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <string>
 
+#include "net/YNetStandIn.h"
+
 class YAppState;
 class YCanvas;
 class YEventQueue;
 class YModeRequest;
-class YNetSession;
 class YPlane;
 class YRend;
 class YSound;

@@ -23,6 +23,7 @@
 #include "vehicles/YCarControls.h"
 #include "vehicles/YCarEntry.h"
 #include "vehicles/YCarParams.h"
+#include "vehicles/YCarSnapshot.h"
 #include "vehicles/YChassis.h"
 #include "vehicles/YDriveTrain.h"
 #include "vehicles/YRigidBody.h"
@@ -585,6 +586,23 @@ public:
     float RateTarget(YGameEntity* target) const;
     /// The car's target (first of the target list), or null.
     YEntity* Target() const { return targetCount > 0 ? targets[0].entity : nullptr; }
+
+    // Network snapshots (YCar_snapshot.cpp). The history is stored and
+    // blended on clients; the outgoing record is filled on both sides.
+    /// The outgoing record from the car's present (shown) state.
+    void PackNetSnapshot();
+    /// Adds a received record at the server's step; false when its time is
+    /// already held, it is older than a full history, or it is refused by
+    /// snapshot::Sanitize. A full history gives up its second-oldest entry.
+    bool StoreNetSnapshot(const uint8_t* record, int32_t time);
+    /// Moves the shown state towards the history's state at step T: 0 no
+    /// history, 1 a snapshot taken directly, 2 interpolated, 3 extrapolated.
+    int32_t ApplyNetSnapshots(int32_t T, const YNetSmoothing& smoothing);
+    /// Moves the shown state from a by the fraction t towards b.
+    void ApplyNetState(float t, const uint8_t* a, const uint8_t* b);
+
+    YCarSnapshots snapshots;
+    float serverDamage = 0.0f;  ///< the damage fraction the server last sent
 
     YWeaponHost* weaponHost = nullptr;  ///< the race's weapon services; not owned
     YPendingShot pendingShots[kWeaponHits];

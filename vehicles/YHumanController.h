@@ -15,6 +15,12 @@ public:
     /// Every action from its binding; the four analogue amounts from an
     /// axis binding, else 1 while the action is active.
     void Fill(YCarControls& out) override;
+    /// Another set (-1: nothing is active) and device, the controller kept.
+    void Rebind(int set, int device)
+    {
+        m_set = set;
+        m_device = device;
+    }
 
 private:
     const YBindings* m_bindings;

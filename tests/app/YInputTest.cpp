@@ -241,6 +241,38 @@ TEST_F(YInputTest, KindsNamesAndChoice)
     EXPECT_EQ(in().FindDevice(1, "Stick"), 2);
 }
 
+// Two pads of one name: the stored occurrence finds the same one again,
+// one past the pads of that name finds the first of them, and the place
+// and occurrence of each are what the controls screen stores.
+TEST_F(YInputTest, TheOccurrenceTellsIdenticalPadsApart)
+{
+    ASSERT_EQ(in().Start(YInput::kBackendModern), 1);
+    ASSERT_EQ(in().EnumerateControllers(), 1);
+    if (in().DeviceCount() != 0)
+        GTEST_SKIP() << "the machine has controllers of its own";
+    auto w = Attach(plat::kDevType8Driving, "Wheel");
+    auto a = Attach(plat::kDevType8Gamepad, "Twin Pad");
+    auto o = Attach(plat::kDevType8Gamepad, "Other Pad");
+    auto b = Attach(plat::kDevType8Gamepad, "Twin Pad");
+    ASSERT_EQ(in().EnumerateControllers(), 1);
+    ASSERT_EQ(in().DeviceCount(), 4);
+    const struct {
+        const char* name;
+        int occurrence;
+        int want;
+    } finds[] = {{"Twin Pad", 0, 1}, {"Twin Pad", 1, 3}, {"Twin Pad", 2, 1}, {"Other Pad", 1, 2}, {"None", 1, 1}};
+    for (const auto& f : finds)
+        EXPECT_EQ(in().FindDevice(0, f.name, f.occurrence), f.want) << f.name << " " << f.occurrence;
+    EXPECT_EQ(in().FindDevice(1, "Twin Pad", 1), 0) << "no wheel of that name: the first wheel";
+    const int places[] = {-1, 0, 1, 2}, occurrences[] = {-1, 0, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(in().PlaceAmongKind(0, i), places[i]) << i;
+        EXPECT_EQ(in().OccurrenceOfName(0, i), occurrences[i]) << i;
+        EXPECT_EQ(in().NthDevice(0, i), i < 3 ? i + 1 : -1) << i;
+    }
+    EXPECT_EQ(in().NthDevice(1, 0), 0);
+}
+
 TEST_F(YInputTest, OlderInterfaceKindsAndNoForces)
 {
     ASSERT_EQ(in().Start(YInput::kBackendLegacy), 1);

@@ -33,3 +33,28 @@ TEST(YKeyState, VirtualKeyTable)
     for (const Case& k : cases)
         EXPECT_EQ(YKeyState::KeyCodeOf(k.vk, Data(k.scan, k.extended)), k.code) << std::hex << k.vk;
 }
+
+// A key held when the state is cleared for a capture reads up through its
+// repeats and counts again only after its release; other keys are not held
+// back, and a plain clear drops the hold.
+TEST(YKeyState, KeysHeldAtAHoldingBackClearCountAfterTheirRelease)
+{
+    YKeyState k;
+    k.initialised = 1;
+    const intptr_t enter = Data(0x1C, false), w = Data(0x11, false);
+    k.OnKeyDown(0x0D, enter);
+    k.ClearHoldingBack();
+    EXPECT_EQ(k.keys[28], 0);
+    k.OnKeyDown(0x0D, enter | plat::kKeyDataPrevious);  // auto-repeat
+    EXPECT_EQ(k.keys[28], 0) << "a repeat of the held key";
+    k.OnKeyDown(0x57, w);
+    EXPECT_EQ(k.keys[17], 0x80) << "a key pressed after the clear";
+    k.OnKeyUp(0x0D, enter);
+    k.OnKeyDown(0x0D, enter);
+    EXPECT_EQ(k.keys[28], 0x80) << "pressed again after its release";
+
+    k.ClearHoldingBack();
+    k.Clear();
+    k.OnKeyDown(0x0D, enter | plat::kKeyDataPrevious);
+    EXPECT_EQ(k.keys[28], 0x80) << "a plain clear holds nothing back";
+}

@@ -4,9 +4,11 @@
 // accept it, the track screen of that mission, then out through the exit
 // question; chosen pixels of the three frames saved with F3.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -167,4 +169,76 @@ TEST(MissionTrackRun, TheMissionAndTrackScreensShowTheChosenMissionAndItsTrack)
     EXPECT_GT(picture[1], picture[2] + 40) << "the picture's green";
     EXPECT_GT(Bright(track, 530, 390, 740, 420), 50) << "Rain";
     EXPECT_EQ(Count(track, 516, 250, 701, 350, 0xFF0000, 40), 0) << "no notice";
+}
+
+namespace {
+
+// A driver in free play: the mission screen hands over to the track
+// screen, which offers every track; the next arrow moves from the arena
+// (one weather, its row hidden) to the loop (two, its row shown). Free
+// play races every pair: no notice.
+constexpr const char* kFreePlayScript = R"(wait 1500
+key 32
+wait 1500
+key 32
+wait 2000
+key 13
+wait 1500
+key 13
+wait 1500
+key 13
+wait 2500
+key 13
+wait 2500
+key 114
+wait 500
+move 513 140
+wait 500
+down
+up
+wait 1500
+key 114
+wait 500
+move 725 505
+wait 500
+down
+up
+wait 1500
+key 13
+wait 2500
+key 32
+wait 1500
+key 32
+)";
+
+}  // namespace
+
+TEST(MissionTrackRun, FreePlayOffersEveryTrackAndTheLoopsWeathers)
+{
+    TempDir data, runtime;
+    ASSERT_TRUE(CopyDemoData(data.Path()));
+    ASSERT_TRUE(WriteText(data.File("flow.txt"), kFreePlayScript));
+    ASSERT_EQ(mkdir(data.File("sc").c_str(), 0755) == 0 || errno == EEXIST, true);
+    ASSERT_EQ(mkdir(data.File("sc/Tester").c_str(), 0755), 0);
+    ASSERT_TRUE(
+        WriteText(data.File("sc/Tester/config.yi"),
+                  "#YI v1.0\n[player]\n\"name\"=\"Tester\"\n\"ai\"=\"0\"\n\"id\"=\"500\"\n\"curCampaign\"=\"0\"\n"
+                  "\"mode\"=\"5\"\n\"weapons\"=\"1\"\n"));
+    const ProgramRun r =
+        RunProgram(BuildTreePath() + "app/scrapvolt",
+                   {"-def", "dir=" + data.Path(), "-events", data.File("flow.txt"), "-fakeclock", "130", "-seed", "7"},
+                   "", DrawingRunEnv(runtime.Path(), "x11"), 240000);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<int> want = {1, 3, 4, 21, 11, 5, 12, 21, 2};
+    EXPECT_EQ(OpenedPlanes(r.output), want) << r.output;
+    Bmp arena, loop;
+    ASSERT_TRUE(arena.Load(data.File("screens/screen0000.bmp")));
+    ASSERT_TRUE(loop.Load(data.File("screens/screen0001.bmp")));
+    EXPECT_GT(Bright(arena, 38, 184, 394, 213), 100) << "Rust Pit";
+    EXPECT_GT(Differing(arena, loop, 38, 184, 394, 213), 100) << "the name changed";
+    EXPECT_EQ(Count(arena, 516, 250, 701, 350, 0xFF0000, 60), 0);
+    EXPECT_EQ(Count(loop, 516, 250, 701, 350, 0xFF0000, 60), 0);
+    EXPECT_EQ(Bright(arena, 530, 390, 740, 420), 0) << "no weather row for the arena";
+    EXPECT_GT(Bright(loop, 530, 390, 740, 420), 50) << "Clear";
+    EXPECT_GT(Differing(arena, loop, 496, 190, 696, 300), 20) << "the loop's picture (its number)";
 }

@@ -6,8 +6,11 @@
 #include <algorithm>
 
 #include "menus/YChoicePlane.h"
+#include "platform/PlatKeys.h"
 #include "race/YMissionBriefing.h"
 #include "tests/menus/MissionMenuKit.h"
+#include "tests/support/DemoDataCopy.h"
+#include "tests/support/TempDir.h"
 #include "ui2d/YPixmapWidget.h"  // the icons (their frames: the screenshot test)
 #include "ui2d/YRichTextBox.h"
 #include "ui2d/YRowSelector.h"
@@ -175,6 +178,29 @@ TEST_F(GameModePlane, RowsEnterAcceptAndBack)
     }
 }
 
+TEST_F(GameModePlane, UpAndDownStepThroughTheShownRows)
+{
+    YPlayerProfile& p = Player(100, {1, 1, 1, 1});
+    YGameModePlane plane(&app->host);
+    auto key = [&](uint32_t vk) {
+        YEvent e = Event(kEventKeyDown);
+        e.wParam = vk;
+        return plane.HandleEvent(e);
+    };
+    const struct {
+        uint32_t vk;
+        int32_t row;
+    } steps[] = {{plat::kVkDown, 1}, {plat::kVkDown, 2}, {plat::kVkDown, 2},
+                 {plat::kVkUp, 1},   {plat::kVkUp, 0},   {plat::kVkUp, 0}};
+    for (const auto& k : steps) {
+        EXPECT_EQ(key(k.vk), 1);
+        EXPECT_EQ(p.curMission[0], k.row);
+        EXPECT_EQ(plane.rows->selected, k.row);
+    }
+    EXPECT_STREQ(S().currentMission.name, "a0");
+    EXPECT_EQ(key(plat::kVkLeft), 0) << "other keys are not the screen's";
+}
+
 TEST_F(GameModePlane, ANetworkGameGetsOneNoticeHalfASecondAfterTheLastChange)
 {
     Player(100, {1, 1, 1});
@@ -212,6 +238,65 @@ TEST_F(GameModePlane, TheInGameAndEndMenusShowTheCurrentMissionsBriefing)
         ASSERT_NE(plane.briefing->markup, nullptr);
         EXPECT_EQ(std::string(plane.briefing->markup), want) << id;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The briefing laid out in the menu font: the first brevity level whose
+// text is less than 470 high, level 9 when none is.
+class FittedBriefing : public MissionMenuKit {
+protected:
+    void SetUp() override
+    {
+        MissionMenuKit::SetUp();
+        ASSERT_TRUE(CopyDemoData(data.Path()));
+        ASSERT_EQ(app->host.canvas.OpenGraphicsBank(3100, data.File("data/sv_menu.bmb").c_str(), 0), 1);
+    }
+    void TearDown() override
+    {
+        app->host.canvas.CloseBanks();
+        MissionMenuKit::TearDown();
+    }
+    TempDir data;
+};
+
+TEST_F(FittedBriefing, DetailRisesUntilTheTextFitsAndStopsAtNine)
+{
+    std::string tip;
+    for (int i = 0; i < 60; ++i)
+        tip += "A long closing tip that only the fullest briefing shows. ";
+    Missions({{"a0", "Short", 1, ""}, {"a1", "Long tip", 1, ""}, {"a2", "Never fits", 1, ""}});
+    yc->config.SetString2("mission", "a1", "descEnd", tip.c_str());
+    S().missions.LoadMissions(app->host.DescMakerOf<YMissionDesc>());
+    YPlayerProfile& p = Player(100, {1, 1, 1});
+    const struct {
+        int32_t mission, level;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const auto& k : cases) {
+        p.curMission[0] = k.mission;
+        YGameModePlane plane(&app->host);
+        EXPECT_EQ(plane.briefingLevel, k.level) << k.mission;
+        YRect r{};
+        plane.briefing->GetTextBounds(&r);
+        EXPECT_LT(r.bottom - r.top, 470);
+        EXPECT_EQ(std::string(plane.briefing->markup),
+                  BuildMissionBriefing(S().currentMission, BriefingFacts(S(), false), k.level, 0));
+    }
+    // Translations that no level can fit: level 9 stays.
+    std::string longer;
+    for (int i = 0; i < 12; ++i)
+        longer += "Nobody drives against you. ";
+    for (const char* key : {"/b(rgb,200,200,255)OBJECTIVES:/e(rgb)\n", "/b(rgb,200,200,255)WEAPONS:/e(rgb)\n",
+                            "/b(rgb,200,200,255)AI OPPONENTS:/e(rgb)\n", "Chaingun", "Rockets", "Jumpy Bombs"})
+        yc->config.SetString2("menu", "desc", key, longer.c_str());
+    p.curMission[0] = 2;
+    YGameModePlane plane(&app->host);
+    EXPECT_EQ(plane.briefingLevel, 9);
+    YRect r{};
+    plane.briefing->GetTextBounds(&r);
+    EXPECT_GE(r.bottom - r.top, 470);
 }
 
 }  // namespace

@@ -80,6 +80,32 @@ TEST_F(PlatProcessTest, ASecondLockFailsWhileTheFirstIsHeld)
     EXPECT_TRUE(second.Acquire());
 }
 
+TEST_F(PlatProcessTest, ADataFoldersLockIsNamedByItsRealPath)
+{
+    TempDir one, two;
+    const std::string link = m_dir.File("link-to-one");
+    ASSERT_EQ(symlink(one.Path().c_str(), link.c_str()), 0);
+    const std::string a = DataFolderLockName("Scrapvolt", one.Path());
+    EXPECT_EQ(a.rfind("Scrapvolt-", 0), 0u) << a;
+    EXPECT_EQ(a.find('/'), std::string::npos) << a;
+    EXPECT_EQ(DataFolderLockName("Scrapvolt", link), a) << "a link names its target's lock";
+    EXPECT_EQ(DataFolderLockName("Scrapvolt", one.Path() + "/."), a);
+    EXPECT_NE(DataFolderLockName("Scrapvolt", two.Path()), a);
+    // Paths alike in their last characters still differ by the hash.
+    EXPECT_NE(DataFolderLockName("Scrapvolt", "/x/demo/data-folder-of-the-game"),
+              DataFolderLockName("Scrapvolt", "/y/demo/data-folder-of-the-game"));
+
+    InstanceLock first("Scrapvolt", one.Path());
+    EXPECT_EQ(first.LockPath(), m_dir.File(a + ".lock"));
+    ASSERT_TRUE(first.Acquire());
+    InstanceLock sameFolder("Scrapvolt", link);
+    EXPECT_FALSE(sameFolder.Acquire());
+    InstanceLock otherFolder("Scrapvolt", two.Path());
+    EXPECT_TRUE(otherFolder.Acquire());
+    InstanceLock unscoped("Scrapvolt");
+    EXPECT_TRUE(unscoped.Acquire());
+}
+
 TEST_F(PlatProcessTest, WithoutARuntimeDirectoryTheLockIsTheUsersOwn)
 {
     const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";

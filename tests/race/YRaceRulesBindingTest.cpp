@@ -76,6 +76,38 @@ TEST_F(RulesBinding, NetRaceOverFinishesAndResultsReachHooksAndFile)
     EXPECT_EQ(text.front(), '[');
 }
 
+// A race with only a client's car left is not over on its server; the same
+// car counts for nobody in a local game or once its player left.
+TEST_F(RulesBinding, AServerCountsAClientsCarAsAHumans)
+{
+    app->session.currentMission.values[rulesmis::kGameMode] = 1;
+    race->ResetRaceCounters();
+    race->OnRaceGo();
+    car->driver.controlMode = 3;
+    car->entry.sessionId = 5;
+    app->session.net.sessionId = 9;
+    const struct {
+        int32_t state;
+        uint32_t flags;
+        uint32_t owner;
+        bool over;
+    } rows[] = {
+        {0, 0, 5, false},   // server: the client's car races on
+        {4, 0, 5, true},    // local game: no human car
+        {0, 0x8, 5, true},  // that player left the game
+        {0, 0, 9, true},    // a network car of this very computer is no client's
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.state);
+        app->session.net.state = r.state;
+        app->session.net.playState = 4;
+        car->flags = (car->flags & ~0x8u) | r.flags;
+        car->entry.sessionId = r.owner;
+        race->rules->rules.CheckRaceOver();
+        EXPECT_EQ(app->session.net.playState == 5, r.over);
+    }
+}
+
 TEST_F(RulesBinding, AQuickRaceWhoseResultsFileCannotBeWrittenDoesNotEndAsASuccess)
 {
     app->session.quickRace.race = true;

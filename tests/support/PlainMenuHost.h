@@ -34,6 +34,7 @@ public:
     int32_t& MainMenuFlag() override { return mainMenuFlag; }
     int TopmostWindow() override { return 0; }
     void ReleaseActive() override {}
+    void CaptureKeys() override { keys.ClearHoldingBack(); }
 
     YMenuState* menuState = nullptr;
     int32_t mainMenuFlag = 0;

@@ -13,8 +13,6 @@
 #include "state/YStateHost.h"
 #include "ui2d/YWidgetHost.h"
 
-class YNetSession;
-
 class PlainStateHost : public YStateHost, public YWidgetHost {
 public:
     PlainStateHost(YRaceHost& race, YNetSession& net) : race(race), net(net) {}

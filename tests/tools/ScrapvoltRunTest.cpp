@@ -102,7 +102,7 @@ TEST_F(ScrapvoltRun, ASecondCopyEndsAndTellsWhyWhenTheFirstHasNoWindow)
     const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     {
-        plat::InstanceLock first("Scrapvolt");  // a first copy without a window yet
+        plat::InstanceLock first("Scrapvolt", demo.Path());  // a first copy without a window yet
         ASSERT_TRUE(first.Acquire());
         const ProgramRun r = Game({"-def", "dir=" + demo.Path()});
         EXPECT_EQ(r.status, 1) << r.output;
@@ -156,7 +156,7 @@ TEST_F(ScrapvoltRun, AQuitSignalEarlyInTheStartEndsTheGame)
         const auto signalOnceTheWindowExists = [&](pid_t pid) {
             bool window = false;
             for (int i = 0; i < 600 && !window; ++i) {
-                window = plat::ActivateRunningInstance("Scrapvolt", 200);
+                window = plat::ActivateRunningInstance("Scrapvolt", demo.Path(), 200);
                 if (!window)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -215,19 +215,19 @@ TEST_F(ScrapvoltRun, ASecondCopyActivatesTheFirstCopysWindowAndEnds)
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     bool windowFound = false;
     ProgramRun second;
-    const ProgramRun first = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
-                                        DrawingRunEnv(runtime.Path(), "x11"), 60000, [&](pid_t pid) {
-                                            // The first copy answers once its window exists.
-                                            for (int i = 0; i < 300 && !windowFound; ++i) {
-                                                windowFound = plat::ActivateRunningInstance("Scrapvolt", 500);
-                                                if (!windowFound)
-                                                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                            }
-                                            if (windowFound)
-                                                second = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
-                                                                    DrawingRunEnv(runtime.Path(), "x11"), 30000);
-                                            kill(pid, SIGTERM);
-                                        });
+    const ProgramRun first = RunProgram(
+        GamePath(), {"-def", "dir=" + demo.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"), 60000, [&](pid_t pid) {
+            // The first copy answers once its window exists.
+            for (int i = 0; i < 300 && !windowFound; ++i) {
+                windowFound = plat::ActivateRunningInstance("Scrapvolt", demo.Path(), 500);
+                if (!windowFound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (windowFound)
+                second = RunProgram(GamePath(), {"-def", "dir=" + demo.Path()}, "",
+                                    DrawingRunEnv(runtime.Path(), "x11"), 30000);
+            kill(pid, SIGTERM);
+        });
     if (saved.empty())
         unsetenv("XDG_RUNTIME_DIR");
     else
@@ -236,4 +236,58 @@ TEST_F(ScrapvoltRun, ASecondCopyActivatesTheFirstCopysWindowAndEnds)
     EXPECT_EQ(second.status, 1) << second.output;
     EXPECT_EQ(second.output.find("Another User is using Application"), std::string::npos) << second.output;
     EXPECT_EQ(first.status, 0) << first.output;  // the first copy ran on until the signal
+}
+
+// The lock is the data folder's: a copy on a second folder starts and runs
+// beside the first (each window answers through its own folder's lock),
+// while a copy on the first folder still ends at once.
+TEST_F(ScrapvoltRun, CopiesOnTwoDataFoldersRunSideBySide)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    TempDir a, b;
+    ASSERT_TRUE(WriteDemoData(a.Path()));
+    ASSERT_TRUE(CopyDemoData(b.Path()));
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const auto waitForWindow = [](const std::string& folder) {
+        for (int i = 0; i < 300; ++i) {
+            if (plat::ActivateRunningInstance("Scrapvolt", folder, 500))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    bool firstWindow = false, secondWindow = false, secondFolderFree = true;
+    ProgramRun second, third;
+    const ProgramRun first = RunProgram(
+        GamePath(), {"-def", "dir=" + a.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"), 90000, [&](pid_t firstPid) {
+            firstWindow = waitForWindow(a.Path());
+            if (!firstWindow) {
+                kill(firstPid, SIGTERM);
+                return;
+            }
+            // Before the second starts, its folder's lock is free.
+            plat::InstanceLock probe("Scrapvolt", b.Path());
+            secondFolderFree = probe.Acquire();
+            probe.Release();
+            second = RunProgram(GamePath(), {"-def", "dir=" + b.Path()}, "", DrawingRunEnv(runtime.Path(), "x11"),
+                                60000, [&](pid_t secondPid) {
+                                    secondWindow = waitForWindow(b.Path());
+                                    third = RunProgram(GamePath(), {"-def", "dir=" + a.Path()}, "",
+                                                       DrawingRunEnv(runtime.Path(), "x11"), 30000);
+                                    kill(secondPid, SIGTERM);
+                                });
+            kill(firstPid, SIGTERM);
+        });
+    if (saved.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    ASSERT_TRUE(firstWindow) << first.output;
+    EXPECT_TRUE(secondFolderFree);
+    EXPECT_TRUE(secondWindow) << second.output;
+    EXPECT_EQ(second.status, 0) << second.output;  // it ran until its signal
+    EXPECT_EQ(third.status, 1) << third.output;    // a second copy on the first folder
+    EXPECT_EQ(first.status, 0) << first.output;
 }

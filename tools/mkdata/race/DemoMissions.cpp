@@ -36,6 +36,7 @@ void FillDemoMissionBriefings(YConfig& c)
     c.SetString2("mission", "race2", "levels", "2:2");
     c.SetString2("mission", "race2", "descEnd", "Only the loop in the rain counts for this mission.");
     c.SetString2("mission", "race1", "descEnd", "Passing a mission opens the two after it.");
+    c.WriteFloatAt(c.OpenSection2("mission", "skyjump1", 1), "REQ_POINTS", 300);
     c.SetString2("mission", "rustpit1", "descEnd", " Free play's arena mode is raced on arena levels only.");
 }
 

@@ -6,7 +6,8 @@
 
 class YConfig;
 
-/// "race2" with every key, and "descEnd" of the lap races and the arena.
+/// "race2" with every key, the jumps' points, and "descEnd" of the lap races
+/// and the arena.
 void FillDemoMissionBriefings(YConfig& c);
 /// The tracks' display names and descriptions, the variants' names and
 /// picture numbers. After every writer of the level rows.

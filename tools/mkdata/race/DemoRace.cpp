@@ -79,12 +79,13 @@ void FillDemoRaceMissions(YConfig& c)
 void FillDemoMissionRequirements(YConfig& c)
 {
     // The lap race: its two laps within 200 s, which the autopilot makes;
-    // one ghost of a stored run. The arena asks for more wrecks than a
-    // race of the demo gives.
+    // one ghost of a stored run. The arena asks for the wrecks of all three
+    // opponents (no more: its cars do not come back, and its briefing names
+    // only a goal that can be met), more than a race of the demo gives.
     YConfigHandle race = c.OpenSection2("mission", "race1", 1);
     c.WriteFloatAt(race, "GLOW_BUGS", 1);
     c.WriteFloatAt(race, "REQ_TIME", 200);
-    c.WriteFloatAt(c.OpenSection2("mission", "rustpit1", 1), "REQ_DEST_CARS", 50);
+    c.WriteFloatAt(c.OpenSection2("mission", "rustpit1", 1), "REQ_DEST_CARS", 3);
 }
 
 void FillDemoRaceLevels(YConfig& c)

@@ -1,0 +1,101 @@
+// A network game asked for on the command line, in two real processes run
+// side by side (each on its own data copy and runtime folder, so each holds
+// its own folder's lock): both reach the main menu, open their side once
+// after its first reset, and leave through the exit question. A name that
+// does not resolve ends the start before any window opens.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/DemoDataCopy.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The intro skipped to the main menu, then Exit and its question's Yes, and
+// the exit pictures (fake clock: 130 ms a pass).
+constexpr const char* kScript = R"(wait 1500
+key 32
+wait 1500
+key 32
+wait 2000
+key 13
+wait 3000
+move 725 505
+wait 300
+down
+up
+wait 1500
+key 13
+wait 2500
+key 32
+wait 1500
+key 32
+)";
+
+bool WriteText(const std::string& path, const char* text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fputs(text, f);
+    return std::fclose(f) == 0;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> Args(const TempDir& data, std::vector<std::string> net)
+{
+    std::vector<std::string> a = {"-def", "dir=" + data.Path(), "-events", data.File("exit.txt"), "-fakeclock", "130"};
+    a.insert(a.end(), net.begin(), net.end());
+    return a;
+}
+
+}  // namespace
+
+TEST(NetStartRun, AHostAndAJoinerOpenTheirSidesAfterTheMainMenusFirstReset)
+{
+    TempDir hostData, joinData, hostRuntime, joinRuntime;
+    ASSERT_TRUE(CopyDemoData(hostData.Path()));
+    ASSERT_TRUE(CopyDemoData(joinData.Path()));
+    ASSERT_TRUE(WriteText(hostData.File("exit.txt"), kScript));
+    ASSERT_TRUE(WriteText(joinData.File("exit.txt"), kScript));
+    const std::string game = BuildTreePath() + "app/scrapvolt";
+    ProgramRun joiner;
+    const ProgramRun host =
+        RunProgram(game, Args(hostData, {"-host", "27555", "-name", "Host Side"}), "",
+                   DrawingRunEnv(hostRuntime.Path(), "x11"), 300000, [&](pid_t) {
+                       joiner = RunProgram(game, Args(joinData, {"-join", "localhost:27555", "-name", "Guest"}), "",
+                                           DrawingRunEnv(joinRuntime.Path(), "x11"), 300000);
+                   });
+    ASSERT_EQ(host.status, 0) << host.output;
+    ASSERT_EQ(joiner.status, 0) << joiner.output;
+    EXPECT_EQ(Count(host.output, "net: hosting a game on port 27555"), 1u) << host.output;
+    EXPECT_EQ(Count(joiner.output, "net: joining 127.0.0.1:27555"), 1u) << joiner.output;
+    // Opened after the main menu came up, not before.
+    EXPECT_LT(host.output.find("menu: plane 3"), host.output.find("net: hosting")) << host.output;
+}
+
+TEST(NetStartRun, AJoinNameThatDoesNotResolveEndsTheStartWithAMessage)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    TempDir data, runtime;
+    ASSERT_TRUE(CopyDemoData(data.Path()));
+    const ProgramRun r = RunProgram(BuildTreePath() + "app/scrapvolt",
+                                    {"-def", "dir=" + data.Path(), "-join", "no-such-host.invalid:27461"}, "",
+                                    DrawingRunEnv(runtime.Path(), "x11"), 60000);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot resolve \"no-such-host.invalid\""), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("menu: plane"), std::string::npos) << "no menu was shown";
+}
