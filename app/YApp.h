@@ -120,7 +120,8 @@ public:
     void PrepareLevelLoad() override;
     void FinishLevelLoad() override;
     void ClearLevel() override;
-    void ApplyGraphicsSettings(int flag);
+    void ApplyGraphicsSettings(int flag) override;
+    YRend* RendererOf(int type) override { return renderers[type & 1]; }
 
     YSceneNode* AllocNode(int flag);
     void FreeNode(YSceneNode** node);

@@ -9,6 +9,7 @@
 #include "menus/YCreditsPlane.h"
 #include "menus/YDriverPlane.h"
 #include "menus/YGameModePlane.h"
+#include "menus/YGraphicsPlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"

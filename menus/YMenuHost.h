@@ -11,6 +11,7 @@
 class YMenuState;
 class YMusicStream;
 class YRaceSession;
+class YRend;
 
 class YMenuHost : public YRaceHost {
 public:
@@ -33,6 +34,13 @@ public:
     virtual int TopmostWindow() = 0;
     /// Losing the window system's focus pauses the run again.
     virtual void ReleaseActive() = 0;
+    /// The renderer of a type (0 OpenGL, 1 Direct3D), current or not; the
+    /// graphics screen lists both renderers' adapters.
+    virtual YRend* RendererOf(int /*type*/) { return nullptr; }
+    /// Re-reads the graphics settings (the renderer's, shadows, weather,
+    /// tyre marks, the computer drivers' folders); refreshOnly as the
+    /// renderer's ReadSettings takes it.
+    virtual void ApplyGraphicsSettings(int /*refreshOnly*/) {}
     /// After the main menu's reset (3325): a network game asked for on the
     /// command line starts on the first.
     virtual void OnMainMenuReset() {}

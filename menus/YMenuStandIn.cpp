@@ -14,10 +14,6 @@ template <>
 const char* const YReadyToGoPlane::kName = "Ready to go";
 template <>
 const int32_t YReadyToGoPlane::kDone = -1;
-template <>
-const char* const YGraphicsPlane::kName = "Graphics options";
-template <>
-const int32_t YGraphicsPlane::kDone = 0;
 
 YMenuStandIn::YMenuStandIn(YMenuHost* h, const char* name, int32_t done)
     : YPlane(h ? h->StateHost() : nullptr), doneEvent(done), menuHost(h)

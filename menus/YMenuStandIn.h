@@ -33,4 +33,3 @@ public:
 };
 using YResultsPlane = YStandInPlane<7>;
 using YReadyToGoPlane = YStandInPlane<13>;
-using YGraphicsPlane = YStandInPlane<16>;

@@ -12,6 +12,10 @@ namespace {
 // The primary display.
 constexpr int kDisplay = 0;
 
+// The mode list a test set (SetDisplayModesForTest), when it set one.
+bool g_testModesSet = false;
+std::vector<DisplayMode> g_testModes;
+
 // Window data: the window's size before it went full screen, as w << 16 | h.
 // Without a window manager nobody else gives it back.
 constexpr const char* kWindowedSizeKey = "plat.windowedSize";
@@ -66,14 +70,24 @@ bool GetDesktopDisplayMode(DisplayMode* out)
     return true;
 }
 
+void SetDisplayModesForTest(const std::vector<DisplayMode>* modes)
+{
+    g_testModesSet = modes != nullptr;
+    g_testModes = modes ? *modes : std::vector<DisplayMode>{};
+}
+
 std::vector<DisplayMode> ListDisplayModes()
 {
     std::vector<DisplayMode> modes;
-    const int n = SDL_GetNumDisplayModes(kDisplay);
-    for (int i = 0; i < n; ++i) {
-        SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(kDisplay, i, &m) == 0)
-            modes.push_back(FromSdl(m));
+    if (g_testModesSet) {
+        modes = g_testModes;
+    } else {
+        const int n = SDL_GetNumDisplayModes(kDisplay);
+        for (int i = 0; i < n; ++i) {
+            SDL_DisplayMode m;
+            if (SDL_GetDisplayMode(kDisplay, i, &m) == 0)
+                modes.push_back(FromSdl(m));
+        }
     }
     std::stable_sort(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
         return std::tie(a.bitsPerPixel, a.width, a.height, a.refresh) <

@@ -46,6 +46,11 @@ bool GetDesktopDisplayMode(DisplayMode* out);
 /// when the display cannot be asked.
 std::vector<DisplayMode> ListDisplayModes();
 
+/// Test hook: the display offers exactly these modes from now on
+/// (ListDisplayModes and the finds and tests built on it); null gives the
+/// display's own list back. Switching still needs a mode SDL offers.
+void SetDisplayModesForTest(const std::vector<DisplayMode>* modes);
+
 /// Finds the offered mode that want asks for: width and height equal, bits
 /// per pixel, refresh and pixel format equal where want gives them (not 0).
 /// When several fit, the one last in ListDisplayModes order. False when none

@@ -276,6 +276,10 @@ public:
     int32_t firstOptionSwitch = 1;
     /// 84.
     virtual void SetTexEnvFloat() {}
+    /// Applies the texture LOD bias ("text"/"LODBias", read while a race
+    /// runs, 0 otherwise) to every texture: the OpenGL back end sends it
+    /// again (slot 84), the Direct3D one sets it as it binds a texture.
+    void ApplyLodBias();
     /// 85: gamma, brightness and contrast.
     virtual void SetGammaRamp() {}
     /// 86, 87: the immediate-mode primitive (see the file comment).

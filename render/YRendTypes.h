@@ -94,6 +94,7 @@ struct YRendSettings {
     int32_t antialiasAvailable = 0;  ///< any multisampling
     int32_t antialias2 = 0;          ///< 2 samples
     int32_t antialias4 = 0;          ///< 4 samples
+    int32_t quincunx = 0;            ///< a quincunx multisample filter (OpenGL)
     int32_t antialias = 0;           ///< chosen level: 0 off, 1 two samples, 2 four ("rend"/"antialias")
     int32_t antialiasQuincunx = 0;   ///< "rend"/"antialiasQuincunx"
     int32_t depth16 = 0;             ///< depth buffer of 16 bits or fewer

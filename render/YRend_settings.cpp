@@ -64,3 +64,10 @@ void YRend::ReadSettings(int refreshOnly)
     s.brightness = Read(c, rendkeys::kBrightness);
     s.contrast = Read(c, rendkeys::kContrast);
 }
+
+void YRend::ApplyLodBias()
+{
+    // The LOD bias applies to race textures only; the menus never create the key.
+    m_settings.lodBias = m_host->IsRaceRunning() ? Read(*m_host->Config(), rendkeys::kLodBias) : 0.0f;
+    SetTexEnvFloat();
+}

@@ -906,3 +906,11 @@ void YLevel::CreateGlobalLight()
     if (YNodeRegistry* registry = nodes->Registry())
         registry->Register(node);
 }
+
+void YLevel::RefreshNodeVisuals()
+{
+    for (YRecordList* list : {&m_visible, &m_hidden})
+        for (YRenderRecord* r = list->head; r; r = r->next)
+            if (r->node)
+                r->node->RefreshMaterialsSubtree();
+}

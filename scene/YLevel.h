@@ -93,6 +93,9 @@ public:
     YRenderRecord* AddNodeRecord(YSceneNode* node);
     void RemoveNodeRecords(YSceneNode* node);
     void RemoveNode(YSceneNode* node);
+    /// Refreshes the visuals of every listed node (visible and hidden)
+    /// after the renderer's texture options changed.
+    void RefreshNodeVisuals();
     YRenderRecord* AllocRecord();
     void FreeRecord(YRenderRecord* r);
 

@@ -191,6 +191,7 @@ int YRendGL::LoadGlExtensions()
     const int aa = (c.hasWglPixelFormatArb || c.hasWglPixelFormatExt) &&
                    (c.hasArbMultisample || c.has3dfxMultisample || c.hasExtMultisample);
     s.antialiasAvailable = s.antialias2 = s.antialias4 = aa;
+    s.quincunx = aa && c.hasMultisampleFilterHint ? 1 : 0;
 
     c.hasExtCompiledVertexArray = cva;
     c.hasIndexArrayFormats = has("GL_EXT_index_array_formats");

@@ -39,6 +39,28 @@ TEST_F(PlatDisplayTest, DesktopModeIsAmongTheListedModes)
     EXPECT_EQ(found, desktop);
 }
 
+// The test hook's list stands for the display's until it is taken back.
+TEST_F(PlatDisplayTest, ATestsModeListReplacesTheDisplaysUntilTakenBack)
+{
+    const std::vector<DisplayMode> own = ListDisplayModes();
+    const std::vector<DisplayMode> set = {{1024, 768, 16, 60, 0}, {640, 480, 32, 75, 0}, {640, 480, 32, 60, 0}};
+    SetDisplayModesForTest(&set);
+    const std::vector<DisplayMode> listed = ListDisplayModes();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].width, 1024) << "sorted by depth first";
+    EXPECT_EQ(listed[1].refresh, 60);
+    DisplayMode want;
+    want.width = 640;
+    want.height = 480;
+    DisplayMode found;
+    ASSERT_TRUE(FindDisplayMode(want, &found));
+    EXPECT_EQ(found.refresh, 75) << "the best refresh";
+    want.bitsPerPixel = 16;
+    EXPECT_FALSE(TestDisplayMode(want));
+    SetDisplayModesForTest(nullptr);
+    EXPECT_EQ(ListDisplayModes(), own);
+}
+
 TEST_F(PlatDisplayTest, TestingCandidateModesChangesNothing)
 {
     DisplayMode desktop;

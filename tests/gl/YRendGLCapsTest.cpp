@@ -124,6 +124,10 @@ TEST_F(FakeGLTest, AntialiasingNeedsPixelFormatAndMultisampleExtensions)
     EXPECT_EQ(rend.Settings().antialiasAvailable, 1);
     EXPECT_EQ(rend.Settings().antialias2, 1);
     EXPECT_EQ(rend.Settings().antialias4, 1);
+    EXPECT_EQ(rend.Settings().quincunx, 0);
+    g().extensions = "WGL_ARB_pixel_format WGL_ARB_multisample GL_NV_multisample_filter_hint";
+    rend.LoadGlExtensions();
+    EXPECT_EQ(rend.Settings().quincunx, 1) << "the filter hint with multisampling";
 }
 
 TEST_F(FakeGLTest, TheSystemsSoftwareRendererIsRefused)

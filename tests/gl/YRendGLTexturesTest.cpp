@@ -272,4 +272,26 @@ TEST_F(GLTexturesTest, LodBiasRefreshSkipsTwoDImagesAndFreedRecords)
     EXPECT_EQ(g().Calls("glBindTexture")[0].args[1], rend.TextureName(a));
 }
 
+TEST_F(GLTexturesTest, ApplyingTheLodBiasSendsTheRacesStoredValueAndNothingInTheMenus)
+{
+    rend.Settings().lodBiasSupported = 1;
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    const int a = Alloc();
+    rend.CreateTextureFrom(a, YRendGL::kTexSingleLevel, YGLTextureDesc{4, 4, 4, 4, 4, 0}, pixels.data());
+    host.config.SetFloat("text", "LODBias", -2.0f);
+    host.raceRunning = true;
+    g().Forget();
+    rend.ApplyLodBias();
+    auto env = g().Calls("glTexEnvf");
+    ASSERT_EQ(env.size(), 1u);
+    EXPECT_EQ(env[0].args[2], -2.0);
+    EXPECT_EQ(rend.Settings().lodBias, -2.0f);
+    host.raceRunning = false;
+    g().Forget();
+    rend.ApplyLodBias();
+    env = g().Calls("glTexEnvf");
+    ASSERT_EQ(env.size(), 1u);
+    EXPECT_EQ(env[0].args[2], 0.0) << "the menus' textures keep no bias";
+}
+
 }  // namespace

@@ -600,3 +600,32 @@ TEST_F(LevelTest, AnInstanceChoosesTheMaterialSetOfItsVariant)
     // Without a variant name only groups of no part would change.
     EXPECT_EQ(offsets(level.LoadObjectInstance("painted 3", 1, false)), (std::vector<uint16_t>{0, 0}));
 }
+
+// Every listed node's subtree is refreshed, visible and hidden; a node not
+// in the level is not.
+TEST_F(LevelTest, RefreshNodeVisualsRefreshesEveryListedSubtree)
+{
+    struct Probe : YObject {
+        using YObject::YObject;
+        void RefreshMaterials(YSceneNode*) override { ++refreshed; }
+        int refreshed = 0;
+    };
+    Probe* probes[4] = {};
+    YSceneNode* nodes[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        probes[i] = new Probe(&host);
+        nodes[i] = pool.Alloc(false);
+        nodes[i]->SetVisual(probes[i]);
+    }
+    nodes[0]->AttachChild(nodes[1], false);
+    nodes[2]->flags |= YSceneNode::kHidden;
+    level.AddNode(nodes[0], false);
+    level.AddNode(nodes[2], false);
+    level.RefreshNodeVisuals();
+    const int want[4] = {1, 1, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(probes[i]->refreshed, want[i]) << i;
+    level.RemoveNode(nodes[0]);
+    level.RemoveNode(nodes[2]);
+    pool.Free(nodes[3]);
+}

@@ -148,6 +148,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoRaceLevels(c);
                        FillDemoRaceSetupLevelRows(c);
                        FillDemoRainVariant(c);
+                       FillDemoDetailLevels(c);
                        FillDemoTrackTexts(c);
                    }) &&
          ok;

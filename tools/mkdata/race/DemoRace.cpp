@@ -138,3 +138,19 @@ void FillDemoRainVariant(YConfig& c)
     for (const char* detail : kDetails)
         c.WriteFloatAt(c.OpenChild(to, detail, 1), "FOG_DENSITY", 0.006f);
 }
+
+void FillDemoDetailLevels(YConfig& c)
+{
+    static const char* const kVariants[3][2] = {{"loop", "loop"}, {"loop", "rain"}, {"arena", "arena"}};
+    for (const auto& lv : kVariants) {
+        YConfigHandle variant = c.OpenSection3("level", lv[0], lv[1], 1);
+        YConfigHandle normal = c.OpenChild(variant, "normal", 1);
+        const float fog = c.ReadFloatAt(normal, "FOG_DENSITY", 0.001f);
+        const float view = c.ReadFloatAt(normal, "VIEW_DIST", 900.0f);
+        YConfigHandle low = c.OpenChild(variant, "low", 1);
+        c.WriteFloatAt(low, "FOG_DENSITY", fog * 8.0f);
+        c.WriteFloatAt(low, "VIEW_DIST", view / 6.0f);
+        c.WriteFloatAt(low, "VIEW_DIST_REAR", view / 6.0f);
+        c.WriteFloatAt(c.OpenChild(variant, "high", 1), "FOG_DENSITY", fog / 2.0f);
+    }
+}

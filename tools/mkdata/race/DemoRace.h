@@ -16,3 +16,7 @@ void FillDemoRaceLevels(YConfig& c);
 /// The loop's rainy variant "rain": the loop variant's rows and texts, rain
 /// and a thicker fog. After every writer of the loop variant.
 void FillDemoRainVariant(YConfig& c);
+/// The view-distance levels told apart: "low" sees less through a denser
+/// fog, "high" further through a thinner one; "normal" as written before.
+/// After every writer of the level rows.
+void FillDemoDetailLevels(YConfig& c);

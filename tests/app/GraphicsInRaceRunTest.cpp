@@ -1,0 +1,160 @@
+// The graphics options changed during a race, as a player changes them:
+// the game on the demo data with a script of keys and clicks through the
+// real pump, into a race, the in-game menu's Options, the graphics screen
+// (view distance Low, weather off) and back to the game. The frame saved
+// with F3 after the return shows the shorter, foggier view where the same
+// race, run again with the click beside the arrow, shows the far scene.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/BmpImage.h"
+#include "tests/support/DemoDataCopy.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/RgbImage.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Waits are on the fake clock (130 ms a pass); F3 (114) saves a frame. The
+// race display is 640 x 480: the menus' 800 x 600 at 0.8.
+constexpr const char* kScript = R"(# intro, the demo notice, then the stand-ins to the race
+wait 1500
+key 32
+wait 1500
+key 32
+wait 2000
+key 13
+wait 1500
+key 13
+wait 1000
+key 13
+wait 1000
+key 13
+wait 1000
+key 13
+wait 1000
+key 13
+wait 1000
+key 13
+wait 8000
+key 114
+wait 500
+# the in-game menu, Options, Graphics
+key 27
+wait 1500
+move 48 305
+wait 500
+down
+up
+wait 1500
+key 13
+wait 1500
+# view distance one step down (the control run clicks beside it), weather off
+move @VIEW@
+wait 500
+down
+up
+wait 800
+move 183 233
+wait 500
+down
+up
+wait 800
+# back to the options, the in-game menu and the game
+key 27
+wait 1500
+key 27
+wait 1500
+key 27
+wait 6000
+key 114
+wait 500
+key 27
+wait 1500
+# quit to the desktop: the question's Yes, the exit pictures
+move 48 265
+wait 500
+down
+up
+wait 1500
+key 13
+wait 2500
+key 32
+wait 1500
+key 32
+wait 3000
+key 32
+wait 3000
+key 32
+wait 3000
+key 13
+wait 3000
+key 27
+wait 3000
+)";
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fputs(text.c_str(), f);
+    return std::fclose(f) == 0;
+}
+
+/// One run of the script with the view-distance click at `where`; the
+/// frame saved after the return to the game.
+bool RunWithClickAt(const char* where, Bmp* after, std::string* output)
+{
+    TempDir data, runtime;
+    if (!CopyDemoData(data.Path()))
+        return false;
+    std::string script = kScript;
+    script.replace(script.find("@VIEW@"), 6, where);
+    if (!WriteText(data.File("graphics.txt"), script))
+        return false;
+    const std::vector<std::string> args = {
+        "-def", "dir=" + data.Path(), "-events", data.File("graphics.txt"), "-fakeclock", "130", "-seed",
+        "7",    "-autopilot",         "0"};
+    const ProgramRun r =
+        RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime.Path(), "x11"), 300000);
+    *output = r.output;
+    return r.status == 0 && r.output.find("menu: plane 16 PLANE_MM_GRAPHICS") != std::string::npos &&
+           after->Load(data.File("screens/screen0001.bmp"));
+}
+
+/// How many pixels of rows y0 to y1, columns x0 to x1, differ by more than
+/// `by` in a channel.
+int DifferingPixels(const Bmp& a, const Bmp& b, int y0, int y1, int x0, int x1, int by)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const auto p = a.Rgb(x, y);
+            const auto q = b.Rgb(x, y);
+            n += std::abs(p[0] - q[0]) > by || std::abs(p[1] - q[1]) > by || std::abs(p[2] - q[2]) > by;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(GraphicsInRaceRun, TheViewDistanceChangedInTheInGameOptionsChangesTheRunningRace)
+{
+    // The same race twice, step for step: once the view distance goes to
+    // Low, once the click lands beside its arrow.
+    Bmp low, normal;
+    std::string out;
+    ASSERT_TRUE(RunWithClickAt("238 149", &low, &out)) << out;
+    ASSERT_TRUE(RunWithClickAt("300 330", &normal, &out)) << out;
+    ASSERT_EQ(low.width, 640);
+    ASSERT_EQ(normal.width, 640);
+    // The same moment of the same race: the gauges, drawn over the scene,
+    // agree to the pixel; the scene's far half, faded into the fog and cut
+    // short at Low, does not.
+    EXPECT_EQ(DifferingPixels(low, normal, 350, 470, 30, 140, 0), 0) << "the runs went apart";
+    const int far = DifferingPixels(low, normal, 0, 240, 0, 640, 20);
+    EXPECT_GT(far, 640 * 240 / 20) << far;
+}
