@@ -9,6 +9,8 @@
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
+#include "menus/YReadyToGoPlane.h"
+#include "menus/YResultsPlane.h"
 
 namespace {
 

@@ -12,10 +12,6 @@ const char* const YGameModePlane::kName = "Course and mission";
 template <>
 const int32_t YGameModePlane::kDone = 3375;
 template <>
-const char* const YResultsPlane::kName = "Results";
-template <>
-const int32_t YResultsPlane::kDone = 3515;
-template <>
 const char* const YCarPlane::kName = "Vehicle";
 template <>
 const int32_t YCarPlane::kDone = 3384;
@@ -27,10 +23,6 @@ template <>
 const char* const YTrackPlane::kName = "Battle camp";
 template <>
 const int32_t YTrackPlane::kDone = 3366;
-template <>
-const char* const YReadyToGoPlane::kName = "Ready to go";
-template <>
-const int32_t YReadyToGoPlane::kDone = -1;
 template <>
 const char* const YGraphicsPlane::kName = "Graphics options";
 template <>
@@ -65,12 +57,8 @@ int32_t YMenuStandIn::HandleEvent(const YEvent& e)
             s.roster.ApplyMissionSettings(s.missions, s.currentMission, s.gameParams);
             s.roster.SelectSlot(0);
         }
-        if (doneEvent > 0 && q) {
+        if (doneEvent > 0 && q)
             q->Post(static_cast<uint32_t>(doneEvent));
-        } else if (doneEvent < 0 && ownerState) {
-            ownerState->modeRequest->Set(4);
-            ownerState->done = 1;
-        }
         return doneEvent != 0;
     case kEventEscape:
     case 3340:

@@ -1,11 +1,9 @@
 #pragma once
 // Stand-ins for the content screens between the mode choice and the race
-// (driver, course, track, vehicle, ready to go, results) and the option
-// screens: each names itself and, on Enter or the frame's Next arrow,
-// posts the flow event that its screen posts when it is done, so the flow
-// runs from the intro into a race and back. The ready-to-go stand-in ends
-// the visit to the menus with a race of the roster's current mission,
-// level and car; the course stand-in accepts the roster's mission as its
+// (driver, course, track, vehicle) and the option screens: each names
+// itself and, on Enter or the frame's Next arrow, posts the flow event that
+// its screen posts when it is done, so the flow runs from the intro into a
+// race and back. The course stand-in accepts the roster's mission as its
 // screen does (the mission's settings applied, slot 0 selected). To be replaced screen by screen; not to be grown here.
 
 #include <cstdint>
@@ -15,8 +13,7 @@
 
 class YMenuStandIn : public YPlane {
 public:
-    /// Done: the event posted when the screen is done (0: none; -1: the
-    /// race starts).
+    /// Done: the event posted when the screen is done (0: none).
     YMenuStandIn(YMenuHost* host, const char* name, int32_t done);
     int32_t HandleEvent(const YEvent& event) override;
 
@@ -33,11 +30,9 @@ public:
     static const int32_t kDone;
 };
 using YGameModePlane = YStandInPlane<5>;
-using YResultsPlane = YStandInPlane<7>;
 using YCarPlane = YStandInPlane<10>;
 using YDriverPlane = YStandInPlane<11>;
 using YTrackPlane = YStandInPlane<12>;
-using YReadyToGoPlane = YStandInPlane<13>;
 using YGraphicsPlane = YStandInPlane<16>;
 using YSoundPlane = YStandInPlane<17>;
 using YControlsPlane = YStandInPlane<18>;
