@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "platform/PlatFile.h"
+#include "platform/PlatInput.h"
 #include "platform/PlatKeys.h"
 
 namespace plat {
@@ -148,6 +149,7 @@ void EventScript::Send(WindowHandle window, const Step& s)
         break;
     case Step::Move:
         e.type = SDL_MOUSEMOTION;
+        e.motion.which = kSyntheticMouseId;
         e.motion.windowID = id;
         e.motion.x = s.a;
         e.motion.y = s.b;
@@ -157,6 +159,7 @@ void EventScript::Send(WindowHandle window, const Step& s)
         break;
     case Step::Button:
         e.type = s.b ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.which = kSyntheticMouseId;
         e.button.windowID = id;
         e.button.button = s.a ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
         e.button.state = s.b ? SDL_PRESSED : SDL_RELEASED;
@@ -200,6 +203,7 @@ void EventScript::Feed(WindowHandle window, uint32_t nowMs)
     if (!m_started) {
         m_started = true;
         m_dueMs = nowMs;
+        SetSyntheticPointerOnly(true);
     }
     // The script is the user at the window: input goes to it even when the
     // window system gave the focus elsewhere. The input devices take the

@@ -276,9 +276,15 @@ int MouseButtonOffset(uint8_t sdlButton)
     }
 }
 
+std::atomic<bool> g_syntheticPointerOnly{false};
+
 // SDL event watch: runs inside SDL's event posting (the pump's thread).
 int SDLCALL MouseWatch(void*, SDL_Event* e)
 {
+    if ((e->type == SDL_MOUSEMOTION && IgnoredMouseEvent(e->motion.which)) ||
+        ((e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) && IgnoredMouseEvent(e->button.which)) ||
+        (e->type == SDL_MOUSEWHEEL && IgnoredMouseEvent(e->wheel.which)))
+        return 1;
     MouseRegistry& reg = Mice();
     std::lock_guard<std::mutex> guard(reg.lock);
     for (MouseDevice::State* m : reg.mice) {
@@ -422,8 +428,9 @@ InputResult MouseDevice::Acquire()
         s.lost = false;
         s.records.clear();
     }
-    // Exclusive use: hidden cursor and unbounded motion, where the driver can.
-    if (Exclusive(s.coop) && !s.relative)
+    // Exclusive use: hidden cursor and unbounded motion, where the driver can
+    // (not for a scripted user, whose pointer is not the system's).
+    if (Exclusive(s.coop) && !s.relative && !g_syntheticPointerOnly)
         s.relative = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
     return kDiOk;
 }
@@ -501,11 +508,16 @@ bool Push(SDL_Event& e)
 
 }  // namespace
 
+void SetSyntheticPointerOnly(bool on) { g_syntheticPointerOnly = on; }
+
+bool IgnoredMouseEvent(uint32_t which) { return g_syntheticPointerOnly && which != kSyntheticMouseId; }
+
 bool SendMouseMotion(WindowHandle window, int dx, int dy)
 {
     SDL_Event e;
     SDL_zero(e);
     e.type = SDL_MOUSEMOTION;
+    e.motion.which = kSyntheticMouseId;
     e.motion.windowID = SdlIdOf(window);
     int x = 0, y = 0;
     e.motion.state = SDL_GetMouseState(&x, &y);
@@ -524,6 +536,7 @@ bool SendMouseButton(WindowHandle window, int button, bool down)
     SDL_Event e;
     SDL_zero(e);
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.which = kSyntheticMouseId;
     e.button.windowID = SdlIdOf(window);
     e.button.button = kButtons[button];
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -540,6 +553,7 @@ bool SendMouseWheel(WindowHandle window, int notches)
     SDL_Event e;
     SDL_zero(e);
     e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = kSyntheticMouseId;
     e.wheel.windowID = SdlIdOf(window);
     e.wheel.y = notches;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;

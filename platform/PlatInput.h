@@ -220,6 +220,16 @@ private:
 
 // --- Synthetic input ------------------------------------------------------
 
+/// The mouse id that synthetic mouse events carry.
+constexpr uint32_t kSyntheticMouseId = 0x5C817000u;
+/// While on, the mouse devices and the window messages take only synthetic
+/// mouse events: a scripted run is the user, and the window system's own
+/// pointer (entering the window as it maps, warped by a grab) never moves
+/// or clicks for it. Off by default; an event script turns it on.
+void SetSyntheticPointerOnly(bool on);
+/// True when the mouse event of this id is to be ignored.
+bool IgnoredMouseEvent(uint32_t which);
+
 /// Input as if the devices made it: each call pushes one SDL event, which
 /// reaches the mouse devices at once and becomes window messages in the
 /// pump. False when SDL refuses the event.

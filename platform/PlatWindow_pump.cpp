@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/PlatCodePage.h"
+#include "platform/PlatInput.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatTime.h"
 #include "platform/PlatWindowLocal.h"
@@ -323,14 +324,17 @@ void TranslateSdlEvent(const SDL_Event& e)
         TranslateText(e.text);
         break;
     case SDL_MOUSEMOTION:
-        TranslateMotion(e.motion);
+        if (!IgnoredMouseEvent(e.motion.which))
+            TranslateMotion(e.motion);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        TranslateButton(e.button);
+        if (!IgnoredMouseEvent(e.button.which))
+            TranslateButton(e.button);
         break;
     case SDL_MOUSEWHEEL:
-        TranslateWheel(e.wheel);
+        if (!IgnoredMouseEvent(e.wheel.which))
+            TranslateWheel(e.wheel);
         break;
     case SDL_TEXTEDITING:
     case SDL_KEYMAPCHANGED:

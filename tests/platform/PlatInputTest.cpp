@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/PlatInputJoystick.h"
@@ -163,6 +164,31 @@ TEST_F(PlatInputTest, MouseRecordsInOrder)
     uint32_t n = 1;
     EXPECT_EQ(m->GetDeviceData(&r, &n), kDiErrNotAcquired);
     EXPECT_EQ(n, 0u);
+}
+
+// A scripted user's pointer is the only one: the window system's own motion
+// and clicks reach neither the mouse device nor the window's messages.
+TEST_F(PlatInputTest, WithASyntheticPointerOnlyTheSystemsOwnMouseEventsAreIgnored)
+{
+    auto m = Mouse(16);
+    ASSERT_EQ(m->Acquire(), kDiOk);
+    SetSyntheticPointerOnly(true);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(SdlWindowOf(window));
+    e.motion.xrel = 40;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_TRUE(SendMouseMotion(window, 3, 0));
+    std::vector<Rec> got = Drain(*m);
+    SetSyntheticPointerOnly(false);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].offset, kMouseOffsetX);
+    EXPECT_EQ(got[0].data, 3);
 }
 
 TEST_F(PlatInputTest, ForegroundMouseLosesAcquisition)

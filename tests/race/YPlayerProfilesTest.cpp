@@ -305,4 +305,18 @@ TEST_F(Profiles, AReadOnlyDataFolderFailsTheSaveAndKeepsTheProfiles)
     chmod(data.Path().c_str(), 0755);
 }
 
+// The same failure where permissions do not bind (the superuser): the roster
+// file cannot be written because a folder stands in its place.
+TEST_F(Profiles, ARosterFileThatCannotBeWrittenFailsTheSaveAndKeepsTheProfiles)
+{
+    ASSERT_EQ(roster().Load(), 1);
+    const std::string store = data.Path() + "/dat.sv";
+    std::remove(store.c_str());
+    ASSERT_EQ(mkdir(store.c_str(), 0755), 0);
+    EXPECT_EQ(roster().SaveAll(), 0);
+    EXPECT_EQ(roster().profiles.size(), 21u);
+    EXPECT_TRUE(IsDir(Root() + "Player_1")) << "the saved profiles stay";
+    EXPECT_TRUE(IsDir(store));
+}
+
 }  // namespace
