@@ -295,7 +295,7 @@ ProgramRun RunGame(const std::string& data, const std::string& runtime, const st
         args.push_back("-results");
         args.push_back(results);
     }
-    return RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime, "x11"), 400000);
+    return RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime, "x11"), 240000);
 }
 
 /// The flow with one driver (Single Player) or two (Split Screen): the

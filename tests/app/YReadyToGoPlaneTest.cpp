@@ -14,6 +14,7 @@
 #include "platform/PlatInputJoystick.h"
 #include "tests/app/InputTestApp.h"
 #include "tests/app/MenuStateKit.h"
+#include "tests/render/RecordingRend.h"
 #include "ui2d/YCheckBox.h"
 #include "ui2d/YOptionSelector.h"
 #include "ui2d/YTextLabel.h"
@@ -140,6 +141,39 @@ TEST_F(ReadyToGo, RowsByPlayTypeAndMission)
     e.id = 3382;
     p.HandleEvent(e);
     EXPECT_EQ(r2.GetLocalProfile(1)->startControlsSplitscreen1, 4);
+}
+
+TEST_F(ReadyToGo, TheDualMonitorLayoutNeedsADisplayOfTwiceTheSize)
+{
+    TestHost rendHost;
+    RecordingRend rend(&rendHost);
+    app->currentRenderer = &rend;
+    yc->config.SetInt("display", "BPP", 8);  // counts as 16
+    const struct {
+        int32_t inWindow;
+        std::vector<std::vector<int>> modes;  // {w, h, bpp, refresh, windowed}
+        int32_t values;
+    } cases[] = {
+        {1, {{320, 200, 16, 0, 1}, {640, 480, 16, 0, 1}, {1280, 480, 16, 0, 1}}, 4},
+        {1, {{320, 200, 16, 0, 1}, {640, 960, 16, 0, 1}}, 4},
+        {1, {{320, 200, 16, 0, 1}, {1280, 480, 16, 0, 0}}, 3},  // not in a window
+        {1, {{320, 200, 16, 0, 1}, {1280, 960, 16, 0, 1}}, 3},
+        {0, {{320, 200, 16, 0, 1}, {1280, 480, 16, 0, 0}}, 4},  // full screen at 16 bits
+        {0, {{320, 200, 16, 0, 1}, {1280, 480, 32, 0, 0}}, 3},
+    };
+    for (const auto& c : cases) {
+        yc->config.SetInt("display", "inWindow", c.inWindow);
+        rend.modeList = c.modes;
+        rend.EnumModes(1, 0);
+        FillRoster(app, 2);
+        app->session.roster.splitLayout = 3;
+        YReadyToGoPlane p(app);
+        ASSERT_NE(p.layoutRow, nullptr);
+        EXPECT_EQ(p.layoutRow->count, c.values) << c.modes.back()[0] << "x" << c.modes.back()[1];
+        EXPECT_EQ(app->session.roster.splitLayout, c.values - 1);
+        app->session.roster.profiles.clear();
+    }
+    app->currentRenderer = nullptr;
 }
 
 TEST_F(ReadyToGo, NextStartsTheRaceWithTheTutorOfTheFirstPlayer)
