@@ -16,7 +16,7 @@
 
 namespace {
 
-class Results : public MenuKit {
+class ResultsPlane : public MenuKit {
 protected:
     /// Whether a text label with that text exists on the plane.
     static bool HasLabel(const YPlane& p, const char* text)
@@ -43,7 +43,7 @@ YStandingsCar Car(int32_t id, const char* name, int32_t status, int32_t laps, fl
 
 }  // namespace
 
-TEST_F(Results, FourRowsInOrderWithTheirVerdicts)
+TEST_F(ResultsPlane, FourRowsInOrderWithTheirVerdicts)
 {
     YResultsPlane p(app);
     EXPECT_TRUE(p.rows.empty()) << "no race, no rows";
@@ -91,7 +91,7 @@ TEST_F(Results, FourRowsInOrderWithTheirVerdicts)
     EXPECT_EQ(none.rows[0].status, "");
 }
 
-TEST_F(Results, AKeyAsksThePlayAgainQuestionOnce)
+TEST_F(ResultsPlane, AKeyAsksThePlayAgainQuestionOnce)
 {
     KitState s(app);
     YResultsPlane* p = new YResultsPlane(app);
@@ -109,7 +109,7 @@ TEST_F(Results, AKeyAsksThePlayAgainQuestionOnce)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 3515u), 1);
 }
 
-TEST_F(Results, EscOnANetworkClientAsksToExit)
+TEST_F(ResultsPlane, EscOnANetworkClientAsksToExit)
 {
     app->session.roster.playType = 2;
     app->session.net.state = 3;
