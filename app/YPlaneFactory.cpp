@@ -5,12 +5,14 @@
 #include "core/YStr.h"
 #include "menus/YChoicePlane.h"
 #include "menus/YCreditsPlane.h"
+#include "menus/YGameModePlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
 #include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
 #include "menus/YReadyToGoPlane.h"
 #include "menus/YResultsPlane.h"
+#include "menus/YTrackPlane.h"
 
 namespace {
 

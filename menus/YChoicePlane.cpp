@@ -4,6 +4,7 @@
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
 #include "net/YNetStandIn.h"
+#include "race/YMissionBriefing.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceSession.h"
 #include "race/YRaceState.h"
@@ -137,8 +138,8 @@ void YChoicePlane::BuildMissionPanel()
     bk->scaleX = bk->scaleY = 0.7f;
     briefingItem->Evaluate();
     if (menuHost) {
-        const YMissionDesc& m = menuHost->Session().currentMission;
-        briefing->SetText(m.descBegin ? m.descBegin : "");
+        YRaceSession& s = menuHost->Session();
+        FitMissionBriefing(*briefing, s.currentMission, BriefingFacts(s, host && host->IsRaceRunning()), 470);
     }
     AddWidget(missionPanel, 1);
 }

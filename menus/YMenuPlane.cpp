@@ -10,6 +10,7 @@
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
 #include "race/YLevelGroup.h"
+#include "race/YMissionBriefing.h"
 #include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 #include "state/YAppState.h"
@@ -154,9 +155,8 @@ YMenuPlane::YMenuPlane(YMenuHost* h, int32_t m) : YPlane(h ? h->StateHost() : nu
         briefing->SetSpacing(-1.0f);
         PlaceKey(panel->AddChild(briefing, 0), 420.0f, 125.0f, 0.7f);
         if (menuHost) {
-            // The mission's description stands for its briefing.
-            const char* text = menuHost->Session().currentMission.descBegin;
-            briefing->SetText(text ? text : "");
+            YRaceSession& s = menuHost->Session();
+            FitMissionBriefing(*briefing, s.currentMission, BriefingFacts(s, host && host->IsRaceRunning()), 470);
         }
         AddWidget(panel, 1);
         if (YRaceState* race = Race()) {

@@ -1,16 +1,9 @@
 #include "menus/YMenuStandIn.h"
 
 #include "core/YEventQueue.h"
-#include "race/YRaceSession.h"
-#include "state/YAppState.h"
-#include "state/YModeRequest.h"
 #include "state/YStateHost.h"
 
 // The screens' names and the events they post when done.
-template <>
-const char* const YGameModePlane::kName = "Course and mission";
-template <>
-const int32_t YGameModePlane::kDone = 3375;
 template <>
 const char* const YCarPlane::kName = "Vehicle";
 template <>
@@ -19,10 +12,6 @@ template <>
 const char* const YDriverPlane::kName = "Driver";
 template <>
 const int32_t YDriverPlane::kDone = 3333;
-template <>
-const char* const YTrackPlane::kName = "Battle camp";
-template <>
-const int32_t YTrackPlane::kDone = 3366;
 template <>
 const char* const YGraphicsPlane::kName = "Graphics options";
 template <>
@@ -52,11 +41,6 @@ int32_t YMenuStandIn::HandleEvent(const YEvent& e)
     switch (e.id) {
     case kEventEnter:
     case 3310:
-        if (doneEvent == YGameModePlane::kDone && menuHost) {
-            YRaceSession& s = menuHost->Session();
-            s.roster.ApplyMissionSettings(s.missions, s.currentMission, s.gameParams);
-            s.roster.SelectSlot(0);
-        }
         if (doneEvent > 0 && q)
             q->Post(static_cast<uint32_t>(doneEvent));
         return doneEvent != 0;

@@ -1,10 +1,9 @@
 #pragma once
 // Stand-ins for the content screens between the mode choice and the race
-// (driver, course, track, vehicle) and the option screens: each names
-// itself and, on Enter or the frame's Next arrow, posts the flow event that
-// its screen posts when it is done, so the flow runs from the intro into a
-// race and back. The course stand-in accepts the roster's mission as its
-// screen does (the mission's settings applied, slot 0 selected). To be replaced screen by screen; not to be grown here.
+// (driver, vehicle) and the option screens: each names itself and, on
+// Enter or the frame's Next arrow, posts the flow event that its screen
+// posts when it is done, so the flow runs from the intro into a race and
+// back. To be replaced screen by screen; not to be grown here.
 
 #include <cstdint>
 
@@ -29,10 +28,8 @@ public:
     static const char* const kName;
     static const int32_t kDone;
 };
-using YGameModePlane = YStandInPlane<5>;
 using YCarPlane = YStandInPlane<10>;
 using YDriverPlane = YStandInPlane<11>;
-using YTrackPlane = YStandInPlane<12>;
 using YGraphicsPlane = YStandInPlane<16>;
 using YSoundPlane = YStandInPlane<17>;
 using YControlsPlane = YStandInPlane<18>;

@@ -127,7 +127,7 @@ TEST_F(RaceLevelTest, DemoLoopStartPlacesStandAboveTheRoadFacingTheLap)
 
 TEST_F(RaceLevelTest, DemoArenaSelectsItsCentreAndKeepsTheStartPlacesInside)
 {
-    ASSERT_EQ(LoadDemo("arena1", "arena"), 1) << level.LastError();
+    ASSERT_EQ(LoadDemo("rustpit1", "arena"), 1) << level.LastError();
     EXPECT_EQ(host.placeholders, 0);
     ASSERT_EQ(items.counts[kItemArena].selected, 1);
     const YItemNode* arena = items.Selected(kItemArena)[0];

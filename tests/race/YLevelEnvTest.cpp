@@ -117,7 +117,7 @@ TEST(LevelEnvWind, FollowsTheGameTimeNotTheApplicationClock)
 
 TEST_F(RaceLevelTest, DemoRowsAreReadFromTheSectionsTheyName)
 {
-    ASSERT_EQ(LoadDemo("arena1", "arena"), 1) << level.LastError();
+    ASSERT_EQ(LoadDemo("rustpit1", "arena"), 1) << level.LastError();
     EXPECT_FLOAT_EQ(env.Value(kEnvAlphaDistance), 0.7f);  // the detail subsection
     EXPECT_FLOAT_EQ(env.Value(kEnvViewDist), 300.0f);
     EXPECT_FLOAT_EQ(env.Value(kEnvCloudCount), 6.0f);  // the variant

@@ -29,9 +29,9 @@ TEST(MissionTable, HasItsRowsAndLeavesTheSetUpsIdsFree)
 
 TEST_F(RaceLevelTest, DemoMissionsReadTheirValuesAndAllowTheirLevel)
 {
-    YMissionDesc race(nullptr, "race1"), arena(nullptr, "arena1");
+    YMissionDesc race(nullptr, "race1"), arena(nullptr, "rustpit1");
     ASSERT_EQ(race.ReadFrom(config, config.OpenSection2("mission", "race1", 0)), 1);
-    ASSERT_EQ(arena.ReadFrom(config, config.OpenSection2("mission", "arena1", 0)), 1);
+    ASSERT_EQ(arena.ReadFrom(config, config.OpenSection2("mission", "rustpit1", 0)), 1);
     EXPECT_STREQ(race.displayName, "Loop Race");
     EXPECT_EQ(race.IntValue(kMisGameMode), kModeLap);
     EXPECT_EQ(race.IntValue(kMisLapCount), 2);
@@ -92,8 +92,8 @@ TEST(MatchLevelList, ItemsAndPairs)
 
 TEST_F(RaceLevelTest, TheArenaMissionKeepsTheValuesItsWriterGaveIt)
 {
-    YMissionDesc arena(nullptr, "arena1");
-    ASSERT_EQ(arena.ReadFrom(config, config.OpenSection2("mission", "arena1", 0)), 1);
+    YMissionDesc arena(nullptr, "rustpit1");
+    ASSERT_EQ(arena.ReadFrom(config, config.OpenSection2("mission", "rustpit1", 0)), 1);
     auto value = [&](const char* key) {
         for (const YParamDesc& d : kMissionParams)
             if (d.id >= 0 && std::string(d.key) == key)

@@ -32,7 +32,7 @@ protected:
         std::ofstream(data.File("keys")) << "wait 2400\nkeydown 79\nwait 1800\nkeyup 79\n";
     }
     static std::string Game() { return BuildTreePath() + "app/scrapvolt"; }
-    // The pick race (the third mission) until the last of steps, saving the
+    // The pick race (the fourth mission) until the last of steps, saving the
     // first frame drawn once each step has run into dir as STEP.bmp.
     ProgramRun Run(const std::vector<int>& steps, const std::string& dir)
     {
@@ -40,7 +40,7 @@ protected:
                                          "dir=" + data.Path(),
                                          "-race",
                                          "-mission",
-                                         "3",
+                                         "4",
                                          "-split",
                                          "0",
                                          "-fakeclock",

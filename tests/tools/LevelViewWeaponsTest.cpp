@@ -51,7 +51,7 @@ protected:
     /// looking south.
     std::string Shot(const std::string& name, const std::string& at, const std::string& script, int frames)
     {
-        return LevelViewFixture::Shot(name, {"arena", "-drive", "-mission", "arena1", "-drive-at", at, "-camera",
+        return LevelViewFixture::Shot(name, {"arena", "-drive", "-mission", "rustpit1", "-drive-at", at, "-camera",
                                              "6,60,40,-90,-28", "-size", "640x480", "-frames", std::to_string(frames),
                                              "-script", script});
     }

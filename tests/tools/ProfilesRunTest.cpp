@@ -84,13 +84,13 @@ TEST(ProfilesRun, TwoRacesBookTheResultUnlockByGroupAndShowTheBestValuesAndTheGh
     EXPECT_NE(store.find("\"stPlayed\"=\"1\"", results), std::string::npos) << store;
     EXPECT_NE(store.find("\"stPassed\"=\"1\"", results), std::string::npos) << store;
     EXPECT_NE(store.find("\"chCount\"=\"16\"", results), std::string::npos) << store;
-    EXPECT_GT(ReadAll(data.File("sc/Player_1/ssc_3.sc")).size(), 40u) << "the run of mission 3";
+    EXPECT_GT(ReadAll(data.File("sc/Player_1/ssc_0.sc")).size(), 40u) << "the run of mission 0";
     EXPECT_NE(ReadAll(data.File("sc/__ai__Lucas/config.yi")).find("[results\\race1]"), std::string::npos);
 
     const ProgramRun second = race(2);
     ASSERT_EQ(second.status, 0) << second.output;
-    // Mission 3 passed opens 4 (5 and 11 are past the demo's five).
-    EXPECT_NE(second.output.find("\"Player 1\": passed 3; open 0,1,2,4\n"), std::string::npos) << second.output;
+    // Mission 0 passed opens 1 and 2, open already (10 is past the demo's six).
+    EXPECT_NE(second.output.find("\"Player 1\": passed 0; open 1,2\n"), std::string::npos) << second.output;
     const std::string again = ReadAll(data.File("sc/Player_1/config.yx")) + ReadAll(data.File("sc/Player_1/config.yi"));
     EXPECT_NE(again.find("\"stPlayed\"=\"2\""), std::string::npos) << again;
 

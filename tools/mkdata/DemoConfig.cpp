@@ -11,6 +11,7 @@
 #include "tools/mkdata/objects/DemoCars.h"
 #include "tools/mkdata/objects/DemoEffects.h"
 #include "tools/mkdata/race/DemoItems.h"
+#include "tools/mkdata/race/DemoMissions.h"
 #include "tools/mkdata/race/DemoRace.h"
 #include "tools/mkdata/race/DemoTriggers.h"
 #include "tools/mkdata/race/DemoWeapons.h"
@@ -147,6 +148,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoRaceLevels(c);
                        FillDemoRaceSetupLevelRows(c);
                        FillDemoRainVariant(c);
+                       FillDemoTrackTexts(c);
                    }) &&
          ok;
     ok = WriteFile(dir, "car.yi", FillDemoCars) && ok;
@@ -162,6 +164,7 @@ bool WriteDemoConfig(const std::string& dir)
                        FillDemoRaceSetupMissions(c);
                        FillDemoRaceMissions(c);
                        FillDemoMissionRequirements(c);
+                       FillDemoMissionBriefings(c);
                        c.SetString2("mission", "text", "title", "Missions");
                    }) &&
          ok;

@@ -566,7 +566,7 @@ const ArtItem kMenuArt[] = {
     {3120, 173, 18, Style::LevelBar, 0x2080FF, "", PE::Rgb555, 1},     // turbo bar
     {3121, 160, 25, Style::Panel, 0x505050, "", PE::Bgr24, 1, 1},      // stat bar
     {3122, 120, 15, Style::Bar, 0x40C0FF, "", PE::Bgr24, 1, 2},        // stat bar fill
-    {3123, 730, 300, Style::Panel, 0x203050, "", PE::Jpeg, 1},
+    {3123, 730, 260, Style::Panel, 0x203050, "", PE::Jpeg, 1},  // track and ready panels, above the frame's arrows
     {3124, 38, 86, Style::Panel, 0x506070, "", PE::Rgb565, 1},  // header strip
     {3125, 40, 86, Style::Panel, 0x607080, "", PE::Rgb565, 1},
     {3126, 64, 32, Style::Marker, 0xFF8000, "", PE::Bgr24Runs, 1},

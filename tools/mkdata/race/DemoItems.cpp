@@ -355,7 +355,7 @@ void FillDemoMissionConfig(YConfig& c)
     // Levels are numbered in catalogue order: "arena" 1, "loop" 2.
     WriteMission(c, "race1", "Loop Race", "2",
                  {{"GAME_MODE", 1}, {"LAP_COUNT", 3}, {"LAP_TIME", 0}, {"NUM_AI_PLAYERS", 3}});
-    WriteMission(c, "arena1", "Rust Pit Brawl", "1",
+    WriteMission(c, "rustpit1", "Rust Pit Brawl", "1",
                  {{"GAME_MODE", 5},
                   {"NUM_AI_PLAYERS", 3},
                   {"CAR_WITH_GUNS", 1},

@@ -29,7 +29,7 @@ bool WriteDemoItemObjects(const std::string& dir);
 /// Level groups "loop" and "arena", each with its variant and the level
 /// environment rows of every section.
 void FillDemoLevelConfig(YConfig& c);
-/// Missions "race1" (lap race on the loop) and "arena1" (the arena).
+/// Missions "race1" (lap race on the loop) and "rustpit1" (the arena).
 void FillDemoMissionConfig(YConfig& c);
 /// The head-up display and environment-map textures the levels request.
 void AddLevelTextures(TextureDbWriter& db);

@@ -72,7 +72,7 @@ void FillDemoRaceMissions(YConfig& c)
                           {"ENERGY_STATION", 0},
                           {"NUM_DAMAGE_SPHERES", 0},
                           {"CAR_WITH_GUNS", 1}});
-    WriteMissingMissionKeys(c, "arena1", {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}});
+    WriteMissingMissionKeys(c, "rustpit1", {{"GAME_MODE", 5}, {"NUM_AI_PLAYERS", 3}});
     c.SetInt("mission", "schoolMission", 1);
 }
 
@@ -84,7 +84,7 @@ void FillDemoMissionRequirements(YConfig& c)
     YConfigHandle race = c.OpenSection2("mission", "race1", 1);
     c.WriteFloatAt(race, "GLOW_BUGS", 1);
     c.WriteFloatAt(race, "REQ_TIME", 200);
-    c.WriteFloatAt(c.OpenSection2("mission", "arena1", 1), "REQ_DEST_CARS", 50);
+    c.WriteFloatAt(c.OpenSection2("mission", "rustpit1", 1), "REQ_DEST_CARS", 50);
 }
 
 void FillDemoRaceLevels(YConfig& c)

@@ -519,8 +519,8 @@ bool WriteDemoTriggerObjects(const std::string& dir)
 
 void FillDemoRaceSetupMissions(YConfig& c)
 {
-    WriteMission(c, "pick1", "Scrap Pick", "2", {{"GAME_MODE", 0}, {"LAP_COUNT", 8}, {"REQ_ITEMS", 5}});
-    WriteMission(c, "jump1", "Loop Jumps", "2", {{"GAME_MODE", 2}, {"LAP_TIME", 120}});
+    WriteMission(c, "scrappick1", "Scrap Pick", "2", {{"GAME_MODE", 0}, {"LAP_COUNT", 8}, {"REQ_ITEMS", 5}});
+    WriteMission(c, "skyjump1", "Loop Jumps", "2", {{"GAME_MODE", 2}, {"LAP_TIME", 120}});
     WriteMission(c, "turrets1", "Turret Pit", "1",
                  {{"GAME_MODE", 4}, {"LAUNCHERS_MODE", 1}, {"ENERGY_STATION", 1}, {"CAR_WITH_GUNS", 1}});
 }

@@ -4,7 +4,7 @@
 // turning for ever), the gate whose arm lifts when a car rolls into the
 // volume before it, a ramp, the pick race's items and the other pick-ups;
 // the arena's damage sphere; their objects and item looks; the missions
-// "pick1", "jump1" and "turrets1" and the loop's level rows. Used by
+// "scrappick1", "skyjump1" and "turrets1" and the loop's level rows. Used by
 // scrapvolt-mkdata, the tests, the fuzz seeds and the benchmark.
 
 #include <cstdint>
@@ -73,7 +73,7 @@ std::vector<uint8_t> BuildDemoTriggerObject(const std::string& name);
 /// Writes them into dir/obj/NAME.y (with the other demo objects).
 bool WriteDemoTriggerObjects(const std::string& dir);
 
-/// The missions "pick1", "jump1" and "turrets1".
+/// The missions "scrappick1", "skyjump1" and "turrets1".
 void FillDemoRaceSetupMissions(YConfig& c);
 /// The loop's level rows: turbo, compass range, start ammunition below the
 /// car's maxima, item counts.
