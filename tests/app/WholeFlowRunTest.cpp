@@ -142,6 +142,17 @@ std::vector<std::string> ResultRows(const std::string& log)
     return rows;
 }
 
+/// The log's lines that hold text.
+std::string Lines(const std::string& log, const char* text)
+{
+    std::string out;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const size_t from = log.rfind('\n', at) + 1;
+        out += log.substr(from, log.find('\n', at) - from + 1);
+    }
+    return out;
+}
+
 /// One car of the -results file.
 struct Record {
     int carId = 0, status = 0, laps = 0, checkInLap = 0, carsDestroyed = 0, launchersDestroyed = 0,
@@ -233,6 +244,15 @@ bool Passes(const Record& r, const Mission& m)
         return passed && r.laps >= m.laps && (m.reqTime == 0 || r.raceTime <= m.reqTime);
     return passed && (m.reqPoints <= 0 || r.demolitionPoints >= m.reqPoints) &&
            (m.reqTime == 0 || m.lapTime != 0 || r.raceTime <= m.reqTime);
+}
+
+/// Whether the booked record passes the mission, as the mission states
+/// count it: every requirement above 0 met, finished or not.
+bool RecordPasses(const Record& r, const Mission& m)
+{
+    const int points = m.mode == kModeLap ? 0 : r.demolitionPoints;
+    return (m.reqTime == 0 || r.raceTime <= m.reqTime) && r.carsDestroyed >= m.reqDestCars &&
+           (m.reqPoints <= 0 || points >= m.reqPoints) && (m.reqTime > 0 || m.reqDestCars > 0 || m.reqPoints > 0);
 }
 
 /// The rows the results screen must show. Finished cars first; a lap race
@@ -337,10 +357,12 @@ void WalkTheFlow(bool split)
         ASSERT_NE(section, std::string::npos) << store;
         const std::string record = store.substr(section, store.find("\n[", section + 1) - section);
         EXPECT_NE(record.find("\"stPlayed\"=\"1\""), std::string::npos) << record;
-        EXPECT_NE(record.find("\"destCar\"=\"" + std::to_string(car->carsDestroyed) + "\""), std::string::npos)
-            << record;
-        const std::string states = "\"" + name + "\": passed " + (Passes(*car, mission) ? "0;" : "-;");
-        EXPECT_NE(r.output.find(states, over), std::string::npos) << states;
+        const std::string counted = mission.mode == kModeLap
+                                        ? "\"lap\"=\"" + std::to_string(car->laps) + "\""
+                                        : "\"destCar\"=\"" + std::to_string(car->carsDestroyed) + "\"";
+        EXPECT_NE(record.find(counted), std::string::npos) << counted << " in " << record;
+        const std::string states = "\"" + name + "\": passed " + (RecordPasses(*car, mission) ? "0;" : "-;");
+        EXPECT_NE(r.output.find(states, over), std::string::npos) << states << " in\n" << Lines(r.output, "missions:");
     }
 
     // The ready-to-go screen: its red panels, the captions and the table's
@@ -375,10 +397,11 @@ void WalkTheFlow(bool split)
     // passed it.
     const ProgramRun again = RunGame(data.Path(), runtime.Path(), kSecondStart, "");
     ASSERT_EQ(again.status, 0) << again.output;
-    const bool passed =
-        Passes(*std::find_if(cars.begin(), cars.end(), [](const Record& c) { return c.name == "Player 1"; }), mission);
-    EXPECT_NE(again.output.find(passed ? "\"Player 1\": passed 0;" : "\"Player 1\": passed -;"), std::string::npos)
-        << again.output;
+    const Record& player =
+        *std::find_if(cars.begin(), cars.end(), [](const Record& c) { return c.name == "Player 1"; });
+    EXPECT_TRUE(Passes(player, mission)) << "the autopilot passes the first mission: " << ReadText(results);
+    const char* state = RecordPasses(player, mission) ? "\"Player 1\": passed 0;" : "\"Player 1\": passed -;";
+    EXPECT_NE(again.output.find(state), std::string::npos) << state << " in\n" << Lines(again.output, "missions:");
 }
 
 }  // namespace
