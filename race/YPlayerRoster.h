@@ -116,9 +116,9 @@ public:
     void LoadAllResults();
     void WriteAllResults();
     void UpdateMissionProgress();
-    /// One line per profile with its passed and open missions.
-    std::string MissionStatesText() const;
-    void LogMissionStates() const;
+    /// One line per profile (per human one) with its passed and open missions.
+    std::string MissionStatesText(bool humansOnly = false) const;
+    void LogMissionStates(bool humansOnly = false) const;
     /// Completes the race for the cars still racing (random projection).
     /// laps: the race's lap count (3 when below 1).
     void CompleteRace(YRaceRules& rules, const YItemLists& items, const YRaceWorld& world, int32_t laps);

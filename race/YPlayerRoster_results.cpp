@@ -103,11 +103,13 @@ void YPlayerRoster::UpdateMissionProgress()
     }
 }
 
-std::string YPlayerRoster::MissionStatesText() const
+std::string YPlayerRoster::MissionStatesText(bool humansOnly) const
 {
     std::string out;
     const int32_t n = std::min(MissionCount(), static_cast<int32_t>(YPlayerProfile::kMissionStates));
     for (const auto& p : profiles) {
+        if (humansOnly && p->ai)
+            continue;
         std::string passed, open;
         for (int32_t m = 0; m < n; ++m) {
             std::string& list = p->missionState[m] == 2 ? passed : open;
@@ -120,9 +122,9 @@ std::string YPlayerRoster::MissionStatesText() const
     return out;
 }
 
-void YPlayerRoster::LogMissionStates() const
+void YPlayerRoster::LogMissionStates(bool humansOnly) const
 {
-    const std::string text = MissionStatesText();
+    const std::string text = MissionStatesText(humansOnly);
     size_t from = 0;
     while (from < text.size()) {
         const size_t end = text.find('\n', from);
