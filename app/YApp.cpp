@@ -133,6 +133,7 @@ void YApp::OnMainMenuReset()
         YLog("net", "hosting a game on port %u", unsigned(netStart.port));
     else
         YLog("net", "joining %s:%u", netStart.address.c_str(), unsigned(netStart.port));
+    session.net.ReadConfig(&yc->config);
     session.net.OpenFromCommandLine(hosting, netStart.port, netStart.address, netStart.name);
 }
 

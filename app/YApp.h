@@ -148,6 +148,16 @@ public:
     float AppClock() override { return clock; }
     float ViewDistance() override { return viewDistance; }
     bool IsRaceRunning() override { return session.currentRace != nullptr; }
+
+    // What the network session asks of the application (YApp_net.cpp).
+    std::string NetText(const char* english) override;
+    int LocalPlayerCount() override;
+    YNetLocalPlayer LocalPlayer(int slot) override;
+    bool RaceRunning() override { return session.currentRace != nullptr; }
+    void CreateNetworkPlayerCars() override;
+    int RaceCarCount() override { return static_cast<int>(session.raceWorld.cars.size()); }
+    void ApplyClientControls(uint32_t sessionId, int localIndex, int32_t clientStep, const uint8_t* record) override;
+    void RequestPositions(uint32_t sessionId, int32_t value) override;
     bool IsTwoMonitorSplit() override { return session.roster.playType == 1 && session.roster.splitLayout == 3; }
     bool IsDirect3DRenderer(const YRend* rend) override { return rend && rend == renderers[1]; }
     void* WindowCreateParam() override { return this; }

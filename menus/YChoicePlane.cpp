@@ -3,7 +3,7 @@
 #include "core/YEventQueue.h"
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
-#include "net/YNetStandIn.h"
+#include "net/YNetSession.h"
 #include "race/YMissionBriefing.h"
 #include "race/YMissionDesc.h"
 #include "race/YRaceSession.h"

@@ -8,7 +8,7 @@
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
 #include "menus/YMessageBoxPlane.h"
-#include "net/YNetStandIn.h"
+#include "net/YNetSession.h"
 #include "race/YRaceSession.h"
 #include "race/YRaceState.h"
 #include "state/YAppState.h"
@@ -289,7 +289,7 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
         }
         if (mode >= 3) {
             const bool waiting = race && ((race->runMode == YRaceState::kRunClient && net && net->state != 3) ||
-                                          (race->runMode == YRaceState::kRunServer && net && !net->clientCount));
+                                          (race->runMode == YRaceState::kRunServer && net && !net->ClientCount()));
             if (waiting && q)
                 q->PostDelayed(3265, 200);
             else

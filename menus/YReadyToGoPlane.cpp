@@ -241,7 +241,7 @@ void YReadyToGoPlane::StartRace()
     }
     if (r.playType != 2 || s.net.state != 0)
         return;
-    if (s.net.clientCount + 1 < 2) {
+    if (s.net.ClientCount() + 1 < 2) {
         ShowMessageBox(
             menuHost, this, 1, 0, menuui::Text("message box", "Warning"), "%s",
             menuui::Text("servers plane", "At least two players have to participate in game simultaneously"));

@@ -58,12 +58,14 @@ public:
     /// A client applies a checked level update (counts match the race,
     /// damage 0..1, status 1..5).
     virtual void ApplyLevelUpdate(const YNetLevelUpdate& update) { (void)update; }
-    /// The server applies a client's control record (36 bytes) to the car of
-    /// (session id, local index) before that car's next step.
-    virtual void ApplyClientControls(uint32_t sessionId, int localIndex, const uint8_t* record)
+    /// The server applies a client's control record (36 bytes) of the
+    /// client's step to the car of (session id, local index) before that
+    /// car's next step.
+    virtual void ApplyClientControls(uint32_t sessionId, int localIndex, int32_t clientStep, const uint8_t* record)
     {
         (void)sessionId;
         (void)localIndex;
+        (void)clientStep;
         (void)record;
     }
     /// A client asked for the car states (P_Q_CLIENT_GET_POS).

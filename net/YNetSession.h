@@ -83,9 +83,6 @@ struct YNetClient {
     uint32_t sessionId = 0;
     std::string name;  ///< the client's session name
     YNetLink link;
-    int32_t lastSentStep = 0;
-    int32_t positionRequestPending = 0;
-    int32_t pendingValue[2] = {};
     int32_t playState = 0;
     bool haveKeyStep = false;
     uint32_t lastKeyStep = 0;  ///< the newest applied P_I_CLIENT_KEY step

@@ -187,6 +187,7 @@ void YNetSession::HandleAccept(const YNetAddress& from)
         Post(kEvNetPoll);
     }
     state = kClient;
+    YLog("net", "joined the server in %d ms", static_cast<int>(plat::TimeMs() - joinStart));
 }
 
 int YNetSession::ClientReceive(int* outType)

@@ -65,10 +65,8 @@ void YNetSession::SendClientKeys(int32_t step, int count, const uint8_t* localIn
 
 void YNetSession::SendPositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length)
 {
-    if (YNetClient* c = FindClient(clientSessionId)) {
-        c->lastSentStep = step;
+    if (YNetClient* c = FindClient(clientSessionId))
         SendData(P_A_SERVER_POSITION, step, block, std::clamp(length, 0, kNetMaxStateBlock), c);
-    }
 }
 
 void YNetSession::SendNodePositions(uint32_t clientSessionId, int32_t step, const uint8_t* block, int length)

@@ -363,7 +363,7 @@ int YNetSession::HandleClientPacket(YNetClient& c, uint8_t type)
         c.lastKeyStep = keys.step;
         for (const YNetClientKeys::Key& k : keys.keys)
             if (FindPlayer(c.sessionId, k.localIndex) && m_host)
-                m_host->ApplyClientControls(c.sessionId, k.localIndex, k.control);
+                m_host->ApplyClientControls(c.sessionId, k.localIndex, static_cast<int32_t>(keys.step), k.control);
         return 1;
     }
     case P_Q_CLIENT_GET_POS: {

@@ -14,7 +14,6 @@
 #include "vehicles/YCar.h"
 
 namespace {
-constexpr uint32_t kEvNetRaceOver = 3518;
 constexpr int32_t kPlayFinished = 5;
 constexpr int32_t kSessionServer = 0;
 constexpr int32_t kSessionClient = 3;
@@ -67,8 +66,8 @@ void YRaceRulesBinding::FinishGame()
 {
     if (m_session.net.PlayState() == kPlayFinished)
         return;
+    // The session posts the game's end (3518).
     m_session.net.FinishGame();
-    m_host.Events()->Post(kEvNetRaceOver);
 }
 
 void YRaceRulesBinding::ExplodeEngine(YCar& car)

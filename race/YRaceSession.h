@@ -18,7 +18,7 @@
 #include "ai/YAiManager.h"
 #include "core/YCatalog.h"
 #include "fx/YGameParams.h"
-#include "net/YNetStandIn.h"
+#include "net/YNetSession.h"
 #include "race/YCameraParamSet.h"
 #include "race/YItemLists.h"
 #include "race/YLevelEnv.h"

@@ -7,8 +7,10 @@
 #include "audio/YSoundVoice.h"
 #include "core/YClass.h"
 #include "core/YEventQueue.h"
+#include "core/YLog.h"
 #include "core/YStr.h"
-#include "net/YNetStandIn.h"
+#include "net/YNetPlayerInfo.h"
+#include "net/YNetSession.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatTime.h"
 #include "render/YRend.h"
@@ -331,10 +333,15 @@ int YAppState::OnFrameEvent(const YEvent& e)
     case 3018:
         NetNotice(0, 4, "Error", "Cannot connect to server. Do you want to connect again?", 3269, 3266);
         break;
-    case 3020:
+    case 3020: {
         q.RemoveById(3020);
         q.Post(3045);
+        std::string names;
+        for (int i = 0; i < net.PlayerCount(); ++i)
+            names += (i ? ", \"" : "\"") + net.PlayerAt(i)->playerName + "\"";
+        YLog("net", "players: %s", names.c_str());
         break;
+    }
     case 3024:
         if (!race) {
             modeRequest->Set(4);
@@ -350,7 +357,7 @@ int YAppState::OnFrameEvent(const YEvent& e)
         const char* english = "Player cannot connect to server.\n %s";
         const std::string format = yc->config.GetString2("menu", "net", english, english);
         char text[512];
-        std::snprintf(text, sizeof text, CheckedFormat(format.c_str(), english), net.errorText ? net.errorText : "");
+        std::snprintf(text, sizeof text, CheckedFormat(format.c_str(), english), net.notice.c_str());
         NetNotice(0, 0, "Error", text, 3266, 0, true);
         break;
     }
@@ -374,7 +381,7 @@ int YAppState::OnFrameEvent(const YEvent& e)
         NetNotice(0, 0, "Error", "Server cannot initialize level...", 3266, 0);
         break;
     case 3034:
-        if (net.serverConnection) {
+        if (net.chosenServer) {
             q.RemoveTimedById(3034);
             net.SendConnectRequest();
             q.PostDelayed(3034, 100);
@@ -433,7 +440,7 @@ int YAppState::OnFrameEvent(const YEvent& e)
         q.RemoveTimedById(3263);
         q.RemoveById(3264);
         q.RemoveTimedById(3264);
-        if (net.clientCount == 0)
+        if (net.ClientCount() == 0)
             NetNotice(0, 4, "Error", "No other players - do you want to wait for re-connection?", 3263, 3266);
         break;
     case 3269:

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/YNetStandIn.h"
+#include "net/YNetSession.h"
 
 class YAppState;
 class YCanvas;

@@ -13,36 +13,25 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UdpPortProbe.h"
 
 namespace {
 
-// The intro skipped to the main menu, then Exit and its question's Yes, and
-// the exit pictures (fake clock: 130 ms a pass).
-constexpr const char* kScript = R"(wait 1500
-key 32
-wait 1500
-key 32
-wait 2000
-key 13
-wait 3000
-move 725 505
-wait 300
-down
-up
-wait 1500
-key 13
-wait 2500
-key 32
-wait 1500
-key 32
-)";
+// The intro skipped to the main menu, a pause, then Exit and its question's
+// Yes, and the exit pictures (wall clock). The host pauses longer, so that
+// its joiner leaves first.
+std::string Script(int pauseMs)
+{
+    return "wait 1500\nkey 32\nwait 1500\nkey 32\nwait 2000\nkey 13\nwait " + std::to_string(pauseMs) +
+           "\nmove 725 505\nwait 300\ndown\nup\nwait 1500\nkey 13\nwait 2500\nkey 32\nwait 1500\nkey 32\n";
+}
 
-bool WriteText(const std::string& path, const char* text)
+bool WriteText(const std::string& path, const std::string& text)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    std::fputs(text, f);
+    std::fputs(text.c_str(), f);
     return std::fclose(f) == 0;
 }
 
@@ -56,7 +45,7 @@ size_t Count(const std::string& text, const std::string& what)
 
 std::vector<std::string> Args(const TempDir& data, std::vector<std::string> net)
 {
-    std::vector<std::string> a = {"-def", "dir=" + data.Path(), "-events", data.File("exit.txt"), "-fakeclock", "130"};
+    std::vector<std::string> a = {"-def", "dir=" + data.Path(), "-events", data.File("exit.txt")};
     a.insert(a.end(), net.begin(), net.end());
     return a;
 }
@@ -68,13 +57,15 @@ TEST(NetStartRun, AHostAndAJoinerOpenTheirSidesAfterTheMainMenusFirstReset)
     TempDir hostData, joinData, hostRuntime, joinRuntime;
     ASSERT_TRUE(CopyDemoData(hostData.Path()));
     ASSERT_TRUE(CopyDemoData(joinData.Path()));
-    ASSERT_TRUE(WriteText(hostData.File("exit.txt"), kScript));
-    ASSERT_TRUE(WriteText(joinData.File("exit.txt"), kScript));
+    ASSERT_TRUE(WriteText(hostData.File("exit.txt"), Script(14000)));
+    ASSERT_TRUE(WriteText(joinData.File("exit.txt"), Script(3000)));
     const std::string game = BuildTreePath() + "app/scrapvolt";
     ProgramRun joiner;
     const ProgramRun host =
         RunProgram(game, Args(hostData, {"-host", "27555", "-name", "Host Side"}), "",
                    DrawingRunEnv(hostRuntime.Path(), "x11"), 300000, [&](pid_t) {
+                       // The joiner starts once the host listens.
+                       WaitForUdpPort(27555, 60000);
                        joiner = RunProgram(game, Args(joinData, {"-join", "localhost:27555", "-name", "Guest"}), "",
                                            DrawingRunEnv(joinRuntime.Path(), "x11"), 300000);
                    });

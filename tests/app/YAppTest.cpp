@@ -451,7 +451,7 @@ TEST_F(AppTest, TheConnectErrorLooksUpItsFormatBeforeFillingItIn)
 {
     const char* english = "Player cannot connect to server.\n %s";
     yc->config.SetString2("menu", "net", english, "Spojeni selhalo:\n %s");
-    app->session.net.errorText = "timeout";
+    app->session.net.notice = "timeout";
     TestState s(app);
     YEvent e{};
     e.id = 3026;

@@ -41,10 +41,11 @@ public:
         out = serverUpdate;
         return true;
     }
-    void ApplyClientControls(uint32_t id, int index, const uint8_t* record) override
+    void ApplyClientControls(uint32_t id, int index, int32_t step, const uint8_t* record) override
     {
         (void)id;
         (void)index;
+        (void)step;
         controls.emplace_back(record, record + kNetControlRecordSize);
     }
     void Reset()

@@ -75,6 +75,7 @@ public:
         return 0;
     }
     void SetGameState(int32_t s) override { gameStates.push_back(s); }
+    int ClientCount() const override { return clientCount; }
     int ReceiveFromServer(const uint8_t** block, int* length) override
     {
         if (incoming.empty())
@@ -104,6 +105,7 @@ public:
     int datagrams = 0;
     int keepalives = 0;
     int clientAfterKeepalives = -1;
+    int clientCount = 0;
     std::vector<int32_t> gameStates;
     std::vector<YNetPlayerInfo*> players;
     std::vector<Keys> keys;
