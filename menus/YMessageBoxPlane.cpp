@@ -215,6 +215,11 @@ void YMessageBoxPlane::SetUp(int32_t k, const char* titleArg, const char* text)
                                       static_cast<int32_t>(kEventButton0 + i), align);
                 AddWidget(captions[i], 0);
             }
+            // The button's rectangle shrinks to its caption at its place on
+            // the strip, so the three stand apart and each takes its own
+            // clicks.
+            captions[i]->align = align;
+            captions[i]->SetCaption(captions[i]->GetCaption());
             captions[i]->Show();
         }
     }

@@ -158,3 +158,95 @@ TEST(GraphicsInRaceRun, TheViewDistanceChangedInTheInGameOptionsChangesTheRunnin
     const int far = DifferingPixels(low, normal, 0, 240, 0, 640, 20);
     EXPECT_GT(far, 640 * 240 / 20) << far;
 }
+
+namespace {
+
+/// The script on the demo's second mission, the rainy one (Down on the
+/// mission screen before its Enter), the view distance left alone and the
+/// weather box clicked at `where`.
+std::string RainyScript(const char* where)
+{
+    std::string script = kScript;
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i)
+        at = script.find("key 13\n", at) + (i < 3 ? 7 : 0);
+    script.insert(at, "key 40\nwait 1000\n");
+    script.replace(script.find("move @VIEW@"), 11, "move 300 330");
+    script.replace(script.find("move 183 233"), 12, std::string("move ") + where);
+    return script;
+}
+
+/// One run of `script`; the frames saved before the in-game menu and after
+/// the return to the game.
+bool RunScript(const std::string& script, Bmp* before, Bmp* after, std::string* output)
+{
+    TempDir data, runtime;
+    if (!CopyDemoData(data.Path()))
+        return false;
+    if (!WriteText(data.File("graphics.txt"), script))
+        return false;
+    const std::vector<std::string> args = {
+        "-def", "dir=" + data.Path(), "-events", data.File("graphics.txt"), "-fakeclock", "130", "-seed",
+        "7",    "-autopilot",         "0"};
+    const ProgramRun r =
+        RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime.Path(), "x11"), 300000);
+    *output = r.output;
+    return r.status == 0 && r.output.find("menu: plane 16 PLANE_MM_GRAPHICS") != std::string::npos &&
+           before->Load(data.File("screens/screen0000.bmp")) && after->Load(data.File("screens/screen0001.bmp"));
+}
+
+/// Pixels where `a` is lighter than `b` by more than 60 over the three
+/// channels.
+int LighterPixels(const Bmp& a, const Bmp& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height && y < b.height; ++y) {
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            const auto p = a.Rgb(x, y);
+            const auto q = b.Rgb(x, y);
+            n += p[0] + p[1] + p[2] - q[0] - q[1] - q[2] > 60;
+        }
+    }
+    return n;
+}
+
+/// The race's own log lines (its rules and the messages it showed, with
+/// their steps).
+std::string RaceLines(const std::string& output)
+{
+    std::string lines;
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(at, end - at);
+        if (line.rfind("rules:", 0) == 0 || line.rfind("view:", 0) == 0)
+            lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(GraphicsInRaceRun, TheWeatherSwitchedOffInTheInGameOptionsStopsTheRunningRacesRain)
+{
+    // The rainy race twice, step for step: once the weather box goes off,
+    // once the click lands beside it.
+    Bmp before[2], after[2];
+    std::string out[2];
+    ASSERT_TRUE(RunScript(RainyScript("183 233"), &before[0], &after[0], &out[0])) << out[0];
+    ASSERT_TRUE(RunScript(RainyScript("300 330"), &before[1], &after[1], &out[1])) << out[1];
+    ASSERT_EQ(after[0].width, 640);
+    ASSERT_EQ(after[1].width, 640);
+    // The same race: the same frame before the options, the same steps of
+    // its checkpoints and messages.
+    EXPECT_EQ(DifferingPixels(before[0], before[1], 0, 480, 0, 640, 0), 0) << "the runs went apart";
+    EXPECT_EQ(RaceLines(out[0]), RaceLines(out[1]));
+    // After the return the rain's light streaks are gone from the run whose
+    // weather went off; nothing else of the frame is lighter there.
+    const int streaks = LighterPixels(after[1], after[0]);
+    EXPECT_GT(streaks, 2000) << streaks;
+    EXPECT_LT(LighterPixels(after[0], after[1]), streaks / 20);
+}
