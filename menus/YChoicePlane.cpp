@@ -122,14 +122,7 @@ void YChoicePlane::BuildMissionPanel()
     YGradientBox* box = new YGradientBox(w, &boxRect);
     box->SetColorARGB(0x20000000u);
     missionPanel->Append(box);
-    briefing = new YRichTextBox(w);
-    const YRect br{0, 0, 470, 600};
-    briefing->SetRect(&br);
-    briefing->SetAlign(3);
-    briefing->SetColor(white);
-    briefing->SetFont(320, 0, 0, 0);
-    briefing->SetMargin(2);
-    briefing->SetSpacing(-1.0f);
+    briefing = menuui::BriefingBox(w, white);
     YAnimSpriteItem* briefingItem = missionPanel->AddChild(briefing, 0);
     briefingItem->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
     YKeyframe* bk = briefingItem->GetKeyframe(0);

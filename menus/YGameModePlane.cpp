@@ -94,14 +94,7 @@ YGameModePlane::YGameModePlane(YMenuHost* h) : YPlane(h ? h->StateHost() : nullp
     statusValue = Label(w, 515, 100, 780, 140, "", 0xFFFFFF);
     AddWidget(statusValue, 0);
     AddWidget(Panel(w, 440, 125, 783, 454), 0);
-    briefing = new YRichTextBox(w);
-    const YRect br{0, 0, 470, 600};
-    briefing->SetRect(&br);
-    briefing->SetAlign(3);
-    briefing->SetColor(white);
-    briefing->SetFont(320, 0, 0, 0);
-    briefing->SetMargin(2);
-    briefing->SetSpacing(-1.0f);
+    briefing = menuui::BriefingBox(w, white);
     briefingItem = AddSpriteItem(briefing, 0);
     Place(briefingItem, 440.0f, 125.0f, 0.7f);
     AddWidget(Panel(w, 35, 399, 415, 454), 0);
