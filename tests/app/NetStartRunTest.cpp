@@ -12,6 +12,7 @@
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/ScriptedGameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -37,28 +38,12 @@ wait 1500
 key 32
 )";
 
-bool WriteText(const std::string& path, const char* text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fputs(text, f);
-    return std::fclose(f) == 0;
-}
-
 size_t Count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
-}
-
-std::vector<std::string> Args(const TempDir& data, std::vector<std::string> net)
-{
-    std::vector<std::string> a = {"-def", "dir=" + data.Path(), "-events", data.File("exit.txt"), "-fakeclock", "130"};
-    a.insert(a.end(), net.begin(), net.end());
-    return a;
 }
 
 }  // namespace
@@ -68,16 +53,14 @@ TEST(NetStartRun, AHostAndAJoinerOpenTheirSidesAfterTheMainMenusFirstReset)
     TempDir hostData, joinData, hostRuntime, joinRuntime;
     ASSERT_TRUE(CopyDemoData(hostData.Path()));
     ASSERT_TRUE(CopyDemoData(joinData.Path()));
-    ASSERT_TRUE(WriteText(hostData.File("exit.txt"), kScript));
-    ASSERT_TRUE(WriteText(joinData.File("exit.txt"), kScript));
-    const std::string game = BuildTreePath() + "app/scrapvolt";
+    ASSERT_TRUE(WriteTextFile(hostData.File("exit.txt"), kScript));
+    ASSERT_TRUE(WriteTextFile(joinData.File("exit.txt"), kScript));
     ProgramRun joiner;
-    const ProgramRun host =
-        RunProgram(game, Args(hostData, {"-host", "27555", "-name", "Host Side"}), "",
-                   DrawingRunEnv(hostRuntime.Path(), "x11"), 300000, [&](pid_t) {
-                       joiner = RunProgram(game, Args(joinData, {"-join", "localhost:27555", "-name", "Guest"}), "",
-                                           DrawingRunEnv(joinRuntime.Path(), "x11"), 300000);
-                   });
+    const ProgramRun host = RunScriptedGame(
+        hostData, "exit.txt", hostRuntime, {"-host", "27555", "-name", "Host Side"}, 300000, [&](pid_t) {
+            joiner = RunScriptedGame(joinData, "exit.txt", joinRuntime, {"-join", "localhost:27555", "-name", "Guest"},
+                                     300000);
+        });
     ASSERT_EQ(host.status, 0) << host.output;
     ASSERT_EQ(joiner.status, 0) << joiner.output;
     EXPECT_EQ(Count(host.output, "net: hosting a game on port 27555"), 1u) << host.output;
