@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers the menu screens share: the interface click, the fades of
-// their sprite items, the texts looked up in section "menu" and the
+// their sprite items and their placing, the texts looked up in section "menu" and the
 // mission briefing's text box.
 
 #include <cstdint>
@@ -37,6 +37,17 @@ inline void FadeTo(YAnimSprite* sprite, float to, float t)
     YKeyframe* k1 = sprite->GetKeyframe(1);
     k1->alpha = to;
     k1->time = t;
+}
+
+/// A one-key track at (x, y) with the scale.
+inline void Place(YAnimSprite* sprite, float x, float y, float scale = 1.0f)
+{
+    sprite->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
+    YKeyframe* k = sprite->GetKeyframe(0);
+    k->x = x;
+    k->y = y;
+    k->scaleX = k->scaleY = scale;
+    sprite->Evaluate();
 }
 
 /// A one-key track holding alpha a.
