@@ -12,8 +12,9 @@
 #include "menus/YGraphicsPlane.h"
 #include "menus/YIntroPlane.h"
 #include "menus/YMenuPlane.h"
-#include "menus/YMenuStandIn.h"
 #include "menus/YMessageBoxPlane.h"
+#include "menus/YReadyToGoPlane.h"
+#include "menus/YResultsPlane.h"
 #include "menus/YSoundPlane.h"
 #include "menus/YTrackPlane.h"
 

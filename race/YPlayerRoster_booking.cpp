@@ -122,6 +122,9 @@ void YPlayerRoster::OnRaceEnd(int complete, YRaceRules& rules, const YItemLists&
     if (ai)
         ai->DiscardRecordings();
     UpdateMissionProgress();
+    // What the race changed for the human drivers (the results file keeps
+    // the cars' records alone).
+    LogMissionStates(true);
     SaveAll();
 }
 

@@ -74,4 +74,7 @@ public:
     YCameraParamSets cameraSets;
     /// The race state while one exists.
     YRaceState* currentRace = nullptr;
+    /// The tutor record whose hints the next race shows (null: none); set
+    /// when a race is started from the ready-to-go screen.
+    YTutorRecord* tutor = nullptr;
 };
