@@ -27,17 +27,6 @@ constexpr const char* kSub = "car plane";
 
 const char* Text(const char* english) { return menuui::Text(kSub, english); }
 
-/// A sprite item's one key at (x, y) with the scale.
-void PlaceItem(YAnimSpriteItem* item, float x, float y, float scale)
-{
-    item->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
-    YKeyframe* k = item->GetKeyframe(0);
-    k->x = x;
-    k->y = y;
-    k->scaleX = k->scaleY = scale;
-    item->Evaluate();
-}
-
 YRichTextBox* TextBox(YWidgetHost* w, const YRect& r, int32_t align, uint32_t colour)
 {
     YRichTextBox* box = new YRichTextBox(w);
@@ -96,7 +85,7 @@ YCarPlane::YCarPlane(YMenuHost* h) : YPlane(h ? h->StateHost() : nullptr), menuH
     box->SetColorARGB(0x40000000u);
     AddWidget(box, 0);
     description = TextBox(w, YRect{0, 0, 480, 300}, 3, white);
-    PlaceItem(AddSpriteItem(description, 0), 380.0f, 160.0f, 0.8f);
+    menuui::Place(AddSpriteItem(description, 0), 380.0f, 160.0f, 0.8f);
 
     if (host && (!menuHost || menuHost->Session().roster.playType != 2))
         host->Events()->Post(3342);

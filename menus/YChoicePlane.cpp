@@ -108,12 +108,7 @@ void YChoicePlane::BuildMissionPanel()
     heading->SetFont(320, 0);
     heading->SetColor(0xDCDCDC);
     YAnimSpriteItem* headingItem = missionPanel->AddChild(heading, 0);
-    headingItem->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
-    YKeyframe* k = headingItem->GetKeyframe(0);
-    k->x = 420.0f;
-    k->y = 115.0f;
-    k->scaleX = k->scaleY = 0.8f;
-    headingItem->Evaluate();
+    menuui::Place(headingItem, 420.0f, 115.0f, 0.8f);
     const char* name = menuHost ? menuHost->Session().currentMission.displayName : nullptr;
     YTextLabel* nameLabel = missionPanel->AddTextLabel(520, 112, 800, 147, name ? name : "", 9);
     nameLabel->SetFont(320, 0);
@@ -122,21 +117,9 @@ void YChoicePlane::BuildMissionPanel()
     YGradientBox* box = new YGradientBox(w, &boxRect);
     box->SetColorARGB(0x20000000u);
     missionPanel->Append(box);
-    briefing = new YRichTextBox(w);
-    const YRect br{0, 0, 470, 600};
-    briefing->SetRect(&br);
-    briefing->SetAlign(3);
-    briefing->SetColor(white);
-    briefing->SetFont(320, 0, 0, 0);
-    briefing->SetMargin(2);
-    briefing->SetSpacing(-1.0f);
+    briefing = menuui::BriefingBox(w, white);
     YAnimSpriteItem* briefingItem = missionPanel->AddChild(briefing, 0);
-    briefingItem->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
-    YKeyframe* bk = briefingItem->GetKeyframe(0);
-    bk->x = 420.0f;
-    bk->y = 145.0f;
-    bk->scaleX = bk->scaleY = 0.7f;
-    briefingItem->Evaluate();
+    menuui::Place(briefingItem, 420.0f, 145.0f, 0.7f);
     if (menuHost) {
         YRaceSession& s = menuHost->Session();
         FitMissionBriefing(*briefing, s.currentMission, BriefingFacts(s, host && host->IsRaceRunning()), 470);

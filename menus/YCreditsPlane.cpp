@@ -2,6 +2,7 @@
 
 #include "core/YEventQueue.h"
 #include "menus/YMenuHost.h"
+#include "menus/YMenuUi.h"
 #include "state/YStateHost.h"
 #include "ui2d/YAnimSpriteItem.h"
 #include "ui2d/YPixmapWidget.h"
@@ -25,12 +26,7 @@ void SmallLine(YPlane& plane, YWidgetHost* w, uint32_t colour, const char* text,
     label->SetFont(320, 0);
     label->SetColor(colour);
     YAnimSpriteItem* item = plane.AddSpriteItem(label, 0);
-    item->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
-    YKeyframe* k = item->GetKeyframe(0);
-    k->x = x;
-    k->y = y;
-    k->scaleX = k->scaleY = scale;
-    item->Evaluate();
+    menuui::Place(item, x, y, scale);
 }
 
 }  // namespace

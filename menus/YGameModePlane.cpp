@@ -39,16 +39,6 @@ constexpr StatusLook kStatus[4] = {
 
 const char* Text(const char* english) { return menuui::Text("mission plane", english); }
 
-void Place(YAnimSprite* s, float x, float y, float scale)
-{
-    s->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
-    YKeyframe* k = s->GetKeyframe(0);
-    k->x = x;
-    k->y = y;
-    k->scaleX = k->scaleY = scale;
-    s->Evaluate();
-}
-
 YGradientBox* Panel(YWidgetHost* w, int32_t l, int32_t t, int32_t r, int32_t b)
 {
     const YRect rect{l, t, r, b};
@@ -73,7 +63,7 @@ YGameModePlane::YGameModePlane(YMenuHost* h) : YPlane(h ? h->StateHost() : nullp
     YWidgetHost* w = WidgetHost();
     const uint32_t white = host ? host->MenuColorWhite() : 0xFFFFFF;
     YTextLabel* title = Label(w, 0, 0, 370, 25, Text("Missions:"), kGrey);
-    Place(AddSpriteItem(title, 0), 40.0f, 200.0f, 0.8f);
+    menuui::Place(AddSpriteItem(title, 0), 40.0f, 200.0f, 0.8f);
     AddWidget(Panel(w, 35, 220, 415, 305), 0);
     rows = new YRowSelector(w, 40, 225, 410, 250);
     const int32_t count = menuHost ? menuHost->Session().missions.Count() : 0;
@@ -94,16 +84,9 @@ YGameModePlane::YGameModePlane(YMenuHost* h) : YPlane(h ? h->StateHost() : nullp
     statusValue = Label(w, 515, 100, 780, 140, "", 0xFFFFFF);
     AddWidget(statusValue, 0);
     AddWidget(Panel(w, 440, 125, 783, 454), 0);
-    briefing = new YRichTextBox(w);
-    const YRect br{0, 0, 470, 600};
-    briefing->SetRect(&br);
-    briefing->SetAlign(3);
-    briefing->SetColor(white);
-    briefing->SetFont(320, 0, 0, 0);
-    briefing->SetMargin(2);
-    briefing->SetSpacing(-1.0f);
+    briefing = menuui::BriefingBox(w, white);
     briefingItem = AddSpriteItem(briefing, 0);
-    Place(briefingItem, 440.0f, 125.0f, 0.7f);
+    menuui::Place(briefingItem, 440.0f, 125.0f, 0.7f);
     AddWidget(Panel(w, 35, 399, 415, 454), 0);
     // The demo's notice inside its panel.
     YRichTextBox* notice = new YRichTextBox(w);
@@ -114,7 +97,7 @@ YGameModePlane::YGameModePlane(YMenuHost* h) : YPlane(h ? h->StateHost() : nullp
     notice->SetMargin(2);
     notice->SetText(menuui::Text("mission plane", "Only the first three missions of the first campaign can be "
                                                   "played in this demonstration."));
-    Place(AddSpriteItem(notice, 0), 38.0f, 402.0f, 0.8f);
+    menuui::Place(AddSpriteItem(notice, 0), 38.0f, 402.0f, 0.8f);
     RefreshMissions();
 }
 

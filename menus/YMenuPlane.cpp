@@ -49,17 +49,6 @@ YGradientBox* Box(YWidgetHost* w, int32_t left, int32_t top, int32_t right, int3
     return b;
 }
 
-/// Places the first key of an item's track.
-void PlaceKey(YAnimSprite* s, float x, float y, float scale = 1.0f)
-{
-    s->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
-    YKeyframe* k = s->GetKeyframe(0);
-    k->x = x;
-    k->y = y;
-    k->scaleX = k->scaleY = scale;
-    s->Evaluate();
-}
-
 /// A two-key track from alpha `from` to `to` (and optionally to a place).
 void Track(YAnimSprite* s, float from, float to, float length, float secondKey)
 {
@@ -97,7 +86,7 @@ YMenuPlane::YMenuPlane(YMenuHost* h, int32_t m) : YPlane(h ? h->StateHost() : nu
     YSpriteGroup* header = new YSpriteGroup(w);
     header->Append(Strip(w, kHeaderStrip, 0, 28));
     YAnimSpriteItem* logo = header->AddChild(new YPixmapWidget(w, 3126, 0, 0), 0);
-    PlaceKey(logo, 27.0f, 50.0f);
+    menuui::Place(logo, 27.0f, 50.0f);
     AddWidget(header, 1);
     AddSpriteItem(Strip(w, kSideStrip, 6, 114), 0);
     const YRect titleRect{22, 118, 600, 154};
@@ -112,7 +101,7 @@ YMenuPlane::YMenuPlane(YMenuHost* h, int32_t m) : YPlane(h ? h->StateHost() : nu
     statusItem = AddSpriteItem(statusLabel, 0);
     decorationItem = AddSpriteItem(new YPixmapWidget(w, 3137, 64, 290), 0);
     backdropItem = AddSpriteItem(new YPixmapWidget(w, 3105, 0, 0), 0);
-    PlaceKey(backdropItem, 36.0f, 184.0f);
+    menuui::Place(backdropItem, 36.0f, 184.0f);
     cornerItem = AddSpriteItem(Strip(w, kCornerStrip, 534, 84), 8);
     if (host) {
         const int32_t* d = host->DisplayRect();
@@ -137,7 +126,7 @@ YMenuPlane::YMenuPlane(YMenuHost* h, int32_t m) : YPlane(h ? h->StateHost() : nu
     } else if (mode == -2) {
         YGradientBox* bar = Box(w, 0, 0, 780, 14, 0xFFFF0000u);
         progressItem = AddSpriteItem(bar, 0);
-        PlaceKey(progressItem, 5.0f, 498.0f);
+        menuui::Place(progressItem, 5.0f, 498.0f);
         SetProgress(nullptr, 0.0f);
         if (menuHost) {
             YRaceSession& s = menuHost->Session();
@@ -153,7 +142,7 @@ YMenuPlane::YMenuPlane(YMenuHost* h, int32_t m) : YPlane(h ? h->StateHost() : nu
         briefing->SetFont(320, 0, 0, 0);
         briefing->SetMargin(2);
         briefing->SetSpacing(-1.0f);
-        PlaceKey(panel->AddChild(briefing, 0), 420.0f, 125.0f, 0.7f);
+        menuui::Place(panel->AddChild(briefing, 0), 420.0f, 125.0f, 0.7f);
         if (menuHost) {
             YRaceSession& s = menuHost->Session();
             FitMissionBriefing(*briefing, s.currentMission, BriefingFacts(s, host && host->IsRaceRunning()), 470);

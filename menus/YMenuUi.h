@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the menu screens share: the interface click, the fades of
-// their sprite items and the texts looked up in section "menu".
+// their sprite items and their placing, the texts looked up in section "menu" and the
+// mission briefing's text box.
 
 #include <cstdint>
 
@@ -9,6 +10,7 @@
 #include "core/YConfig.h"
 #include "menus/YMenuHost.h"
 #include "ui2d/YAnimSprite.h"
+#include "ui2d/YRichTextBox.h"
 
 namespace menuui {
 
@@ -37,6 +39,17 @@ inline void FadeTo(YAnimSprite* sprite, float to, float t)
     k1->time = t;
 }
 
+/// A one-key track at (x, y) with the scale.
+inline void Place(YAnimSprite* sprite, float x, float y, float scale = 1.0f)
+{
+    sprite->SetKeyframes(1, 0.0f, 1, YAnimSprite::kLinear);
+    YKeyframe* k = sprite->GetKeyframe(0);
+    k->x = x;
+    k->y = y;
+    k->scaleX = k->scaleY = scale;
+    sprite->Evaluate();
+}
+
 /// A one-key track holding alpha a.
 inline void SetAlpha(YAnimSprite* sprite, float a)
 {
@@ -51,6 +64,21 @@ inline void SetAlpha(YAnimSprite* sprite, float a)
 inline const char* Text(const char* sub, const char* english)
 {
     return yc->config.GetString2("menu", sub, english, english);
+}
+
+/// The mission briefing's text box: 470 x 600 in font 320, aligned as the
+/// briefings are (3), margin 2, the font's own line spacing, text in rgb.
+inline YRichTextBox* BriefingBox(YWidgetHost* w, uint32_t rgb)
+{
+    YRichTextBox* box = new YRichTextBox(w);
+    const YRect rect{0, 0, 470, 600};
+    box->SetRect(&rect);
+    box->SetAlign(3);
+    box->SetColor(rgb);
+    box->SetFont(320, 0, 0, 0);
+    box->SetMargin(2);
+    box->SetSpacing(-1.0f);
+    return box;
 }
 
 }  // namespace menuui

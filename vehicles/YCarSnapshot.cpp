@@ -66,6 +66,19 @@ void Sizes(char letter, size_t& record, size_t& packed)
     }
 }
 
+/// The bytes of the schema's elements in a record, or packed.
+size_t SchemaBytes(const char* schema, bool packed)
+{
+    size_t total = 0;
+    Code c;
+    while (NextCode(schema, c)) {
+        size_t r, p;
+        Sizes(c.letter, r, p);
+        total += (packed ? p : r) * c.count;
+    }
+    return total;
+}
+
 uint32_t Get32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -125,29 +138,9 @@ void SetF(uint8_t* record, size_t offset, float v) { Put32(record + offset, Floa
 uint16_t GetAngle(const uint8_t* record, int i) { return Get16(record + kAngles + 2 * i); }
 void SetAngle(uint8_t* record, int i, uint16_t v) { Put16(record + kAngles + 2 * i, v); }
 
-size_t RecordSize(const char* schema)
-{
-    size_t total = 0;
-    Code c;
-    while (NextCode(schema, c)) {
-        size_t r, p;
-        Sizes(c.letter, r, p);
-        total += r * c.count;
-    }
-    return total;
-}
+size_t RecordSize(const char* schema) { return SchemaBytes(schema, false); }
 
-size_t PackedSize(const char* schema)
-{
-    size_t total = 0;
-    Code c;
-    while (NextCode(schema, c)) {
-        size_t r, p;
-        Sizes(c.letter, r, p);
-        total += p * c.count;
-    }
-    return total;
-}
+size_t PackedSize(const char* schema) { return SchemaBytes(schema, true); }
 
 bool Sanitize(uint8_t record[kBytes])
 {

@@ -11,6 +11,7 @@
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/ScriptedGameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -75,15 +76,6 @@ wait 1500
 key 32
 )";
 
-bool WriteText(const std::string& path, const char* text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fputs(text, f);
-    return std::fclose(f) == 0;
-}
-
 int Count(const Bmp& b, int x0, int y0, int x1, int y1, bool (*test)(const std::vector<int>&))
 {
     int n = 0;
@@ -103,11 +95,8 @@ TEST(DriverCarScreensRun, ANewDriverThenTheSecondCarInItsSecondColour)
 {
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));
-    ASSERT_TRUE(WriteText(data.File("screens.txt"), kScript));
-    const std::vector<std::string> args = {
-        "-def", "dir=" + data.Path(), "-events", data.File("screens.txt"), "-fakeclock", "130"};
-    const ProgramRun r =
-        RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime.Path(), "x11"), 300000);
+    ASSERT_TRUE(WriteTextFile(data.File("screens.txt"), kScript));
+    const ProgramRun r = RunScriptedGame(data, "screens.txt", runtime, {}, 300000);
     ASSERT_EQ(r.status, 0) << r.output;
     Bmp drivers, car;
     ASSERT_TRUE(drivers.Load(data.File("screens/screen0000.bmp"))) << r.output;

@@ -12,6 +12,7 @@
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/ScriptedGameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -94,15 +95,6 @@ key 27
 wait 3000
 )";
 
-bool WriteText(const std::string& path, const std::string& text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fputs(text.c_str(), f);
-    return std::fclose(f) == 0;
-}
-
 /// One run of the script with the view-distance click at `where`; the
 /// frame saved after the return to the game.
 bool RunWithClickAt(const char* where, Bmp* after, std::string* output)
@@ -112,13 +104,9 @@ bool RunWithClickAt(const char* where, Bmp* after, std::string* output)
         return false;
     std::string script = kScript;
     script.replace(script.find("@VIEW@"), 6, where);
-    if (!WriteText(data.File("graphics.txt"), script))
+    if (!WriteTextFile(data.File("graphics.txt"), script))
         return false;
-    const std::vector<std::string> args = {
-        "-def", "dir=" + data.Path(), "-events", data.File("graphics.txt"), "-fakeclock", "130", "-seed",
-        "7",    "-autopilot",         "0"};
-    const ProgramRun r =
-        RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime.Path(), "x11"), 300000);
+    const ProgramRun r = RunScriptedGame(data, "graphics.txt", runtime, {"-seed", "7", "-autopilot", "0"}, 300000);
     *output = r.output;
     return r.status == 0 && r.output.find("menu: plane 16 PLANE_MM_GRAPHICS") != std::string::npos &&
            after->Load(data.File("screens/screen0001.bmp"));

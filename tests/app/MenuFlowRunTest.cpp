@@ -14,6 +14,7 @@
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/ScriptedGameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -90,25 +91,6 @@ wait 1500
 key 32
 )";
 
-bool WriteText(const std::string& path, const char* text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fputs(text, f);
-    return std::fclose(f) == 0;
-}
-
-/// The planes the run opened, in order, from its "menu: plane N" lines.
-std::vector<int> OpenedPlanes(const std::string& log)
-{
-    std::vector<int> ids;
-    const std::string tag = "menu: plane ";
-    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
-        ids.push_back(std::atoi(log.c_str() + at + tag.size()));
-    return ids;
-}
-
 int WhitePixels(const Bmp& b, int x0, int y0, int x1, int y1)
 {
     int n = 0;
@@ -135,12 +117,8 @@ TEST(MenuFlowRun, FromTheIntroIntoARaceAndBackToTheExitPictures)
 {
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));
-    ASSERT_TRUE(WriteText(data.File("flow.txt"), kScript));
-    const std::vector<std::string> args = {
-        "-def", "dir=" + data.Path(), "-events", data.File("flow.txt"), "-fakeclock", "130", "-seed",
-        "7",    "-autopilot",         "0"};
-    const ProgramRun r =
-        RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime.Path(), "x11"), 300000);
+    ASSERT_TRUE(WriteTextFile(data.File("flow.txt"), kScript));
+    const ProgramRun r = RunScriptedGame(data, "flow.txt", runtime, {"-seed", "7", "-autopilot", "0"}, 300000);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<int> want = {1, 3, 4, 21, 11, 5, 12, 10, 13, 19, 22, 23, 14, 23, 6, 7, 21, 3, 4, 9, 4, 21, 21, 2};
     EXPECT_EQ(OpenedPlanes(r.output), want) << r.output;

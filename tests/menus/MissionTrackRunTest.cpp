@@ -17,6 +17,7 @@
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/ScriptedGameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -61,15 +62,6 @@ wait 1500
 key 32
 )";
 
-bool WriteText(const std::string& path, const char* text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fputs(text, f);
-    return std::fclose(f) == 0;
-}
-
 /// Pixels of the rectangle near the colour (each channel within tol).
 int Count(const Bmp& b, int x0, int y0, int x1, int y1, uint32_t rgb, int tol = 30)
 {
@@ -107,26 +99,14 @@ int Differing(const Bmp& a, const Bmp& b, int x0, int y0, int x1, int y1)
     return n;
 }
 
-std::vector<int> OpenedPlanes(const std::string& log)
-{
-    std::vector<int> ids;
-    const std::string tag = "menu: plane ";
-    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
-        ids.push_back(std::atoi(log.c_str() + at + tag.size()));
-    return ids;
-}
-
 }  // namespace
 
 TEST(MissionTrackRun, TheMissionAndTrackScreensShowTheChosenMissionAndItsTrack)
 {
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));
-    ASSERT_TRUE(WriteText(data.File("flow.txt"), kScript));
-    const ProgramRun r =
-        RunProgram(BuildTreePath() + "app/scrapvolt",
-                   {"-def", "dir=" + data.Path(), "-events", data.File("flow.txt"), "-fakeclock", "130", "-seed", "7"},
-                   "", DrawingRunEnv(runtime.Path(), "x11"), 240000);
+    ASSERT_TRUE(WriteTextFile(data.File("flow.txt"), kScript));
+    const ProgramRun r = RunScriptedGame(data, "flow.txt", runtime, {"-seed", "7"}, 240000);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<int> want = {1, 3, 4, 21, 11, 5, 12, 5, 21, 2};
     EXPECT_EQ(OpenedPlanes(r.output), want) << r.output;
@@ -217,17 +197,14 @@ TEST(MissionTrackRun, FreePlayOffersEveryTrackAndTheLoopsWeathers)
 {
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));
-    ASSERT_TRUE(WriteText(data.File("flow.txt"), kFreePlayScript));
+    ASSERT_TRUE(WriteTextFile(data.File("flow.txt"), kFreePlayScript));
     ASSERT_EQ(mkdir(data.File("sc").c_str(), 0755) == 0 || errno == EEXIST, true);
     ASSERT_EQ(mkdir(data.File("sc/Tester").c_str(), 0755), 0);
     ASSERT_TRUE(
-        WriteText(data.File("sc/Tester/config.yi"),
-                  "#YI v1.0\n[player]\n\"name\"=\"Tester\"\n\"ai\"=\"0\"\n\"id\"=\"500\"\n\"curCampaign\"=\"0\"\n"
-                  "\"mode\"=\"5\"\n\"weapons\"=\"1\"\n"));
-    const ProgramRun r =
-        RunProgram(BuildTreePath() + "app/scrapvolt",
-                   {"-def", "dir=" + data.Path(), "-events", data.File("flow.txt"), "-fakeclock", "130", "-seed", "7"},
-                   "", DrawingRunEnv(runtime.Path(), "x11"), 240000);
+        WriteTextFile(data.File("sc/Tester/config.yi"),
+                      "#YI v1.0\n[player]\n\"name\"=\"Tester\"\n\"ai\"=\"0\"\n\"id\"=\"500\"\n\"curCampaign\"=\"0\"\n"
+                      "\"mode\"=\"5\"\n\"weapons\"=\"1\"\n"));
+    const ProgramRun r = RunScriptedGame(data, "flow.txt", runtime, {"-seed", "7"}, 240000);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<int> want = {1, 3, 4, 21, 11, 5, 12, 21, 2};
     EXPECT_EQ(OpenedPlanes(r.output), want) << r.output;

@@ -12,6 +12,7 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneWorld.h"
+#include "tests/race/RaceCarsFixture.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/PlainRaceHost.h"
 #include "tests/support/PlainRaceServices.h"
@@ -25,29 +26,13 @@ namespace {
 
 using namespace snapshot;
 
-class CarNetSnapshot : public RootFixture<PlainRaceSession> {
+class CarNetSnapshot : public RaceCarsFixture {
 protected:
     void SetUp() override
     {
-        RootFixture::SetUp();
-        physics = std::make_unique<PlainPhysicsHost>(*app);
-        world = std::make_unique<YSceneWorld>(sceneHost);
-        RegisterFxClasses(world->objectClasses, nullptr);
-        RegisterRaceClasses(world->objectClasses, &app->session.items, &app->session.raceWorld.triggers);
-        app->host.level = &world->level;
-        app->session.raceWorld.SetLevel(&world->level);
-        app->host.physics = physics.get();
-        app->host.scene = &sceneHost;
-        ASSERT_TRUE(CopyDemoData(data.Path()));
-        const char* message = nullptr;
-        ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->session.cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
-        world->level.Init();
-        world->level.ScanDirectory(data.File("obj").c_str());
-        int32_t* s = app->host.displayRect;
-        s[2] = 640;
-        s[3] = 480;
-        race = new YRaceState(app->session);
+        RaceCarsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         own = Player(7, 0, "Own");
         other = Player(5, 0, "Other");
         std::vector<YNetPlayerInfo*> players = {&own, &other};
@@ -55,16 +40,6 @@ protected:
         ASSERT_TRUE(own.car && other.car);
         // As a client sees it: the other computer's car follows the server only.
         other.car->netRole = YCar::kRemote;
-    }
-    void TearDown() override
-    {
-        delete race;
-        race = nullptr;
-        app->session.raceWorld.Clear();
-        app->session.raceWorld.SetLevel(nullptr);
-        world.reset();
-        physics.reset();
-        RootFixture::TearDown();
     }
     static YNetPlayerInfo Player(uint32_t session, int32_t local, const char* name)
     {
@@ -91,11 +66,6 @@ protected:
         return t;
     }
 
-    TempDir data;
-    YPlainSceneHost sceneHost;
-    std::unique_ptr<PlainPhysicsHost> physics;
-    std::unique_ptr<YSceneWorld> world;
-    YRaceState* race = nullptr;
     YNetPlayerInfo own, other;
 };
 

@@ -17,6 +17,7 @@
 #include "scene/YSceneNode.h"
 #include "scene/YSceneWorld.h"
 #include "scene/mesh/YMeshObject.h"
+#include "tests/race/RaceCarsFixture.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/PlainRaceHost.h"
 #include "tests/support/PlainRaceServices.h"
@@ -27,45 +28,14 @@
 
 namespace {
 
-class RaceStateCars : public RootFixture<PlainRaceSession> {
+class RaceStateCars : public RaceCarsFixture {
 protected:
     void SetUp() override
     {
-        RootFixture::SetUp();
-        // The level and the object classes as the application has them.
-        physics = std::make_unique<PlainPhysicsHost>(*app);
-        world = std::make_unique<YSceneWorld>(sceneHost);
-        RegisterFxClasses(world->objectClasses, nullptr);
-        RegisterRaceClasses(world->objectClasses, &app->session.items, &app->session.raceWorld.triggers);
-        app->host.level = &world->level;
-        // The race world hands the cars' detached nodes to the level, which
-        // frees them when it closes.
-        app->session.raceWorld.SetLevel(&world->level);
-        app->host.physics = physics.get();
-        app->host.scene = &sceneHost;
-        ASSERT_TRUE(CopyDemoData(data.Path()));
-        const char* message = nullptr;
-        ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->session.cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
+        RaceCarsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_GT(app->session.cars.Count(), 0);
-        world->level.Init();
-        world->level.ScanDirectory(data.File("obj").c_str());
-        int32_t* s = app->host.displayRect;
-        s[0] = 0;
-        s[1] = 0;
-        s[2] = 640;
-        s[3] = 480;
-        race = new YRaceState(app->session);
-    }
-    void TearDown() override
-    {
-        delete race;
-        race = nullptr;
-        app->session.raceWorld.Clear();
-        app->session.raceWorld.SetLevel(nullptr);
-        world.reset();
-        physics.reset();
-        RootFixture::TearDown();
     }
     static YNetPlayerInfo Player(uint32_t session, int32_t local, const char* name, int32_t carVariant)
     {
@@ -77,12 +47,6 @@ protected:
         p.carVariant = carVariant;
         return p;
     }
-
-    TempDir data;
-    YPlainSceneHost sceneHost;
-    std::unique_ptr<PlainPhysicsHost> physics;
-    std::unique_ptr<YSceneWorld> world;
-    YRaceState* race = nullptr;
 };
 
 TEST_F(RaceStateCars, NetworkRecordsGetTheirCarsOnTheirSlotsAndOnlyTheOwnOnesAView)

@@ -21,6 +21,7 @@
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
 #include "scene/YSceneWorld.h"
+#include "tests/race/RaceCarsFixture.h"
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/PlainRaceHost.h"
 #include "tests/support/PlainRaceServices.h"
@@ -116,42 +117,17 @@ public:
     Packet current;
 };
 
-class RaceStateNet : public RootFixture<PlainRaceSession> {
+class RaceStateNet : public RaceCarsFixture {
 protected:
     void SetUp() override
     {
-        RootFixture::SetUp();
-        physics = std::make_unique<PlainPhysicsHost>(*app);
-        world = std::make_unique<YSceneWorld>(sceneHost);
-        RegisterFxClasses(world->objectClasses, nullptr);
-        RegisterRaceClasses(world->objectClasses, &app->session.items, &app->session.raceWorld.triggers);
-        app->host.level = &world->level;
-        app->session.raceWorld.SetLevel(&world->level);
-        app->host.physics = physics.get();
-        app->host.scene = &sceneHost;
-        ASSERT_TRUE(CopyDemoData(data.Path()));
-        const char* message = nullptr;
-        ASSERT_TRUE(yc->config.LoadForStartup(data.Path().c_str(), &message)) << (message ? message : "");
-        app->session.cars.LoadCars(app->host.DescMakerOf<YCarDesc>());
-        world->level.Init();
-        world->level.ScanDirectory(data.File("obj").c_str());
-        app->host.displayRect[2] = 640;
-        app->host.displayRect[3] = 480;
-        race = new YRaceState(app->session);
+        RaceCarsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         race->net = &peer;
         own.sessionId = 7, own.playerName = "Own";
         other.sessionId = 5, other.playerName = "Other";
         peer.players = {&own, &other};
-    }
-    void TearDown() override
-    {
-        delete race;
-        race = nullptr;
-        app->session.raceWorld.Clear();
-        app->session.raceWorld.SetLevel(nullptr);
-        world.reset();
-        physics.reset();
-        RootFixture::TearDown();
     }
     void MakeCars(int32_t runMode, int32_t sessionState)
     {
@@ -168,11 +144,6 @@ protected:
         return r;
     }
 
-    TempDir data;
-    YPlainSceneHost sceneHost;
-    std::unique_ptr<PlainPhysicsHost> physics;
-    std::unique_ptr<YSceneWorld> world;
-    YRaceState* race = nullptr;
     PeerSession peer;
     YNetPlayerInfo own, other;
 };

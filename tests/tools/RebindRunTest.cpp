@@ -14,6 +14,7 @@
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/ScriptedGameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -102,9 +103,7 @@ TEST(RebindRun, AccelerateReboundInTheControlsScreenDrivesTheNextRace)
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));
     std::ofstream(data.File("menus.txt")) << kMenuScript;
-    const ProgramRun menus =
-        RunProgram(game, {"-def", "dir=" + data.Path(), "-events", data.File("menus.txt"), "-fakeclock", "130"}, "",
-                   DrawingRunEnv(runtime.Path(), "x11"), 300000);
+    const ProgramRun menus = RunScriptedGame(data, "menus.txt", runtime, {}, 300000);
     ASSERT_EQ(menus.status, 0) << menus.output;
     ASSERT_NE(menus.output.find("menu: plane 18 PLANE_MM_CONTROLS"), std::string::npos) << menus.output;
 

@@ -13,20 +13,12 @@
 #include "tests/support/DemoDataCopy.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RgbImage.h"
+#include "tests/support/ScriptedGameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 std::string GamePath() { return BuildTreePath() + "app/scrapvolt"; }
-
-bool WriteText(const std::string& path, const char* text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fputs(text, f);
-    return std::fclose(f) == 0;
-}
 
 ProgramRun Gallery(const TempDir& data, const TempDir& runtime, const std::vector<std::string>& extra)
 {
@@ -56,13 +48,13 @@ TEST(WidgetGalleryRun, AScriptClicksButtonsAndTheShotShowsTheScreen)
     // the second text button (a click); a click on the first text button; a
     // press on the third and release outside it (no click); then the
     // pointer comes to rest over empty space.
-    ASSERT_TRUE(WriteText(data.File("events.txt"),
-                          "# gallery script\n"
-                          "move 200 40\nwait 100\ndown\nwait 50\nup\nwait 100\n"
-                          "move 300 300\nwait 50\ndown\nwait 50\nmove 300 98\nwait 50\nup\nwait 100\n"
-                          "move 110 98\nwait 50\ndown\nwait 50\nup\nwait 100\n"
-                          "move 490 98\nwait 50\ndown\nwait 50\nmove 490 300\nwait 50\nup\nwait 100\n"
-                          "key 9\ntext \xC5\xBC\nwait 50\nmove 600 450\nwait 300\n"));
+    ASSERT_TRUE(WriteTextFile(data.File("events.txt"),
+                              "# gallery script\n"
+                              "move 200 40\nwait 100\ndown\nwait 50\nup\nwait 100\n"
+                              "move 300 300\nwait 50\ndown\nwait 50\nmove 300 98\nwait 50\nup\nwait 100\n"
+                              "move 110 98\nwait 50\ndown\nwait 50\nup\nwait 100\n"
+                              "move 490 98\nwait 50\ndown\nwait 50\nmove 490 300\nwait 50\nup\nwait 100\n"
+                              "key 9\ntext \xC5\xBC\nwait 50\nmove 600 450\nwait 300\n"));
     const std::string shot = data.File("gallery.bmp");
     ProgramRun r = Gallery(data, runtime, {"-events", data.File("events.txt"), "-shot", shot});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -120,10 +112,10 @@ TEST(WidgetGalleryRun, TheSecondPageTogglesACheckBoxAndSlidesTheBars)
     ASSERT_TRUE(CopyDemoData(data.Path()));
     // "More" opens the second page; a click on the checked box of "Music";
     // "Slide" moves the bars; the pointer rests away from them.
-    ASSERT_TRUE(WriteText(data.File("events.txt"),
-                          "move 735 575\nwait 50\ndown\nwait 50\nup\nwait 100\n"
-                          "move 747 55\nwait 50\ndown\nwait 50\nup\nwait 100\n"
-                          "move 500 345\nwait 50\ndown\nwait 50\nup\nwait 400\nmove 600 500\nwait 100\n"));
+    ASSERT_TRUE(WriteTextFile(data.File("events.txt"),
+                              "move 735 575\nwait 50\ndown\nwait 50\nup\nwait 100\n"
+                              "move 747 55\nwait 50\ndown\nwait 50\nup\nwait 100\n"
+                              "move 500 345\nwait 50\ndown\nwait 50\nup\nwait 400\nmove 600 500\nwait 100\n"));
     const std::string shot = data.File("page2.bmp");
     ProgramRun r = Gallery(data, runtime, {"-events", data.File("events.txt"), "-shot", shot});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -166,7 +158,7 @@ TEST(WidgetGalleryRun, ABadScriptEndsTheRunWithItsLine)
         GTEST_SKIP() << "no X display";
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));
-    ASSERT_TRUE(WriteText(data.File("events.txt"), "move 1 2\njump 3\n"));
+    ASSERT_TRUE(WriteTextFile(data.File("events.txt"), "move 1 2\njump 3\n"));
     ProgramRun r = Gallery(data, runtime, {"-events", data.File("events.txt")});
     EXPECT_NE(r.status, -1);  // the run ends by itself
     EXPECT_NE(r.output.find("event script line 2: bad command \"jump 3\""), std::string::npos) << r.output;
