@@ -11,7 +11,6 @@
 #include "core/YLog.h"
 #include "core/YProfiler.h"
 #include "fx/YFxClasses.h"
-#include "platform/PlatInput.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatRand.h"
@@ -198,9 +197,6 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
         startOptions = StartOptions{};
         startOptions.widgets = TakeOption(opts, &n, "-widgets");
         TakeOptionValue(opts, &n, "-events", startOptions.eventsFile, sizeof startOptions.eventsFile);
-        // A scripted user's pointer is the script's from the first window
-        // message on: the window system's own pointer never moves for it.
-        plat::SetSyntheticPointerOnly(startOptions.eventsFile[0] != 0);
         std::string quickError;
         if (!ParseQuickRaceOptions(opts, &n, session.quickRace, quickError)) {
             startStatus = 2;

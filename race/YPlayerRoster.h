@@ -118,6 +118,9 @@ public:
     void UpdateMissionProgress();
     /// One line per profile (per human one) with its passed and open missions.
     std::string MissionStatesText(bool humansOnly = false) const;
+    /// The profile's passed missions and those open to it; false when no
+    /// profile has the id.
+    bool MissionLists(int32_t profileId, std::vector<int32_t>& passed, std::vector<int32_t>& open) const;
     void LogMissionStates(bool humansOnly = false) const;
     /// Completes the race for the cars still racing (random projection).
     /// laps: the race's lap count (3 when below 1).

@@ -103,6 +103,40 @@ void YPlayerRoster::UpdateMissionProgress()
     }
 }
 
+namespace {
+
+// A profile's passed missions, and those open to it (open, or tried and failed).
+void SplitMissionStates(const YPlayerProfile& p, int32_t missions, std::vector<int32_t>& passed,
+                        std::vector<int32_t>& open)
+{
+    for (int32_t m = 0; m < missions; ++m) {
+        if (p.missionState[m] == 2)
+            passed.push_back(m);
+        else if (p.missionState[m] == 1 || p.missionState[m] == 3)
+            open.push_back(m);
+    }
+}
+
+std::string JoinedOrDash(const std::vector<int32_t>& list)
+{
+    std::string out;
+    for (int32_t m : list)
+        out += (out.empty() ? "" : ",") + std::to_string(m);
+    return out.empty() ? "-" : out;
+}
+
+}  // namespace
+
+bool YPlayerRoster::MissionLists(int32_t profileId, std::vector<int32_t>& passed, std::vector<int32_t>& open) const
+{
+    const YPlayerProfile* p = FindProfileById(profileId);
+    if (!p)
+        return false;
+    SplitMissionStates(*p, std::min(MissionCount(), static_cast<int32_t>(YPlayerProfile::kMissionStates)), passed,
+                       open);
+    return true;
+}
+
 std::string YPlayerRoster::MissionStatesText(bool humansOnly) const
 {
     std::string out;
@@ -110,14 +144,10 @@ std::string YPlayerRoster::MissionStatesText(bool humansOnly) const
     for (const auto& p : profiles) {
         if (humansOnly && p->ai)
             continue;
-        std::string passed, open;
-        for (int32_t m = 0; m < n; ++m) {
-            std::string& list = p->missionState[m] == 2 ? passed : open;
-            if (p->missionState[m] == 2 || p->missionState[m] == 1 || p->missionState[m] == 3)
-                list += (list.empty() ? "" : ",") + std::to_string(m);
-        }
+        std::vector<int32_t> passed, open;
+        SplitMissionStates(*p, n, passed, open);
         out += "profile " + std::to_string(p->id) + " \"" + (p->name ? p->name : "") + "\": passed " +
-               (passed.empty() ? "-" : passed) + "; open " + (open.empty() ? "-" : open) + "\n";
+               JoinedOrDash(passed) + "; open " + JoinedOrDash(open) + "\n";
     }
     return out;
 }

@@ -18,6 +18,7 @@
 // Main thread only; no allocation in the per-step operations.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,8 +169,13 @@ struct YCarFinalRecord {
     float damage = 0.0f;
 };
 
-/// The results as JSON text: an array of one object per car.
-std::string ResultsToJson(const std::vector<YCarFinalRecord>& results);
+/// A profile's passed missions and those open to it; false: no profile.
+using YMissionListsFn =
+    std::function<bool(int32_t profileId, std::vector<int32_t>& passed, std::vector<int32_t>& open)>;
+/// The results as JSON text: an array of one object per car; with
+/// missionLists each car with a profile also carries its mission states
+/// ("missionsPassed", "missionsOpen").
+std::string ResultsToJson(const std::vector<YCarFinalRecord>& results, const YMissionListsFn& missionLists = nullptr);
 
 class YRaceRules {
 public:

@@ -92,7 +92,7 @@ bool YRaceRulesBinding::HandOverResults()
         resultsHook(results);
     if (resultsFile.empty())
         return true;
-    const std::string text = ResultsToJson(results);
+    const std::string text = ResultsToJson(results, missionLists);
     std::FILE* f = std::fopen(resultsFile.c_str(), "wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && std::fclose(f) != 0)

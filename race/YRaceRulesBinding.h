@@ -75,6 +75,8 @@ public:
     bool HandOverResults();
 
     std::function<void()> completeRace;
+    /// The mission states the results file carries per car (unset: none).
+    YMissionListsFn missionLists;
     std::function<void(const std::vector<YCarFinalRecord>&)> resultsHook;
     /// "-results FILE" (empty: none).
     std::string resultsFile;

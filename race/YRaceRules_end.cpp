@@ -468,7 +468,7 @@ void JsonFloat(std::string& o, float v)
 
 }  // namespace
 
-std::string ResultsToJson(const std::vector<YCarFinalRecord>& results)
+std::string ResultsToJson(const std::vector<YCarFinalRecord>& results, const YMissionListsFn& missionLists)
 {
     std::string o = "[\n";
     for (size_t i = 0; i < results.size(); ++i) {
@@ -515,6 +515,19 @@ std::string ResultsToJson(const std::vector<YCarFinalRecord>& results)
         num("demolitionPoints", r.demolitionPoints);
         o += "\"damage\": ";
         JsonFloat(o, r.damage);
+        std::vector<int32_t> passed, open;
+        if (missionLists && missionLists(r.profileId, passed, open)) {
+            auto list = [&o](const char* key, const std::vector<int32_t>& v) {
+                o += ", \"";
+                o += key;
+                o += "\": [";
+                for (size_t k = 0; k < v.size(); ++k)
+                    o += (k ? ", " : "") + std::to_string(v[k]);
+                o += "]";
+            };
+            list("missionsPassed", passed);
+            list("missionsOpen", open);
+        }
         o += i + 1 < results.size() ? "},\n" : "}\n";
     }
     o += "]\n";

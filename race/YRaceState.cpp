@@ -73,6 +73,9 @@ YRaceState::YRaceState(YRaceSession& s) : YAppState(s.host.StateHost()), host(s.
     // At the results the bookkeeping completes the race before the
     // records go out.
     rules->completeRace = [this] { session.roster.OnRaceEnd(1, rules->rules, session.items, session.GetLapCount()); };
+    rules->missionLists = [this](int32_t id, std::vector<int32_t>& passed, std::vector<int32_t>& open) {
+        return session.roster.MissionLists(id, passed, open);
+    };
 }
 
 YRaceState::~YRaceState()

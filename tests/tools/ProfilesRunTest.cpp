@@ -86,6 +86,12 @@ TEST(ProfilesRun, TwoRacesBookTheResultUnlockByGroupAndShowTheBestValuesAndTheGh
     EXPECT_NE(store.find("\"chCount\"=\"16\"", results), std::string::npos) << store;
     EXPECT_GT(ReadAll(data.File("sc/Player_1/ssc_0.sc")).size(), 40u) << "the run of mission 0";
     EXPECT_NE(ReadAll(data.File("sc/__ai__Lucas/config.yi")).find("[results\\race1]"), std::string::npos);
+    // The results file carries each car's mission states after the booking.
+    const std::string json = ReadAll(out.File("results.json"));
+    const size_t mine = json.find("\"name\": \"Player 1\"");
+    ASSERT_NE(mine, std::string::npos) << json;
+    const std::string record = json.substr(mine, json.find('}', mine) - mine);
+    EXPECT_NE(record.find("\"missionsPassed\": [0], \"missionsOpen\": [1, 2]"), std::string::npos) << record;
 
     const ProgramRun second = race(2);
     ASSERT_EQ(second.status, 0) << second.output;
