@@ -51,16 +51,45 @@ up
 wait 1000
 )";
 
-// Driver, mission, track and car, each taken as offered; then the
-// ready-to-go table saved and Next.
-constexpr const char* kToTheRace = R"(key 13
+// A new driver on the driver screen: its "New Driver" button, the name
+// typed into the box; the first Enter ends the field's editing, the second
+// is the box's OK, the third goes on with him.
+std::string NewDriver(const char* name)
+{
+    return std::string("move 534 305\nwait 500\ndown\nup\nwait 1500\ntext ") + name +
+           "\nwait 300\nkey 13\nwait 1000\nkey 13\nwait 1500\nkey 13\nwait 1000\n";
+}
+
+// The first mission and its track as offered.
+constexpr const char* kMissionAndTrack = R"(key 13
 wait 1000
 key 13
 wait 1000
+)";
+
+// The car screen: the car selector's next arrow (the second car), the
+// colour selector's next arrow (its second colour), Enter.
+constexpr const char* kSecondCar = R"(move 110 209
+wait 500
+down
+up
+wait 800
+move 110 439
+wait 500
+down
+up
+wait 800
 key 13
 wait 1000
-key 13
-wait 1500
+)";
+
+// The car screen taken as offered.
+constexpr const char* kFirstCar = R"(key 13
+wait 1000
+)";
+
+// The ready-to-go table saved, then Next.
+constexpr const char* kReady = R"(wait 500
 key 114
 wait 500
 key 13
@@ -84,7 +113,8 @@ wait 1500
 key 32
 )";
 
-// A second start: into the mode choice and out again.
+// A second start: Single Player, the driver screen saved, back to the mode
+// choice and out through the exit question.
 constexpr const char* kSecondStart = R"(wait 1500
 key 32
 wait 1500
@@ -93,6 +123,10 @@ wait 2000
 key 13
 wait 1500
 key 13
+wait 1500
+key 114
+wait 500
+key 27
 wait 1500
 key 27
 wait 1500
@@ -330,10 +364,18 @@ void WalkTheFlow(bool split)
                                  << ", time limit " << mission.lapTime << ", stations " << mission.reqDestLaunchers
                                  << ", items " << mission.reqItems << ", checkpoints " << mission.reqLapCheck;
     const std::string results = data.File("results.json");
-    const ProgramRun r = RunGame(data.Path(), runtime.Path(),
-                                 std::string(kIntro) + (split ? kSplit : kSingle) + kToTheRace + kFromTheRace, results);
+    // One driver: Ann in the second car's second colour; two: Ann so, then
+    // Bob (who is not offered Ann) in the car offered to him.
+    const std::string script =
+        std::string(kIntro) +
+        (split ? std::string(kSplit) + NewDriver("Ann") + NewDriver("Bob") + kMissionAndTrack + kSecondCar + kFirstCar
+               : std::string(kSingle) + NewDriver("Ann") + kMissionAndTrack + kSecondCar) +
+        kReady + kFromTheRace;
+    const ProgramRun r = RunGame(data.Path(), runtime.Path(), script, results);
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::vector<int> want = {1, 3, 4, 21, 11, 5, 12, 10, 13, 19, 6, 7, 21, 3, 4, 21, 2};
+    const std::vector<int> want =
+        split ? std::vector<int>{1, 3, 4, 21, 11, 21, 11, 21, 5, 12, 10, 10, 13, 19, 6, 7, 21, 3, 4, 21, 2}
+              : std::vector<int>{1, 3, 4, 21, 11, 21, 5, 12, 10, 13, 19, 6, 7, 21, 3, 4, 21, 2};
     EXPECT_EQ(OpenedPlanes(r.output), want) << r.output;
 
     // The table against the race's final records.
@@ -344,7 +386,7 @@ void WalkTheFlow(bool split)
     ASSERT_NE(over, std::string::npos);
 
     const std::vector<std::string> drivers =
-        split ? std::vector<std::string>{"Player 1", "Player 2"} : std::vector<std::string>{"Player 1"};
+        split ? std::vector<std::string>{"Ann", "Bob"} : std::vector<std::string>{"Ann"};
     for (const std::string& name : drivers) {
         const auto car = std::find_if(cars.begin(), cars.end(), [&](const Record& c) { return c.name == name; });
         ASSERT_NE(car, cars.end()) << name;
@@ -363,6 +405,11 @@ void WalkTheFlow(bool split)
         EXPECT_NE(record.find(counted), std::string::npos) << counted << " in " << record;
         const std::string states = "\"" + name + "\": passed " + (RecordPasses(*car, mission) ? "0;" : "-;");
         EXPECT_NE(r.output.find(states, over), std::string::npos) << states << " in\n" << Lines(r.output, "missions:");
+        // Ann's choice: the second car in its second colour.
+        const bool second = name == "Ann";
+        EXPECT_NE(store.find(second ? "\"curCar\"=\"1\"" : "\"curCar\"=\"0\""), std::string::npos) << name;
+        EXPECT_NE(store.find(second ? "\"curCarVariant\"=\"1\"" : "\"curCarVariant\"=\"0\""), std::string::npos)
+            << name;
     }
 
     // The ready-to-go screen: its red panels, the captions and the table's
@@ -393,15 +440,19 @@ void WalkTheFlow(bool split)
 
     if (split)
         return;
-    // A second start finds the driver, with the mission passed when he
-    // passed it.
+    // A second start finds the driver with the mission passed: the driver
+    // screen lists the two drivers (Ann and the first start's own).
     const ProgramRun again = RunGame(data.Path(), runtime.Path(), kSecondStart, "");
     ASSERT_EQ(again.status, 0) << again.output;
-    const Record& player =
-        *std::find_if(cars.begin(), cars.end(), [](const Record& c) { return c.name == "Player 1"; });
-    EXPECT_TRUE(Passes(player, mission)) << "the autopilot passes the first mission: " << ReadText(results);
-    const char* state = RecordPasses(player, mission) ? "\"Player 1\": passed 0;" : "\"Player 1\": passed -;";
+    const Record& ann = *std::find_if(cars.begin(), cars.end(), [](const Record& c) { return c.name == "Ann"; });
+    EXPECT_TRUE(Passes(ann, mission)) << "the autopilot passes the first mission: " << ReadText(results);
+    const char* state = RecordPasses(ann, mission) ? "\"Ann\": passed 0;" : "\"Ann\": passed -;";
     EXPECT_NE(again.output.find(state), std::string::npos) << state << " in\n" << Lines(again.output, "missions:");
+    Bmp driverScreen;
+    ASSERT_TRUE(driverScreen.Load(data.File("screens/screen0002.bmp")));
+    EXPECT_GT(WhitePixels(driverScreen, 73, 226, 363, 245), 30) << "the first row";
+    EXPECT_GT(WhitePixels(driverScreen, 73, 249, 363, 268), 30) << "the second row";
+    EXPECT_EQ(WhitePixels(driverScreen, 73, 272, 363, 291), 0) << "no third row";
 }
 
 }  // namespace
