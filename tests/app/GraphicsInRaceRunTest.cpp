@@ -171,7 +171,7 @@ bool RunScript(const std::string& script, Bmp* before, Bmp* after, std::string* 
     TempDir data, runtime;
     if (!CopyDemoData(data.Path()))
         return false;
-    if (!WriteText(data.File("graphics.txt"), script))
+    if (!WriteTextFile(data.File("graphics.txt"), script))
         return false;
     const std::vector<std::string> args = {
         "-def", "dir=" + data.Path(), "-events", data.File("graphics.txt"), "-fakeclock", "130", "-seed",
