@@ -43,9 +43,12 @@ key 13
 wait 1000
 key 13
 wait 20000
-# the in-game menu, its options and back, then back to the game
+# the in-game menu (the pointer put aside, off the checked places), its
+# options and back, then back to the game
 key 27
 wait 1500
+move 600 440
+wait 500
 key 114
 wait 500
 move 48 305
