@@ -291,6 +291,9 @@ void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
         activeEntities[i]->Update(step, first, last, mode);
     // 8. Retire what requested rest.
     Retire();
+    // 10. The wheels' terrain materials after the step.
+    for (YEntity* c : cars)
+        static_cast<YCar*>(c)->UpdateWheelSurfaces();
     // 11. Finished and wrecked computer cars leave the view after a while.
     HideFinishedComputerCars(step);
     // The cars' rattle level, after every body has moved.

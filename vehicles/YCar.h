@@ -406,6 +406,9 @@ public:
     void FollowHeldPlacement(const float oldPosition[3]);
     void UpdateGauges();
     void UpdateRattle();
+    /// Each wheel's terrain material from its contact (-1 without one); the
+    /// race world refreshes them after every step.
+    void UpdateWheelSurfaces();
     /// Each wheel's tyre mark (YCar_tracks.cpp), then the engine smoke by
     /// the damage and the speed.
     void UpdateTracksAndEngineSmoke();

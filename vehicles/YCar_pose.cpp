@@ -95,6 +95,12 @@ uint32_t YCar::NextSeed()
     return s;
 }
 
+void YCar::UpdateWheelSurfaces()
+{
+    for (int k = 0; k < kWheels; ++k)
+        wheelMaterials[k] = wheels[k].contact.contact ? wheels[k].contact.material & 0x1F : -1;
+}
+
 void YCar::UpdateNodeTransform()
 {
     if (!node)
@@ -217,16 +223,10 @@ void YCar::UpdateNodeTransform()
     // 7. Dominant material and the wheels' contact materials.
     int count[YTerrainMaterials::kCount] = {};
     int best = -1;
-    for (int k = 0; k < kWheels; ++k) {
-        if (!wheels[k].contact.contact) {
-            wheelMaterials[k] = -1;
-            continue;
-        }
-        const int mat = wheels[k].contact.material & 0x1F;
-        wheelMaterials[k] = mat;
-        if (mat < YTerrainMaterials::kCount)
+    UpdateWheelSurfaces();
+    for (const int mat : wheelMaterials)
+        if (mat >= 0 && mat < YTerrainMaterials::kCount)
             ++count[mat];
-    }
     for (int k = 0; k < kWheels; ++k) {
         const int mat = wheelMaterials[k];
         if (mat >= 0 && mat < YTerrainMaterials::kCount && (best < 0 || count[mat] > count[best]))

@@ -70,6 +70,22 @@ TEST_F(CarDriveTest, StandsStillOnItsWheels)
     EXPECT_EQ(c.drive.gear, 0);
 }
 
+// The world's step refreshes the wheels' terrain materials, with no frame
+// drawn: the plane's material under every wheel, none in the air.
+TEST_F(CarDriveTest, EachStepRefreshesTheWheelsTerrainMaterials)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(d.car->wheelMaterials[k], 6) << k;
+    d.car->state.pos[2] += 3.0f;
+    d.sandbox.Step();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(d.car->wheelMaterials[k], -1) << k;
+}
+
 TEST_F(CarDriveTest, DropFromOneAndAHalfMetresSettles)
 {
     const YCarParams block = Block();
