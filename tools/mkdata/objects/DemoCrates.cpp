@@ -1,5 +1,6 @@
 // The crates stacked by the loop's start line: loose bodies that sleep
 // until a car knocks them over.
+#include <algorithm>
 #include <string>
 
 #include "tools/mkdata/objects/LevelWriter.h"
@@ -11,7 +12,12 @@ void AddStartCrates(LevelFileWriter& w)
     float p[2], t[2];
     DemoLoopAt(0.0f, p, t);
     const float x = p[0] - 11.0f * t[1], y = p[1] + 11.0f * t[0];
-    const float ground = DemoGroundHeight(x, y);
+    // The bottom crate stands on the grass (below the ground's surface),
+    // touching it at the highest corner of its footprint.
+    float ground = DemoGrassHeight(x, y);
+    for (const float dx : {-0.6f, 0.6f})
+        for (const float dy : {-0.6f, 0.6f})
+            ground = std::max(ground, DemoGrassHeight(x + dx, y + dy));
     for (int i = 0; i < 3; ++i) {
         LevelObject o;
         o.name = "crate " + std::to_string(i + 1);

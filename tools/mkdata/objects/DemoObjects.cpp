@@ -149,6 +149,10 @@ void CurveWalls(MeshBuilder& b, float d, float height)
     }
 }
 
+// The loop's grass: cells over 2 x half the extents, this far below the
+// ground's surface.
+constexpr float kGrassHalfX = 130.0f, kGrassHalfY = 120.0f, kGrassCell = 10.0f, kGrassDrop = 0.15f;
+
 std::vector<uint8_t> LoopGround()
 {
     ObjectFileWriter w;
@@ -156,7 +160,7 @@ std::vector<uint8_t> LoopGround()
 
     // The grass in blocks of 4 x 4 cells, culled group by group.
     MeshBuilder grass("grass", kTerrainGrass);
-    grass.m = DemoGroundBlocks("grass", kTerrainGrass, 130, 120, 10, 4, 0.15f);
+    grass.m = DemoGroundBlocks("grass", kTerrainGrass, kGrassHalfX, kGrassHalfY, kGrassCell, 4, kGrassDrop);
     MeshBuilder track("asphalt", kTerrainAsphalt);
     Ribbon(track, -6, 6, 0.05f, false, 12);
     MeshBuilder kerbs("kerb", kTerrainKerb);
@@ -482,6 +486,20 @@ void AddMaterialTextures(TextureDbWriter& db)
 }
 
 float DemoGroundHeight(float x, float y) { return Hill(x, y); }
+
+float DemoGrassHeight(float x, float y)
+{
+    // The cell's two triangles share the diagonal from its low corner.
+    const float gx = std::clamp((x + kGrassHalfX) / kGrassCell, 0.0f, 2 * kGrassHalfX / kGrassCell - 1e-3f);
+    const float gy = std::clamp((y + kGrassHalfY) / kGrassCell, 0.0f, 2 * kGrassHalfY / kGrassCell - 1e-3f);
+    const float i = std::floor(gx), j = std::floor(gy), u = gx - i, v = gy - j;
+    const auto h = [&](float a, float b) {
+        return Hill(-kGrassHalfX + (i + a) * kGrassCell, -kGrassHalfY + (j + b) * kGrassCell);
+    };
+    const float z = u >= v ? h(0, 0) + u * (h(1, 0) - h(0, 0)) + v * (h(1, 1) - h(1, 0))
+                           : h(0, 0) + v * (h(0, 1) - h(0, 0)) + u * (h(1, 1) - h(0, 1));
+    return z - kGrassDrop;
+}
 
 bool DemoLoopAt(float s, float p[2], float t[2]) { return LoopAt(s, p, t); }
 

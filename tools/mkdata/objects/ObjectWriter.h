@@ -119,6 +119,10 @@ void AddMaterialTextures(TextureDbWriter& db);
 
 /// Height of the loop's ground at (x, y).
 float DemoGroundHeight(float x, float y);
+/// The height of the loop's grass mesh at (x, y), on its cells' triangles:
+/// it lies below the ground's surface, so that the road and its verges
+/// stand out of it.
+float DemoGrassHeight(float x, float y);
 /// The loop's centre line at distance s from the start line (counter-
 /// clockwise): point and unit tangent; true on a curve.
 bool DemoLoopAt(float s, float p[2], float t[2]);
