@@ -199,6 +199,7 @@ public:
     void ShowMessage(const char* text, const char* caption) override;
     void RemoveFromRaceWorld(YNodeOwner* owner) override { session.raceWorld.RemoveOwner(owner); }
     int PlayerCarOrigins(float (*out)[3], int max) override;
+    void RaceCarNodes(std::vector<YSceneNode*>& out) override;
     int SplitScreenLayout() override;
     float ArrowAngle() override;
     std::string ObjectDirectory() override;
