@@ -52,6 +52,7 @@ void YRaceState::CreateWeapons()
     weapons->session = &session.net;
     weapons->appSeed = &host.RandomSeed();
     weapons->platformRand = true;
+    weapons->tutor = session.tutor;
     // The cars' effects come from the application's scene and effects.
     world.fx.scene = host.SceneHost();
     world.fx.effects = &host.Effects();

@@ -13,6 +13,7 @@
 #include "core/YConfig.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
+#include "race/YPlayerProfile.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceCompass.h"
 #include "race/YRaceRules.h"
@@ -621,6 +622,40 @@ TEST_F(HudRace, TheCompassReadsTheProgressTheItemsTheDefencesAndTheCourse)
     EXPECT_EQ(p[2], 4.0f);
     EXPECT_FALSE(compass.CoursePoint(3, p));
     app->session.ai.mapPoints.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The weapons' hints: due only for a car with a view while the race has a
+// tutor record and the hint's shortest interval has passed since it was
+// last shown; a weapon change shows the name as a centred message.
+TEST_F(HudRace, TutorHintsWaitTheirIntervalAndTheWeaponNameIsACentredMessage)
+{
+    YPlayerView& v = View();
+    v.CreateTutorPanel();
+    YWeaponWorld w(app->session.raceWorld, *physics, app->session.gameParams, nullptr, nullptr);
+    YCar& other = *static_cast<YCar*>(app->session.raceWorld.cars[1]);
+    app->host.clock = 200.0f;
+    EXPECT_FALSE(w.TutorHintDue(*car, 0)) << "no tutor record";
+    YTutorRecord tutor;
+    tutor.events[0].repeat = 120.0f;
+    w.tutor = &tutor;
+    EXPECT_TRUE(w.TutorHintDue(*car, 0));
+    EXPECT_FALSE(w.TutorHintDue(other, 0)) << "no view";
+    EXPECT_FALSE(w.TutorHintDue(*car, YTutorRecord::kEvents)) << "past the table";
+    w.ShowTutorHint(*car, 0, "Pick items");
+    EXPECT_EQ(tutor.events[0].usageTime, 200.0f);
+    EXPECT_STREQ(v.hud.tutorText->markup, "Pick items");
+    app->host.clock = 320.0f;
+    EXPECT_FALSE(w.TutorHintDue(*car, 0));
+    app->host.clock = 320.5f;
+    EXPECT_TRUE(w.TutorHintDue(*car, 0));
+    w.ShowTutorHint(*car, YTutorRecord::kEvents, "No entry");  // shown, nothing stamped
+
+    w.ShowWeaponName(*car, "ROCKETS");
+    EXPECT_EQ(v.LastText(), "ROCKETS");
 }
 
 }  // namespace
