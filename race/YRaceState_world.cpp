@@ -59,6 +59,7 @@ void YRaceState::CreateWeapons()
     world.fx.tracks = &host.TyreTracks();
     world.fx.game = &session.gameParams;
     world.fx.seed = &host.RandomSeed();
+    world.input = &host.Input();
     const YMissionDesc& mis = session.currentMission;
     weapons->ReadMission(mis);
     defencePlaces = std::make_unique<YDefencePlaces>(host.Level(), world, *host.PhysicsHost(), *weapons);
