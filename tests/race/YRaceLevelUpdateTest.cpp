@@ -290,3 +290,17 @@ TEST_F(RaceLevelUpdate, AClientThatExitsHasItsCarsTakenOutOfTheServersRace)
 }
 
 }  // namespace
+
+TEST_F(RaceLevelUpdate, EachRaceStatesEndDrawsTheComputerANewSessionId)
+{
+    std::vector<uint32_t> ids = {app->session.net.OwnSessionId()};
+    for (int i = 0; i < 3; ++i) {
+        delete race;
+        race = new YRaceState(app->session);
+        ids.push_back(app->session.net.OwnSessionId());
+    }
+    for (size_t i = 1; i < ids.size(); ++i) {
+        EXPECT_NE(ids[i], 0u);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), ids[i]), 1) << "drawn anew";
+    }
+}
