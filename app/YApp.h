@@ -395,7 +395,7 @@ public:
     const char* ShotFile() override { return startOptions.shotFile; }
     plat::EventScript* EventScript() override;
     void HoldActive() override { holdActive = 1; }
-    void SetFakeClockStep(uint32_t ms) override { fakeClockStepMs = ms; }
+    void SetFakeClockStep(uint32_t ms) override;
 
     // What the menus ask besides the race's calls.
     YRaceSession& Session() override { return session; }

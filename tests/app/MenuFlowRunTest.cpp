@@ -116,11 +116,7 @@ int RowSpread(const Bmp& b, int y, int x0, int x1, int ref)
 
 }  // namespace
 
-// Disabled until the in-game frame repeats run for run: in some runs 15
-// white pixels stand right of its first button (a race text caught at the
-// moment the menu opens), the same nondeterminism as the in-race graphics
-// runs'.
-TEST(MenuFlowRun, DISABLED_FromTheIntroIntoARaceAndBackToTheExitPictures)
+TEST(MenuFlowRun, FromTheIntroIntoARaceAndBackToTheExitPictures)
 {
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));
