@@ -122,7 +122,7 @@ TEST(NetLivenessRun, AStoppedClientIsDroppedComesBackOnItsRecordsAndHearsTheServ
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    constexpr uint16_t kPort = 27571;
+    constexpr uint16_t kPort = 27591;
     ASSERT_FALSE(PortTaken(kPort)) << "port " << kPort << " is in use";
     Pair run;
     // The host leaves by its menu 45 s after its main menu.
@@ -176,7 +176,7 @@ TEST(NetLivenessRun, AClientHearsAKilledServerGoSilent)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    constexpr uint16_t kPort = 27572;
+    constexpr uint16_t kPort = 27592;
     ASSERT_FALSE(PortTaken(kPort)) << "port " << kPort << " is in use";
     Pair run;
     ASSERT_TRUE(run.Start(kPort, 0));
