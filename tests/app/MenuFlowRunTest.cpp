@@ -20,14 +20,18 @@
 namespace {
 
 // Waits are on the fake clock (130 ms a pass); F3 (114) saves a frame.
-constexpr const char* kScript = R"(# intro: splash, title, then the demo notice closed
+constexpr const char* kScript = R"(# intro: splash, title, then the demo notice closed; the
+# pointer put aside, off the checked places (the window system's own pointer
+# may have placed it before the script's first step)
 wait 1500
 key 32
 wait 1500
 key 32
 wait 2000
 key 13
-wait 1500
+wait 1000
+move 600 440
+wait 500
 key 114
 wait 500
 # mode choice: single player, then the stand-ins to the race
