@@ -25,6 +25,7 @@ void YRouteGrid::Clear()
     entries.clear();
     nx = ny = 0;
     overflow = false;
+    looks = 0;
     segs = nullptr;
     segCount = 0;
     done = true;
@@ -81,11 +82,25 @@ bool YRouteGrid::Holds(int32_t b, int32_t s) const
     return false;
 }
 
+std::vector<int32_t> YRouteGrid::SegmentsIn(int32_t b) const
+{
+    std::vector<int32_t> out;
+    if (b >= 0 && b < static_cast<int32_t>(buckets.size()))
+        for (int32_t e = buckets[b]; e >= 0; e = entries[e].next)
+            out.push_back(entries[e].segment);
+    return out;
+}
+
 void YRouteGrid::Add(int32_t cx, int32_t cy, int32_t s)
 {
     int32_t b = cy * nx + cx;
-    if (Holds(b, s))
-        return;
+    // Only the head can be s (see AddChord); a segment entered out of turn
+    // would at worst be listed twice, and queries answer it once anyway.
+    if (buckets[b] >= 0) {
+        ++looks;
+        if (entries[buckets[b]].segment == s)
+            return;
+    }
     if (entries.size() >= kMaxEntries) {
         overflow = true;
         return;

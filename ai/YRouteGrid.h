@@ -24,7 +24,10 @@ public:
     /// the array that entries index (marks are set there).
     void Init(const YRoutePoint& boxMin, const YRoutePoint& boxMax, const YRoutePoint& cellSize,
               YRouteSegment* segments, int32_t segmentCount);
-    /// Enters segment index s in every cell the chord p0..p1 crosses.
+    /// Enters segment index s in every cell the chord p0..p1 crosses, once
+    /// per cell. A segment's chords are entered one after another, so a
+    /// segment already listed in a cell heads its list: each entry costs one
+    /// look, and the build is linear in the entries.
     void AddChord(const YRoutePoint& p0, const YRoutePoint& p1, int32_t s);
     /// Starts a query over the cells of point +- (radius + 0.05) in x and y.
     void BeginQuery(const YRoutePoint& point, float radius);
@@ -47,6 +50,12 @@ public:
     bool Overflowed() const { return overflow; }
     /// Whether segment index s is listed in bucket b.
     bool Holds(int32_t b, int32_t s) const;
+    /// The segment indices listed in bucket b, head first.
+    std::vector<int32_t> SegmentsIn(int32_t b) const;
+    /// Entries in all buckets.
+    size_t EntryCount() const { return entries.size(); }
+    /// List entries looked at by AddChord since Init.
+    size_t AddLooks() const { return looks; }
 
 private:
     struct Entry {
@@ -74,6 +83,7 @@ private:
     int32_t prev[4] = {0, 0, -1, -1};
     bool hasPrev = false;
     bool overflow = false;
+    size_t looks = 0;
     bool loadCell = false;  ///< the current cell's list is still to be read
     bool done = true;
     int32_t entry = -1;

@@ -237,9 +237,12 @@ int YApp::InitAndRun(void* inst, void*, const char* argumentText, int)
     if (!session.missions.Count())
         return Fail("Too small amount of missions", "Exit");
 
-    // A fixed seed gives the same profile ids.
-    if (session.quickRace.haveSeed)
+    // A fixed seed gives the same profile ids and the same draws of the
+    // shared generator (the opponents the menus choose).
+    if (session.quickRace.haveSeed) {
         randomSeed = session.quickRace.seed;
+        plat::SRand(session.quickRace.seed);
+    }
     session.roster.pathVars = &pathVars;
     session.roster.SetDirectory(pathVars.Expand("$(dir)\\"));
     session.roster.Load();

@@ -155,7 +155,12 @@ public:
     YNetLocalPlayer LocalPlayer(int slot) override;
     bool RaceRunning() override { return session.currentRace != nullptr; }
     void CreateNetworkPlayerCars() override;
+    int32_t GameMode() override;
+    int PickItemCount() override;
     int RaceCarCount() override { return static_cast<int>(session.raceWorld.cars.size()); }
+    bool FillLevelUpdate(YNetLevelUpdate& out) override;
+    void ApplyLevelUpdate(const YNetLevelUpdate& update) override;
+    void TakeCarOutOfGame(YCar* car) override;
     void ApplyClientControls(uint32_t sessionId, int localIndex, int32_t clientStep, const uint8_t* record) override;
     void RequestPositions(uint32_t sessionId, int32_t value) override;
     bool IsTwoMonitorSplit() override { return session.roster.playType == 1 && session.roster.splitLayout == 3; }
@@ -199,6 +204,7 @@ public:
     void ShowMessage(const char* text, const char* caption) override;
     void RemoveFromRaceWorld(YNodeOwner* owner) override { session.raceWorld.RemoveOwner(owner); }
     int PlayerCarOrigins(float (*out)[3], int max) override;
+    void RaceCarNodes(std::vector<YSceneNode*>& out) override;
     int SplitScreenLayout() override;
     float ArrowAngle() override;
     std::string ObjectDirectory() override;
@@ -390,7 +396,7 @@ public:
     const char* ShotFile() override { return startOptions.shotFile; }
     plat::EventScript* EventScript() override;
     void HoldActive() override { holdActive = 1; }
-    void SetFakeClockStep(uint32_t ms) override { fakeClockStepMs = ms; }
+    void SetFakeClockStep(uint32_t ms) override;
 
     // What the menus ask besides the race's calls.
     YRaceSession& Session() override { return session; }

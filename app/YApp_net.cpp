@@ -1,6 +1,7 @@
 // The application's side of the network session: the menu texts, the local
-// players' records, and the race's answers to the clients (their controls
-// and position requests), forwarded to the running race.
+// players' records, and the race's side (the clients' controls and
+// position requests, the level updates, cars of players who left),
+// forwarded to the running race.
 
 #include "app/YApp.h"
 
@@ -10,6 +11,7 @@
 #include "core/YConfig.h"
 #include "net/YNetPlayerInfo.h"
 #include "race/YPlayerProfile.h"
+#include "race/YRaceLevelUpdate.h"
 #include "race/YRaceState.h"
 
 std::string YApp::NetText(const char* english)
@@ -52,4 +54,29 @@ void YApp::RequestPositions(uint32_t sessionId, int32_t value)
 {
     if (session.currentRace)
         session.currentRace->OnPositionRequest(sessionId, value);
+}
+
+int32_t YApp::GameMode()
+{
+    return session.currentRace ? YRaceLevelUpdate::GameMode(*session.currentRace)
+                               : session.currentMission.IntValue(kMisGameMode);
+}
+
+int YApp::PickItemCount() { return session.currentRace ? YRaceLevelUpdate::PickItemCount(*session.currentRace) : 0; }
+
+bool YApp::FillLevelUpdate(YNetLevelUpdate& out)
+{
+    return session.currentRace && YRaceLevelUpdate::Fill(*session.currentRace, out);
+}
+
+void YApp::ApplyLevelUpdate(const YNetLevelUpdate& update)
+{
+    if (session.currentRace)
+        YRaceLevelUpdate::Apply(*session.currentRace, update);
+}
+
+void YApp::TakeCarOutOfGame(YCar* car)
+{
+    if (car)
+        YRaceLevelUpdate::TakeCarOutOfGame(*car);
 }

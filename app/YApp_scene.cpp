@@ -6,6 +6,7 @@
 #include "core/YConfig.h"
 #include "platform/PlatMessageBox.h"
 #include "render/YRend.h"
+#include "vehicles/YEntity.h"
 
 const YRendSettings& YApp::RendSettings()
 {
@@ -28,6 +29,14 @@ void YApp::ShowMessage(const char* text, const char* caption) { ShowBox(text, ca
 
 // No race creates player views yet: no cars near the camera.
 int YApp::PlayerCarOrigins(float (*)[3], int) { return 0; }
+
+void YApp::RaceCarNodes(std::vector<YSceneNode*>& out)
+{
+    out.clear();
+    for (YEntity* e : session.raceWorld.cars)
+        if (e && e->node)
+            out.push_back(e->node);
+}
 
 int YApp::SplitScreenLayout() { return session.roster.playType == 1 ? session.roster.splitLayout : -1; }
 

@@ -168,13 +168,27 @@ plat::LResult YApp::WindowProc(plat::WindowHandle w, uint32_t msg, plat::WParam 
     return plat::DefWindowProc(w, msg, wp, lp);
 }
 
+void YApp::SetFakeClockStep(uint32_t ms)
+{
+    fakeClockStepMs = ms;
+    // On the fake clock the sound is mixed into memory, a pass's worth at a
+    // time, so voices end at the same step of every run.
+    if (ms) {
+        plat::SoundDeviceOptions o = sound.DeviceOptions();
+        o.openOutput = false;
+        sound.SetDeviceOptions(o);
+    }
+}
+
 int YApp::PumpMessages(int* inactiveMs)
 {
     *inactiveMs = 0;
     if (quitting)
         return 0;
-    if (fakeClockStepMs)
+    if (fakeClockStepMs) {
         plat::AdvanceFakeClock(fakeClockStepMs);
+        sound.AdvanceMemoryOutput(fakeClockStepMs);
+    }
     for (;;) {
         plat::WindowMessage m;
         while (plat::PeekWindowMessage(&m, nullptr, plat::kPmRemove)) {

@@ -86,6 +86,21 @@ int32_t YSound::Start(int32_t mode, uint32_t rate)
     return 1;
 }
 
+void YSound::AdvanceMemoryOutput(uint32_t ms)
+{
+    if (!m_device || m_device->OutputOpen())
+        return;
+    const plat::WaveFormat f = m_device->OutputFormat();
+    const uint64_t scaled = static_cast<uint64_t>(ms) * f.samplesPerSec + m_memoryRemainder;
+    const uint32_t frames = static_cast<uint32_t>(scaled / 1000u);
+    m_memoryRemainder = static_cast<uint32_t>(scaled % 1000u);
+    const uint32_t channels = std::max<uint32_t>(f.channels, 1u);
+    constexpr uint32_t kChunk = 4096;
+    m_memoryOutput.resize(static_cast<size_t>(kChunk) * channels);
+    for (uint32_t done = 0; done < frames; done += kChunk)
+        m_device->RenderFrames(m_memoryOutput.data(), std::min(kChunk, frames - done));
+}
+
 int32_t YSound::CreateDevice(uint32_t rate)
 {
     if (!m_create || plat::SoundFailed(m_create(m_options, &m_device)) || !m_device)

@@ -30,6 +30,7 @@
 // operations.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/YGrowArray.h"
 #include "core/YMatrix34.h"
@@ -89,6 +90,10 @@ public:
     /// Options for the devices that later starts create (openOutput false:
     /// a device that mixes only into memory through RenderFrames).
     void SetDeviceOptions(const plat::SoundDeviceOptions& options) { m_options = options; }
+    const plat::SoundDeviceOptions& DeviceOptions() const { return m_options; }
+    /// Mixes `ms` of output into memory on a device without an open output,
+    /// so voices end on the caller's clock rather than the wall clock.
+    void AdvanceMemoryOutput(uint32_t ms);
 
     /// Throws everything away, creates the device for the 3D mode at the
     /// rate and opens every sound-effect bank of the data-file list. 0 (and
@@ -204,6 +209,8 @@ private:
 
     DeviceFactory m_create = nullptr;  ///< the bound factory; null when unloaded
     plat::SoundDeviceOptions m_options;
+    std::vector<int16_t> m_memoryOutput;  ///< AdvanceMemoryOutput's scratch
+    uint32_t m_memoryRemainder = 0;       ///< frames x 1000 not yet mixed
     plat::SoundDevice* m_device = nullptr;
     plat::SoundBuffer* m_primary = nullptr;
     plat::Sound3DListener* m_listener = nullptr;

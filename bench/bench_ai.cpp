@@ -2,7 +2,8 @@
 // step over a race of 7 computer cars on the demo loop (goal: 10 us on
 // average; the worst step is printed), how they keep to the loop's road,
 // a leg search on a generated graph of 2000 segments (goal: 200 us) and
-// locating a point on it (goal: 5 us).
+// locating a point on it (goal: 5 us), and loading a crowded route of
+// 300,000 segments, whose grid build is linear in its entries.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "ai/YAiManager.h"
 #include "core/YConfig.h"
+#include "tests/ai/AiRouteKit.h"
 #include "tests/support/TempDir.h"
 #include "tools/harness/YAiSandbox.h"
 #include "tools/mkdata/DemoData.h"
@@ -198,5 +200,26 @@ void LocateOnRouteOnBigGraph(benchmark::State& state)
     }
 }
 BENCHMARK(LocateOnRouteOnBigGraph)->Unit(benchmark::kMicrosecond);
+
+void LoadCrowdedRoute(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<uint8_t> bytes = airoute::Crowded(n);
+    YRoute r;
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = r.Parse(bytes.data(), bytes.size(), "crowded");
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        worst = std::max(worst, s);
+        if (!ok)
+            state.SkipWithError("the crowded route was refused");
+    }
+    state.counters["segments"] = n;
+    state.counters["entries"] = double(r.Grid().EntryCount());
+    std::printf("crowded route, %d segments: grid of %zu entries loaded in %.3f s (slowest run)\n", n,
+                r.Grid().EntryCount(), worst);
+}
+BENCHMARK(LoadCrowdedRoute)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

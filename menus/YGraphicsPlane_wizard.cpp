@@ -5,6 +5,9 @@
 
 #include "menus/YGraphicsPlane.h"
 
+#include <cstdio>
+#include <string>
+
 #include "core/YClass.h"
 #include "core/YConfig.h"
 #include "core/YEventQueue.h"
@@ -208,7 +211,17 @@ void YGraphicsPlane::WizardStep(uint32_t step)
             break;
         }
         if (due) {
-            WizardBox(s->apply ? kBoxKindThree : kBoxKindTwo, s->text, s->apply, s->next);
+            // The size step names the size it goes to: the nearest that
+            // opens when 640 x 480 does not.
+            std::string text = s->text;
+            const int32_t goal = s->event == 3467 ? SizeGoal() : 0;
+            if (goal != 0) {
+                char sized[64];
+                std::snprintf(sized, sizeof sized, "You should switch to %dx%d game resolution",
+                              YGraphicsPlane::kResolutions[goal][0], YGraphicsPlane::kResolutions[goal][1]);
+                text = sized;
+            }
+            WizardBox(s->apply ? kBoxKindThree : kBoxKindTwo, text.c_str(), s->apply, s->next);
             return;
         }
         if (s->next == kWizardLast)

@@ -408,6 +408,7 @@ void YNetSession::SetLocalPlayersFlag(int32_t value)
 void YNetSession::SetNotice(const std::string& text)
 {
     notice = text.substr(0, kNetNoticeChars);
+    YLog("net", "notice: %s", notice.c_str());
     Post(kEvNetNotice);
 }
 

@@ -306,6 +306,7 @@ int YNetSession::HandleServerPacket(uint8_t type)
         YNetText t;
         if (!t.Read(p, kNetNameChars))
             return -1;
+        YLog("net", "the server closed the game");
         Disconnect();
         Post(kEvNetPlayersChanged);
         Post(kEvNetServerClosed);
@@ -335,6 +336,7 @@ int YNetSession::HandleServerPacket(uint8_t type)
         if (!d.Read(p))
             return -1;
         if (d.sessionId == sessionId) {
+            YLog("net", "the server dropped this computer: %s", d.notice.c_str());
             Disconnect();
             Post(kEvNetServerLost);
             Post(kEvNetPlayersChanged);
@@ -421,6 +423,8 @@ int YNetSession::ClientKeepalive()
         return 0;
     const uint32_t now = plat::TimeMs();
     if (static_cast<int32_t>(now - serverLink.lastReceive) > silenceTimeout) {
+        YLog("net", "the server was silent for %u ms; disconnected",
+             static_cast<unsigned>(now - serverLink.lastReceive));
         NetBeginPacket(m_packet, P_I_CLIENT_DISCONNECTED, sessionId);
         m_packet.End();
         serverLink.Send(m_packet);

@@ -139,6 +139,7 @@ bool YNetSession::HandleConnect(YNetTransport& t, int listenSocket, const YNetAd
     const int n = static_cast<int>(req.players.size());
     YNetClient* client = FindClient(sender);
     bool newClient = false;
+    bool cameBack = false;
     if (client) {
         // A known computer repeats its request: only from its own host.
         if (t.CompareAddress(client->link.peer, from) < 0)
@@ -162,6 +163,7 @@ bool YNetSession::HandleConnect(YNetTransport& t, int listenSocket, const YNetAd
             return false;
         }
         std::unique_ptr<YNetClient> record = TakeSpareClient(sender);
+        cameBack = record != nullptr;
         if (!record) {
             if (playState >= 4 || static_cast<int>(clients.size()) >= maxPlayers - 1) {
                 t.CloseSocket(sock);
@@ -187,11 +189,13 @@ bool YNetSession::HandleConnect(YNetTransport& t, int listenSocket, const YNetAd
     // spare or new records.
     std::vector<std::unique_ptr<YNetPlayerInfo>> added;
     std::vector<YNetPlayerInfo*> inRequest;
+    int keptPlayers = 0;
     for (YNetPlayerEntry& e : req.players) {
         YNetPlayerInfo* known = FindPlayer(sender, e.localIndex);
         YNetPlayerInfo* r = known;
         if (!known) {
             std::unique_ptr<YNetPlayerInfo> fresh = TakeSparePlayer(sender, e.localIndex);
+            keptPlayers += fresh ? 1 : 0;
             if (!fresh)
                 fresh = std::make_unique<YNetPlayerInfo>();
             added.push_back(std::move(fresh));
@@ -226,6 +230,9 @@ bool YNetSession::HandleConnect(YNetTransport& t, int listenSocket, const YNetAd
     client->link.connected = 1;
     client->link.lastReceive = client->link.lastPing = plat::TimeMs();
     client->sessionId = sender;
+    if (cameBack)
+        YLog("net", "client \"%s\" came back on its kept records (%d of its players)", client->name.c_str(),
+             keptPlayers);
 
     if (clients.size() > 1) {
         YNetNewPlayers np;
@@ -474,6 +481,8 @@ int YNetSession::ServerKeepalive()
         YNetClient& c = *timedOut[i];
         const char* english = "Client %s disconnected from server";
         const std::string text = Format(m_host ? m_host->NetText(english) : english, c.name);
+        YLog("net", "client \"%s\" dropped after %u ms of silence", c.name.c_str(),
+             static_cast<unsigned>(now - c.link.lastReceive));
         SetNotice(text);
         NetBeginPacket(m_packet, P_I_SERVER_DISCONNECTED, sessionId);
         YNetServerDisconnected{c.sessionId, text}.Write(m_packet);

@@ -166,6 +166,7 @@ public:
     /// Shows the display items of the current version.
     void ApplyHudVersion();
     void SetInsideView(int value) override;
+    YSceneNode* FollowedCarNode() override;
     /// The keyboard and mouse flight of cameras 0 and 1, once a step for
     /// the current view: Numpad 4/6 sideways, 8/2 along the view, -/+ up
     /// and down, Numpad 0 held slow, Numpad 5 held fast; the queued

@@ -192,6 +192,8 @@ int YPlayerView::SwitchCamera(int how)
     return 1;
 }
 
+YSceneNode* YPlayerView::FollowedCarNode() { return car ? car->node : nullptr; }
+
 void YPlayerView::SetInsideView(int value)
 {
     if (secondary || renderingThis == value)

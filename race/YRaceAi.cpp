@@ -202,7 +202,14 @@ YAiCarStanding YRaceAi::Standing(const YCar& car)
     YAiCarStanding s;
     s.raceState = car.race.state;
     s.finished = car.race.state == 3;
+    s.viewedCarDist2 = car.sight.viewedCarDist2;
+    s.sinceVisible = m_session.host.AppClock() - car.sight.seenTime;
+    s.cameraDist2 = car.sight.cameraDist2;
     if (const YRaceRecord* r = RecordOf(car)) {
+        // A car a player view follows (one on autopilot) is the viewed car
+        // itself: never held.
+        if (r->hasView)
+            s.viewedCarDist2 = 0.0f;
         s.lapsDone = r->lapsDone;
         s.nextCheckpoint = r->checkInLap;
         s.itemCount = r->itemCount;

@@ -5,8 +5,13 @@
 #include "race/YMissionDesc.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceHost.h"
+#include "race/YRaceRules.h"
+#include "race/YRaceRulesBinding.h"
 #include "race/YRaceSession.h"
+#include "race/YRaceState.h"
+#include "scene/YSceneNode.h"
 #include "vehicles/YCar.h"
+#include "vehicles/YGameEntity.h"
 
 namespace {
 
@@ -21,22 +26,20 @@ void FromCar(const YCar& car, YCompassCar* out)
     out->finished = car.race.state == 3;
 }
 
-const YItemNode* NthOfKind(const YRaceSession& session, int kind, int32_t i)
+int32_t SelectedCount(const YRaceSession& session, int kind)
 {
-    if (i < 0)
-        return nullptr;
-    const YItemNode* n = session.items.Head(kind);
-    for (; n && i > 0; --i)
-        n = n->nextInKind;
-    return n;
+    const int32_t n = session.items.counts[kind].selected;
+    const int32_t cap = static_cast<int32_t>(session.items.Selected(kind).size());
+    return n < 0 ? 0 : n < cap ? n : cap;
 }
 
-int32_t CountOfKind(const YRaceSession& session, int kind)
+bool NodePosition(const YItemNode* n, float* pos)
 {
-    int32_t n = 0;
-    for (const YItemNode* p = session.items.Head(kind); p; p = p->nextInKind)
-        ++n;
-    return n;
+    if (!n)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        pos[k] = n->world.m[9 + k];
+    return true;
 }
 
 }  // namespace
@@ -65,27 +68,67 @@ bool YRaceCompass::Car(int32_t i, YCompassCar* out)
     return true;
 }
 
-int32_t YRaceCompass::CheckpointCount() { return CountOfKind(m_session, kItemCheckpoint); }
+int32_t YRaceCompass::CheckpointCount() { return SelectedCount(m_session, kItemCheckpoint); }
 
 bool YRaceCompass::Checkpoint(int32_t i, float* pos)
 {
-    const YItemNode* n = NthOfKind(m_session, kItemCheckpoint, i);
-    if (!n)
-        return false;
-    for (int k = 0; k < 3; ++k)
-        pos[k] = n->world.m[9 + k];
-    return true;
+    return NodePosition(m_session.items.SelectedAt(kItemCheckpoint, i), pos);
 }
 
-int32_t YRaceCompass::ItemCount() { return CountOfKind(m_session, kItemPick); }
+const YRaceRecord* YRaceCompass::Record() const
+{
+    const YRaceState* race = m_session.currentRace;
+    return m_view && m_view->car && race && race->rules ? race->rules->rules.Record(*m_view->car) : nullptr;
+}
+
+int32_t YRaceCompass::NextCheckpoint()
+{
+    const YRaceRecord* r = Record();
+    return r ? r->checkInLap : 0;
+}
+
+bool YRaceCompass::CheckpointTaken(int32_t i)
+{
+    const YRaceRecord* r = Record();
+    return r && i >= 0 && i < YRaceRecord::kMaxChecks && r->checkPassed[i] != 0;
+}
+
+int32_t YRaceCompass::ItemCount() { return SelectedCount(m_session, kItemPick); }
 
 bool YRaceCompass::Item(int32_t i, float* pos, bool* taken)
 {
-    const YItemNode* n = NthOfKind(m_session, kItemPick, i);
-    if (!n)
+    if (!NodePosition(m_session.items.SelectedAt(kItemPick, i), pos))
+        return false;
+    // The rules mark an item held by the slot of the car that took it.
+    const YRaceState* race = m_session.currentRace;
+    *taken = race && race->rules && i < 300 && race->rules->rules.pickHolders[i] != 0;
+    return true;
+}
+
+int32_t YRaceCompass::DefenceCount() { return m_session.raceWorld.DefenceCount(); }
+
+bool YRaceCompass::Defence(int32_t i, YCompassDefence* out)
+{
+    const YGameEntity* e = m_session.raceWorld.DefenceAt(i);
+    if (!e || !e->node)
         return false;
     for (int k = 0; k < 3; ++k)
-        pos[k] = n->world.m[9 + k];
-    *taken = false;
+        out->pos[k] = e->node->world.m[9 + k];
+    out->kind = e->TypeId();
+    out->damage = e->damage.damage;
+    return true;
+}
+
+int32_t YRaceCompass::CoursePointCount() { return static_cast<int32_t>(m_session.ai.mapPoints.size()); }
+
+bool YRaceCompass::CoursePoint(int32_t i, float* pos)
+{
+    const auto& points = m_session.ai.mapPoints;
+    if (i < 0 || i >= static_cast<int32_t>(points.size()))
+        return false;
+    // The map is flat: the course lies at the height of the disc.
+    pos[0] = points[static_cast<size_t>(i)][0];
+    pos[1] = points[static_cast<size_t>(i)][1];
+    pos[2] = m_view && m_view->car ? m_view->car->state.pos[2] : 0.0f;
     return true;
 }

@@ -88,8 +88,7 @@ YRaceState::~YRaceState()
     session.items.defencePlaces = nullptr;
     session.currentRace = nullptr;
     host.SetSoundFade(1.0f);
-    session.net.SetSessionId(static_cast<uint32_t>(plat::Rand()) ^ plat::TimeMs() ^
-                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(YAppState::host)));
+    session.net.DrawSessionId();
     DeleteOwned(&messageLine);
     session.net.Reseed();
 }

@@ -52,12 +52,14 @@ void YRaceState::CreateWeapons()
     weapons->session = &session.net;
     weapons->appSeed = &host.RandomSeed();
     weapons->platformRand = true;
+    weapons->tutor = session.tutor;
     // The cars' effects come from the application's scene and effects.
     world.fx.scene = host.SceneHost();
     world.fx.effects = &host.Effects();
     world.fx.tracks = &host.TyreTracks();
     world.fx.game = &session.gameParams;
     world.fx.seed = &host.RandomSeed();
+    world.input = &host.Input();
     const YMissionDesc& mis = session.currentMission;
     weapons->ReadMission(mis);
     defencePlaces = std::make_unique<YDefencePlaces>(host.Level(), world, *host.PhysicsHost(), *weapons);

@@ -43,6 +43,7 @@
 
 class YEntity;
 class YGameEntity;
+class YInput;
 class YLevel;
 class YNodeOwner;
 class YPhysicsHost;
@@ -137,6 +138,10 @@ public:
     YCarEvents* CarEvents() override { return this; }
     void TakeIntoLevel(YSceneNode& node, bool hide) override;
     bool HeldCarPlacement(const YCar& car, float position[3], float rotation[9]) override;
+    /// Force feedback through input (none without it).
+    bool ForceDeviceUsable(const YCar& car) override;
+    void UpdateSpring(YCar& car, float coefficient, float offset) override;
+    YInput* input = nullptr;
     // The cars' effects (YRaceWorld_effects.cpp): wheel particles, emitters,
     // trails, the beam and the flash, tyre marks, game values and the seed,
     // once the race has set its effect services.

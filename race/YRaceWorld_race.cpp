@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/YAiManager.h"
+#include "input/YInput.h"
 #include "race/YProjectilePools.h"
 #include "race/YRaceRules.h"
 #include "scene/YLevel.h"
@@ -167,4 +168,15 @@ bool YRaceWorld::ResetObjects()
 bool YRaceWorld::HeldCarPlacement(const YCar& car, float position[3], float rotation[9])
 {
     return ai && ai->StepHeldCar(car, position, rotation);
+}
+
+bool YRaceWorld::ForceDeviceUsable(const YCar& car)
+{
+    return input && input->IsDeviceUsable(car.driver.inputDevice) != 0;
+}
+
+void YRaceWorld::UpdateSpring(YCar& car, float coefficient, float offset)
+{
+    if (input)
+        input->UpdateSpring(car.driver.inputDevice, coefficient, offset);
 }

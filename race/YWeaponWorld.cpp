@@ -5,12 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "core/YClass.h"
+#include "core/YConfig.h"
 #include "core/YLog.h"
 #include "fx/YGameParams.h"
 #include "net/YNetSessionIf.h"
 #include "platform/PlatRand.h"
 #include "race/YMissionDesc.h"
 #include "race/YMissionParams.h"
+#include "race/YPlayerProfile.h"
 #include "race/YPlayerView.h"
 #include "race/YRaceWorld.h"
 #include "scene/YLevel.h"
@@ -164,18 +167,39 @@ void YWeaponWorld::ShowInfo(const char* text)
             static_cast<YPlayerView*>(e)->ShowInfo(text, nullptr);
 }
 
-bool YWeaponWorld::TutorHintDue(const YCar&, int32_t) { return false; }
+namespace {
 
-void YWeaponWorld::ShowTutorHint(const YCar& car, int32_t, const char* text)
+// The tutor entry of hint index, or null without a record or past its end.
+YTutorEntry* HintEntry(YTutorRecord* tutor, int32_t index)
 {
-    shown.emplace_back(text);
+    return tutor && index >= 0 && index < YTutorRecord::kEvents ? &tutor->events[index] : nullptr;
+}
+
+}  // namespace
+
+bool YWeaponWorld::TutorHintDue(const YCar& car, int32_t index)
+{
+    const YTutorEntry* e = HintEntry(tutor, index);
+    return car.viewLink && e && app.AppClock() - e->usageTime > e->repeat;
+}
+
+void YWeaponWorld::ShowTutorHint(const YCar& car, int32_t index, const char* text)
+{
+    if (YTutorEntry* e = HintEntry(tutor, index))
+        e->usageTime = app.AppClock();
+    const std::string local = yc ? std::string(yc->config.GetString2("menu", "tutor", text, text)) : std::string(text);
+    shown.push_back(local);
     // A car's view link is always the race's player view.
     if (car.viewLink)
-        static_cast<YPlayerView*>(car.viewLink)->ShowTutor(text, 4.0f);
+        static_cast<YPlayerView*>(car.viewLink)->ShowTutor(local.c_str(), 4.0f);
 }
 
 void YWeaponWorld::ShowWeaponName(const YCar& car, const char* text)
 {
     if (car.GetControlMode() != YCar::kComputerDriver)
         shown.emplace_back(text);
+    if (!car.viewLink)
+        return;
+    const char* local = yc ? yc->config.GetString2("menu", "hud", text, text) : text;
+    static_cast<YPlayerView*>(car.viewLink)->ShowMessage(2, 0, local, nullptr, 1.0f);
 }

@@ -4,8 +4,8 @@
 // instances, the effects manager's explosions, the game parameters, the
 // resolved mission values, the play state and the random generators.
 // The race owns one per race world; the viewer and the tests make their
-// own over a sandbox. Player views come with the player view issue: until
-// then hints and names go to the log when asked to. Main thread only.
+// own over a sandbox. Hints and weapon names go to the car's player view
+// (hints only while the race has a tutor record). Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,7 @@ class YNetSessionIf;
 class YPhysicsHost;
 class YRaceWorld;
 class YSceneHost;
+struct YTutorRecord;
 
 class YWeaponWorld : public YWeaponHost {
 public:
@@ -89,6 +90,9 @@ public:
     int32_t playState = 4;
     /// The race's session: its play state is the weapons' (null: playState).
     const YNetSessionIf* session = nullptr;
+    /// The race's tutor record: hint i's last-shown time and shortest
+    /// interval are entry i's usageTime and repeat (null: no hints).
+    YTutorRecord* tutor = nullptr;
     /// Texts shown, newest last (the viewer prints the weapon name).
     std::vector<std::string> shown;
 };

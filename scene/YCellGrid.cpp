@@ -5,6 +5,18 @@
 #include "core/YLog.h"
 #include "scene/YSceneNode.h"
 
+namespace {
+
+void KeepRange(YSceneNode* node, const int32_t lo[3], const int32_t hi[3])
+{
+    for (int a = 0; a < 3; ++a) {
+        node->gridRange[a] = lo[a];
+        node->gridRange[3 + a] = hi[a];
+    }
+}
+
+}  // namespace
+
 YCellGrid::YCellGrid()
 {
     for (Entry*& b : m_buckets)
@@ -62,7 +74,15 @@ void YCellGrid::Insert(YSceneNode* node)
         YLog("grid", "%s: bounds not finite; not entered", node->name ? node->name : "???");
         return;
     }
-    InsertRange(node, lo, hi);
+    if (InsertRange(node, lo, hi))
+        KeepRange(node, lo, hi);
+}
+
+void YCellGrid::Remove(YSceneNode* node)
+{
+    RemoveRange(node, node->gridRange, node->gridRange + 3);
+    const int32_t none[6] = {0, 0, 0, -1, -1, -1};
+    KeepRange(node, none, none + 3);
 }
 
 bool YCellGrid::InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3])
@@ -130,9 +150,9 @@ void YCellGrid::Move(YSceneNode* node, const float oldPosition[3], const float n
     }
     if (oldOk)
         RemoveRange(node, oldLo, oldHi);
-    if (newOk)
-        InsertRange(node, newLo, newHi);
-    else
+    if (newOk && InsertRange(node, newLo, newHi))
+        KeepRange(node, newLo, newHi);
+    else if (!newOk)
         YLog("grid", "%s: position not finite; left out of the grid", node->name ? node->name : "???");
 }
 

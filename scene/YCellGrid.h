@@ -47,8 +47,11 @@ public:
     /// (((z * ny + y) * nx + x) * 1021 - 317) & 0x1FFF in wrapping 32 bits.
     int32_t Bucket(int32_t x, int32_t y, int32_t z) const;
 
-    /// The node by its box (valid) or its sphere.
+    /// The node by its box (valid) or its sphere; the range is kept on the
+    /// node.
     void Insert(YSceneNode* node);
+    /// Takes the node out of the cells it was last entered with.
+    void Remove(YSceneNode* node);
     /// False when the range was refused (non-finite or too many cells).
     bool InsertRange(void* thing, const int32_t lo[3], const int32_t hi[3]);
     /// 1 when the thing was found in the range.

@@ -136,6 +136,10 @@ public:
     void CollectVisibleNodes(YView* view);
     void RunUpdatePass(YView* view);
     void RunDrawPass(YView* view);
+    /// After the view's cull: every race car's YCarSight (seen time when
+    /// its node is in the view; nearest camera and followed car over all
+    /// views).
+    void UpdateCarDistances();
     /// Hands out the culling-mask bits of the view's portal records.
     void AssignPortalMaskBits(YView* view);
     int32_t VisibleNodeCount() const { return m_visibleCount; }
@@ -238,6 +242,7 @@ private:
     YSceneNode* m_lightNode = nullptr;
     std::vector<std::unique_ptr<YView>> m_ownedViews;
     std::vector<YView*> m_views;
+    std::vector<YSceneNode*> m_carNodes;  ///< scratch of UpdateCarDistances
     float m_bounds[6] = {};
     YLevelGrids m_grids;
     std::vector<std::unique_ptr<YRenderRecord[]>> m_recordPages;

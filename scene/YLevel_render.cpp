@@ -27,6 +27,7 @@
 #include "render/YRend.h"
 #include "scene/YLightManager.h"
 #include "scene/YNameTags.h"
+#include "scene/YNodeOwner.h"
 #include "scene/YPortalMask.h"
 #include "scene/YPortals.h"
 #include "scene/YRecordList.h"
@@ -117,6 +118,39 @@ void YLevel::CollectVisibleNodes(YView* view)
         r->node->CullTopLevel(view, m_visibleNodes.data(), m_visibleCount);
     }
     YProfiler::Global().End(section);
+}
+
+void YLevel::UpdateCarDistances()
+{
+    if (!m_host)
+        return;
+    m_host->RaceCarNodes(m_carNodes);
+    const float now = m_host->AppClock();
+    const auto dist2 = [](const float* a, const float* b) {
+        float d = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            d += (a[k] - b[k]) * (a[k] - b[k]);
+        return d;
+    };
+    for (YSceneNode* node : m_carNodes) {
+        YCarSight* sight = node && node->ownerEntity ? node->ownerEntity->Sight() : nullptr;
+        if (!sight)
+            continue;
+        if (node->flags & YSceneNode::kInView)
+            sight->seenTime = now;
+        const float* pos = &node->world.m[9];
+        float camera = 1e10f, car = 1e11f;
+        for (const YView* v : m_views) {
+            // The camera matrix is rigid: the squared length in view space
+            // is the squared distance to the camera.
+            camera = std::min(camera, dist2(pos, &v->camera.m[9]));
+            YSceneNode* followed = v->playerView ? v->playerView->FollowedCarNode() : nullptr;
+            if (followed && followed != node)
+                car = std::min(car, dist2(pos, &followed->world.m[9]));
+        }
+        sight->cameraDist2 = camera;
+        sight->viewedCarDist2 = car;
+    }
 }
 
 void YLevel::RunUpdatePass(YView* view)
@@ -256,8 +290,9 @@ int YLevel::Render()
         // 6.13.
         if (rend)
             rend->LightVertexColors(view);
-        // 6.14. No cars yet: no car distances to keep.
+        // 6.14.
         CollectVisibleNodes(view);
+        UpdateCarDistances();
         pump();
         // 6.15. Only the frame's first view finds changes.
         if (YLightManager* lights = Links().lights)

@@ -7,6 +7,17 @@
 class YSceneNode;
 struct YMatrix34;
 
+/// What the level's visibility pass keeps on a car, view after view: the
+/// application clock (seconds) when its node was last in a view, the
+/// squared distance to the nearest camera and to the nearest other car that
+/// a view's player follows. The start values (seen now, at the camera)
+/// hold a car that was never drawn as seen.
+struct YCarSight {
+    float seenTime = 0.0f;
+    float cameraDist2 = 0.0f;
+    float viewedCarDist2 = 0.0f;
+};
+
 class YNodeOwner {
 public:
     /// The entity takes the node; null tells it that its node is gone.
@@ -28,6 +39,8 @@ public:
     /// For a car whose wheel hangs on `wheelNode`: writes that wheel's spin
     /// rate and answers true; false for other nodes and entities.
     virtual bool WheelSpinRate(const YSceneNode* /*wheelNode*/, float* /*rate*/) const { return false; }
+    /// A car's visibility values; null for other entities.
+    virtual YCarSight* Sight() { return nullptr; }
 
 protected:
     ~YNodeOwner() = default;

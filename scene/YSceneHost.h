@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class YConfig;
 struct YVolumeQuery;
@@ -57,6 +58,9 @@ public:
     /// have both a view and a car (views' near plane); writes at most max
     /// and answers the count.
     virtual int PlayerCarOrigins(float (*out)[3], int max) = 0;
+    /// The nodes of the race world's cars, in the race world's order (the
+    /// level's visibility pass writes their owners' YCarSight).
+    virtual void RaceCarNodes(std::vector<YSceneNode*>& out) { out.clear(); }
     /// Split-screen layout (0 vertical, 1 horizontal, 2, 3), or -1 without
     /// split screen.
     virtual int SplitScreenLayout() = 0;

@@ -89,6 +89,10 @@ void YSceneNode::Init(YNodePool* p, bool withSwitch)
     parent = nullptr;
     renderRecord = nullptr;
     poolNext = nullptr;
+    for (int a = 0; a < 3; ++a) {
+        gridRange[a] = 0;
+        gridRange[3 + a] = -1;
+    }
     if (withSwitch) {
         attachments = new YSwitchAttachment(p);
         flags |= kSwitch;
@@ -97,6 +101,12 @@ void YSceneNode::Init(YNodePool* p, bool withSwitch)
 
 void YSceneNode::Release()
 {
+    // A freed node leaves the node grid: queries must never meet it again.
+    if (flags & kInGrid) {
+        if (YCellGrid* grid = Links().nodeGrid)
+            grid->Remove(this);
+        flags &= ~kInGrid;
+    }
     if (pool && pool->Registry())
         pool->Registry()->Unregister(this);
     registryIndex = -1;

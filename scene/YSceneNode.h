@@ -202,6 +202,9 @@ public:
     YSceneNode* parent = nullptr;
     YRenderRecord* renderRecord = nullptr;
     YSceneNode* poolNext = nullptr;  ///< free-list link while the node lies in the pool
+    /// The cells the node grid last entered it with (lo x, y, z, hi x, y, z;
+    /// empty when hi < lo): where it is looked for when it leaves.
+    int32_t gridRange[6] = {0, 0, 0, -1, -1, -1};
 
 private:
     template <typename F>

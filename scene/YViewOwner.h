@@ -3,6 +3,8 @@
 // race layer implements it; a view without owner is drawn by its owner index
 // alone.
 
+class YSceneNode;
+
 class YViewOwner {
 public:
     /// The current camera is a special camera (it keeps its own view).
@@ -23,6 +25,8 @@ public:
     /// Before each view is drawn: 1 when it is this owner's own view (its
     /// car shows its inside parts), 0 for the others.
     virtual void SetInsideView(int value) { (void)value; }
+    /// The node of the car the player follows (null: none).
+    virtual YSceneNode* FollowedCarNode() { return nullptr; }
 
 protected:
     ~YViewOwner() = default;

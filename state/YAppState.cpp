@@ -233,6 +233,7 @@ void YAppState::NetNotice(int big, int kind, const char* titleKey, const char* t
     YConfig& cfg = yc->config;
     std::string title = cfg.GetString2("menu", "message box", titleKey, titleKey);
     std::string body = translated ? std::string(text) : cfg.GetString2("menu", "net", text, text);
+    YLog("net", "box \"%s\": %s", title.c_str(), body.c_str());
     YPlane* parent = DeepestPlane();
     YPlane* box = host->ShowNotice(parent, big, kind, title.c_str(), body.c_str(), button0, button1);
     if (!box)

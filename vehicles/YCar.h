@@ -301,6 +301,9 @@ public:
     bool ReadNetState(const uint8_t*& cursor, size_t& left) override;
     size_t SizeOf() const override { return sizeof(YCar); }
     bool ShadowClip(float* min, float* max) const override;
+    /// Kept by the level's visibility pass; read by the computer drivers.
+    YCarSight sight;
+    YCarSight* Sight() override { return &sight; }
 
     /// Slot 31: copies the descriptor's block (null: applies the current
     /// block again), then derives the body, ammunition, centre of mass and

@@ -158,6 +158,10 @@ public:
     virtual void UpdateForces(YCar&, float, float, float, float) {}
     /// Stops the force-feedback effects of the car's input device.
     virtual void StopForces(YCar&) {}
+    /// Whether the car's input device can take force feedback, and the
+    /// spring set on it (coefficient, offset): an impact's kick.
+    virtual bool ForceDeviceUsable(const YCar&) { return false; }
+    virtual void UpdateSpring(YCar&, float, float) {}
     /// Where the computer driver carries a held car this step (world
     /// position and row-major rotation); false when its route gives none.
     virtual bool HeldCarPlacement(const YCar&, float[3], float[9]) { return false; }

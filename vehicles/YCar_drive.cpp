@@ -14,6 +14,7 @@
 #include "fx/YParticleSystem.h"
 #include "fx/YRibbonTrail.h"
 #include "fx/YTyreTracks.h"
+#include "platform/PlatRand.h"
 #include "scene/YNodePool.h"
 #include "scene/YObject.h"
 #include "scene/YSceneHost.h"
@@ -1084,6 +1085,14 @@ int32_t YCar::ImpactResponse(float partner, float own)
     if (driver.controlMode == kComputerDriver)
         partner *= 0.5f;
     drive.airborne = 0;
+    // 6. The impact kicks the steering spring of the driver's wheel by a
+    // random offset in [-0.5, 0.5), while a front wheel is on the ground.
+    if (carHost && (wheels[0].contact.contact || wheels[1].contact.contact) && carHost->ForceDeviceUsable(*this)) {
+        float r = static_cast<float>(plat::Rand() & 255) / 255.0f;
+        if (r >= 0.5f)
+            r -= 1.0f;
+        carHost->UpdateSpring(*this, (partner + own) * carParams[carp::kFFForceCollisionScale] * 0.02f, r);
+    }
     // 7. Damage weighting: a damaged car takes less.
     const float k = 1e-5f - damage.damage * 8e-6f;
     partner *= k;

@@ -37,6 +37,27 @@ inline std::vector<uint8_t> Chain(int n, const std::vector<uint32_t>& flags = {}
     return w.Build();
 }
 
+/// n straight segments crowded over 16 x 16 cells of 16 units (the
+/// points lie between 9 and 253 on both axes): even ones along x, odd along
+/// y, each on the centre line of a row or column and 1 to 8 cells long, so
+/// every cell lists thousands of segments when n is large.
+inline std::vector<uint8_t> Crowded(int n)
+{
+    RouteWriter w;
+    for (int i = 0; i < n; ++i) {
+        const float line = 16.0f * float((i / 2 * 7919) % 16) + 13.0f;
+        const int a = (i * 31) % 8, len = 1 + (i * 13) % 8;
+        const float s0 = 16.0f * float(a) + 9.0f, s1 = 16.0f * float(a + len) + 4.0f;
+        std::array<float, 3> p0{s0, line, 0}, p1{s1, line, 0};
+        if (i % 2) {
+            p0 = {line, s0, 0};
+            p1 = {line, s1, 0};
+        }
+        w.AddSegment(RouteSegmentFromPoints({p0, p1}, {20, 20}, w.AddLink(p0), w.AddLink(p1)));
+    }
+    return w.Build();
+}
+
 /// A manager with the route of bytes (level 0, variant 0) and one driver
 /// for a car at the origin.
 class Fixture {

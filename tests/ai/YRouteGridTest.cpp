@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/YRoute.h"
+#include "tests/ai/AiRouteKit.h"
 #include "tools/mkdata/routes/RouteWriter.h"
 
 namespace {
@@ -73,6 +74,43 @@ TEST(YRouteGrid, RingsAnswerEachNewCellOnce)
         EXPECT_EQ(Drain(r), c.rings[0]);
         r.Grid().ClearVisited();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YRouteGrid, CrowdedRouteListsEachSegmentOnceInEveryCellItCrossesWithOneLookPerEntry)
+{
+    const int n = 60000;
+    std::vector<uint8_t> f = airoute::Crowded(n);
+    YRoute r;
+    ASSERT_TRUE(r.Parse(f.data(), f.size(), "crowded"));
+    const YRouteGrid& g = r.Grid();
+    ASSERT_EQ(g.CellsX(), 16);
+    ASSERT_EQ(g.CellsY(), 16);
+    // Each segment is straight along a row or a column: it belongs to every
+    // cell from its start's to its end's.
+    std::vector<std::set<int32_t>> want(size_t(g.CellsX()) * g.CellsY());
+    size_t wantEntries = 0;
+    for (int32_t s = 0; s < n; ++s) {
+        const YRoutePoint p0 = r.Segment(s).PointAt(0.0f), p1 = r.Segment(s).PointAt(1.0f);
+        const int32_t b0 = g.BucketOf(p0), b1 = g.BucketOf(p1);
+        const int32_t step = (s % 2) ? g.CellsX() : 1;
+        ASSERT_EQ((b1 - b0) % step, 0) << s;
+        for (int32_t b = b0; b <= b1; b += step)
+            wantEntries += want[size_t(b)].insert(s).second;
+    }
+    EXPECT_EQ(g.EntryCount(), wantEntries);
+    for (size_t b = 0; b < want.size(); ++b) {
+        std::vector<int32_t> got = g.SegmentsIn(int32_t(b));
+        std::set<int32_t> unique(got.begin(), got.end());
+        EXPECT_EQ(got.size(), unique.size()) << "bucket " << b;
+        EXPECT_EQ(unique, want[b]) << "bucket " << b;
+    }
+    // Building is linear: each chord's cell costs at most one list look,
+    // however long the list (a cell here lists about 5,000 segments).
+    EXPECT_LE(g.AddLooks(), 3 * g.EntryCount());
 }
 
 }  // namespace

@@ -129,10 +129,7 @@ int DifferingPixels(const Bmp& a, const Bmp& b, int y0, int y1, int x0, int x1, 
 
 }  // namespace
 
-// Disabled until a race started from the menus repeats run for run: two
-// runs of one seeded race sometimes part a few steps after GO (their logs
-// differ from a checkpoint on), before any option changes.
-TEST(GraphicsInRaceRun, DISABLED_TheViewDistanceChangedInTheInGameOptionsChangesTheRunningRace)
+TEST(GraphicsInRaceRun, TheViewDistanceChangedInTheInGameOptionsChangesTheRunningRace)
 {
     // The same race twice, step for step: once the view distance goes to
     // Low, once the click lands beside its arrow.
@@ -202,12 +199,13 @@ int LighterPixels(const Bmp& a, const Bmp& b)
 }
 
 /// The race's own log lines (its rules and the messages it showed, with
-/// their steps).
+/// their steps) until the game goes on after the options.
 std::string RaceLines(const std::string& output)
 {
     std::string lines;
     size_t at = 0;
-    while (at < output.size()) {
+    const size_t resumed = output.find("\"Pause 3\"");
+    while (at < output.size() && at < resumed) {
         size_t end = output.find('\n', at);
         if (end == std::string::npos)
             end = output.size();
@@ -221,10 +219,7 @@ std::string RaceLines(const std::string& output)
 
 }  // namespace
 
-// Disabled until a race started from the menus repeats run for run: two
-// runs of one seeded race sometimes part a few steps after GO (their logs
-// differ from a checkpoint on), before any option changes.
-TEST(GraphicsInRaceRun, DISABLED_TheWeatherSwitchedOffInTheInGameOptionsStopsTheRunningRacesRain)
+TEST(GraphicsInRaceRun, TheWeatherSwitchedOffInTheInGameOptionsStopsTheRunningRacesRain)
 {
     // The rainy race twice, step for step: once the weather box goes off,
     // once the click lands beside it.
@@ -235,12 +230,15 @@ TEST(GraphicsInRaceRun, DISABLED_TheWeatherSwitchedOffInTheInGameOptionsStopsThe
     ASSERT_EQ(after[0].width, 640);
     ASSERT_EQ(after[1].width, 640);
     // The same race: the same frame before the options, the same steps of
-    // its checkpoints and messages.
+    // its checkpoints and messages until it goes on.
     EXPECT_EQ(DifferingPixels(before[0], before[1], 0, 480, 0, 640, 0), 0) << "the runs went apart";
     EXPECT_EQ(RaceLines(out[0]), RaceLines(out[1]));
     // After the return the rain's light streaks are gone from the run whose
-    // weather went off; nothing else of the frame is lighter there.
+    // weather went off; little else of the frame is lighter there. The rain's
+    // particles draw from the generators the race shares, so from the change
+    // on the two races part a little (smoke puffs, a pixel of the kerbs);
+    // rain left falling would make both sides alike.
     const int streaks = LighterPixels(after[1], after[0]);
     EXPECT_GT(streaks, 2000) << streaks;
-    EXPECT_LT(LighterPixels(after[0], after[1]), streaks / 20);
+    EXPECT_LT(LighterPixels(after[0], after[1]), streaks / 5);
 }

@@ -20,14 +20,18 @@
 namespace {
 
 // Waits are on the fake clock (130 ms a pass); F3 (114) saves a frame.
-constexpr const char* kScript = R"(# intro: splash, title, then the demo notice closed
+constexpr const char* kScript = R"(# intro: splash, title, then the demo notice closed; the
+# pointer put aside, off the checked places (the window system's own pointer
+# may have placed it before the script's first step)
 wait 1500
 key 32
 wait 1500
 key 32
 wait 2000
 key 13
-wait 1500
+wait 1000
+move 600 440
+wait 500
 key 114
 wait 500
 # mode choice: single player, then the stand-ins to the race
@@ -116,11 +120,7 @@ int RowSpread(const Bmp& b, int y, int x0, int x1, int ref)
 
 }  // namespace
 
-// Disabled until the in-game frame repeats run for run: in some runs 15
-// white pixels stand right of its first button (a race text caught at the
-// moment the menu opens), the same nondeterminism as the in-race graphics
-// runs'.
-TEST(MenuFlowRun, DISABLED_FromTheIntroIntoARaceAndBackToTheExitPictures)
+TEST(MenuFlowRun, FromTheIntroIntoARaceAndBackToTheExitPictures)
 {
     TempDir data, runtime;
     ASSERT_TRUE(CopyDemoData(data.Path()));

@@ -1,12 +1,16 @@
 #include "input/YForceFeedback.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "input/YInput.h"
 #include "platform/PlatInputJoystick.h"
+#include "race/YRaceWorld.h"
 #include "tests/app/InputTestApp.h"
+#include "vehicles/YCar.h"
+#include "vehicles/YCarParamIds.h"
 
 namespace {
 
@@ -193,4 +197,47 @@ TEST_F(InputAppTest, ForcesReachTheWheel)
     EXPECT_FALSE(running);
     ASSERT_TRUE(w->ReadEffect(plat::EffectKind::Spring, &spring, &running, nullptr));
     EXPECT_EQ(spring.rightCoefficient, 0);
+}
+
+// A car's impact kicks the steering spring of its driver's wheel while a
+// front wheel touches the ground; in the air nothing is sent.
+TEST_F(InputAppTest, AnImpactKicksTheSteeringSpringOfTheDriversWheel)
+{
+    YInput& in = app->input;
+    ASSERT_EQ(in.Start(YInput::kBackendModern), 1);
+    plat::VirtualJoystick::Desc d;
+    d.kind = plat::kDevType8Driving;
+    d.name = "Force Wheel";
+    d.forceFeedback = true;
+    auto w = plat::VirtualJoystick::Attach(d);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(in.EnumerateControllers(), 1);
+    const int i = in.DeviceCount() - 1;
+    app->clock = 10.0f;
+    ASSERT_EQ(in.OpenDevice(i), 1);
+
+    YRaceWorld& world = app->session.raceWorld;
+    world.input = &in;
+    YCar car(nullptr);
+    car.carHost = &world;
+    car.driver.inputDevice = i;
+    car.carParams.values[carp::kFFForceCollisionScale] = 2.0f;
+    plat::HapticEffect spring;
+    int before = 0, after = 0;
+    ASSERT_TRUE(w->ReadEffect(plat::EffectKind::Spring, &spring, nullptr, &before));
+
+    app->clock = 11.0f;
+    car.ImpactResponse(0.0f, 10.0f);  // airborne: no kick
+    w->ReadEffect(plat::EffectKind::Spring, &spring, nullptr, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(spring.rightCoefficient, 0);
+
+    car.wheels[1].contact.contact = 1;
+    app->clock = 12.0f;
+    car.ImpactResponse(2.5f, 10.0f);  // (2.5 + 10) * 2 * 0.02 = 0.5
+    w->ReadEffect(plat::EffectKind::Spring, &spring, nullptr, &after);
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(spring.rightCoefficient, static_cast<int16_t>(5000 * 32767 / 10000));
+    EXPECT_LE(std::abs(int(spring.center)), 2500 * 32767 / 10000) << "offset within half the range";
+    world.input = nullptr;
 }

@@ -384,6 +384,43 @@ TEST_F(Graphics, FullScreenModesTheDisplayCannotOpenAreDisabledAndPresetsTakeThe
     EXPECT_EQ(Int("display", "BPP"), 32);
 }
 
+TEST_F(Graphics, TheWizardsSizeStepNamesTheNearestSizeThatOpens)
+{
+    // The size step's text, or "" when the wizard does not show it.
+    auto sizeStep = [this] {
+        Open();
+        Post(3462);
+        std::string text;
+        for (int i = 0; i < 20 && Box() && Box()->kind != 0 && text.empty(); ++i) {
+            if (std::string(Box()->Text()).rfind("You should switch to ", 0) == 0 &&
+                std::string(Box()->Text()).find("resolution") != std::string::npos)
+                text = Box()->Text();
+            else
+                Press(1);
+        }
+        return text;
+    };
+    yc->config.SetInt("display", "inWindow", 0);
+    yc->config.SetInt("display", "BPP", 16);
+    std::vector<plat::DisplayMode> modes = {{800, 600, 16, 60, 0}, {1024, 768, 16, 60, 0}};
+    plat::SetDisplayModesForTest(&modes);
+    // 640 x 480 stored and not openable: the step goes to 800 x 600 and says so.
+    yc->config.SetInt("display", "width", 640);
+    yc->config.SetInt("display", "height", 480);
+    EXPECT_EQ(sizeStep(), "You should switch to 800x600 game resolution");
+    Press(0);
+    EXPECT_EQ(Int("display", "width"), 800);
+    DeleteOwned(&state->plane);
+    // At that size already: no size step.
+    EXPECT_EQ(sizeStep(), "");
+    DeleteOwned(&state->plane);
+    modes.push_back({640, 480, 16, 60, 0});
+    plat::SetDisplayModesForTest(&modes);
+    yc->config.SetInt("display", "width", 1024);
+    yc->config.SetInt("display", "height", 768);
+    EXPECT_EQ(sizeStep(), "You should switch to 640x480 game resolution");
+}
+
 TEST_F(Graphics, TheWizardFromTheDefaultsWalksEveryDueStepAndApplyChanges)
 {
     AddAdapters(app->rendGL, {"Mesa"});

@@ -444,4 +444,36 @@ TEST_F(SoundManagerTest, ReleasingVoicesKeepsTheRecordsSilent)
     EXPECT_EQ(app->canvas.WaveBankCount(), 0);
 }
 
+TEST_F(SoundManagerTest, MemoryOutputMovesVoicesByTheCallersClock)
+{
+    // kShort lasts 4410 frames (100 ms at 44100 Hz); the output runs at
+    // 44100 Hz, 44.1 frames a millisecond.
+    StartLoaded(YSound::kModeFlat);
+    uint32_t h = 0;
+    Snd().PlayUISound(&h, kShort, 1.0f, 0);
+    plat::SoundBuffer* b = BufferOf(h);
+    ASSERT_NE(b, nullptr);
+    auto position = [b] {
+        uint32_t play = 0, write = 0;
+        b->GetCurrentPosition(&play, &write);
+        return play;
+    };
+    auto playing = [b] {
+        uint32_t status = 0;
+        b->GetStatus(&status);
+        return (status & plat::kDsbStatusPlaying) != 0;
+    };
+    // Ten single milliseconds carry their fractions: 441 frames, not 440.
+    for (int i = 0; i < 10; ++i)
+        Snd().AdvanceMemoryOutput(1);
+    EXPECT_EQ(position(), 441u * 2);
+    Snd().AdvanceMemoryOutput(80);
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(position(), 3969u * 2);
+    // The rest of the sample and beyond: the voice has ended.
+    Snd().AdvanceMemoryOutput(11);
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(Snd().IsVoicePlaying(h), 0);
+}
+
 }  // namespace

@@ -13,7 +13,9 @@
 #include "core/YConfig.h"
 #include "platform/PlatTime.h"
 #include "race/YItemNode.h"
+#include "race/YPlayerProfile.h"
 #include "race/YPlayerView.h"
+#include "race/YRaceCompass.h"
 #include "race/YRaceRules.h"
 #include "race/YRaceRulesBinding.h"
 #include "race/YRaceState.h"
@@ -35,6 +37,7 @@
 #include "ui2d/YTextLabel.h"
 #include "ui2d/YTimeLabel.h"
 #include "vehicles/YCar.h"
+#include "vehicles/YDefenceKinds.h"
 
 namespace {
 
@@ -553,6 +556,106 @@ TEST_F(HudRace, DrawHudHalvesTheScaleOnWideAndTallScreens)
     EXPECT_NE(drawn(1600, 1200), plain);
     EXPECT_EQ(drawn(600, 800), drawn(600, 400));
     EXPECT_NE(drawn(600, 800), drawn(600, 600));
+}
+
+}  // namespace
+
+namespace {
+
+// The compass's race side: the view car's checkpoint progress, the taken
+// pick items, the defences with their kind and damage, and the course of
+// the track map at the car's height.
+TEST_F(HudRace, TheCompassReadsTheProgressTheItemsTheDefencesAndTheCourse)
+{
+    for (int i = 0; i < 3; ++i)
+        AddItem(kItemCheckpoint, 100.0f * i, 10.0f, 0.0f);
+    AddItem(kItemPick, 5.0f, 6.0f, 7.0f);
+    AddItem(kItemPick, 8.0f, 9.0f, 1.0f);
+    // A capacity larger than the count in use: only the selected count shows.
+    app->session.items.selectedItems[kItemPick].push_back(nullptr);
+    car->state.pos[2] = 4.0f;
+    YPlayerView& v = View();
+    YRaceCompass compass(app->session, &v);
+    Record().checkInLap = 2;
+    Record().checkPassed[0] = Record().checkPassed[1] = 1;
+    EXPECT_EQ(compass.NextCheckpoint(), 2);
+    EXPECT_TRUE(compass.CheckpointTaken(1));
+    EXPECT_FALSE(compass.CheckpointTaken(2));
+    EXPECT_FALSE(compass.CheckpointTaken(-1));
+    EXPECT_FALSE(compass.CheckpointTaken(YRaceRecord::kMaxChecks));
+    ASSERT_EQ(compass.CheckpointCount(), 3);
+    float p[3];
+    ASSERT_TRUE(compass.Checkpoint(2, p));
+    EXPECT_EQ(p[0], 200.0f);
+
+    ASSERT_EQ(compass.ItemCount(), 2);
+    app->session.currentRace->rules->rules.pickHolders[1] = 1;
+    bool taken = true;
+    ASSERT_TRUE(compass.Item(0, p, &taken));
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(p[2], 7.0f);
+    ASSERT_TRUE(compass.Item(1, p, &taken));
+    EXPECT_TRUE(taken);
+
+    YRocketTurret rocket(nullptr, nullptr, 0);
+    YSceneNode node;
+    node.world.SetIdentity();
+    node.world.m[9] = 30.0f;
+    node.world.m[10] = -40.0f;
+    rocket.node = &node;
+    rocket.damage.damage = 0.25f;
+    app->session.raceWorld.defences.push_back(&rocket);
+    ASSERT_EQ(compass.DefenceCount(), 1);
+    YCompassDefence d;
+    ASSERT_TRUE(compass.Defence(0, &d));
+    EXPECT_EQ(d.kind, 13);
+    EXPECT_EQ(d.damage, 0.25f);
+    EXPECT_EQ(d.pos[1], -40.0f);
+    app->session.raceWorld.defences.clear();
+    rocket.node = nullptr;
+
+    app->session.ai.mapPoints = {{1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}};
+    ASSERT_EQ(compass.CoursePointCount(), 3);
+    ASSERT_TRUE(compass.CoursePoint(2, p));
+    EXPECT_EQ(p[0], 5.0f);
+    EXPECT_EQ(p[1], 6.0f);
+    EXPECT_EQ(p[2], 4.0f);
+    EXPECT_FALSE(compass.CoursePoint(3, p));
+    app->session.ai.mapPoints.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The weapons' hints: due only for a car with a view while the race has a
+// tutor record and the hint's shortest interval has passed since it was
+// last shown; a weapon change shows the name as a centred message.
+TEST_F(HudRace, TutorHintsWaitTheirIntervalAndTheWeaponNameIsACentredMessage)
+{
+    YPlayerView& v = View();
+    v.CreateTutorPanel();
+    YWeaponWorld w(app->session.raceWorld, *physics, app->session.gameParams, nullptr, nullptr);
+    YCar& other = *static_cast<YCar*>(app->session.raceWorld.cars[1]);
+    app->host.clock = 200.0f;
+    EXPECT_FALSE(w.TutorHintDue(*car, 0)) << "no tutor record";
+    YTutorRecord tutor;
+    tutor.events[0].repeat = 120.0f;
+    w.tutor = &tutor;
+    EXPECT_TRUE(w.TutorHintDue(*car, 0));
+    EXPECT_FALSE(w.TutorHintDue(other, 0)) << "no view";
+    EXPECT_FALSE(w.TutorHintDue(*car, YTutorRecord::kEvents)) << "past the table";
+    w.ShowTutorHint(*car, 0, "Pick items");
+    EXPECT_EQ(tutor.events[0].usageTime, 200.0f);
+    EXPECT_STREQ(v.hud.tutorText->markup, "Pick items");
+    app->host.clock = 320.0f;
+    EXPECT_FALSE(w.TutorHintDue(*car, 0));
+    app->host.clock = 320.5f;
+    EXPECT_TRUE(w.TutorHintDue(*car, 0));
+    w.ShowTutorHint(*car, YTutorRecord::kEvents, "No entry");  // shown, nothing stamped
+
+    w.ShowWeaponName(*car, "ROCKETS");
+    EXPECT_EQ(v.LastText(), "ROCKETS");
 }
 
 }  // namespace

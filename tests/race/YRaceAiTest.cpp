@@ -132,6 +132,19 @@ TEST_F(RaceAi, TheStandingCarriesOwnKillsAndTheBestHumansKills)
     ai.Clear();
 }
 
+TEST_F(RaceAi, TheStandingCarriesTheLevelsVisibilityValues)
+{
+    YRaceAi ai(app->session);
+    ai.BeginLevel(0, 0);
+    app->host.clock = 10.0f;
+    opponent->sight = YCarSight{2.5f, 50000.0f, 1200.0f};
+    const YAiCarStanding s = ai.Standing(*opponent);
+    EXPECT_FLOAT_EQ(s.sinceVisible, 7.5f);
+    EXPECT_FLOAT_EQ(s.cameraDist2, 50000.0f);
+    EXPECT_FLOAT_EQ(s.viewedCarDist2, 1200.0f);
+    ai.Clear();
+}
+
 TEST_F(RaceAi, ABadRouteFileIsLoggedOnce)
 {
     TempDir dir;

@@ -68,6 +68,7 @@ public:
         inverseFadeDistance = inverseFade;
     }
     float* AmbientColorRef() override { return ambientColor; }
+    void RaceCarNodes(std::vector<YSceneNode*>& out) override { out = cars; }
     FrameHost() { links.portals = &portals; }
 
     RecordingRend* log = nullptr;
@@ -76,7 +77,8 @@ public:
     float drawDistance = 0.0f;
     float inverseFadeDistance = 0.0f;
     float ambientColor[3] = {0.2f, 0.6f, 0.4f};
-    YPortalList portals;  ///< the occluders the walks read
+    YPortalList portals;            ///< the occluders the walks read
+    std::vector<YSceneNode*> cars;  ///< the race world's car nodes
 };
 
 /// A visual that logs Update, PrepareDraw, Draw and ClipToView with its name.

@@ -370,3 +370,52 @@ TEST_F(LevelGridsTest, ItemsEnterTheCellsOfTheirSphere)
     grids.ItemGrid().ForEachInBox(c, c, [&](void* t) { found.push_back(t); });
     EXPECT_TRUE(found.empty());
 }
+
+namespace {
+
+// A node entered into the node grid as the level does it leaves the grid
+// when it is freed, with its children: no query meets it again.
+TEST_F(LevelGridsTest, AFreedNodeAndItsChildrenLeaveTheNodeGrid)
+{
+    host.links.nodeGrid = &grids.NodeGrid();
+    auto entered = [&](float x, YSceneNode* parent) {
+        YSceneNode* n = pool.Alloc(false);
+        if (parent)
+            parent->AttachChild(n, false);
+        n->world.SetIdentity();
+        n->world.m[9] = x;
+        n->radius = 3.0f;
+        const float box[6] = {x, 0, 0, 3, 3, 3};
+        std::copy(box, box + 6, n->box);
+        n->flags |= YSceneNode::kBoxValid | YSceneNode::kCollision | YSceneNode::kSubtreeCollision;
+        n->SetVisual(new Probe(&host, &seen));
+        n->AddToWorld(nullptr, nullptr, true);
+        EXPECT_TRUE(n->flags & YSceneNode::kInGrid);
+        return n;
+    };
+    YSceneNode* stays = entered(0.0f, nullptr);
+    YSceneNode* goes = entered(4.0f, nullptr);
+    YSceneNode* child = entered(25.0f, goes);
+    const YCellGrid& g = grids.NodeGrid();
+    const int32_t records = g.RecordCount() - g.FreeRecordCount();
+    const int32_t entries = g.EntryCount() - g.FreeEntryCount();
+    const float lo[3] = {-50, -50, -50}, hi[3] = {50, 50, 50};
+    ASSERT_EQ(records, 3);
+    std::vector<YSceneNode*> before = Candidates(lo, hi);
+    ASSERT_NE(std::find(before.begin(), before.end(), goes), before.end());
+    const YSceneNode* goneParent = goes;
+    const YSceneNode* goneChild = child;
+    pool.Free(goes);
+    const std::vector<YSceneNode*> after = Candidates(lo, hi);
+    EXPECT_EQ(std::count(after.begin(), after.end(), goneParent), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), goneChild), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), stays), 1);
+    EXPECT_EQ(g.RecordCount() - g.FreeRecordCount(), records - 2);
+    EXPECT_LT(g.EntryCount() - g.FreeEntryCount(), entries);
+    pool.Free(stays);
+    EXPECT_EQ(g.RecordCount(), g.FreeRecordCount()) << "the grid is empty";
+    EXPECT_EQ(g.EntryCount(), g.FreeEntryCount());
+    host.links.nodeGrid = nullptr;
+}
+
+}  // namespace

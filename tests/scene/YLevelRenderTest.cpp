@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "scene/YLevel.h"
+#include "scene/YNodeOwner.h"
 #include "scene/YPortalMask.h"
 #include "scene/YView.h"
 #include "scene/YViewOwner.h"
@@ -240,6 +241,70 @@ TEST_F(LevelRenderTest, BeforeEachViewEveryPlayerViewLearnsWhetherItIsItsOwn)
     EXPECT_EQ(log, "A1 B0 A0 B1 ");
     va->SetPlayerView(nullptr);
     vb->SetPlayerView(nullptr);
+}
+
+namespace {
+
+/// A car as the visibility pass sees it.
+class SightOwner : public YNodeOwner {
+public:
+    void AttachNode(YSceneNode*) override {}
+    void SetPoseMatrix(const YMatrix34&) override {}
+    bool IsKindOf(int32_t type) const override { return type == 4; }
+    uint32_t EntityFlags() const override { return 0; }
+    bool ShadowClip(float*, float*) const override { return false; }
+    YCarSight* Sight() override { return &sight; }
+    YCarSight sight{1.0f, 0.0f, 0.0f};
+};
+
+/// A player view following a car node.
+class Follower : public InsideLog {
+public:
+    Follower(std::string* log, YSceneNode* car) : InsideLog(log, ""), m_car(car) {}
+    YSceneNode* FollowedCarNode() override { return m_car; }
+
+private:
+    YSceneNode* m_car;
+};
+
+}  // namespace
+
+// Every view writes each car's visibility values: the clock when it is in
+// the view, the nearest camera and the nearest other followed car.
+TEST_F(LevelRenderTest, EveryViewKeepsEachCarsSeenTimeAndNearestCameraAndFollowedCar)
+{
+    SightOwner seen, unseen;
+    YSceneNode* a = AddNode("C1");  // 10 ahead of the first camera
+    YSceneNode* b = AddNode("C2");
+    PlaceNode(*b, 500.0f, 0.0f, 0.0f, 1.0f);  // beside both cameras
+    a->SetOwner(&seen);
+    b->SetOwner(&unseen);
+    host.cars = {a, b};
+    std::string log;
+    Follower fa(&log, a), fb(&log, b);
+    YView* va = AddView();
+    YView* vb = AddView();
+    ASSERT_TRUE(vb->SetPosition(0.0f, 0.0f, 30.0f));
+    va->SetPlayerView(&fa);
+    vb->SetPlayerView(&fb);
+    host.clock = 12.5f;
+    level.Render();
+    EXPECT_EQ(seen.sight.seenTime, 12.5f);
+    EXPECT_EQ(unseen.sight.seenTime, 1.0f) << "never in a view";
+    EXPECT_FLOAT_EQ(seen.sight.cameraDist2, 100.0f);
+    EXPECT_FLOAT_EQ(unseen.sight.cameraDist2, 250000.0f);
+    // Each is nearest to the other's followed car, never to its own.
+    EXPECT_FLOAT_EQ(seen.sight.viewedCarDist2, 250100.0f);
+    EXPECT_FLOAT_EQ(unseen.sight.viewedCarDist2, 250100.0f);
+    // Nobody follows a car: the far start values.
+    va->SetPlayerView(nullptr);
+    vb->SetPlayerView(nullptr);
+    host.clock = 13.0f;
+    level.Render();
+    EXPECT_EQ(seen.sight.seenTime, 13.0f);
+    EXPECT_EQ(seen.sight.viewedCarDist2, 1e11f);
+    a->SetOwner(nullptr);
+    b->SetOwner(nullptr);
 }
 
 TEST_F(LevelRenderTest, AnOverlayNodeNotShownIsNotDrawn)

@@ -531,7 +531,7 @@ void FillDemoRaceSetupLevelRows(YConfig& c)
     YConfigHandle loop = c.OpenSection2("level", "loop", 1);
     const std::pair<const char*, float> rows[] = {
         {"TURBO", 2},
-        {"COMPASS_MAX_DIST", 150},
+        {"COMPASS_MAX_DIST", 2.5f},
         {"WEAPON_GUN", 60},
         {"WEAPON_ROCKET", 4},
         {"WEAPON_AUTO_ROCKET", 2},
