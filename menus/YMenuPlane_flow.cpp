@@ -185,6 +185,10 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
         // its driver; a client waits to be accepted (3020).
         if (net && q && menuHost->Session().roster.playType == 2 && net->state == YNetSessionIf::kServer)
             q->Post(3386);
+        // The peers wait on the wire: the menus of a network game run on
+        // whether or not the window has the focus.
+        if (menuHost && menuHost->Session().roster.playType == 2)
+            menuHost->HoldActive();
         return 1;
     case kEvNetPlayersChanged:
         // Accepted by the server: the client follows the host's choices
