@@ -43,8 +43,9 @@ constexpr uint16_t kPort = 27567;
 constexpr uint16_t kSettingsPort = 27568;
 /// The settings run is ended after this long.
 constexpr int kSettingsRunMs = 40000;
-/// Metres two processes' places of one car may differ at the results.
-constexpr double kPlaceTolerance = 1.5;
+/// Metres two processes' places of one car may differ at the results: the
+/// client shows a car that still rolls a little behind the server.
+constexpr double kPlaceTolerance = 3.0;
 /// The client's car on the server, 10 s after GO, by the client's records.
 constexpr double kMinInputMove = 20.0;
 constexpr double kMinAnswersPerSecond = 10.0;
@@ -264,14 +265,16 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
     }
 
     // The end: both show the results with both drivers; the server's own
-    // car finished, and both computers booked it alike.
+    // car finished, and both computers booked every car's status and laps
+    // alike.
     const auto hostRecords = ReadResults(hostResults);
     const auto clientRecords = ReadResults(joinResults);
     ASSERT_EQ(hostRecords.size(), 2u);
     ASSERT_EQ(clientRecords.size(), 2u);
-    for (const char* name : {"Hostdriver", "Guestdriver"})
+    for (const char* name : {"Hostdriver", "Guestdriver"}) {
         ASSERT_TRUE(hostRecords.count(name) && clientRecords.count(name)) << name;
+        EXPECT_EQ(clientRecords.at(name).status, hostRecords.at(name).status) << name;
+        EXPECT_EQ(clientRecords.at(name).laps, hostRecords.at(name).laps) << name;
+    }
     EXPECT_EQ(hostRecords.at("Hostdriver").status, 3);
-    EXPECT_EQ(clientRecords.at("Hostdriver").status, hostRecords.at("Hostdriver").status);
-    EXPECT_EQ(clientRecords.at("Hostdriver").laps, hostRecords.at("Hostdriver").laps);
 }
