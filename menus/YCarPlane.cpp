@@ -301,6 +301,8 @@ int32_t YCarPlane::HandleEvent(const YEvent& e)
             } else {
                 q->Post(3384);
             }
+        } else if (roster->playType == 2) {
+            q->Post(3384);
         } else {
             return 0;
         }

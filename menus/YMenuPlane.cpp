@@ -9,6 +9,7 @@
 #include "menus/YMenuFrame.h"
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
+#include "net/YNetSession.h"
 #include "race/YLevelGroup.h"
 #include "race/YMissionBriefing.h"
 #include "race/YRaceSession.h"
@@ -316,13 +317,37 @@ void YMenuPlane::SetBackdrop(int32_t m)
 
 void YMenuPlane::SendGameSettings()
 {
-    // Only a network server sends; the local game has nothing to send.
+    // Only a network server sends; a client and a local game send nothing.
+    if (!menuHost)
+        return;
+    YRaceSession& s = menuHost->Session();
+    if (s.roster.playType != 2 || s.net.state != YNetSessionIf::kServer)
+        return;
+    s.net.options.v[0] = s.roster.level;
+    s.net.options.v[1] = s.roster.levelVariant;
+    s.net.missionIndex = s.roster.curMission;
+    s.net.rules = s.roster.rules;
+    s.net.SendServerData();
 }
 
 void YMenuPlane::ApplyGameSettings()
 {
-    if (menuHost && menuHost->Session().roster.playType == 2 && host)
-        host->Events()->Post(3023);
+    if (!menuHost || !host)
+        return;
+    YRaceSession& s = menuHost->Session();
+    if (s.roster.playType != 2)
+        return;
+    // The server's values were clamped as they arrived; the catalogues'
+    // bounds are this computer's own.
+    const int32_t levels = s.levels.Count();
+    s.roster.level = levels > 0 ? std::clamp(s.net.options.v[0], 0, levels - 1) : 0;
+    const auto* group = levels > 0 ? static_cast<const YLevelGroup*>(s.levels.At(s.roster.level)) : nullptr;
+    const int32_t variants = group ? group->VariantCount() : 0;
+    s.roster.levelVariant = variants > 0 ? std::clamp(s.net.options.v[1], 0, variants - 1) : 0;
+    s.roster.curMission = std::clamp(s.net.missionIndex, -1, std::max(-1, s.missions.Count() - 1));
+    s.roster.rules = s.net.rules;
+    s.roster.ApplyMissionSettings(s.missions, s.currentMission, s.gameParams);
+    host->Events()->Post(3023);
 }
 
 void YMenuPlane::CloseInGame(int32_t countdown)

@@ -166,6 +166,7 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
     YEventQueue* q = host ? host->Events() : nullptr;
     YRaceState* race = Race();
     YNetSession* net = menuHost ? &menuHost->Session().net : nullptr;
+    const bool network = menuHost && menuHost->Session().roster.playType == 2;
     if (RunStep(e.id))
         return 1;
     switch (e.id) {
@@ -180,7 +181,21 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
         RunStep(3327);
         if (menuHost)
             menuHost->OnMainMenuReset();
+        // A network game asked for on the command line: the host goes on to
+        // its driver; a client waits to be accepted (3020).
+        if (net && q && menuHost->Session().roster.playType == 2 && net->state == YNetSessionIf::kServer)
+            q->Post(3386);
+        // The peers wait on the wire: the menus of a network game run on
+        // whether or not the window has the focus.
+        if (menuHost && menuHost->Session().roster.playType == 2)
+            menuHost->HoldActive();
         return 1;
+    case kEvNetPlayersChanged:
+        // Accepted by the server: the client follows the host's choices
+        // from the track plane. The state's own handler lists the players.
+        if (net && net->state == YNetSessionIf::kClient && !Race() && historyDepth == 1 && history[0] == 3327)
+            RunStep(3376);
+        return 0;
     case kEventEscape:
         menuui::Click(menuHost);
         ExitQuestion();
@@ -234,15 +249,26 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
             char text[256];
             std::snprintf(text, sizeof text, CheckedFormat(format, "Mission: %s"), name ? name : "");
             SetStatus(text);
+            if (net && menuHost->Session().roster.playType == 2) {
+                if (net->state == YNetSessionIf::kServer) {
+                    net->missionIndex = menuHost->Session().roster.curMission;
+                    net->rules = menuHost->Session().roster.rules;
+                }
+                net->SetLocalPlayersFlag(2);
+            }
         }
         RunStep(3367);
         return 1;
     }
     case 3375:
         SendGameSettings();
+        if (net && network)
+            net->SetLocalPlayersFlag(4);
         RunStep(3376);
         return 1;
     case 3384:
+        if (net && network)
+            net->SetLocalPlayersFlag(5);
         RunStep(3385);
         return 1;
     case 3342:
@@ -260,14 +286,17 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
         return 1;
     case 3258:
         SendGameSettings();
-        if (net)
-            net->playState = 2;
+        if (net) {
+            net->SetLocalPlayersFlag(6);
+            net->SetPlayState(2);
+        }
         if (ownerState) {
             ownerState->modeRequest->Set(4);
             ownerState->done = 1;
         }
         return 1;
     case 3257:
+    case 3260:
         SendGameSettings();
         return 1;
     case 3022:

@@ -198,11 +198,30 @@ void YReadyToGoPlane::RefreshPlayers()
     const YRaceSession& s = menuHost->Session();
     const YPlayerRoster& r = s.roster;
     if (r.playType == 2) {
-        // The session's player records come with the network session; until
-        // then the table shows this computer's driver.
-        const YPlayerProfile* p = r.GetLocalProfile(0);
-        if (p)
-            SetRow(0, 1, p->name, CarText(s, p->curCar, p->curCarVariant));
+        const YNetSession& net = s.net;
+        bool own = false;
+        for (const auto& rec : net.players)
+            own = own || rec->sessionId == net.sessionId;
+        if (net.state == YNetSessionIf::kLocal || net.state == YNetSessionIf::kIdle || !own) {
+            // No own record yet: this computer's drivers.
+            const YPlayerProfile* p = r.GetLocalProfile(0);
+            if (p)
+                SetRow(0, 1, p->name, CarText(s, p->curCar, p->curCarVariant));
+            return;
+        }
+        // The own record first, then the others in the session's order.
+        int32_t row = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& rec : net.players) {
+                if ((rec->sessionId == net.sessionId) != (pass == 0) || row >= kRows)
+                    continue;
+                SetRow(row, row + 1, rec->playerName.c_str(), CarText(s, rec->carIndex, rec->carVariant));
+                ++row;
+                if (pass == 0)
+                    break;
+            }
+        for (; row < kRows; ++row)
+            SetRow(row, -1, "", "");
         return;
     }
     const int32_t local = std::clamp(r.GetLocalPlayerCount(), 0, 2);
@@ -282,9 +301,13 @@ int32_t YReadyToGoPlane::HandleEvent(const YEvent& e)
         menuui::Click(menuHost);
         [[fallthrough]];
     case 3340:
-        // A network game's Back reaches every computer with the session.
-        if (r.playType >= 0 && r.playType <= 2 && host)
+        // A network game's Back takes every computer back with the session.
+        if (r.playType == 2) {
+            if (s.net.State() == YNetSessionIf::kServer)
+                s.net.PostMessageToAll(3366, 0, 0);
+        } else if (r.playType >= 0 && r.playType <= 1 && host) {
             host->Events()->Post(3366);
+        }
         return 1;
     case kEventEnter:
         menuui::Click(menuHost);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/YEventQueue.h"
+#include "core/YLog.h"
 #include "core/YStr.h"
 #include "menus/YMenuHost.h"
 #include "menus/YMenuUi.h"
@@ -225,6 +226,8 @@ void YTrackPlane::RefreshTrack()
         ShowPicture();
     else if (host)
         host->Events()->Post(kNoVariant);
+    YLog("menu", "track plane: mission %d, track \"%s\" variant %d", static_cast<int>(roster.curMission),
+         g->SectionName() ? g->SectionName() : "", static_cast<int>(roster.levelVariant));
     PostChanged();
     PostNetworkNotice();
     if (FreePlay())
@@ -290,9 +293,12 @@ int32_t YTrackPlane::HandleEvent(const YEvent& e)
             menuui::Click(menuHost);
         if (!FreePlay() && !PairAvailable()) {
             Box("Info", "You can only select available level!", 0);
+        } else if (playType == 2 && menuHost) {
+            // The server takes every computer on to the car choice.
+            YNetSession& net = menuHost->Session().net;
+            if (net.State() == YNetSessionIf::kServer)
+                net.PostMessageToAll(3366, 0, 0);
         } else if (q) {
-            // A network game's choice goes to every computer through the
-            // session; until it does, this computer goes on.
             q->Post(3366);
         }
         return 1;

@@ -20,7 +20,8 @@ namespace {
 
 constexpr int32_t kMisDemolition = 54;
 constexpr int32_t kMisGlowBugs = 11;
-constexpr int32_t kHumanDriver = 1;  // the car's control mode of a person
+constexpr int32_t kHumanDriver = 1;    // the car's control mode of a person
+constexpr int32_t kNetworkDriver = 3;  // driven from another computer
 
 bool GoalOf(const YItemNode* item, YAiGoalObject& out)
 {
@@ -124,6 +125,9 @@ void YRaceAi::Update()
     m_session.raceWorld.carRules.everyCarComputer = true;
     m_session.raceWorld.carRules.aiStabilize = m_session.ai.Param(aip::kStabilize);
     for (Driven& d : m_driven) {
+        // Another computer's car is driven there, by its own autopilot.
+        if (d.car->GetControlMode() == kNetworkDriver)
+            continue;
         if (d.car->GetControlMode() != kHumanDriver) {
             if (!m_noAI)
                 d.car->controller = d.controller.get();

@@ -108,6 +108,10 @@ int YRaceState::Run(int mode)
     } else if (mode == 1) {
         runMode = kRunClient;
     }
+    // A network race runs on whether or not its window has the focus: the
+    // peers wait for it on the wire.
+    if (runMode != kRunLocal)
+        host.HoldActive();
     if (!Enter())
         return 0;
     host.ModeRequest().Set(0);
@@ -236,6 +240,7 @@ int YRaceState::StepLocal()
             OnRaceGo();
         }
         ++stepCounter;
+        LogNetworkCarsEvery();
         ++count;
         first = 0;
         ++totalSteps;
@@ -532,6 +537,7 @@ void YRaceState::ResetRaceCounters()
 
 void YRaceState::OnRaceGo()
 {
+    LogNetworkCars("go");
     ResetRaceCounters();
     rules->rules.OnGo();
     // Every player view shows its target arrow and distance; every car
@@ -688,6 +694,7 @@ void YRaceState::HandleEvent(const YEvent& e)
     }
     case kEvResults:
         YLog("race", "results at step %d", static_cast<int>(stepCounter));
+        LogNetworkCars("results");
         if (!rules->HandOverResults())
             resultsUnwritten = 1;
         // A quick race started from the command line ends at its results.

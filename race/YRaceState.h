@@ -253,6 +253,11 @@ public:
     int32_t currentView = 0;
     int32_t runMode = kRunLocal;
     uint32_t lastPositionRequestMs = 0;
+    /// Client: the server's car-state answers read, the first's and the
+    /// last's time.
+    int32_t positionAnswers = 0;
+    uint32_t firstAnswerMs = 0;
+    uint32_t lastAnswerMs = 0;
     int32_t fontMain = 320;
     int32_t fontSmall = 321;
     float lastGaugeClock = 0.0f;
@@ -323,6 +328,12 @@ public:
     /// snapshots; true when a position answer arrived. target falls by the
     /// server's dropped steps beyond ours.
     bool ReadServerPackets(int32_t& target);
+    /// A network race logs every car's place (by session id and local
+    /// index) at this step, and a client the answers it read.
+    void LogNetworkCars(const char* when) const;
+    /// Every kNetLogSteps steps after GO, LogNetworkCars.
+    void LogNetworkCarsEvery() const;
+    static constexpr int32_t kNetLogSteps = 1000;
     /// Client: every car's shown state from its snapshots at this step.
     void ApplySnapshots();
     /// After a network game's level loaded: tells the peers (game state 3)

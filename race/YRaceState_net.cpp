@@ -6,11 +6,13 @@
 
 #include <algorithm>
 
+#include "core/YLog.h"
 #include "fx/YGameParams.h"
 #include "input/YInput.h"
 #include "net/YNetPlayerInfo.h"
 #include "net/YNetSessionIf.h"
 #include "platform/PlatTime.h"
+#include "race/YRaceAi.h"
 #include "race/YRaceHost.h"
 #include "race/YRaceSession.h"
 #include "race/YServerPositions.h"
@@ -188,6 +190,9 @@ bool YRaceState::ReadServerPackets(int32_t& target)
             continue;
         arrived = true;
         lastPositionRequestMs = plat::TimeMs();
+        if (positionAnswers++ == 0)
+            firstAnswerMs = lastPositionRequestMs;
+        lastAnswerMs = lastPositionRequestMs;
         if (h.droppedSteps > droppedSteps) {
             target -= h.droppedSteps - droppedSteps;
             droppedSteps = h.droppedSteps;
@@ -206,6 +211,31 @@ bool YRaceState::ReadServerPackets(int32_t& target)
         }
     }
     return arrived;
+}
+
+void YRaceState::LogNetworkCars(const char* when) const
+{
+    if (runMode == kRunLocal)
+        return;
+    for (YEntity* e : session.raceWorld.cars) {
+        const YCar* car = AsCar(e);
+        if (!car)
+            continue;
+        const float* p = car->GetPosition();
+        YLog("net", "%s at step %d: car %08x/%d at %.2f %.2f %.2f%s", when, static_cast<int>(stepCounter),
+             static_cast<unsigned>(car->entry.sessionId), static_cast<int>(car->driver.playerIndex),
+             static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
+             car->GetControlMode() == 1 ? " (driven here)" : "");
+    }
+    if (runMode == kRunClient)
+        YLog("net", "%s: %d car-state answers in %u ms", when, static_cast<int>(positionAnswers),
+             static_cast<unsigned>(lastAnswerMs - firstAnswerMs));
+}
+
+void YRaceState::LogNetworkCarsEvery() const
+{
+    if (runMode != kRunLocal && stepCounter > goStep && (stepCounter - goStep) % kNetLogSteps == 0)
+        LogNetworkCars("race");
 }
 
 void YRaceState::ApplySnapshots()
@@ -241,6 +271,10 @@ int YRaceState::StepNetworkClient()
             UpdateSound();
         if (ReadServerPackets(target))
             net->RequestPositions(0);
+        if (raceAi) {
+            raceAi->Update();
+            raceAi->Capture();
+        }
         if (!paused && !plane)
             SampleLocalInput();
         lastInputSendMs = plat::TimeMs();
@@ -253,6 +287,7 @@ int YRaceState::StepNetworkClient()
             OnRaceGo();
         }
         ++stepCounter;
+        LogNetworkCarsEvery();
         first = 0;
         ++totalSteps;
         if (++iteration >= kMaxCatchUpSteps) {
