@@ -42,16 +42,7 @@ std::string Script(int exitAfterMs)
 /// A data copy whose only human driver is name.
 bool DataFor(const TempDir& data, const std::string& name, int id, int exitAfterMs)
 {
-    if (!CopyDemoData(data.Path()))
-        return false;
-    std::error_code ec;
-    std::filesystem::create_directories(data.File("sc/" + name), ec);
-    if (ec)
-        return false;
-    data.Write("sc/" + name + "/config.yi",
-               "#YI v1.0\n[player]\n\"name\"=\"" + name + "\"\n\"id\"=\"" + std::to_string(id) + "\"\n");
-    data.Write("events.txt", Script(exitAfterMs));
-    return true;
+    return CopyDemoDataWithDriver(data, name, id, Script(exitAfterMs));
 }
 
 /// A host and a client that joined it.

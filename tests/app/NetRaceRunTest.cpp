@@ -74,16 +74,7 @@ std::string ClientScript()
 
 bool DataFor(const TempDir& data, const std::string& name, int id, const std::string& script)
 {
-    if (!CopyDemoData(data.Path()))
-        return false;
-    std::error_code ec;
-    std::filesystem::create_directories(data.File("sc/" + name), ec);
-    if (ec)
-        return false;
-    data.Write("sc/" + name + "/config.yi",
-               "#YI v1.0\n[player]\n\"name\"=\"" + name + "\"\n\"id\"=\"" + std::to_string(id) + "\"\n");
-    data.Write("events.txt", script);
-    return true;
+    return CopyDemoDataWithDriver(data, name, id, script);
 }
 
 std::vector<std::string> Args(const TempDir& data, std::vector<std::string> more)

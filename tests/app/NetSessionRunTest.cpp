@@ -33,16 +33,7 @@ std::string Script(int pauseMs)
 /// A data copy whose only human driver is name.
 bool DataFor(const TempDir& data, const std::string& name, int id, int pauseMs)
 {
-    if (!CopyDemoData(data.Path()))
-        return false;
-    std::error_code ec;
-    std::filesystem::create_directories(data.File("sc/" + name), ec);
-    if (ec)
-        return false;
-    data.Write("sc/" + name + "/config.yi",
-               "#YI v1.0\n[player]\n\"name\"=\"" + name + "\"\n\"id\"=\"" + std::to_string(id) + "\"\n");
-    data.Write("events.txt", Script(pauseMs));
-    return true;
+    return CopyDemoDataWithDriver(data, name, id, Script(pauseMs));
 }
 
 std::vector<std::string> Args(const TempDir& data, std::vector<std::string> net)

@@ -31,11 +31,15 @@ TEST(DemoLoopCrates, TheStartStackStandsOnTheGround)
     ASSERT_EQ(stack.size(), 3u);
     std::sort(stack.begin(), stack.end(),
               [](const YRigidBody* a, const YRigidBody* b) { return a->state.pos[2] < b->state.pos[2]; });
+    // The heights kept: removing a crate from the level frees its body.
+    std::vector<float> z;
+    for (const YRigidBody* b : stack)
+        z.push_back(b->state.pos[2]);
+    const float x = stack[0]->state.pos[0], y = stack[0]->state.pos[1];
     // The ground under the bottom crate's corners and centre, once the
     // crates have left the level: it touches the highest, sinks nowhere.
     for (YRigidBody* b : stack)
         s.RemoveFromLevel(*b->node);
-    const float x = stack[0]->state.pos[0], y = stack[0]->state.pos[1];
     const float at[5][2] = {{0, 0}, {-kHalf, -kHalf}, {kHalf, -kHalf}, {-kHalf, kHalf}, {kHalf, kHalf}};
     YWheelRay rays[5];
     for (int i = 0; i < 5; ++i) {
@@ -51,9 +55,9 @@ TEST(DemoLoopCrates, TheStartStackStandsOnTheGround)
         ASSERT_TRUE(r.hit);
         highest = std::max(highest, 100.0f - 200.0f * r.Fraction());
     }
-    EXPECT_NEAR(stack[0]->state.pos[2] - kHalf, highest, 0.01f);
-    for (size_t i = 1; i < stack.size(); ++i)
-        EXPECT_NEAR(stack[i]->state.pos[2] - stack[i - 1]->state.pos[2], 2 * kHalf, 0.01f) << i;
+    EXPECT_NEAR(z[0] - kHalf, highest, 0.01f);
+    for (size_t i = 1; i < z.size(); ++i)
+        EXPECT_NEAR(z[i] - z[i - 1], 2 * kHalf, 0.01f) << i;
 }
 
 }  // namespace

@@ -83,3 +83,19 @@ inline bool CopyDemoConfig(const std::string& dir)
     }
     return !ec && copied > 0;
 }
+
+/// A copy of the demo data whose only human driver is `name` with the
+/// profile id `id`, and the event script `script` as "events.txt".
+inline bool CopyDemoDataWithDriver(const TempDir& data, const std::string& name, int id, const std::string& script)
+{
+    if (!CopyDemoData(data.Path()))
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(data.File("sc/" + name), ec);
+    if (ec)
+        return false;
+    data.Write("sc/" + name + "/config.yi",
+               "#YI v1.0\n[player]\n\"name\"=\"" + name + "\"\n\"id\"=\"" + std::to_string(id) + "\"\n");
+    data.Write("events.txt", script);
+    return true;
+}
