@@ -6,7 +6,6 @@
 // a drop must show within 10 s of the silence's start and name a silence of
 // 2 to 4 s, the join within 60 s, a whole run ends within 120 s.
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 

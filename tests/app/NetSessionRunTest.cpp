@@ -3,7 +3,6 @@
 // clock: one hosts, the other joins it by address. The limits are generous
 // (a run is killed after 120 s); the join itself must take under 2 s.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
