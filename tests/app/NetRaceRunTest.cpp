@@ -256,8 +256,8 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
     }
 
     // The end: both show the results with both drivers; the server's own
-    // car finished, and both computers booked every car's status and laps
-    // alike.
+    // car finished, and both computers booked every car's status, laps and
+    // place alike.
     const auto hostRecords = ReadResults(hostResults);
     const auto clientRecords = ReadResults(joinResults);
     ASSERT_EQ(hostRecords.size(), 2u);
@@ -266,6 +266,7 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
         ASSERT_TRUE(hostRecords.count(name) && clientRecords.count(name)) << name;
         EXPECT_EQ(clientRecords.at(name).status, hostRecords.at(name).status) << name;
         EXPECT_EQ(clientRecords.at(name).laps, hostRecords.at(name).laps) << name;
+        EXPECT_EQ(clientRecords.at(name).place, hostRecords.at(name).place) << name;
     }
     EXPECT_EQ(hostRecords.at("Hostdriver").status, 3);
 }
