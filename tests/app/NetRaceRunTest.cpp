@@ -163,7 +163,7 @@ PairRun RunPair(const TempDir& hostData, const TempDir& joinData, const std::str
 {
     const std::string game = BuildTreePath() + "app/scrapvolt";
     std::atomic<pid_t> hostPid{0}, joinPid{0};
-    std::atomic<bool> hostDone{false};
+    std::atomic<bool> hostDone{false}, ending{false};
     PairRun r;
     std::thread joinThread, endThread;
     r.host = RunProgramOnce(
@@ -171,7 +171,10 @@ PairRun RunPair(const TempDir& hostData, const TempDir& joinData, const std::str
         kRunLimitMs, [&](pid_t pid) {
             hostPid = pid;
             joinThread = std::thread([&] {
-                WaitForUdpPort(port, kListenWaitMs);
+                // A host that never listens, or a run already ended, gets
+                // no joiner (which would run to its limit alone).
+                if (!WaitForUdpPort(port, kListenWaitMs) || ending || hostDone)
+                    return;
                 r.joiner = RunProgramOnce(
                     game, Args(joinData, {"-join", "127.0.0.1:" + std::to_string(port), "-autopilot", "0"}), "",
                     DrawingRunEnv(joinRuntime, "x11"), kRunLimitMs, [&](pid_t j) { joinPid = j; });
@@ -181,6 +184,7 @@ PairRun RunPair(const TempDir& hostData, const TempDir& joinData, const std::str
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 if (hostDone)
                     return;
+                ending = true;
                 std::this_thread::sleep_for(std::chrono::seconds(3));
                 for (pid_t p : {hostPid.load(), joinPid.load()})
                     if (p > 0)

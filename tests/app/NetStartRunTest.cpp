@@ -17,6 +17,10 @@
 
 namespace {
 
+/// Each game is killed after this long (both end by their scripts in about
+/// 25 s): a stuck run fails with its output inside the test's time.
+constexpr int kRunLimitMs = 90000;
+
 // The intro skipped to the main menu, a pause, then Exit and its question's
 // Yes, and the exit pictures (wall clock). The host pauses longer, so that
 // its joiner leaves first.
@@ -63,11 +67,11 @@ TEST(NetStartRun, AHostAndAJoinerOpenTheirSidesAfterTheMainMenusFirstReset)
     ProgramRun joiner;
     const ProgramRun host =
         RunProgram(game, Args(hostData, {"-host", "27555", "-name", "Host Side"}), "",
-                   DrawingRunEnv(hostRuntime.Path(), "x11"), 300000, [&](pid_t) {
+                   DrawingRunEnv(hostRuntime.Path(), "x11"), kRunLimitMs, [&](pid_t) {
                        // The joiner starts once the host listens.
                        WaitForUdpPort(27555, 60000);
                        joiner = RunProgram(game, Args(joinData, {"-join", "localhost:27555", "-name", "Guest"}), "",
-                                           DrawingRunEnv(joinRuntime.Path(), "x11"), 300000);
+                                           DrawingRunEnv(joinRuntime.Path(), "x11"), kRunLimitMs);
                    });
     ASSERT_EQ(host.status, 0) << host.output;
     ASSERT_EQ(joiner.status, 0) << joiner.output;
