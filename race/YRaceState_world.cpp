@@ -72,6 +72,7 @@ void YRaceState::CreateWeapons()
     defencePlaces->phaseSeed = host.RandomSeed();
     // The level build hands the turret and station places to the defences.
     session.items.defencePlaces = defencePlaces.get();
+    ReadGameCarRules(session.gameParams, world.carRules);
     world.carRules.carWithGuns = weapons->mission.carWithGuns;
     world.carRules.launchersMode = d.launchersMode;
 }

@@ -65,6 +65,12 @@ class YTyreTracks;
 class YSceneNode;
 struct YBodyParams;
 
+/// The game values of the cars' rules: the rates of the two smoothed
+/// speeds (GAUGE_SPEED, OTHER_SPEED), bounded to 0..10, where each update
+/// keeps (1 - rate x 0.1) x 0.999 of the last value; above 10 the
+/// smoothing would swing and grow without end (the table's default is 50).
+void ReadGameCarRules(const YGameParams& game, YCarRules& rules);
+
 class YRaceWorld : public YPhysicsConstants, public YBodyWorld, public YCarEvents, public YCarHost {
 public:
     static constexpr float kDefaultColSize = 8.0f;  ///< "misc"/"colSize"

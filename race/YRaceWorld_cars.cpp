@@ -2,11 +2,21 @@
 // race's cars and weapons ask for.
 #include "race/YRaceWorld.h"
 
+#include <algorithm>
+
+#include "fx/YGameParams.h"
 #include "race/YProjectilePools.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YDefenceKinds.h"
 #include "vehicles/YPhysicsHost.h"
 #include "vehicles/YProjectile.h"
+
+void ReadGameCarRules(const YGameParams& game, YCarRules& rules)
+{
+    auto rate = [&](int32_t id) { return std::clamp(game[id], 0.0f, 10.0f); };
+    rules.gaugeSpeed = rate(kGpGaugeSpeed);
+    rules.gaugeOtherSpeed = rate(kGpOtherSpeed);
+}
 
 YRescuePoint* YRaceWorld::RescuePoints(int32_t& count)
 {

@@ -4,6 +4,7 @@
 // (view distance Low, weather off) and back to the game. The frame saved
 // with F3 after the return shows the shorter, foggier view where the same
 // race, run again with the click beside the arrow, shows the far scene.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -184,15 +185,17 @@ bool RunScript(const std::string& script, Bmp* before, Bmp* after, std::string* 
 }
 
 /// Pixels where `a` is lighter than `b` by more than 60 over the three
-/// channels.
-int LighterPixels(const Bmp& a, const Bmp& b)
+/// channels and grey there (its channels within 60 of each other), as the
+/// rain's streaks are; a blast's orange light is not counted.
+int LighterGreyPixels(const Bmp& a, const Bmp& b)
 {
     int n = 0;
     for (int y = 0; y < a.height && y < b.height; ++y) {
         for (int x = 0; x < a.width && x < b.width; ++x) {
             const auto p = a.Rgb(x, y);
             const auto q = b.Rgb(x, y);
-            n += p[0] + p[1] + p[2] - q[0] - q[1] - q[2] > 60;
+            const int spread = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+            n += p[0] + p[1] + p[2] - q[0] - q[1] - q[2] > 60 && spread < 60;
         }
     }
     return n;
@@ -233,12 +236,13 @@ TEST(GraphicsInRaceRun, TheWeatherSwitchedOffInTheInGameOptionsStopsTheRunningRa
     // its checkpoints and messages until it goes on.
     EXPECT_EQ(DifferingPixels(before[0], before[1], 0, 480, 0, 640, 0), 0) << "the runs went apart";
     EXPECT_EQ(RaceLines(out[0]), RaceLines(out[1]));
-    // After the return the rain's light streaks are gone from the run whose
-    // weather went off; little else of the frame is lighter there. The rain's
-    // particles draw from the generators the race shares, so from the change
-    // on the two races part a little (smoke puffs, a pixel of the kerbs);
-    // rain left falling would make both sides alike.
-    const int streaks = LighterPixels(after[1], after[0]);
+    // After the return the rain's light grey streaks are gone from the run
+    // whose weather went off; little else of the frame is lighter and grey
+    // there. The rain's particles draw from the generators the race shares,
+    // so from the change on the two races part (smoke puffs, a pixel of the
+    // kerbs, a blast's light on one side only); rain left falling would make
+    // both sides alike.
+    const int streaks = LighterGreyPixels(after[1], after[0]);
     EXPECT_GT(streaks, 2000) << streaks;
-    EXPECT_LT(LighterPixels(after[0], after[1]), streaks / 5);
+    EXPECT_LT(LighterGreyPixels(after[0], after[1]), streaks / 5);
 }

@@ -159,12 +159,13 @@ TEST(MenuFlowRun, FromTheIntroIntoARaceAndBackToTheExitPictures)
     EXPECT_TRUE(Near(inGame.Rgb(620, 264), 0x1C3048)) << "the frame's tiles, no level behind";
     // Its five captions on their buttons (30 to 230 at 0.8), the mission's
     // name right of "Mission:" (from 520, 112; the race display's "Best" lies
-    // right of 675).
+    // right of 675). A race message behind the menu may reach in from x = 200
+    // ("CHECKPOINT!" does), so the strip beside a button ends there.
     for (int i = 0; i < 5; ++i) {
         const int top = (210 + 53 * i) * 4 / 5;
         EXPECT_GT(WhitePixels(inGame, 24, top + 3, 184, top + 26), 50) << "caption " << i;
         EXPECT_EQ(WhitePixels(inGame, 0, top, 22, top + 28), 0) << "left of button " << i;
-        EXPECT_EQ(WhitePixels(inGame, 186, top, 300, top + 28), 0) << "right of button " << i;
+        EXPECT_EQ(WhitePixels(inGame, 186, top, 200, top + 28), 0) << "right of button " << i;
     }
     EXPECT_GT(WhitePixels(inGame, 416, 93, 536, 116), 40) << "the mission's name";
     EXPECT_GT(WhitePixels(credits, 160, 185, 500, 215), 100) << "the credits' first line";

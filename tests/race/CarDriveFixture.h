@@ -1,8 +1,9 @@
 #pragma once
 // A data directory for the car tests, from the writers: the demo car, a
-// 200 x 200 m plane of terrain material 6 with collision, and three levels:
+// 200 x 200 m plane of terrain material 6 with collision, and four levels:
 // "flat" (the plane at height 0), "slope" (the plane rising by 10 degrees
-// along +y) and "strip" (a flat plane 200 m wide and 3 km long along y).
+// along +y), "strip" (a flat plane 200 m wide and 3 km long along y) and
+// "wall" (the flat plane with a wall 10 m high across it at y = kWallY).
 // Cars drive in a YCarSandbox on them with fixed inputs.
 
 #include <cmath>
@@ -24,10 +25,13 @@ namespace cardrive {
 constexpr float kSlopeDegrees = 10.0f;
 /// "strip": a flat plane 200 m wide and 2 x this long along y.
 constexpr float kStripHalfLength = 1500.0f;
+/// "wall": where its wall stands across the plane, facing -y.
+constexpr float kWallY = -70.0f;
 
 /// The plane, turned about x by degrees (rising along +y), 2 x half wide
-/// and 2 x halfLength long.
-inline std::vector<uint8_t> PlaneObject(const char* name, float degrees, float halfLength = 100.0f)
+/// and 2 x halfLength long; with a wall, also a wall 10 m high across it
+/// at y = kWallY, facing -y.
+inline std::vector<uint8_t> PlaneObject(const char* name, float degrees, float halfLength = 100.0f, bool wall = false)
 {
     MeshSource m;
     const float h = 100.0f, l = halfLength;
@@ -44,6 +48,20 @@ inline std::vector<uint8_t> PlaneObject(const char* name, float degrees, float h
     g.terrain = 6;
     g.prims.push_back({2, {0, 1, 2, 0, 2, 3}});
     m.groups.push_back(g);
+    if (wall) {
+        const float quad[4][3] = {{h, kWallY, 0}, {h, kWallY, 10}, {-h, kWallY, 10}, {-h, kWallY, 0}};
+        for (const auto& p : quad) {
+            m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
+            m.normals.insert(m.normals.end(), {0.0f, -1.0f, 0.0f});
+        }
+        m.uv.insert(m.uv.end(), {0, 0, 1, 0, 1, 1, 0, 1});
+        m.groups[0].vertexCount = 4;
+        MeshSource::Group w;
+        w.terrain = 6;
+        w.baseVertex = 4;
+        w.prims.push_back({2, {0, 1, 2, 0, 2, 3}});
+        m.groups.push_back(w);
+    }
     m.collision = true;
     ObjectFileWriter w;
     ObjectVisual v;
@@ -67,6 +85,7 @@ public:
         WriteFile(obj + "/plane.y", PlaneObject("plane", 0.0f));
         WriteFile(obj + "/incline.y", PlaneObject("incline", kSlopeDegrees));
         WriteFile(obj + "/strip.y", PlaneObject("strip", 0.0f, kStripHalfLength));
+        WriteFile(obj + "/walled.y", PlaneObject("walled", 0.0f, 100.0f, true));
         WriteFile(obj + "/democar.y", BuildDemoObject("democar"));
         WriteFile(obj + "/crate.y", BuildDemoObject("crate"));
         LevelFileWriter flat;
@@ -94,6 +113,9 @@ public:
         LevelFileWriter strip;
         strip.terrain = "strip";
         strip.Write(obj + "/strip.hi");
+        LevelFileWriter wall;
+        wall.terrain = "walled";
+        wall.Write(obj + "/wall.hi");
         LevelFileWriter slope;
         slope.terrain = "incline";
         slope.Write(obj + "/slope.hi");

@@ -2,14 +2,19 @@
 // incline): at rest, dropped, accelerating, braking, turning, rolling,
 // deterministic, held and remote. The car's physics parts at work together:
 // wheel probe, suspension, tyre forces, drive train, body integration.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/YConfig.h"
+#include "fx/YGameParams.h"
+#include "race/YRaceWorld.h"
 #include "tests/race/CarDriveFixture.h"
 #include "tools/harness/YPhysicsSandbox.h"
+#include "tools/mkdata/objects/DemoEffects.h"
 #include "vehicles/YCarParamIds.h"
 #include "vehicles/YCarParams.h"
 #include "vehicles/YRigidBody.h"
@@ -533,3 +538,84 @@ TEST_F(CarDriveTest, CarsStartAtTheStartPointsThenOnTheGridBeyond)
 }
 
 }  // namespace
+
+/// The demo data's game values (section "game").
+YGameParams DemoGame()
+{
+    YConfig config;
+    FillGameSection(config);
+    YGameParams game;
+    game.Load(config);
+    return game;
+}
+
+// The two smoothed speeds at the game's rates, through the first gears: the
+// demo's trail the car's speed, the table's default of 50 (held at 10)
+// follows it step for step; neither swings below 0 or far beyond the
+// fastest speed yet (the step's contacts change the velocity after the
+// gauges read it, so a little beyond).
+TEST_F(CarDriveTest, SmoothedSpeedsFollowTheGamesRatesAndNeverGrowBeyondTheSpeed)
+{
+    const YCarParams block = Block();
+    const YGameParams tableDefaults;
+    const YGameParams demo = DemoGame();
+    for (const YGameParams* game : {&demo, &tableDefaults}) {
+        Drive d(data, "flat", 0.5f, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        ReadGameCarRules(*game, d.sandbox.rules);
+        d.control.fixed.accelerate = 1;
+        float fastest = 0.0f;
+        for (int i = 0; i < 600; ++i) {
+            d.sandbox.Step();
+            fastest = std::max(fastest, d.Speed());
+            for (float s : {d.car->gauges.speed, d.car->gauges.speed2})
+                ASSERT_TRUE(s >= 0.0f && s <= fastest * 1.2f + 1.0f) << s << " at step " << i;
+        }
+        if (game == &demo) {
+            EXPECT_LT(d.car->gauges.speed2, d.Speed() - 0.5f);
+        } else {
+            EXPECT_NEAR(d.car->gauges.speed, d.Speed(), 0.3f);
+            EXPECT_NEAR(d.car->gauges.speed2, d.Speed(), 0.3f);
+        }
+    }
+}
+
+// The demo's computer drivers' rescue values: below 0.5 m/s for more than
+// 3 s rescues, a second rescue within 20 s takes the route. A computer car
+// pinned against a wall at full throttle, its wheels spinning, is rescued
+// 3 s after its second smoothed speed (at the demo's rate) falls below
+// 0.5 m/s; one coasting slowly but freely (6 to 3 m/s) is not.
+TEST_F(CarDriveTest, AComputerCarPinnedToAWallIsRescuedOneCoastingSlowlyIsNot)
+{
+    const YCarParams block = Block();
+    const float rescueValues[7] = {0.5f, 1.0f, -0.1f, 0.75f, 1.2f, 3.0f, 20.0f};
+    for (const bool pinned : {true, false}) {
+        SCOPED_TRACE(pinned ? "pinned" : "coasting");
+        Drive d(data, pinned ? "wall" : "flat", 0.5f, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        YCar& c = *d.car;
+        ReadGameCarRules(DemoGame(), d.sandbox.rules);
+        c.driver.controlMode = YCar::kComputerDriver;
+        c.LoadAutoRescueParams(1, rescueValues);
+        if (pinned)
+            d.control.fixed.accelerate = 1;
+        else
+            ASSERT_TRUE(d.control.SetScript("0:1,0,0;0.7:0,0,0"));
+        float lastFast = 0.0f, y = 0.0f;
+        for (int i = 0; i < 200 * 12 && c.rescue.lastRescueTime == 0.0f; ++i) {
+            y = c.state.pos[1];
+            d.sandbox.Step();
+            if (!(c.gauges.speed2 < 0.5f))
+                lastFast = d.sandbox.GameTime();
+        }
+        if (pinned) {
+            // At the wall (its nose 2 m ahead of the centre) since it hit it.
+            EXPECT_NEAR(y, kWallY - 2.0f, 0.5f);
+            EXPECT_GT(c.rescue.lastRescueTime - lastFast, 3.0f);
+            EXPECT_LT(c.rescue.lastRescueTime - lastFast, 3.02f);
+        } else {
+            EXPECT_EQ(c.rescue.lastRescueTime, 0.0f);
+            EXPECT_GT(d.Speed(), 2.5f);
+        }
+    }
+}

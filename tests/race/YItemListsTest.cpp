@@ -44,7 +44,7 @@ TEST_F(RaceLevelTest, DemoLoopHasItsItemsPerKindAndSelectsThemForTheLapRace)
     const struct {
         int kind, total, selected;
     } expected[] = {{kItemCheckpoint, 8, 8}, {kItemStart, 4, 0},  {kItemTurbo, 3, 3}, {kItemHealth, 2, 2},
-                    {kItemGun, 2, 2},        {kItemRescue, 1, 1}, {kItemArena, 0, 0}, {kItemRandomStart, 0, 0}};
+                    {kItemGun, 2, 2},        {kItemRescue, 5, 5}, {kItemArena, 0, 0}, {kItemRandomStart, 0, 0}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.kind);
         EXPECT_EQ(ListLength(items, e.kind), e.total);
@@ -75,6 +75,32 @@ TEST_F(RaceLevelTest, DemoLoopHasItsItemsPerKindAndSelectsThemForTheLapRace)
     for (int k = 0; k < YItemLists::kKinds; ++k) {
         EXPECT_EQ(items.Head(k), nullptr);
         EXPECT_EQ(items.counts[k].selected, 0);
+    }
+}
+
+// A car at the edge of the loop's ground on any side, or falling past it,
+// stands in a rescue zone; none reaches the road, its kerbs or the
+// barriers outside it (the infield has a zone of its own).
+TEST_F(RaceLevelTest, DemoLoopsRescueZonesSurroundItsGroundAndLeaveTheRoadFree)
+{
+    ASSERT_EQ(LoadDemo("race1", "loop"), 1) << level.LastError();
+    auto inZone = [&](const float p[3]) {
+        for (int i = 0; i < items.counts[kItemRescue].selected; ++i)
+            if (items.Selected(kItemRescue)[static_cast<size_t>(i)]->Contains(p, 2.0f))
+                return true;
+        return false;
+    };
+    const float outside[][3] = {{130, 0, 0},     {-130, 10, -2},   {0, 122, 1},     {20, -122, 0},
+                                {131, 121, -50}, {-132, -122, 20}, {129, -60, -40}, {-128, -5, 3}};
+    for (const auto& p : outside)
+        EXPECT_TRUE(inZone(p)) << p[0] << " " << p[1] << " " << p[2];
+    for (float s = 0; s < DemoLoopLength(); s += 2.0f) {
+        float c[2], t[2];
+        DemoLoopAt(s, c, t);
+        for (float d : {-17.0f, 0.0f, 7.0f}) {  // the outer barriers, the middle, the inner kerb
+            const float p[3] = {c[0] - d * t[1], c[1] + d * t[0], 1.0f};
+            EXPECT_FALSE(inZone(p)) << s << " " << d;
+        }
     }
 }
 

@@ -286,6 +286,11 @@ void FillGameSection(YConfig& c)
         if (wanted)
             c.SetFloat(YGameParams::kSection, row.key, defaults[row.id]);
     }
+    // The speedometer's and the rescue check's smoothed speeds keep 98.9 %
+    // of their last value each step (about 0.45 s to settle); the table's
+    // 50 leaves them unsmoothed.
+    c.SetFloat(YGameParams::kSection, "GAUGE_SPEED", 0.1f);
+    c.SetFloat(YGameParams::kSection, "OTHER_SPEED", 0.1f);
 }
 
 void FillDemoMaterialSmoke(YConfig& c)

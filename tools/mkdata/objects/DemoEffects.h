@@ -40,7 +40,8 @@ bool WriteEffectObjects(const std::string& dir);
 /// "smoky", "ww_fire", "booble", "star0000" and the frames "stone0000"…,
 /// "fball0000"…, "boom_0000"…, "glass0000"…, "shock0000"….
 void AddEffectTextures(TextureDbWriter& db);
-/// Section "game": the explosion, gib and contact values.
+/// Section "game": the explosion, gib and contact values and the rates of
+/// the cars' smoothed speeds.
 void FillGameSection(YConfig& c);
 /// Section "material": every terrain material's smoke set fades slowly
 /// from grey and grows, so that a blast's smoke outlives its fireball

@@ -245,6 +245,29 @@ namespace {
 
 constexpr float kFinishBehindStart = 30.0f;  // m along the loop; the grid's rear row is 14 m behind the line
 
+// Four strips along the edges of the loop's ground (x within 130 m, y
+// within 120 m of its middle), 2 m wide and centred on them, so that the
+// level's bounds stay the ground's: a car that leaves the ground, or falls
+// past its edge, is put back on the route.
+void AddLoopEdgeRescueZones(LevelFileWriter& w)
+{
+    constexpr float kGroundX = 130.0f, kGroundY = 120.0f, kHalfWidth = 1.0f, kHalfHeight = 60.0f;
+    const struct {
+        float x, y, hx, hy;
+    } zones[] = {
+        {kGroundX, 0, kHalfWidth, kGroundY + kHalfWidth},
+        {-kGroundX, 0, kHalfWidth, kGroundY + kHalfWidth},
+        {0, kGroundY, kGroundX + kHalfWidth, kHalfWidth},
+        {0, -kGroundY, kGroundX + kHalfWidth, kHalfWidth},
+    };
+    int n = 1;
+    for (const auto& z : zones) {
+        const std::string name = "rescue " + std::to_string(++n);
+        const float half[3] = {z.hx, z.hy, kHalfHeight};
+        AddHelper(w, name, 0, z.x, z.y, 0, ItemVisual(kItemRescue, 1, name.c_str(), 0, 0.0f, half));
+    }
+}
+
 }  // namespace
 
 void AddLoopItems(LevelFileWriter& w)
@@ -286,6 +309,7 @@ void AddLoopItems(LevelFileWriter& w)
     // The infield inside the road's inner edges: a car there is rescued.
     const float half[3] = {55.0f, 36.0f, 10.0f};
     AddHelper(w, "rescue 1", 0, 0, 0, 0, ItemVisual(kItemRescue, 1, "rescue 1", 0, 0.0f, half));
+    AddLoopEdgeRescueZones(w);
 }
 
 void AddArenaItems(LevelFileWriter& w)
