@@ -215,9 +215,10 @@ int YApp::PumpMessages(int* inactiveMs)
             return 1;
         }
         if (holdActive && window) {
-            // A replayed script is the user: the window takes the
-            // foreground back, with its activation.
-            plat::SetForegroundWindow(window);
+            // A replayed script is the user: the window takes its
+            // activation back (not the display's focus, which another
+            // scripted window may hold).
+            plat::ActivateWithoutRaising(window);
             continue;
         }
         uint32_t before = plat::TimeMs();

@@ -74,6 +74,8 @@ private:
     void ExitQuestion();
     void ResetToMainMenu();
     void CommitResults();
+    /// "replay": the race again, on every computer of a network game.
+    void AskForReplay();
 
     YMenuHost* menuHost;
     YTextLabel* titleLabel = nullptr;

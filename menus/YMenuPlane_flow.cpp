@@ -161,6 +161,19 @@ void YMenuPlane::CommitResults()
         menuHost->Session().roster.CommitRaceResults();
 }
 
+void YMenuPlane::AskForReplay()
+{
+    // In network play everyone replays: the server tells every computer, a
+    // client asks the server, which answers all.
+    YNetSession* net = menuHost ? &menuHost->Session().net : nullptr;
+    if (net && net->state == YNetSessionIf::kServer)
+        net->PostMessageToAll(3506, 0, 0);
+    else if (net && net->state == YNetSessionIf::kClient)
+        net->SendPostMessage(3504, 0, 0);
+    else if (host)
+        host->Events()->Post(3506);
+}
+
 int32_t YMenuPlane::HandleEvent(const YEvent& e)
 {
     YEventQueue* q = host ? host->Events() : nullptr;
@@ -331,19 +344,21 @@ int32_t YMenuPlane::HandleEvent(const YEvent& e)
         ResetToMainMenu();
         return 1;
     case 3504:
-        if (q)
-            q->Post(3506);
+        AskForReplay();
         return 1;
     case 3505:
         CommitResults();
         if (race && race->RaceFinished())
             RunStep(3512);
-        else if (q)
-            q->Post(3506);
+        else
+            AskForReplay();
         return 1;
     case 3506:
         CloseInGame(0);
-        if (q)
+        // The server restarts everyone's race; a client waits for its word.
+        if (net && net->state == YNetSessionIf::kServer)
+            net->PostMessageToAll(YRaceState::kEvRestart, 0, 0);
+        else if (!(net && net->state == YNetSessionIf::kClient) && q)
             q->Post(YRaceState::kEvRestart);
         return 1;
     case 3507:

@@ -351,7 +351,11 @@ int YNetSession::HandleServerPacket(uint8_t type)
         if (!v.Read(p))
             return -1;
         const int32_t s = std::clamp(v.value, 0, 5);
+        // The server sends every change twice: the repeat changes nothing.
+        const bool changed = s != playState;
         localPlayState = playState = s;
+        if (!changed)
+            return 0;
         if (s == 2)
             Post(kEvNetStartRace);
         else if (s == 4)

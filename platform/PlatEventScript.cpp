@@ -211,7 +211,7 @@ void EventScript::Feed(WindowHandle window, uint32_t nowMs)
     // that; keys and text go by the window's messages and keep their time.
     bool regained = false;
     if ((m_unconfirmed || m_next < m_steps.size()) && GetForegroundWindow() != window) {
-        SetForegroundWindow(window);
+        ActivateWithoutRaising(window);
         regained = true;
     }
     if (m_unconfirmed && regained)

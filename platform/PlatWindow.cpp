@@ -597,6 +597,15 @@ bool SetForegroundWindow(WindowHandle window)
     return true;
 }
 
+bool ActivateWithoutRaising(WindowHandle window)
+{
+    PlatWindow* w = Live(window);
+    if (!w)
+        return false;
+    ActivateWindow(w);
+    return true;
+}
+
 WindowHandle GetForegroundWindow() { return Sys().active; }
 
 WindowHandle GetActiveWindow() { return Sys().active; }

@@ -326,6 +326,11 @@ WindowHandle WindowFromSdl(SDL_Window* window);
 /// Raises and activates the window (kWmActivate to the window losing and to
 /// the one gaining activation, then the focus messages).
 bool SetForegroundWindow(WindowHandle window);
+/// Activates the window within this process without raising it: the window
+/// system's focus stays where it is. For a scripted user, whose input needs
+/// no real focus; two scripted processes on one display that raised their
+/// windows would take the focus from each other on every pass.
+bool ActivateWithoutRaising(WindowHandle window);
 WindowHandle GetForegroundWindow();
 WindowHandle GetActiveWindow();
 /// Gives the keyboard focus (activating the window first); answers the

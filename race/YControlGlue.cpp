@@ -48,6 +48,8 @@ void ChooseControlDevice(YRaceSession& session, YCar& car)
     }
     car.controlSet = set;
     car.driver.inputDevice = device;
+    // The chassis step feeds the device's forces while it can take them.
+    car.forceFeedbackOn = device >= 0 && host.Input().IsDeviceUsable(device) != 0;
 }
 
 }  // namespace

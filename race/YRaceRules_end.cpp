@@ -270,8 +270,14 @@ int32_t YRaceRules::UpdateRacePlace(const YCar& car) const
                 ahead += a ? 1 : 0;
             }
         } else if (car.race.state == 3) {
+            // A network client saw each finish on its own clock, late by the
+            // link's delay and the level update's interval: it orders them by
+            // the race times the server's updates carry, which stop at the
+            // finish.
+            const bool client = m_host.IsNetClient();
             for (const YRaceRecord& o : m_records)
-                if (&o != me && o.car->race.state == 3 && o.finishTime < me->finishTime)
+                if (&o != me && o.car->race.state == 3 &&
+                    (client ? o.raceTime < me->raceTime : o.finishTime < me->finishTime))
                     ++ahead;
         }
         return ahead;

@@ -141,6 +141,8 @@ public:
     /// Force feedback through input (none without it).
     bool ForceDeviceUsable(const YCar& car) override;
     void UpdateSpring(YCar& car, float coefficient, float offset) override;
+    void UpdateForces(YCar& car, float amplitude, float frequency, float coefficient, float offset) override;
+    void StopForces(YCar& car) override;
     YInput* input = nullptr;
     // The cars' effects (YRaceWorld_effects.cpp): wheel particles, emitters,
     // trails, the beam and the flash, tyre marks, game values and the seed,

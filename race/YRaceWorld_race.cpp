@@ -180,3 +180,17 @@ void YRaceWorld::UpdateSpring(YCar& car, float coefficient, float offset)
     if (input)
         input->UpdateSpring(car.driver.inputDevice, coefficient, offset);
 }
+
+void YRaceWorld::UpdateForces(YCar& car, float amplitude, float frequency, float coefficient, float offset)
+{
+    if (!input)
+        return;
+    input->UpdateVibration(car.driver.inputDevice, amplitude, frequency);
+    input->UpdateSpring(car.driver.inputDevice, coefficient, offset);
+}
+
+void YRaceWorld::StopForces(YCar& car)
+{
+    if (input)
+        input->StopForces(car.driver.inputDevice);
+}

@@ -3,14 +3,16 @@
 // hosts, the other joins by address. Two whole runs: the host's choice of
 // mission and track reaching the client's track screen; and one race from
 // the menus to the results serving the start, the car-state exchange, the
-// client's input driving its car on the server, and the end on both.
+// client's input driving its car on the server, the end on both and the
+// host's replay.
 //
 // In the race the host walks driver, course, track, car and ready screens
 // and starts; on each computer the computer drives its own car from GO (the
 // server's autopilot leaves the client's car alone: that car moves on the
-// server only by the client's control records). Limits are generous: each
-// process is killed after 240 s; a run is ended 3 s after its goal (both
-// results files written; the settings run after 40 s).
+// server only by the client's control records); after the results the
+// host replays. Limits are generous: each process is killed after 240 s; a
+// run is ended 3 s after its goal (25 s after both results files are
+// written; the settings run after 40 s).
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -51,15 +53,23 @@ constexpr double kMinInputMove = 20.0;
 constexpr double kMinAnswersPerSecond = 10.0;
 /// The race logs its cars every 1000 steps of 200 per second.
 constexpr int kLogSteps = 1000;
+/// How long the race run goes on after both results files are written:
+/// the host's replay and its countdown.
+constexpr int kReplayWaitMs = 25000;
 
 const std::string kIntro = "wait 1500\nkey 32\nwait 1500\nkey 32\nwait 2000\nkey 13\n";
 
 // Driver, course (the first mission), track (every computer goes on to
-// the car choice), car, ready: the start.
+// the car choice), car, ready: the start. Then Enter every 5 s: nothing in
+// the race; at its end the results go on to the play-again question, whose
+// first answer replays.
 std::string HostScript()
 {
-    return kIntro + "wait 3000\nkey 13\nwait 3000\nkey 13\nwait 6000\nkey 13\nwait 3000\nkey 13\nwait 6000\nkey 13\n" +
-           "wait 200000\n";
+    std::string s =
+        kIntro + "wait 3000\nkey 13\nwait 3000\nkey 13\nwait 6000\nkey 13\nwait 3000\nkey 13\nwait 6000\nkey 13\n";
+    for (int i = 0; i < 40; ++i)
+        s += "wait 5000\nkey 13\n";
+    return s + "wait 200000\n";
 }
 
 // Enter every 2.5 s takes the client past its car screen (on the track and
@@ -106,6 +116,14 @@ std::map<std::string, std::vector<CarPlace>> CarLines(const std::string& log, co
 }
 
 double Distance(const CarPlace& a, const CarPlace& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+/// A log up to its first results screen, and what follows it.
+std::pair<std::string, std::string> SplitAtResults(const std::string& log)
+{
+    const size_t at = log.find("menu: plane 7 ");
+    return at == std::string::npos ? std::make_pair(log, std::string())
+                                   : std::make_pair(log.substr(0, at), log.substr(at));
+}
 
 /// The last "menu: track plane: ..." line.
 std::string LastTrackPlane(const std::string& log)
@@ -207,11 +225,17 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
     ASSERT_TRUE(DataFor(hostData, "Hostdriver", 301, HostScript()));
     ASSERT_TRUE(DataFor(joinData, "Guestdriver", 302, ClientScript()));
     const std::string hostResults = hostData.File("results.json"), joinResults = joinData.File("results.json");
+    std::chrono::steady_clock::time_point written{};
     const PairRun r = RunPair(hostData, joinData, hostRuntime.Path(), joinRuntime.Path(), kPort, [&] {
-        return std::filesystem::exists(hostResults) && std::filesystem::exists(joinResults);
+        if (written == std::chrono::steady_clock::time_point{}) {
+            if (std::filesystem::exists(hostResults) && std::filesystem::exists(joinResults))
+                written = std::chrono::steady_clock::now();
+            return false;
+        }
+        return std::chrono::steady_clock::now() - written > std::chrono::milliseconds(kReplayWaitMs);
     });
-    const std::string& h = r.host.output;
-    const std::string& c = r.joiner.output;
+    const auto [h, hostReplay] = SplitAtResults(r.host.output);
+    const auto [c, clientReplay] = SplitAtResults(r.joiner.output);
 
     // The start: GO on both at the same step.
     const auto hostGo = CarLines(h, "go"), clientGo = CarLines(c, "go");
@@ -256,8 +280,8 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
     }
 
     // The end: both show the results with both drivers; the server's own
-    // car finished, and both computers booked every car's status and laps
-    // alike.
+    // car finished, and both computers booked every car's status, laps and
+    // place alike.
     const auto hostRecords = ReadResults(hostResults);
     const auto clientRecords = ReadResults(joinResults);
     ASSERT_EQ(hostRecords.size(), 2u);
@@ -266,6 +290,16 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
         ASSERT_TRUE(hostRecords.count(name) && clientRecords.count(name)) << name;
         EXPECT_EQ(clientRecords.at(name).status, hostRecords.at(name).status) << name;
         EXPECT_EQ(clientRecords.at(name).laps, hostRecords.at(name).laps) << name;
+        EXPECT_EQ(clientRecords.at(name).place, hostRecords.at(name).place) << name;
     }
     EXPECT_EQ(hostRecords.at("Hostdriver").status, 3);
+
+    // The host's replay: the race again on both, GO at one step.
+    const auto hostAgain = CarLines(hostReplay, "go"), clientAgain = CarLines(clientReplay, "go");
+    ASSERT_EQ(hostAgain.size(), 2u) << hostReplay;
+    ASSERT_EQ(clientAgain.size(), 2u) << clientReplay;
+    const int againStep = hostAgain.begin()->second.back().step;
+    EXPECT_GT(againStep, 0);
+    for (const auto& [car, places] : clientAgain)
+        EXPECT_EQ(places.back().step, againStep) << car;
 }

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/YClass.h"
+#include "core/YConfig.h"
 #include "input/YInput.h"
+#include "input/YInputKeys.h"
 #include "platform/PlatInputJoystick.h"
+#include "race/YControlGlue.h"
+#include "race/YPlayerProfile.h"
 #include "race/YRaceWorld.h"
 #include "tests/app/InputTestApp.h"
 #include "vehicles/YCar.h"
 #include "vehicles/YCarParamIds.h"
+#include "vehicles/YHumanController.h"
 
 namespace {
 
@@ -240,4 +246,59 @@ TEST_F(InputAppTest, AnImpactKicksTheSteeringSpringOfTheDriversWheel)
     EXPECT_EQ(spring.rightCoefficient, static_cast<int16_t>(5000 * 32767 / 10000));
     EXPECT_LE(std::abs(int(spring.center)), 2500 * 32767 / 10000) << "offset within half the range";
     world.input = nullptr;
+}
+
+// A race car driven from a force-feedback wheel: its control set-up turns
+// the chassis step's forces on, and the race sends them (vibration and
+// spring) to that wheel; a keyboard car gets none.
+TEST_F(InputAppTest, ARaceCarOnAForceWheelSendsTheChassisForcesToIt)
+{
+    YInput& in = app->input;
+    ASSERT_EQ(in.Start(YInput::kBackendModern), 1);
+    plat::VirtualJoystick::Desc d;
+    d.kind = plat::kDevType8Driving;
+    d.name = "Force Wheel";
+    d.forceFeedback = true;
+    auto w = plat::VirtualJoystick::Attach(d);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(in.EnumerateControllers(), 1);
+    yc->config.SetString2("joy", "wheel", inputkeys::kDeviceNameKey, "Force Wheel");
+    YPlayerRoster& roster = app->session.roster;
+    auto p = std::make_unique<YPlayerProfile>(&roster);
+    p->id = 78;
+    YPlayerProfile* profile = p.get();
+    roster.profiles.push_back(std::move(p));
+    roster.slotProfileIds[0] = 78;
+    roster.EnsureLocalPlayers(1);
+
+    YRaceWorld& world = app->session.raceWorld;
+    world.input = &in;
+    YCar car(nullptr);
+    car.carHost = &world;
+    car.driver.playerIndex = 0;
+    profile->startControls = 0;
+    auto keyboard = SetupControlDevice(app->session, car);
+    EXPECT_FALSE(car.forceFeedbackOn) << "the keyboard";
+    profile->startControls = 3;
+    auto wheel = SetupControlDevice(app->session, car);
+    ASSERT_GE(car.driver.inputDevice, 0);
+    EXPECT_TRUE(car.forceFeedbackOn);
+
+    app->clock = 10.0f;
+    plat::HapticEffect sine, spring;
+    int sinesBefore = 0, springsBefore = 0, sines = 0, springs = 0;
+    w->ReadEffect(plat::EffectKind::Sine, &sine, nullptr, &sinesBefore);
+    w->ReadEffect(plat::EffectKind::Spring, &spring, nullptr, &springsBefore);
+    for (int k = 1; k <= 20; ++k) {
+        app->clock = 10.0f + 0.1f * static_cast<float>(k);
+        world.UpdateForces(car, 0.8f, 10.0f, 0.6f, 0.2f);
+    }
+    w->ReadEffect(plat::EffectKind::Sine, &sine, nullptr, &sines);
+    w->ReadEffect(plat::EffectKind::Spring, &spring, nullptr, &springs);
+    EXPECT_GT(sines, sinesBefore);
+    EXPECT_GT(springs, springsBefore);
+    EXPECT_GT(sine.magnitude, 0);
+    EXPECT_GT(spring.rightCoefficient, 0);
+    world.input = nullptr;
+    roster.profiles.clear();
 }

@@ -1,6 +1,7 @@
 // The menus' screens over a race: the loading screen's exit question, the
 // end-of-race frame with the results and the play-again question, the
-// notice frames the common handler opens, the in-game menu's restart.
+// notice frames the common handler opens, the in-game menu's restart, and
+// the replay of a network game on real sockets.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "platform/PlatTime.h"
 #include "race/YRaceState.h"
 #include "tests/app/MenuStateKit.h"
+#include "tests/net/NetSessionKit.h"
 
 namespace {
 
@@ -157,4 +159,96 @@ TEST_F(InGame, RestartClosesTheMenuAndRestartsTheRace)
     EXPECT_EQ(race->plane, nullptr);
     EXPECT_EQ(race->stepCounter, 0);
     EXPECT_EQ(race->levelRendering, 1);
+}
+
+namespace {
+
+/// A free UDP port on this computer: taken and given back.
+uint16_t FreePort()
+{
+    const int probe = plat::UdpOpen(0, 0);
+    plat::Ipv4Endpoint e;
+    plat::SocketLocalEndpoint(probe, &e);
+    plat::SocketClose(probe);
+    return e.port;
+}
+
+/// Turns of both sessions until the joiner is connected (or gives up).
+bool JoinOn(YNetSession& joiner, YNetSession& server, uint16_t port)
+{
+    YNetAddress a;
+    a.family = YNetAddress::kFamilyIpv4;
+    a.ip = kLoopbackIp;
+    a.port = port;
+    joiner.ConnectToAddress(a);
+    for (int i = 0; i < 50 && joiner.State() != YNetSessionIf::kClient; ++i) {
+        joiner.ConnectStep();
+        server.Update();
+        if (joiner.State() == YNetSessionIf::kIdle)
+            return false;
+    }
+    joiner.ConnectStep();
+    for (int i = 0; i < 4; ++i) {
+        server.Update();
+        joiner.Update();
+    }
+    return joiner.State() == YNetSessionIf::kClient;
+}
+
+}  // namespace
+
+// "replay" in a network game: a server's restarts every computer's race
+// (3506 to all, then its 3210 to all); a client's asks the server, which
+// answers all, and the client restarts only at the server's word.
+TEST_F(InGame, AReplayInANetworkGameRestartsEveryComputersRaceAtTheServersWord)
+{
+    YNetSession& own = app->session.net;
+    KitHost otherHost{"Cleo"};
+    YNetSession other(&otherHost);
+    race->HandleEvent(YEvent{YRaceState::kEvResults, 0, 0, 0, 0});
+    ASSERT_NE(race->plane, nullptr);
+    Run();
+
+    // This computer serves.
+    own.port = other.port = FreePort();
+    ASSERT_TRUE(own.StartNetwork());
+    own.Listen();
+    own.StartServer();
+    ASSERT_TRUE(other.StartNetwork());
+    ASSERT_TRUE(JoinOn(other, own, own.port));
+    otherHost.events.Clear();
+    std::vector<uint32_t> seen = Run();
+    app->events.Post(3504);
+    seen = Run();
+    other.Update();
+    EXPECT_TRUE(Has(seen, 3506));
+    EXPECT_TRUE(Has(seen, YRaceState::kEvRestart));
+    EXPECT_TRUE(otherHost.Took(3506));
+    EXPECT_TRUE(otherHost.Took(YRaceState::kEvRestart));
+
+    // This computer joins the other.
+    other.Reset();
+    own.Reset();
+    otherHost.events.Clear();
+    Run();
+    race->HandleEvent(YEvent{YRaceState::kEvResults, 0, 0, 0, 0});
+    Run();
+    own.port = other.port = FreePort();
+    ASSERT_TRUE(other.StartNetwork());
+    other.Listen();
+    other.StartServer();
+    ASSERT_TRUE(own.StartNetwork());
+    ASSERT_TRUE(JoinOn(own, other, other.port));
+    Run();
+    app->events.Post(3504);
+    seen = Run();
+    EXPECT_FALSE(Has(seen, 3506)) << "a client asks; it does not replay alone";
+    other.Update();
+    EXPECT_TRUE(otherHost.Took(3506)) << "the server replays on a client's word";
+    own.Update();
+    seen = Run();
+    EXPECT_TRUE(Has(seen, 3506));
+    EXPECT_FALSE(Has(seen, YRaceState::kEvRestart)) << "the client waits for the server's restart";
+    own.Reset();
+    other.Reset();
 }

@@ -125,6 +125,27 @@ TEST_F(YNetSessionTest, AServerThatExitsTellsItsClients)
     EXPECT_TRUE(clientHost.Took(kEvNetServerClosed));
 }
 
+TEST_F(YNetSessionTest, AClientActsOnceOnEachPlayStateTheServerSendsTwice)
+{
+    ASSERT_TRUE(Join());
+    struct Step {
+        int32_t state;
+        uint32_t event;  // 0: none
+    } const steps[] = {{2, kEvNetStartRace}, {4, kEvNetGo}, {5, kEvNetGameOver}, {3, 0}, {4, kEvNetGo}};
+    for (const Step& st : steps) {
+        clientHost.events.Clear();
+        server->SetPlayState(st.state);
+        Settle();
+        EXPECT_EQ(client->PlayState(), st.state);
+        for (uint32_t e : {kEvNetStartRace, kEvNetGo, kEvNetGameOver}) {
+            int n = 0;
+            while (clientHost.Took(e))
+                ++n;
+            EXPECT_EQ(n, e == st.event ? 1 : 0) << st.state << " " << e;
+        }
+    }
+}
+
 TEST_F(YNetSessionTest, TheCommonPlayStateIsTheLowestOfAllComputers)
 {
     ASSERT_TRUE(Join());

@@ -38,6 +38,7 @@ public:
     int32_t LapCount() override { return laps; }
     uint32_t& Seed() override { return seed; }
     void FinishGame() override { ++finishGames; }
+    bool IsNetClient() override { return netClient; }
 
     int Count(uint32_t id) const
     {
@@ -57,6 +58,7 @@ public:
     int32_t laps = 2;
     uint32_t seed = 1;
     int finishGames = 0;
+    bool netClient = false;
     std::vector<RulesEvent> events;
 };
 

@@ -206,6 +206,31 @@ TEST_F(LapRules, PlacesRankFinishedThenProgressThenDistance)
     EXPECT_EQ(rules.ComputeTrackProgress(c, p), 0);
 }
 
+TEST_F(LapRules, FinishedCarsRankByFinishTimeHereAndByTheServersRaceTimeOnANetworkClient)
+{
+    // b crossed the line first (less race time) but a client heard of it
+    // last, on its own clock.
+    YCar& a = AddCar();
+    YCar& b = AddCar();
+    Start();
+    a.race.state = b.race.state = 3;
+    YRaceRecord& ra = *rules.Record(a);
+    YRaceRecord& rb = *rules.Record(b);
+    ra.raceTime = 31.0f;
+    rb.raceTime = 30.0f;
+    ra.finishTime = 131.0f;
+    rb.finishTime = 132.5f;
+    struct Case {
+        bool client;
+        int placeA, placeB;
+    } const cases[] = {{false, 0, 1}, {true, 1, 0}};
+    for (const Case& c : cases) {
+        host.netClient = c.client;
+        EXPECT_EQ(rules.UpdateRacePlace(a), c.placeA) << c.client;
+        EXPECT_EQ(rules.UpdateRacePlace(b), c.placeB) << c.client;
+    }
+}
+
 TEST_F(RulesKit, CheckpointsBeyond300NeverCount)
 {
     Set(kGameMode, 1);
