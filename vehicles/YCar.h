@@ -447,6 +447,12 @@ public:
     /// face of the level on the way down, the car is put back on it and its
     /// velocity into it removed.
     void KeepAboveGround(const float before[3]);
+    /// Moves the car by the probe's step displacement (its lift out of the
+    /// ground) and, when that lifts it off a face that bears it (normal's
+    /// up component at least kBearingNormalZ), removes the velocity
+    /// component into that face.
+    void RemoveProbeVelocity();
+    static constexpr float kBearingNormalZ = 0.3f;
     /// Moves a wheel's travel down toward the target by SUSP_REACT_TYPE;
     /// true once it is there (LowerWheel is its name in the contact code).
     bool ExtendSuspension(int32_t wheel, float target);

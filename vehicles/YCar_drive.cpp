@@ -736,6 +736,29 @@ void YCar::KeepAboveGround(const float before[3])
             state.vel[i] -= vn * n[i];
 }
 
+void YCar::RemoveProbeVelocity()
+{
+    // The probe lifts a car whose wheels are pushed to their stops out of
+    // the ground, along the face's normal: the velocity into the ground goes
+    // with the lift, else the car keeps sinking into the face it was lifted
+    // off. Only a lift off a face that bears the car counts (a steep face is
+    // the collision pass's), and only the normal component goes: the speed
+    // along the ground is the tyres' and the suspension's.
+    for (int i = 0; i < 3; ++i)
+        state.pos[i] += stepDisplacement[i];
+    const float len2 = yvec3::Dot(stepDisplacement, stepDisplacement);
+    if (!(len2 > 0.0f))
+        return;
+    const float inv = 1.0f / std::sqrt(len2);
+    const float n[3] = {stepDisplacement[0] * inv, stepDisplacement[1] * inv, stepDisplacement[2] * inv};
+    if (n[2] < kBearingNormalZ)
+        return;
+    const float vn = yvec3::Dot(state.vel, n);
+    if (vn < 0.0f)
+        for (int i = 0; i < 3; ++i)
+            state.vel[i] -= vn * n[i];
+}
+
 void YCar::Step(int32_t step, int32_t, int32_t last, int32_t)
 {
     FollowMotion(state.pos);
@@ -763,8 +786,7 @@ void YCar::Step(int32_t step, int32_t, int32_t last, int32_t)
     for (float& d : stepDisplacement)
         d = 0.0f;
     ProbeWheels();
-    for (int i = 0; i < 3; ++i)
-        state.pos[i] += stepDisplacement[i];
+    RemoveProbeVelocity();
     SimulateChassis(last);
     // Body friction against the level, less when upside down.
     const float* p = carParams.data();

@@ -46,7 +46,7 @@ wait 1000
 key 13
 wait 1000
 key 13
-wait 20000
+wait 19000
 # the in-game menu (the pointer put aside, off the checked places), its
 # options and back, then back to the game
 key 27

@@ -91,6 +91,31 @@ TEST_F(CarDriveTest, EachStepRefreshesTheWheelsTerrainMaterials)
         EXPECT_EQ(d.car->wheelMaterials[k], -1) << k;
 }
 
+// A car pushed into the ground with its wheels at their stops: the probe
+// lifts it back and takes the velocity into the ground with it, so the car
+// does not go on sinking into the face under it; its speed along the
+// ground stays.
+TEST_F(CarDriveTest, TheProbesLiftRemovesTheVelocityIntoTheGround)
+{
+    const YCarParams block = Block();
+    Drive d(data, "flat", 0.5f, &block);
+    ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+    d.Run(1.0f);
+    YCar& c = *d.car;
+    const float z = c.state.pos[2];
+    c.state.pos[2] = z - 0.2f;
+    c.state.vel[1] = 3.0f;
+    c.state.vel[2] = -8.0f;
+    d.sandbox.Step();
+    int stopped = 0;
+    for (const YWheelState& w : c.wheels)
+        stopped += w.contactState == YWheelState::kPushedToStop ? 1 : 0;
+    EXPECT_EQ(stopped, 4);
+    EXPECT_GT(c.state.pos[2], z - 0.2f);
+    EXPECT_GT(c.state.vel[2], -0.2f);
+    EXPECT_NEAR(c.state.vel[1], 3.0f, 0.3f);
+}
+
 TEST_F(CarDriveTest, DropFromOneAndAHalfMetresSettles)
 {
     const YCarParams block = Block();

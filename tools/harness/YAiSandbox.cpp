@@ -41,14 +41,36 @@ bool YAiSandbox::AddCars(int count, const std::string& object)
         m_error = "no route " + YRoute::FileName(ai.AiDir(), 1, 0, true);
         return false;
     }
+    for (auto& e : cars)
+        e.first = FirstLinkAhead(*e.car);
     return true;
+}
+
+int32_t YAiSandbox::FirstLinkAhead(const YCar& car)
+{
+    // The start may lie past a link (the finish behind the grid): the lap
+    // begins at the nearest link in front of the car.
+    const float* p = car.state.pos;
+    const float* R = car.state.rot;
+    int32_t best = 0;
+    float bestD2 = 1e30f;
+    for (int32_t i = 0; i < ai.Route().LinkCount(); ++i) {
+        const YRoutePoint& q = ai.Route().Link(i).point;
+        const float dx = q.x - p[0], dy = q.y - p[1];
+        const float d2 = dx * dx + dy * dy;
+        if (dx * R[1] + dy * R[4] > 0.0f && d2 < bestD2) {
+            bestD2 = d2;
+            best = i;
+        }
+    }
+    return best;
 }
 
 void YAiSandbox::Step()
 {
     for (auto& e : cars) {
         YAiGoalObject o;
-        if (Checkpoint(e.taken % CheckpointCount(), o)) {
+        if (Checkpoint((e.first + e.taken) % CheckpointCount(), o)) {
             const float* p = e.car->state.pos;
             if (std::hypot(p[0] - o.pos[0], p[1] - o.pos[1]) < 10.0f)
                 ++e.taken;
@@ -72,7 +94,7 @@ YAiCarStanding YAiSandbox::Standing(const YCar& car)
     for (const auto& e : cars)
         if (e.car == &car) {
             s.lapsDone = e.taken / CheckpointCount();
-            s.nextCheckpoint = e.taken % CheckpointCount();
+            s.nextCheckpoint = (e.first + e.taken) % CheckpointCount();
         }
     return s;
 }

@@ -3,7 +3,7 @@
 // tests and the benchmark: a data directory's loop level, the AI manager
 // with the route of level 1, variant 0 (the loop), and a plain race whose
 // checkpoints are the route's links in order (a car takes the next one
-// within 10 m). Cars start at the level's start points, all driven by the
+// within 10 m, starting at the nearest link ahead of it). Cars start at the level's start points, all driven by the
 // computer; the race is a lap race that never ends. Main thread only.
 
 #include <cstdint>
@@ -23,6 +23,7 @@ public:
         YCar* car = nullptr;
         std::unique_ptr<YAiController> control;
         int32_t taken = 0;  ///< checkpoints taken over all laps
+        int32_t first = 0;  ///< the first checkpoint: the nearest link ahead of the start
     };
 
     /// Reads the level "level" of dataDir, the "ai" values of its
@@ -58,5 +59,7 @@ public:
     uint32_t seed = 7;
 
 private:
+    int32_t FirstLinkAhead(const YCar& car);
+
     std::string m_error;
 };
