@@ -23,6 +23,7 @@ struct Completion {
     const YMissionDesc& m;
     uint32_t& seed;
     int32_t respawn;  // CAR_RESPAWN_TIME != 0
+    float clock;      // the application clock: a finish's time
 
     float M(int32_t id) const { return m.Value(id); }
     // r: ((rand() >> 3) & 1023) / 1023.
@@ -40,6 +41,13 @@ struct Completion {
         return u * f < 1.0f ? 1.0f : U() * f;
     }
     static bool Racing(const YRaceRecord& r) { return r.car && (r.car->race.state == 2 || r.car->race.state == 5); }
+    // A car finished on its projection finishes now: a time of 0 would rank
+    // it ahead of every car that really finished.
+    void Finish(YRaceRecord& r) const
+    {
+        r.car->race.state = 3;
+        r.finishTime = clock;
+    }
     static void Wreck(YRaceRecord& r)
     {
         r.car->race.state = 4;
@@ -86,7 +94,7 @@ void CompleteLap(Completion& c, int32_t laps, int32_t k)
             if (r1 <= 0.1f && !c.respawn) {
                 Completion::Wreck(r);
             } else {
-                r.car->race.state = 3;
+                c.Finish(r);
                 Completion::DamageStep(r, r1);
             }
         }
@@ -130,7 +138,7 @@ void CompleteLap(Completion& c, int32_t laps, int32_t k)
             if (r1 <= 0.1f && !c.respawn) {
                 Completion::Wreck(r);
             } else {
-                r.car->race.state = 3;
+                c.Finish(r);
                 Completion::DamageStep(r, r1);
             }
             continue;
@@ -150,7 +158,7 @@ void CompleteLap(Completion& c, int32_t laps, int32_t k)
             const float f = std::clamp(r3 * 0.8f + 0.2f, 0.0f, 1.0f);
             r.lapsDone = laps;
             r.checkInLap = 0;
-            r.car->race.state = 3;
+            c.Finish(r);
             r.raceTime = longest + (e - longest) * f;
             Completion::DamageStep(r, r1);
         }
@@ -228,7 +236,7 @@ void CompletePick(Completion& c, int32_t& taken, int32_t pickItems)
             const float f = c.Scale(r.itemCount);
             r.raceTime *= f;
             if (r.raceTime > lapTime + r.bonusTime) {
-                r.car->race.state = 3;
+                c.Finish(r);
                 r.raceTime = lapTime + r.bonusTime;
                 again = true;
             } else if (!c.respawn && (Completion::Damage(r) *= f) > 1.0f) {
@@ -340,7 +348,7 @@ void CompleteDestroyCars(Completion& c)
             } else {
                 r.raceTime = t;
                 if (lapTime != 0 && lapTime + r.bonusTime < t) {
-                    r.car->race.state = 3;
+                    c.Finish(r);
                     r.raceTime = lapTime + r.bonusTime;
                     --n;
                 }
@@ -401,7 +409,8 @@ void YPlayerRoster::CompleteRace(YRaceRules& rules, const YItemLists& items, con
     if (!m)
         return;
     uint32_t local = 0;
-    Completion c{rules, *m, host ? host->RandomSeed() : local, m->Value(kMisCarRespawnTime) != 0 ? 1 : 0};
+    const float clock = host ? host->AppClock() : 0.0f;
+    Completion c{rules, *m, host ? host->RandomSeed() : local, m->Value(kMisCarRespawnTime) != 0 ? 1 : 0, clock};
     // A level without checkpoints counts one per lap.
     const int32_t k = std::max(hudparts::CheckpointCount(items), 1);
     switch (m->IntValue(kMisGameMode)) {
@@ -424,10 +433,7 @@ void YPlayerRoster::CompleteRace(YRaceRules& rules, const YItemLists& items, con
     default:
         break;
     }
-    const float clock = host ? host->AppClock() : 0.0f;
     for (YRaceRecord& r : rules.MutableRecords())
-        if (Completion::Racing(r)) {
-            r.car->race.state = 3;
-            r.finishTime = clock;
-        }
+        if (Completion::Racing(r))
+            c.Finish(r);
 }

@@ -8,6 +8,7 @@
 #include "race/YPlayerRoster.h"
 #include "race/YResultValues.h"
 #include "tests/race/RulesKit.h"
+#include "tests/support/PlainRaceHost.h"
 
 namespace {
 
@@ -77,6 +78,46 @@ TEST_F(Completion, ALapRaceWithAFinisherBringsTheOthersHomeOrWrecksThem)
         EXPECT_LE(r.lapsDone * 4 + r.checkInLap, 8) << i;
         if (r.car->race.state == 3) {
             EXPECT_EQ(r.lapsDone, 2) << i;
+        }
+    }
+}
+
+// A car brought home by the completion finishes at the completion's clock,
+// behind every car that really finished (a time of 0 put it first).
+TEST_F(Completion, ACarBroughtHomeFinishesNowBehindTheCarsThatFinished)
+{
+    Set(rulesmis::kGameMode, 1);
+    Checkpoints(4);
+    for (int i = 0; i < 3; ++i)
+        AddCar(2);
+    Start();
+    cars[0]->race.state = 3;
+    Rec(0).raceTime = 60.0f;
+    Rec(0).finishTime = 100.0f;
+    Rec(0).lapsDone = 2;
+    Rec(1).lapsDone = 1;
+    Rec(1).checkInLap = 3;
+    Rec(1).raceTime = 55.0f;
+    Rec(2).lapsDone = 1;
+    Rec(2).raceTime = 50.0f;
+    PlainRaceHost app;
+    app.clock = 130.0f;
+    YPlayerRoster roster;
+    roster.host = &app;
+    roster.currentMission = &mission;
+    for (uint32_t seed : {2u, 3u, 11u}) {
+        plat::SRand(seed);
+        roster.CompleteRace(rules, items, world, 2);
+        EXPECT_EQ(rules.UpdateRacePlace(*cars[0]), 0) << seed;
+        for (int i = 1; i < 3; ++i) {
+            if (cars[static_cast<size_t>(i)]->race.state != 3)
+                continue;
+            EXPECT_FLOAT_EQ(Rec(i).finishTime, 130.0f) << seed << " car " << i;
+            EXPECT_GE(rules.UpdateRacePlace(*cars[static_cast<size_t>(i)]), 1) << seed << " car " << i;
+        }
+        for (int i = 1; i < 3; ++i) {
+            cars[static_cast<size_t>(i)]->race.state = 2;
+            Rec(i).finishTime = 0.0f;
         }
     }
 }
