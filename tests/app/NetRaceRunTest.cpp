@@ -115,6 +115,18 @@ std::map<std::string, std::vector<CarPlace>> CarLines(const std::string& log, co
     return out;
 }
 
+/// Both logs name both cars at GO, at one step after 0 (written to step).
+void ExpectGoAtOneStep(const std::string& host, const std::string& client, int* step)
+{
+    const auto hostGo = CarLines(host, "go"), clientGo = CarLines(client, "go");
+    ASSERT_EQ(hostGo.size(), 2u) << host;
+    ASSERT_EQ(clientGo.size(), 2u) << client;
+    *step = hostGo.begin()->second.back().step;
+    EXPECT_GT(*step, 0);
+    for (const auto& [car, places] : clientGo)
+        EXPECT_EQ(places.back().step, *step) << car;
+}
+
 double Distance(const CarPlace& a, const CarPlace& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 /// A log up to its first results screen, and what follows it.
@@ -242,13 +254,11 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
     const auto [c, clientReplay] = SplitAtResults(r.joiner.output);
 
     // The start: GO on both at the same step.
+    int goStep = -1;
+    ExpectGoAtOneStep(h, c, &goStep);
+    if (HasFatalFailure())
+        return;
     const auto hostGo = CarLines(h, "go"), clientGo = CarLines(c, "go");
-    ASSERT_EQ(hostGo.size(), 2u) << h;
-    ASSERT_EQ(clientGo.size(), 2u) << c;
-    const int goStep = hostGo.begin()->second.back().step;
-    EXPECT_GT(goStep, 0);
-    for (const auto& [car, places] : clientGo)
-        EXPECT_EQ(places.back().step, goStep) << car;
     EXPECT_NE(h.find("\"GO!\""), std::string::npos);
     EXPECT_NE(c.find("\"GO!\""), std::string::npos);
 
@@ -299,11 +309,6 @@ TEST(NetRaceRun, HostAndClientGoFromTheMenusThroughOneRaceToTheResults)
     EXPECT_EQ(hostRecords.at("Hostdriver").status, 3);
 
     // The host's replay: the race again on both, GO at one step.
-    const auto hostAgain = CarLines(hostReplay, "go"), clientAgain = CarLines(clientReplay, "go");
-    ASSERT_EQ(hostAgain.size(), 2u) << hostReplay;
-    ASSERT_EQ(clientAgain.size(), 2u) << clientReplay;
-    const int againStep = hostAgain.begin()->second.back().step;
-    EXPECT_GT(againStep, 0);
-    for (const auto& [car, places] : clientAgain)
-        EXPECT_EQ(places.back().step, againStep) << car;
+    int againStep = -1;
+    ExpectGoAtOneStep(hostReplay, clientReplay, &againStep);
 }

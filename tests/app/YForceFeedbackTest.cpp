@@ -22,6 +22,22 @@ namespace {
 
 const YForceParams kDefaults;
 
+/// The input manager started with one virtual force-feedback wheel, "Force
+/// Wheel", attached and listed; null when either fails.
+std::unique_ptr<plat::VirtualJoystick> StartWithForceWheel(YInput& in)
+{
+    plat::VirtualJoystick::Desc d;
+    d.kind = plat::kDevType8Driving;
+    d.name = "Force Wheel";
+    d.forceFeedback = true;
+    if (in.Start(YInput::kBackendModern) != 1)
+        return nullptr;
+    auto w = plat::VirtualJoystick::Attach(d);
+    if (!w || in.EnumerateControllers() != 1)
+        return nullptr;
+    return w;
+}
+
 }  // namespace
 
 TEST(YForceFeedback, PhaseContinues)
@@ -134,14 +150,8 @@ TEST(YForceFeedback, ParamsClamped)
 TEST_F(InputAppTest, ForcesReachTheWheel)
 {
     YInput& in = app->input;
-    ASSERT_EQ(in.Start(YInput::kBackendModern), 1);
-    plat::VirtualJoystick::Desc d;
-    d.kind = plat::kDevType8Driving;
-    d.name = "Force Wheel";
-    d.forceFeedback = true;
-    auto w = plat::VirtualJoystick::Attach(d);
+    const auto w = StartWithForceWheel(in);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(in.EnumerateControllers(), 1);
     const int i = in.DeviceCount() - 1;
     EXPECT_EQ(in.IsDeviceUsable(i), 1);
     EXPECT_EQ(in.IsDeviceUsable(-1), 0);
@@ -210,14 +220,8 @@ TEST_F(InputAppTest, ForcesReachTheWheel)
 TEST_F(InputAppTest, AnImpactKicksTheSteeringSpringOfTheDriversWheel)
 {
     YInput& in = app->input;
-    ASSERT_EQ(in.Start(YInput::kBackendModern), 1);
-    plat::VirtualJoystick::Desc d;
-    d.kind = plat::kDevType8Driving;
-    d.name = "Force Wheel";
-    d.forceFeedback = true;
-    auto w = plat::VirtualJoystick::Attach(d);
+    const auto w = StartWithForceWheel(in);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(in.EnumerateControllers(), 1);
     const int i = in.DeviceCount() - 1;
     app->clock = 10.0f;
     ASSERT_EQ(in.OpenDevice(i), 1);
@@ -254,14 +258,8 @@ TEST_F(InputAppTest, AnImpactKicksTheSteeringSpringOfTheDriversWheel)
 TEST_F(InputAppTest, ARaceCarOnAForceWheelSendsTheChassisForcesToIt)
 {
     YInput& in = app->input;
-    ASSERT_EQ(in.Start(YInput::kBackendModern), 1);
-    plat::VirtualJoystick::Desc d;
-    d.kind = plat::kDevType8Driving;
-    d.name = "Force Wheel";
-    d.forceFeedback = true;
-    auto w = plat::VirtualJoystick::Attach(d);
+    const auto w = StartWithForceWheel(in);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(in.EnumerateControllers(), 1);
     yc->config.SetString2("joy", "wheel", inputkeys::kDeviceNameKey, "Force Wheel");
     YPlayerRoster& roster = app->session.roster;
     auto p = std::make_unique<YPlayerProfile>(&roster);

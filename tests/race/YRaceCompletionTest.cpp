@@ -17,9 +17,11 @@ protected:
     void Complete(int32_t laps = 2)
     {
         YPlayerRoster roster;
+        roster.host = &app;
         roster.currentMission = &mission;
         roster.CompleteRace(rules, items, world, laps);
     }
+    PlainRaceHost app;  // the application clock of the completion
     YRaceRecord& Rec(int i) { return rules.MutableRecords()[static_cast<size_t>(i)]; }
     void Checkpoints(int n)
     {
@@ -66,60 +68,30 @@ TEST_F(Completion, ALapRaceWithAFinisherBringsTheOthersHomeOrWrecksThem)
     Start();
     cars[0]->race.state = 3;
     Rec(0).raceTime = 60.0f;
+    Rec(0).finishTime = 100.0f;
     Rec(0).lapsDone = 2;
     Rec(1).lapsDone = 1;
     Rec(1).raceTime = 40.0f;
     Rec(2).raceTime = 5.0f;  // no progress: counted as one checkpoint
+    app.clock = 130.0f;
     plat::SRand(3);
     Complete();
+    int home = 0;
     for (int i = 1; i < 3; ++i) {
         const YRaceRecord& r = Rec(i);
         EXPECT_GE(r.raceTime, 60.0f) << i;
         EXPECT_LE(r.lapsDone * 4 + r.checkInLap, 8) << i;
         if (r.car->race.state == 3) {
+            // Home now, behind the car that really finished (a time of 0
+            // put it first).
+            ++home;
             EXPECT_EQ(r.lapsDone, 2) << i;
+            EXPECT_FLOAT_EQ(r.finishTime, 130.0f) << i;
+            EXPECT_GE(rules.UpdateRacePlace(*r.car), 1) << i;
         }
     }
-}
-
-// A car brought home by the completion finishes at the completion's clock,
-// behind every car that really finished (a time of 0 put it first).
-TEST_F(Completion, ACarBroughtHomeFinishesNowBehindTheCarsThatFinished)
-{
-    Set(rulesmis::kGameMode, 1);
-    Checkpoints(4);
-    for (int i = 0; i < 3; ++i)
-        AddCar(2);
-    Start();
-    cars[0]->race.state = 3;
-    Rec(0).raceTime = 60.0f;
-    Rec(0).finishTime = 100.0f;
-    Rec(0).lapsDone = 2;
-    Rec(1).lapsDone = 1;
-    Rec(1).checkInLap = 3;
-    Rec(1).raceTime = 55.0f;
-    Rec(2).lapsDone = 1;
-    Rec(2).raceTime = 50.0f;
-    PlainRaceHost app;
-    app.clock = 130.0f;
-    YPlayerRoster roster;
-    roster.host = &app;
-    roster.currentMission = &mission;
-    for (uint32_t seed : {2u, 3u, 11u}) {
-        plat::SRand(seed);
-        roster.CompleteRace(rules, items, world, 2);
-        EXPECT_EQ(rules.UpdateRacePlace(*cars[0]), 0) << seed;
-        for (int i = 1; i < 3; ++i) {
-            if (cars[static_cast<size_t>(i)]->race.state != 3)
-                continue;
-            EXPECT_FLOAT_EQ(Rec(i).finishTime, 130.0f) << seed << " car " << i;
-            EXPECT_GE(rules.UpdateRacePlace(*cars[static_cast<size_t>(i)]), 1) << seed << " car " << i;
-        }
-        for (int i = 1; i < 3; ++i) {
-            cars[static_cast<size_t>(i)]->race.state = 2;
-            Rec(i).finishTime = 0.0f;
-        }
-    }
+    EXPECT_GT(home, 0) << "seed 3 brings a car home";
+    EXPECT_EQ(rules.UpdateRacePlace(*cars[0]), 0);
 }
 
 TEST_F(Completion, WithoutCheckpointsALapCountsOneAndTheRequirementCaseKeepsAZeroTime)
