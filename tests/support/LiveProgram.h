@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+
 class LiveProgram {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,7 +34,8 @@ public:
             close(m_fd);
     }
 
-    /// Starts program with args; env entries are set on top of the test's.
+    /// Starts program with args; env entries are set on top of the test's
+    /// (an empty value unsets).
     bool Start(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::pair<std::string, std::string>>& env)
     {
@@ -40,20 +43,8 @@ public:
         if (pipe(fds) != 0)
             return false;
         m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            for (const auto& [name, value] : env)
-                setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
+        if (m_pid == 0)
+            ExecChild(program, args, "", env, fds);
         close(fds[1]);
         m_fd = fds[0];
         fcntl(m_fd, F_SETFL, O_NONBLOCK);

@@ -33,6 +33,33 @@ inline std::string BuildTreePath()
     return path;
 }
 
+/// In a forked child: standard output and error into the pipe's write end
+/// (fds from pipe()), the folder and the environment set (an empty value
+/// unsets), then program with args. Never returns.
+[[noreturn]] inline void ExecChild(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
+                                   const int fds[2])
+{
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    if (!dir.empty() && chdir(dir.c_str()) != 0)
+        _exit(126);
+    for (const auto& [name, value] : env) {
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 /// Runs program with args in dir; env entries are set (an empty value
 /// unsets). whileRunning, when given, is called with the child's pid once,
 /// right after the start. A run still going at limitMs is killed (status -1).
@@ -45,26 +72,8 @@ inline ProgramRun RunProgramOnce(const std::string& program, const std::vector<s
     if (pipe(fds) != 0)
         return r;
     const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (!dir.empty() && chdir(dir.c_str()) != 0)
-            _exit(126);
-        for (const auto& [name, value] : env) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    if (pid == 0)
+        ExecChild(program, args, dir, env, fds);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
