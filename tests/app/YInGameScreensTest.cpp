@@ -163,36 +163,15 @@ TEST_F(InGame, RestartClosesTheMenuAndRestartsTheRace)
 
 namespace {
 
-/// A free UDP port on this computer: taken and given back.
-uint16_t FreePort()
+/// server hosts on a free port and joiner joins it over the loopback.
+bool ServeAndJoin(YNetSession& server, YNetSession& joiner)
 {
-    const int probe = plat::UdpOpen(0, 0);
-    plat::Ipv4Endpoint e;
-    plat::SocketLocalEndpoint(probe, &e);
-    plat::SocketClose(probe);
-    return e.port;
-}
-
-/// Turns of both sessions until the joiner is connected (or gives up).
-bool JoinOn(YNetSession& joiner, YNetSession& server, uint16_t port)
-{
-    YNetAddress a;
-    a.family = YNetAddress::kFamilyIpv4;
-    a.ip = kLoopbackIp;
-    a.port = port;
-    joiner.ConnectToAddress(a);
-    for (int i = 0; i < 50 && joiner.State() != YNetSessionIf::kClient; ++i) {
-        joiner.ConnectStep();
-        server.Update();
-        if (joiner.State() == YNetSessionIf::kIdle)
-            return false;
-    }
-    joiner.ConnectStep();
-    for (int i = 0; i < 4; ++i) {
-        server.Update();
-        joiner.Update();
-    }
-    return joiner.State() == YNetSessionIf::kClient;
+    server.port = joiner.port = FreeUdpPort();
+    if (!server.StartNetwork() || !joiner.StartNetwork())
+        return false;
+    server.Listen();
+    server.StartServer();
+    return JoinOverLoopback(joiner, server, server.port);
 }
 
 }  // namespace
@@ -210,12 +189,7 @@ TEST_F(InGame, AReplayInANetworkGameRestartsEveryComputersRaceAtTheServersWord)
     Run();
 
     // This computer serves.
-    own.port = other.port = FreePort();
-    ASSERT_TRUE(own.StartNetwork());
-    own.Listen();
-    own.StartServer();
-    ASSERT_TRUE(other.StartNetwork());
-    ASSERT_TRUE(JoinOn(other, own, own.port));
+    ASSERT_TRUE(ServeAndJoin(own, other));
     otherHost.events.Clear();
     std::vector<uint32_t> seen = Run();
     app->events.Post(3504);
@@ -233,12 +207,7 @@ TEST_F(InGame, AReplayInANetworkGameRestartsEveryComputersRaceAtTheServersWord)
     Run();
     race->HandleEvent(YEvent{YRaceState::kEvResults, 0, 0, 0, 0});
     Run();
-    own.port = other.port = FreePort();
-    ASSERT_TRUE(other.StartNetwork());
-    other.Listen();
-    other.StartServer();
-    ASSERT_TRUE(own.StartNetwork());
-    ASSERT_TRUE(JoinOn(own, other, other.port));
+    ASSERT_TRUE(ServeAndJoin(other, own));
     Run();
     app->events.Post(3504);
     seen = Run();

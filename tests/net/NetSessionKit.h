@@ -107,6 +107,44 @@ inline void Le32(std::vector<uint8_t>& v, uint32_t x)
         v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 
+/// A free UDP port on this computer: taken and given back.
+inline uint16_t FreeUdpPort()
+{
+    const int probe = plat::UdpOpen(0, 0);
+    plat::Ipv4Endpoint e;
+    plat::SocketLocalEndpoint(probe, &e);
+    plat::SocketClose(probe);
+    return e.port;
+}
+
+inline YNetAddress LoopbackAddress(uint16_t port)
+{
+    YNetAddress a;
+    a.family = YNetAddress::kFamilyIpv4;
+    a.ip = kLoopbackIp;
+    a.port = port;
+    return a;
+}
+
+/// Both sessions take turns until the joiner is connected to the server
+/// listening on port (or gives up); then both read what waits for them.
+inline bool JoinOverLoopback(YNetSession& joiner, YNetSession& server, uint16_t port)
+{
+    joiner.ConnectToAddress(LoopbackAddress(port));
+    for (int i = 0; i < 50 && joiner.State() != YNetSessionIf::kClient; ++i) {
+        joiner.ConnectStep();
+        server.Update();
+        if (joiner.State() == YNetSessionIf::kIdle)
+            return false;
+    }
+    joiner.ConnectStep();
+    for (int i = 0; i < 4; ++i) {
+        server.Update();
+        joiner.Update();
+    }
+    return joiner.State() == YNetSessionIf::kClient;
+}
+
 class NetSessionKit : public ::testing::Test {
 public:
     void SetUp() override
@@ -121,12 +159,7 @@ public:
         server.reset();
         serverHost.Reset();
         clientHost.Reset();
-        // A free game port for the server: taken and given back.
-        const int probe = plat::UdpOpen(0, 0);
-        plat::Ipv4Endpoint e;
-        plat::SocketLocalEndpoint(probe, &e);
-        plat::SocketClose(probe);
-        gamePort = e.port;
+        gamePort = FreeUdpPort();
         server = std::make_unique<YNetSession>(&serverHost);
         client = std::make_unique<YNetSession>(&clientHost);
         server->port = client->port = gamePort;
@@ -149,28 +182,9 @@ public:
         plat::SetFakeClock(false);
     }
 
-    YNetAddress ServerAddress() const
-    {
-        YNetAddress a;
-        a.family = YNetAddress::kFamilyIpv4;
-        a.ip = kLoopbackIp;
-        a.port = gamePort;
-        return a;
-    }
+    YNetAddress ServerAddress() const { return LoopbackAddress(gamePort); }
     /// Both sides take turns until the client is connected (or gives up).
-    bool Join()
-    {
-        client->ConnectToAddress(ServerAddress());
-        for (int i = 0; i < 50 && client->State() != YNetSessionIf::kClient; ++i) {
-            client->ConnectStep();
-            server->Update();
-            if (client->State() == YNetSessionIf::kIdle)
-                return false;
-        }
-        client->ConnectStep();
-        Settle();
-        return client->State() == YNetSessionIf::kClient;
-    }
+    bool Join() { return JoinOverLoopback(*client, *server, gamePort); }
     /// Both sides read what waits for them.
     void Settle()
     {
