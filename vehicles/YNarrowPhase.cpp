@@ -108,8 +108,10 @@ private:
 
     bool RootsSeparated(const Box& a, const Box& b) const;
     bool BoxesSeparated(const Box& a, const Box& b) const;
-    void PartnerTriangleDrives(uint32_t a, const Box& leaf);
-    void MoverTriangleDrives(const Box& leaf, uint32_t b);
+    /// False when the face was dropped for facing away from the other
+    /// body's origin: the faces on the other side are still to be tried.
+    bool PartnerTriangleDrives(uint32_t a, const Box& leaf);
+    bool MoverTriangleDrives(const Box& leaf, uint32_t b);
     void Descend(const YTriangle& d, bool moverDrives, uint32_t drivingFace, uint32_t start);
     static bool TriangleMissesBox(const YTriangle& d, const Box& box);
 
@@ -186,19 +188,29 @@ int32_t Traversal::Run(const YMatrix34& moverWorld, const YMatrix34& moverInvers
         for (;;) {
             const Box A = m_mover.At(a);
             const Box B = m_partner.At(b);
+            // Between two bodies a face that faces away from the other
+            // body's origin does not drive, but the faces on the other
+            // side still may: the descent goes on into that side.
+            bool splitMover = false;
+            bool splitPartner = false;
             if (A.Leaf()) {
-                MoverTriangleDrives(A, b);
-                break;
-            }
-            if (B.Leaf()) {
-                PartnerTriangleDrives(a, B);
-                break;
+                if (MoverTriangleDrives(A, b))
+                    break;
+                if (B.Leaf()) {
+                    PartnerTriangleDrives(a, B);
+                    break;
+                }
+                splitPartner = true;
+            } else if (B.Leaf()) {
+                if (PartnerTriangleDrives(a, B) || !m_treeForm)
+                    break;
+                splitMover = true;
             }
             if (BoxesSeparated(A, B))
                 break;
             const uint64_t secondA = Tree::Second(a, A);
             const uint64_t secondB = Tree::Second(b, B);
-            if (!(Measure(B) <= Measure(A))) {
+            if (splitPartner || (!splitMover && !(Measure(B) <= Measure(A)))) {
                 if (!m_partner.Valid(Tree::First(b)))
                     break;
                 if (secondB <= UINT32_MAX && m_partner.Valid(static_cast<uint32_t>(secondB)))
@@ -258,26 +270,28 @@ bool Traversal::RootsSeparated(const Box& a, const Box& b) const
     return false;
 }
 
-void Traversal::PartnerTriangleDrives(uint32_t a, const Box& leaf)
+bool Traversal::PartnerTriangleDrives(uint32_t a, const Box& leaf)
 {
     const uint32_t face = leaf.Face();
     if (!FaceUsable(m_partner.mesh, face))
-        return;
+        return true;
     const YTriangle d = FaceIn(m_partner.mesh, face, &m_pm);
     if (!(-yvec3::Dot(d.n, d.v[0]) > 0.0f))
-        return;  // the mover's origin is not strictly in front of the face
+        return false;  // the mover's origin is not strictly in front of the face
     Descend(d, false, face, a);
+    return true;
 }
 
-void Traversal::MoverTriangleDrives(const Box& leaf, uint32_t b)
+bool Traversal::MoverTriangleDrives(const Box& leaf, uint32_t b)
 {
     const uint32_t face = leaf.Face();
     if (!FaceUsable(m_mover.mesh, face))
-        return;
+        return true;
     const YTriangle d = FaceIn(m_mover.mesh, face, &m_mp);
     if (m_treeForm && !(-yvec3::Dot(d.n, d.v[0]) > 0.0f))
-        return;  // the partner's origin is not strictly in front of the face
+        return false;  // the partner's origin is not strictly in front of the face
     Descend(d, true, face, b);
+    return true;
 }
 
 bool Traversal::TriangleMissesBox(const YTriangle& d, const Box& box)

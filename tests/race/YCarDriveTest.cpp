@@ -12,9 +12,13 @@
 #include "core/YConfig.h"
 #include "fx/YGameParams.h"
 #include "race/YRaceWorld.h"
+#include "scene/YObject.h"
+#include "scene/YSceneNode.h"
 #include "tests/race/CarDriveFixture.h"
 #include "tools/harness/YPhysicsSandbox.h"
+#include "tools/mkdata/objects/DemoCars.h"
 #include "tools/mkdata/objects/DemoEffects.h"
+#include "vehicles/YCarDesc.h"
 #include "vehicles/YCarParamIds.h"
 #include "vehicles/YCarParams.h"
 #include "vehicles/YRigidBody.h"
@@ -27,10 +31,20 @@ constexpr float kTwoPi = 6.28318530718f;
 
 class CarDriveTest : public ::testing::Test {
 protected:
+    /// A demo car's block as the catalogue gives it.
+    static YCarParams DemoBlock(const char* car)
+    {
+        YConfig cfg;
+        cfg.SetStorageMode(kConfigStoreNothing);
+        FillDemoCars(cfg);
+        YCarDesc desc(nullptr, car);
+        desc.ReadFrom(cfg, cfg.OpenSection2("car", car, 0));
+        return desc.params;
+    }
+    /// The demo car "volt" without the wheel shake and the ground rotation.
     static YCarParams Block()
     {
-        YCarParams p;
-        carp::SetDefaults(p.data());
+        YCarParams p = DemoBlock("volt");
         p[carp::kWheelShakeVReal] = 0.0f;
         p[carp::kMagicGroundRotation] = 0.0f;
         return p;
@@ -89,6 +103,28 @@ TEST_F(CarDriveTest, EachStepRefreshesTheWheelsTerrainMaterials)
     d.sandbox.Step();
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(d.car->wheelMaterials[k], -1) << k;
+}
+
+// The centre of mass, the body's position, lies inside the body's box once
+// the car's parameters are applied (the model's origin is on the floor).
+TEST_F(CarDriveTest, TheDemoCarsCentreOfMassLiesInsideItsBody)
+{
+    for (const char* name : {"volt", "brick"}) {
+        const YCarParams block = DemoBlock(name);
+        Drive d(data, "flat", 0.5f, &block);
+        ASSERT_NE(d.car, nullptr) << d.sandbox.Error();
+        d.Run(1.0f);
+        YSceneNode* body = d.car->node->FindByName("body");
+        ASSERT_TRUE(body && body->visual && !body->visual->BoxEmpty()) << name;
+        // The body node is not turned: the car node's origin sits at -t in it.
+        const float* m = body->local.m;
+        EXPECT_TRUE(m[0] == 1.0f && m[4] == 1.0f && m[8] == 1.0f) << name;
+        const YBox& box = body->visual->box;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GT(-m[9 + k], box.min[k] + 0.05f) << name << " axis " << k;
+            EXPECT_LT(-m[9 + k], box.max[k] - 0.05f) << name << " axis " << k;
+        }
+    }
 }
 
 // A car pushed into the ground with its wheels at their stops: the probe
@@ -157,7 +193,7 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
     const float vmax = kTwoPi * block[carp::kEngineMaxRph] / (60.0f * R);
     const float lowest = 0.85f * block[carp::kEngineMinRph], redLine = block[carp::kEngineMaxRph];
     std::vector<int> gears;
-    float last = d.Speed(), minRpm = 1e9f, maxRpm = -1e9f, to100 = -1.0f, at30 = 0.0f;
+    float last = d.Speed(), fastest = last, minRpm = 1e9f, maxRpm = -1e9f, to100 = -1.0f, at30 = 0.0f;
     for (int i = 1; i <= 200 * 32; ++i) {
         d.sandbox.Step();
         const float t = i / 200.0f;
@@ -178,8 +214,14 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
                 EXPECT_GT(d.Speed(), last) << "second " << t;
                 EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f) << "second " << t;
             } else {
-                EXPECT_GE(d.Speed(), last - 0.01f) << "second " << t;
+                // Past the last shift the car settles at its top speed in top
+                // gear, below the rev limit: the drive force reverses for a
+                // step whenever the car catches up with its wheels, which
+                // holds it about 0.2 m/s under the shift speed. Half a metre
+                // per second leaves room for that and no more.
+                EXPECT_GE(d.Speed(), fastest - 0.5f) << "second " << t;
             }
+            fastest = std::max(fastest, d.Speed());
             ASSERT_EQ(d.WheelsDown(), 4) << "second " << t;
             last = d.Speed();
         }
@@ -230,7 +272,7 @@ TEST_F(CarDriveTest, LeftTurnsCounterClockwiseAndCentresOnRelease)
     const float turned = d.Heading() - h0;
     EXPECT_GT(turned, 0.2f);
     d.control.fixed.steer = 0.0f;
-    d.Run(1.0f);
+    d.Run(1.5f);
     const float h1 = d.Heading();
     d.Run(0.5f);
     EXPECT_LT(std::fabs(d.Heading() - h1), 0.05f);

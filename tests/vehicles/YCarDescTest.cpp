@@ -56,11 +56,9 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
     const struct {
         const char* key;
         float value;
-    } attribs[] = {{"ATTRIB_SPEED", 4.5f},
-                   {"ATTRIB_ACCEL", 4.0f},
-                   {"ATTRIB_TRACTION", 3.5f},
-                   {"ATTRIB_STAMINA", 2.0f},
-                   {"ATTRIB_WEIGHT", 1.5f}};
+    } attribs[] = {{"ATTRIB_SPEED", 4.5f},    {"ATTRIB_ACCEL", 4.0f},
+                   {"ATTRIB_TRACTION", 3.5f}, {"ATTRIB_STAMINA", 2.0f},
+                   {"ATTRIB_WEIGHT", 1.5f},   {"MASS_CENTRE_DISP_VERT", kDemoCarMassCentreHeight}};
     YCarParams defaults;
     carp::SetDefaults(defaults.data());
     for (const YParamDesc& d : carp::kTable) {
@@ -96,6 +94,7 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
     EXPECT_EQ(brick->variants[0]->varId, 0);
     EXPECT_EQ(brick->variants[1]->varId, 1);
     EXPECT_EQ(brick->params[carp::kParamsM], 1200.0f);
+    EXPECT_EQ(brick->params[carp::kMassCentreDispVert], kDemoCarMassCentreHeight);
     yc->config.SetStorageMode(kConfigStoreNothing);  // the directory goes first
 }
 
@@ -129,6 +128,7 @@ TEST_F(YCarDescTest, RowsReadFromTheirSelectorsSection)
     EXPECT_EQ(brick->params[carp::kSteerMaxFront], 30.0f);
     EXPECT_EQ(volt->params[carp::kParamsM], 1500.0f);
     EXPECT_EQ(brick->params[carp::kParamsM], 1200.0f);
+    EXPECT_EQ(brick->params[carp::kMassCentreDispVert], kDemoCarMassCentreHeight);
     EXPECT_EQ(volt->params[carp::kDiffRatio], 10.0f);
     EXPECT_EQ(volt->params[carp::kClutchOff], 0.005f);
     EXPECT_EQ(volt->wheelsType, 2);

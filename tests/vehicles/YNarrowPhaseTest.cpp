@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/YMatrix34.h"
+#include "tests/vehicles/CollisionShapes.h"
 
 namespace {
 
@@ -366,5 +368,57 @@ TEST(YNarrowPhase, BoxesThatOnlyTouchAreNotSeparated)
             Collide(mover, At(0.2f, 0.2f, r.z), Floor(), At(0, 0, 0), tree, rec);
             EXPECT_EQ(!rec.pairs.empty(), r.found) << (tree ? "tree" : "stack");
         }
+    }
+}
+
+namespace {
+
+// A closed box [lo, hi] of two outward faces per side, its origin inside.
+YMeshObject* BoxMesh(const float lo[3], const float hi[3])
+{
+    auto* m = new YMeshObject(nullptr);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+            float n[3] = {0, 0, 0};
+            n[axis] = float(sign);
+            const int uu[4] = {0, 1, 1, 0}, ww[4] = {0, 0, 1, 1};
+            float q[4][3];
+            for (int i = 0; i < 4; ++i) {
+                q[i][axis] = sign > 0 ? hi[axis] : lo[axis];
+                q[i][u] = uu[i] ? hi[u] : lo[u];
+                q[i][w] = (sign > 0 ? ww[i] : 1 - ww[i]) ? hi[w] : lo[w];
+            }
+            physshapes::AddQuad(*m, q, n);
+        }
+    }
+    return physshapes::Finish(m);
+}
+
+}  // namespace
+
+TEST(YNarrowPhase, FlushAlignedBoxesNoseToTailTouch)
+{
+    // Two car-like boxes, origins inside them, the partner straight ahead
+    // of the mover and overlapping it by a few centimetres: every crossing
+    // lies along edges in the other box's side planes. The only faces with
+    // the other origin in front of them are the two meeting ends, which are
+    // parallel; the side faces of the other box must still be tried.
+    const float lo[3] = {-0.9f, -2.0f, -0.1f}, hi[3] = {0.9f, 2.0f, 0.5f};
+    std::unique_ptr<YMeshObject> box(BoxMesh(lo, hi));
+    const YCollisionMesh mesh = YCollisionMesh::From(*box);
+    ASSERT_TRUE(mesh.Usable());
+    for (float lift : {0.0f, 1e-4f}) {
+        SCOPED_TRACE(lift);
+        Recorder rec;
+        YMatrix34 mw = At(0.3f, -60.2f, 0.4f), pw = At(0.3f, -56.25f, 0.4f + lift), mi, pi;
+        YMatrix34::Inverse(mi, mw);
+        YMatrix34::Inverse(pi, pw);
+        EXPECT_EQ(YNarrowPhase::Collide(mesh, mw, mi, mesh, pw, pi, true, rec), 0);
+        EXPECT_FALSE(rec.pairs.empty());
+        bool frontDrove = false;
+        for (const YContactPair& p : rec.pairs)
+            frontDrove |= p.moverDrives && (p.moverFace == 6 || p.moverFace == 7);  // the +y faces
+        EXPECT_TRUE(frontDrove);  // the mover's nose against the partner's sides
     }
 }

@@ -66,6 +66,14 @@ void FillDemoCarTexts(YConfig& c)
     }
 }
 
+// The model's origin lies on the wheels' floor: both cars lift their
+// centre of mass into the body.
+void FillDemoCarMassCentres(YConfig& c)
+{
+    for (const char* car : {"volt", "brick"})
+        c.SetFloat2("car", car, "MASS_CENTRE_DISP_VERT", kDemoCarMassCentreHeight);
+}
+
 }  // namespace
 
 void FillDemoCars(YConfig& c)
@@ -93,4 +101,5 @@ void FillDemoCars(YConfig& c)
     FillDemoCarTexts(c);
     FillDemoCarSounds(c);
     FillDemoCockpit(c);
+    FillDemoCarMassCentres(c);
 }

@@ -7,4 +7,8 @@
 
 class YConfig;
 
+/// How far the demo cars' centre of mass lies above the model's origin (the
+/// wheels' floor): inside the body, whose box spans 0.3 to 0.9 m.
+constexpr float kDemoCarMassCentreHeight = 0.4f;
+
 void FillDemoCars(YConfig& c);
