@@ -263,6 +263,13 @@ int32_t YCar::AttachModel(YSceneNode* n)
         YRigidBody::AttachNode(nullptr);
         return 1;
     }
+    // 3. The body's rest matrix is the model's own: the pose adds the
+    // centre-of-mass offset to it, so it is taken before the offset moves
+    // the children (a car whose parameters were applied before its model
+    // attached would otherwise draw its body twice the offset away).
+    model.bodyNode = n->FindByName("body");
+    if (model.bodyNode)
+        model.bodyMatrix = model.bodyNode->local;
     // 2. The model follows the applied centre-of-mass offset.
     for (YSceneNode* c = n->firstChild; c; c = c->nextSibling) {
         YMatrix34 m = c->local;
@@ -270,10 +277,7 @@ int32_t YCar::AttachModel(YSceneNode* n)
             m.m[9 + i] += massCentreOffset[i];
         c->SetTransform(m);
     }
-    // 3-4. Body and wheels.
-    model.bodyNode = n->FindByName("body");
-    if (model.bodyNode)
-        model.bodyMatrix = model.bodyNode->local;
+    // 4. The wheels.
     static const char* const kWheelNames[kWheels] = {"LF", "RF", "LB", "RB"};
     for (int k = 0; k < kWheels; ++k)
         wheelNodes[k] = n->FindByName(kWheelNames[k]);

@@ -56,9 +56,20 @@ TEST_F(YCarDescTest, DemoCarFileReadsBackThroughTheCatalogue)
     const struct {
         const char* key;
         float value;
-    } attribs[] = {{"ATTRIB_SPEED", 4.5f},    {"ATTRIB_ACCEL", 4.0f},
-                   {"ATTRIB_TRACTION", 3.5f}, {"ATTRIB_STAMINA", 2.0f},
-                   {"ATTRIB_WEIGHT", 1.5f},   {"MASS_CENTRE_DISP_VERT", kDemoCarMassCentreHeight}};
+    } attribs[] = {{"ATTRIB_SPEED", 4.5f},
+                   {"ATTRIB_ACCEL", 4.0f},
+                   {"ATTRIB_TRACTION", 3.5f},
+                   {"ATTRIB_STAMINA", 2.0f},
+                   {"ATTRIB_WEIGHT", 1.5f},
+                   {"MASS_CENTRE_DISP_VERT", kDemoCarMassCentreHeight},
+                   // the rigid cameras' heights over the centre of mass, as
+                   // the text stores them
+                   {"RIGID_HEIGHT", 0.1f},
+                   {"RIGID2_HEIGHT", 0.5f},
+                   {"RIGID3_HEIGHT", 0.4f},
+                   {"BACK_RIGID_HEIGHT", 0.5f},
+                   {"SUSP_FORCE_POS_FRONT", 0.2f},
+                   {"SUSP_FORCE_POS_BACK", 0.2f}};
     YCarParams defaults;
     carp::SetDefaults(defaults.data());
     for (const YParamDesc& d : carp::kTable) {

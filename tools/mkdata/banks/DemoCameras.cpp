@@ -13,6 +13,9 @@ void Set(YConfig& c, const char* camera, std::initializer_list<Key> keys)
 {
     for (const Key& k : keys)
         c.SetString2("cam", camera, k.key, k.value);
+    // The chase cameras look at the car's centre of mass; their look point
+    // stays 1 m above the demo cars' floor.
+    c.SetFloat2("cam", camera, "DIRT", 1.0f - kDemoCarMassCentreHeight);
 }
 
 }  // namespace
@@ -26,6 +29,9 @@ void FillDemoCameras(YConfig& c)
     Set(c, "camera 3", {{"RIGID", "1"}, {"I", "0.2"}});
     Set(c, "camera 4", {{"RIGID", "2"}, {"I", "0.2"}});
     Set(c, "camera 5", {{"RIGID", "3"}, {"I", "0.1"}, {"DRAW_INSIDE", "1"}, {"CAR_VISIBLE", "0"}});
+    // The cockpit model stands on the car's floor; it is placed on the
+    // centre of mass.
+    c.SetFloat2("cam", "camera 5", "DRAW_INSIDE_OFF_Z", -kDemoCarMassCentreHeight);
     Set(c, "camera 6", {{"RIGID", "0"}, {"DMIN", "12"}, {"DMAX", "16"}, {"DMINX", "8"}, {"DMAXX", "22"}, {"DIR", "5"}});
     Set(c, "camera 7", {{"RIGID", "0"}, {"ROTATE_CAR", "0.4"}, {"ROTATE_CAR_INERTIA", "0.9"}});
     Set(c, "camera 8", {{"RIGID", "0"}, {"ZOOM", "75"}, {"ZOOM_SCALE", "1.3"}});

@@ -67,11 +67,26 @@ void FillDemoCarTexts(YConfig& c)
 }
 
 // The model's origin lies on the wheels' floor: both cars lift their
-// centre of mass into the body.
+// centre of mass into the body. The rigid cameras stand off the centre of
+// mass, so their heights come down by as much to stay where they were
+// above the floor.
 void FillDemoCarMassCentres(YConfig& c)
 {
-    for (const char* car : {"volt", "brick"})
+    struct Height {
+        const char* key;
+        float overFloor;
+    };
+    static constexpr Height kCameraHeights[] = {
+        {"RIGID_HEIGHT", 0.5f}, {"RIGID2_HEIGHT", 0.9f}, {"RIGID3_HEIGHT", 0.8f}, {"BACK_RIGID_HEIGHT", 0.9f}};
+    // The tyres push at half the centre's height: the car leans in a curve
+    // but does not lift its inner wheels.
+    c.SetFloat("car", "SUSP_FORCE_POS_FRONT", 0.5f * kDemoCarMassCentreHeight);
+    c.SetFloat("car", "SUSP_FORCE_POS_BACK", 0.5f * kDemoCarMassCentreHeight);
+    for (const char* car : {"volt", "brick"}) {
         c.SetFloat2("car", car, "MASS_CENTRE_DISP_VERT", kDemoCarMassCentreHeight);
+        for (const Height& h : kCameraHeights)
+            c.SetFloat2("car", car, h.key, h.overFloor - kDemoCarMassCentreHeight);
+    }
 }
 
 }  // namespace

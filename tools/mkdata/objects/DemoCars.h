@@ -5,10 +5,8 @@
 // car parameter table: the rows of section selector 0 in the common section
 // "car", the others in the car's own.
 
-class YConfig;
+#include "tools/mkdata/banks/DemoCameras.h"
 
-/// How far the demo cars' centre of mass lies above the model's origin (the
-/// wheels' floor): inside the body, whose box spans 0.3 to 0.9 m.
-constexpr float kDemoCarMassCentreHeight = 0.4f;
+class YConfig;
 
 void FillDemoCars(YConfig& c);
