@@ -118,11 +118,15 @@ void YAiManager::UpdateDriver(YAiDriver& d, int32_t i)
 {
     YCar& car = *d.car;
     const YAiCarStanding st = host->Standing(car);
-    // a. Held while far from every viewed car and unseen.
-    const bool hold = st.viewedCarDist2 > 900.0f && (st.sinceVisible > host->SimDriving() || st.cameraDist2 > 40000.0f);
+    // a. Held while far from every viewed car and unseen. Only a car in the
+    // race is held: a held car is moved along its path, and a finished or
+    // wrecked one would keep the velocity it had, without forces, for ever.
+    const bool racing = st.raceState == 2 || st.raceState == 5;
+    const bool hold =
+        racing && st.viewedCarDist2 > 900.0f && (st.sinceVisible > host->SimDriving() || st.cameraDist2 > 40000.0f);
     car.SetPhysicsHold(hold ? 1 : 0);
     // b.
-    if (st.raceState != 2 && st.raceState != 5)
+    if (!racing)
         return;
     // c.
     const float target = TargetFactor(d);

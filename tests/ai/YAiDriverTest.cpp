@@ -185,6 +185,25 @@ TEST_F(AiDriver, AHeldCarWithoutGoalsIsReleased)
     EXPECT_NEAR(rot[1], 1.0f, 1e-4f);  // forward along +x
 }
 
+TEST_F(AiDriver, OnlyACarInTheRaceIsHeld)
+{
+    // Far from every viewed car and long unseen: held while racing or
+    // waiting to respawn; finished or wrecked it stays simulated, so that
+    // it comes to rest instead of keeping its last motion without forces.
+    f.CarAt(30, 0);
+    race.standing.viewedCarDist2 = 1e6f;
+    race.standing.sinceVisible = 100.0f;
+    const struct {
+        int32_t state;
+        int32_t held;
+    } cases[] = {{2, 1}, {3, 0}, {4, 0}, {5, 1}};
+    for (const auto& c : cases) {
+        race.standing.raceState = c.state;
+        Steps(1);
+        EXPECT_EQ(f.car.hold, c.held) << "race state " << c.state;
+    }
+}
+
 TEST_F(AiDriver, HumanCarsArePlannedOnlyWhenEveryCarIsComputerDriven)
 {
     f.car.SetController(1, 0, -1);
