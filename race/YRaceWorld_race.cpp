@@ -17,8 +17,9 @@
 
 void YRaceWorld::HitTestGridNodes(YRayBundleQuery& query)
 {
+    // The wheels find other cars only where the mission lets cars collide.
     if (m_level)
-        m_level->Grids().HitTestGridNodes(query, false);
+        m_level->Grids().HitTestGridNodes(query, carRules.carCollide == 0.0f);
 }
 
 void YRaceWorld::TakeIntoLevel(YSceneNode& node, bool hide)

@@ -15,6 +15,7 @@
 #include "scene/YNodeAttachment.h"
 #include "scene/YPlainSceneHost.h"
 #include "scene/YSceneNode.h"
+#include "scene/YSceneQueries.h"
 #include "scene/YSceneWorld.h"
 #include "scene/mesh/YMeshObject.h"
 #include "tests/race/RaceCarsFixture.h"
@@ -133,6 +134,33 @@ TEST_F(RaceStateCars, ARaceCarsBodyEntersTheLevelsGridWhereShotsFindIt)
     ASSERT_NE(body, nullptr);
     EXPECT_NE(body->flags & YSceneNode::kCollision, 0u);
     EXPECT_NE(body->flags & YSceneNode::kInGrid, 0u);
+}
+
+// The wheels of another car stand on this one's body only where the
+// mission lets cars collide.
+TEST_F(RaceStateCars, WheelRaysFindACarsBodyOnlyWhereCarsCollide)
+{
+    const float lo[3] = {-500.0f, -500.0f, -100.0f}, cell[3] = {10.0f, 10.0f, 10.0f};
+    const int32_t counts[3] = {100, 100, 20};
+    world->level.Grids().NodeGrid().Setup(lo, cell, counts);
+    YNetPlayerInfo a = Player(7, 0, "Ann", 0);
+    std::vector<YNetPlayerInfo*> players = {&a};
+    race->chosenSlots = 0;
+    ASSERT_EQ(race->CreateNetworkRaceCars(players, 7), 1);
+    ASSERT_NE(a.car, nullptr);
+    YRaceWorld& rw = app->session.raceWorld;
+    for (const float collide : {1.0f, 0.0f}) {
+        rw.carRules.carCollide = collide;
+        const float* p = a.car->state.pos;
+        const float from[3] = {p[0], p[1], p[2] + 5.0f}, to[3] = {p[0], p[1], p[2] - 5.0f};
+        YWheelRay ray;
+        ray.Start(from, to);
+        YRayBundleQuery q;
+        q.rayCount = 1;
+        q.rays = &ray;
+        rw.HitTestGridNodes(q);
+        EXPECT_EQ(ray.hit != 0, collide != 0.0f) << "CAR_COLLIDE " << collide;
+    }
 }
 
 // The demo car's body carries two material sets, red and blue paint; each
