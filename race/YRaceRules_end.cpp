@@ -273,12 +273,15 @@ int32_t YRaceRules::UpdateRacePlace(const YCar& car) const
             // A network client saw each finish on its own clock, late by the
             // link's delay and the level update's interval: it orders them by
             // the race times the server's updates carry, which stop at the
-            // finish.
+            // finish. Finishes stamped in the same frame share the clock; the
+            // race time, advanced step by step, orders them.
             const bool client = m_host.IsNetClient();
-            for (const YRaceRecord& o : m_records)
-                if (&o != me && o.car->race.state == 3 &&
-                    (client ? o.raceTime < me->raceTime : o.finishTime < me->finishTime))
+            for (const YRaceRecord& o : m_records) {
+                const bool sooner =
+                    o.finishTime < me->finishTime || (o.finishTime == me->finishTime && o.raceTime < me->raceTime);
+                if (&o != me && o.car->race.state == 3 && (client ? o.raceTime < me->raceTime : sooner))
                     ++ahead;
+            }
         }
         return ahead;
     }

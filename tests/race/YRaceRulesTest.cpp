@@ -229,6 +229,12 @@ TEST_F(LapRules, FinishedCarsRankByFinishTimeHereAndByTheServersRaceTimeOnANetwo
         EXPECT_EQ(rules.UpdateRacePlace(a), c.placeA) << c.client;
         EXPECT_EQ(rules.UpdateRacePlace(b), c.placeB) << c.client;
     }
+    // Two finishes stamped in the same frame: the race time, which the
+    // steps within the frame advance, tells them apart.
+    host.netClient = false;
+    rb.finishTime = ra.finishTime;
+    EXPECT_EQ(rules.UpdateRacePlace(b), 0);
+    EXPECT_EQ(rules.UpdateRacePlace(a), 1);
 }
 
 TEST_F(RulesKit, CheckpointsBeyond300NeverCount)
