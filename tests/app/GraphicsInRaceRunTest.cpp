@@ -18,6 +18,10 @@
 
 namespace {
 
+// A run takes seconds; a stuck one is stopped well inside the test's
+// time, so that its log is shown.
+constexpr int kRunLimitMs = 100000;
+
 // Waits are on the fake clock (130 ms a pass); F3 (114) saves a frame. The
 // race display is 640 x 480: the menus' 800 x 600 at 0.8.
 constexpr const char* kScript = R"(# intro, the demo notice, then the stand-ins to the race
@@ -107,10 +111,29 @@ bool RunWithClickAt(const char* where, Bmp* after, std::string* output)
     script.replace(script.find("@VIEW@"), 6, where);
     if (!WriteTextFile(data.File("graphics.txt"), script))
         return false;
-    const ProgramRun r = RunScriptedGame(data, "graphics.txt", runtime, {"-seed", "7", "-autopilot", "0"}, 300000);
-    *output = r.output;
+    const ProgramRun r = RunScriptedGame(data, "graphics.txt", runtime, {"-seed", "7", "-autopilot", "0"}, kRunLimitMs);
+    *output = "status " + std::to_string(r.status) + "\n" + r.output;
     return r.status == 0 && r.output.find("menu: plane 16 PLANE_MM_GRAPHICS") != std::string::npos &&
            after->Load(data.File("screens/screen0001.bmp"));
+}
+
+/// The race's own log lines (its rules and the messages it showed, with
+/// their steps), up to the line that holds `until` when one is given.
+std::string RaceLines(const std::string& output, const char* until = nullptr)
+{
+    std::string lines;
+    size_t at = 0;
+    const size_t stop = until ? output.find(until) : std::string::npos;
+    while (at < output.size() && at < stop) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(at, end - at);
+        if (line.rfind("rules:", 0) == 0 || line.rfind("view:", 0) == 0)
+            lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
 }
 
 /// How many pixels of rows y0 to y1, columns x0 to x1, differ by more than
@@ -135,15 +158,15 @@ TEST(GraphicsInRaceRun, TheViewDistanceChangedInTheInGameOptionsChangesTheRunnin
     // The same race twice, step for step: once the view distance goes to
     // Low, once the click lands beside its arrow.
     Bmp low, normal;
-    std::string out;
-    ASSERT_TRUE(RunWithClickAt("238 149", &low, &out)) << out;
-    ASSERT_TRUE(RunWithClickAt("300 330", &normal, &out)) << out;
+    std::string lowOut, normalOut;
+    ASSERT_TRUE(RunWithClickAt("238 149", &low, &lowOut)) << lowOut;
+    ASSERT_TRUE(RunWithClickAt("300 330", &normal, &normalOut)) << normalOut;
     ASSERT_EQ(low.width, 640);
     ASSERT_EQ(normal.width, 640);
-    // The same moment of the same race: the gauges, drawn over the scene,
-    // agree to the pixel; the scene's far half, faded into the fog and cut
-    // short at Low, does not.
-    EXPECT_EQ(DifferingPixels(low, normal, 350, 470, 30, 140, 0), 0) << "the runs went apart";
+    // The same moment of the same race: the race's own log (checkpoints,
+    // messages, pick-ups, each with its step) agrees line for line; the
+    // scene's far half, faded into the fog and cut short at Low, does not.
+    EXPECT_EQ(RaceLines(lowOut), RaceLines(normalOut)) << "the runs went apart";
     const int far = DifferingPixels(low, normal, 0, 240, 0, 640, 20);
     EXPECT_GT(far, 640 * 240 / 20) << far;
 }
@@ -178,7 +201,7 @@ bool RunScript(const std::string& script, Bmp* before, Bmp* after, std::string* 
         "-def", "dir=" + data.Path(), "-events", data.File("graphics.txt"), "-fakeclock", "130", "-seed",
         "7",    "-autopilot",         "0"};
     const ProgramRun r =
-        RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime.Path(), "x11"), 300000);
+        RunProgram(BuildTreePath() + "app/scrapvolt", args, "", DrawingRunEnv(runtime.Path(), "x11"), kRunLimitMs);
     *output = r.output;
     return r.status == 0 && r.output.find("menu: plane 16 PLANE_MM_GRAPHICS") != std::string::npos &&
            before->Load(data.File("screens/screen0000.bmp")) && after->Load(data.File("screens/screen0001.bmp"));
@@ -201,25 +224,6 @@ int LighterGreyPixels(const Bmp& a, const Bmp& b)
     return n;
 }
 
-/// The race's own log lines (its rules and the messages it showed, with
-/// their steps) until the game goes on after the options.
-std::string RaceLines(const std::string& output)
-{
-    std::string lines;
-    size_t at = 0;
-    const size_t resumed = output.find("\"Pause 3\"");
-    while (at < output.size() && at < resumed) {
-        size_t end = output.find('\n', at);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(at, end - at);
-        if (line.rfind("rules:", 0) == 0 || line.rfind("view:", 0) == 0)
-            lines += line + "\n";
-        at = end + 1;
-    }
-    return lines;
-}
-
 }  // namespace
 
 TEST(GraphicsInRaceRun, TheWeatherSwitchedOffInTheInGameOptionsStopsTheRunningRacesRain)
@@ -235,7 +239,7 @@ TEST(GraphicsInRaceRun, TheWeatherSwitchedOffInTheInGameOptionsStopsTheRunningRa
     // The same race: the same frame before the options, the same steps of
     // its checkpoints and messages until it goes on.
     EXPECT_EQ(DifferingPixels(before[0], before[1], 0, 480, 0, 640, 0), 0) << "the runs went apart";
-    EXPECT_EQ(RaceLines(out[0]), RaceLines(out[1]));
+    EXPECT_EQ(RaceLines(out[0], "\"Pause 3\""), RaceLines(out[1], "\"Pause 3\""));
     // After the return the rain's light grey streaks are gone from the run
     // whose weather went off; little else of the frame is lighter and grey
     // there. The rain's particles draw from the generators the race shares,

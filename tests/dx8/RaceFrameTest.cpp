@@ -84,11 +84,12 @@ TEST_F(RaceFrameTest, BothBackEndsDrawTheDemoRaceAlike)
     // Cells (column, row) with the beams and glows of single-channel textures,
     // and the one where the edges of the large "GO!" glyphs fill most of it.
     // The opponent on the right has pulled ahead by frame 600: its beams
-    // reach the bottom right corner, beside the compass.
+    // reach up the road ahead of it and the bottom right corner, beside the
+    // compass.
     const bool masked[6][8] = {
         {false, false, false, false, false, false, false, false},
         {false, false, false, true, false, false, false, false},
-        {false, false, false, false, true, false, false, false},
+        {false, false, false, false, true, true, false, false},
         {false, false, false, true, true, true, false, false},
         {false, false, false, true, true, true, true, false},
         {false, false, false, false, false, true, true, true},

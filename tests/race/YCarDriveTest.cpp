@@ -193,7 +193,7 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
     const float vmax = kTwoPi * block[carp::kEngineMaxRph] / (60.0f * R);
     const float lowest = 0.85f * block[carp::kEngineMinRph], redLine = block[carp::kEngineMaxRph];
     std::vector<int> gears;
-    float last = d.Speed(), fastest = last, minRpm = 1e9f, maxRpm = -1e9f, to100 = -1.0f, at30 = 0.0f;
+    float last = d.Speed(), fastest = last, minRpm = 1e9f, maxRpm = -1e9f, to100 = -1.0f, at30 = 0.0f, at27 = 0.0f;
     for (int i = 1; i <= 200 * 32; ++i) {
         d.sandbox.Step();
         const float t = i / 200.0f;
@@ -215,17 +215,21 @@ TEST_F(CarDriveTest, AcceleratesUpTheGearsStraightAhead)
                 EXPECT_LT(std::fabs(d.car->state.pos[0] - x0), 0.05f) << "second " << t;
             } else {
                 // Past the last shift the car settles at its top speed in top
-                // gear, below the rev limit: the drive force reverses for a
-                // step whenever the car catches up with its wheels, which
-                // holds it about 0.2 m/s under the shift speed. Half a metre
-                // per second leaves room for that and no more.
-                EXPECT_GE(d.Speed(), fastest - 0.5f) << "second " << t;
+                // gear, below the rev limit and a little under the shift
+                // speed: top gear pulls less than the one before it, and the
+                // drive force reverses for a step whenever the car catches up
+                // with its wheels. A metre per second leaves room for that
+                // and no more; over the last five seconds it has settled.
+                EXPECT_GE(d.Speed(), fastest - 1.0f) << "second " << t;
+                if (t == 27.0f)
+                    at27 = d.Speed();
             }
             fastest = std::max(fastest, d.Speed());
             ASSERT_EQ(d.WheelsDown(), 4) << "second " << t;
             last = d.Speed();
         }
     }
+    EXPECT_LT(std::fabs(d.Speed() - at27), 0.2f) << "still " << at27 << " m/s 5 s before the end";
     const float lifted = d.Speed();
     const int gearLifted = d.car->drive.gear;
     d.control.fixed.accelerate = 0;
