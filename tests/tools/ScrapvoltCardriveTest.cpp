@@ -62,6 +62,8 @@ TEST_F(CardriveToolTest, FullThrottleGoesUpTheGears)
     const ProgramRun r =
         RunProgram(CardrivePath(), {dir.Path(), "loop", "-throttle", "1", "-seconds", "4", "-csv"}, dir.Path(), {});
     ASSERT_EQ(r.status, 0) << r.output;
+    // The loop's walls and pit building carry portals, a class the tool has.
+    EXPECT_EQ(r.output.find("is not built yet"), std::string::npos) << r.output;
     const auto rows = ParseCsv(r.output);
     ASSERT_EQ(rows.size(), 81u);  // every 0.05 s from 0 to 4
     int highest = 0, down = 0;

@@ -21,6 +21,8 @@ YPhysicsSandbox::YPhysicsSandbox() : pool(&sceneHost, &registry), level(&sceneHo
     // The object files' particle emitters are built too; without an effects
     // manager they never emit.
     RegisterParticleClasses(sceneHost.classes, nullptr);
+    RegisterPortalClasses(sceneHost.classes, &portals);
+    sceneHost.links.portals = &portals;
     sceneHost.Attach(pool);
     level.SetPool(&pool);
     sceneHost.links.visible = &level.VisibleList();

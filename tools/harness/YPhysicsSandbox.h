@@ -15,6 +15,7 @@
 #include "scene/YNodePool.h"
 #include "scene/YNodeRegistry.h"
 #include "scene/YPlainSceneHost.h"
+#include "scene/YPortals.h"
 
 class YRigidBody;
 
@@ -53,6 +54,7 @@ public:
     static bool ParsePlacement(const char* text, Drop& out);
 
     YPlainSceneHost sceneHost;
+    YPortalList portals;  ///< the portals the level's object files bring
     YNodeRegistry registry;
     YNodePool pool;
     YLevel level;
