@@ -7,6 +7,7 @@
 
 #include "core/YConfig.h"
 #include "core/YDirScanner.h"
+#include "core/YLog.h"
 #include "core/YStr.h"
 #include "platform/PlatFile.h"
 #include "render/YRend.h"
@@ -230,8 +231,10 @@ int YTextureManager::Request(const char* name, int kind, uint32_t flags)
         char frameName[kMaxBaseName + 16];
         std::snprintf(frameName, sizeof frameName, "%s%04d", base.c_str(), 0);
         const int first = FindTexture(frameName);
-        if (first < 0)
+        if (first < 0) {
+            LogMissing(name);
             return 0;
+        }
         if (m_records[static_cast<size_t>(first)].request >= 0) {
             existing = m_records[static_cast<size_t>(first)].request;
         } else {
@@ -260,8 +263,10 @@ int YTextureManager::Request(const char* name, int kind, uint32_t flags)
         }
     } else {
         const int rec = FindTexture(name);
-        if (rec < 0)
+        if (rec < 0) {
+            LogMissing(name);
             return 0;
+        }
         if (m_records[static_cast<size_t>(rec)].request >= 0) {
             existing = m_records[static_cast<size_t>(rec)].request;
         } else {
@@ -290,6 +295,12 @@ int YTextureManager::Request(const char* name, int kind, uint32_t flags)
     else if (r->kind == 0 && (kind == 6 || kind == 7))
         r->kind = kind;
     return existing;
+}
+
+void YTextureManager::LogMissing(const char* name)
+{
+    if (m_missingLogged.size() < 256 && m_missingLogged.insert(name).second)
+        YLog("textures", "no texture \"%s\"; the placeholder stands in", name);
 }
 
 int YTextureManager::EndBatch(int load)

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,8 @@ private:
 
     YTextureRequest* RequestAt(int id);
     void AppendFrame(int record, int request);
+    /// Logs, once per name, a requested texture that no record holds.
+    void LogMissing(const char* name);
     void FreeScratch();
     void DropDatabase();
     std::string DatabasePath();
@@ -228,6 +231,7 @@ private:
     int32_t m_loadedRequests = 0;
     int32_t m_allocatedHandles = 0;
     YLoadProgress* m_progress = nullptr;
+    std::set<std::string> m_missingLogged;
 
     // The texture database.
     YTextureDbHeader m_dbHeader;

@@ -242,6 +242,17 @@ TEST_F(QuickRaceRun, TheArenaLoadsWithoutAGridWarning)
     EXPECT_EQ(r.output.find("not filed"), std::string::npos) << r.output;
 }
 
+// Every texture the loop race asks for is in the demo data: the road, the
+// cars, their guns' tracers, the smoke, the blasts.
+TEST_F(QuickRaceRun, TheLoopRaceFindsEveryTextureItAsksFor)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Frame f;
+    ASSERT_TRUE(Plain(1000, f));
+    EXPECT_EQ(output.find("textures: no texture"), std::string::npos) << output;
+}
+
 // After GO (2.25 s) the up arrow held: the car drives off ahead of the
 // chase camera and the speed needle turns from its rest on the lower left.
 // The frame is step 800 (4 s): from about 4.2 s an opponent's rockets burst

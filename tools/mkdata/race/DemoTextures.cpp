@@ -269,6 +269,23 @@ TextureDbSource Flame(int frame)
     return s;
 }
 
+// Frame n of the guns' tracer ("bullet#30", the cars' bullet emitters): a
+// hot yellow dot whose halo pulses with the frame.
+TextureDbSource Bullet(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "bullet%04d", frame);
+    TextureDbSource s = Image(name, 16, 16, 4, TextureBlockKind::Raw);
+    const float halo = 1.6f + 0.4f * static_cast<float>(frame % 2);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float dx = (x - 7.5f) / 8, dy = (y - 7.5f) / 8;
+            const float v = std::clamp(1.0f - halo * std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            Put(s, x, y, 255, 200 + 55 * v, 90 + 140 * v, 255 * v);
+        }
+    return s;
+}
+
 bool WriteText(const std::string& path, const char* text)
 {
     plat::ReplaceFile out;
@@ -297,6 +314,8 @@ bool WriteDemoTextures(const std::string& dir)
     db.Add(Spark());
     for (int f = 0; f < 4; ++f)
         db.Add(Flame(f));
+    for (int f = 0; f < 2; ++f)
+        db.Add(Bullet(f));
     AddMaterialTextures(db);
     AddEffectTextures(db);
     AddBeamTextures(db);
