@@ -38,6 +38,17 @@ protected:
             return;
         ASSERT_GT(app->session.cars.Count(), 0);
     }
+    /// The level's node grid set up and a, the only player, given a car.
+    void CarInANodeGrid(YNetPlayerInfo& a)
+    {
+        const float lo[3] = {-500.0f, -500.0f, -100.0f}, cell[3] = {10.0f, 10.0f, 10.0f};
+        const int32_t counts[3] = {100, 100, 20};
+        world->level.Grids().NodeGrid().Setup(lo, cell, counts);
+        std::vector<YNetPlayerInfo*> players = {&a};
+        race->chosenSlots = 0;
+        ASSERT_EQ(race->CreateNetworkRaceCars(players, 7), 1);
+        ASSERT_NE(a.car, nullptr);
+    }
     static YNetPlayerInfo Player(uint32_t session, int32_t local, const char* name, int32_t carVariant)
     {
         YNetPlayerInfo p;
@@ -122,14 +133,8 @@ TEST_F(RaceStateCars, ARecordWhoseCarCannotBeMadeFailsTheNetworkSetUp)
 
 TEST_F(RaceStateCars, ARaceCarsBodyEntersTheLevelsGridWhereShotsFindIt)
 {
-    const float lo[3] = {-500.0f, -500.0f, -100.0f}, cell[3] = {10.0f, 10.0f, 10.0f};
-    const int32_t counts[3] = {100, 100, 20};
-    world->level.Grids().NodeGrid().Setup(lo, cell, counts);
     YNetPlayerInfo a = Player(7, 0, "Ann", 0);
-    std::vector<YNetPlayerInfo*> players = {&a};
-    race->chosenSlots = 0;
-    ASSERT_EQ(race->CreateNetworkRaceCars(players, 7), 1);
-    ASSERT_NE(a.car, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CarInANodeGrid(a));
     YSceneNode* body = a.car->node ? a.car->node->FindByName("body") : nullptr;
     ASSERT_NE(body, nullptr);
     EXPECT_NE(body->flags & YSceneNode::kCollision, 0u);
@@ -140,14 +145,8 @@ TEST_F(RaceStateCars, ARaceCarsBodyEntersTheLevelsGridWhereShotsFindIt)
 // mission lets cars collide.
 TEST_F(RaceStateCars, WheelRaysFindACarsBodyOnlyWhereCarsCollide)
 {
-    const float lo[3] = {-500.0f, -500.0f, -100.0f}, cell[3] = {10.0f, 10.0f, 10.0f};
-    const int32_t counts[3] = {100, 100, 20};
-    world->level.Grids().NodeGrid().Setup(lo, cell, counts);
     YNetPlayerInfo a = Player(7, 0, "Ann", 0);
-    std::vector<YNetPlayerInfo*> players = {&a};
-    race->chosenSlots = 0;
-    ASSERT_EQ(race->CreateNetworkRaceCars(players, 7), 1);
-    ASSERT_NE(a.car, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CarInANodeGrid(a));
     YRaceWorld& rw = app->session.raceWorld;
     for (const float collide : {1.0f, 0.0f}) {
         rw.carRules.carCollide = collide;

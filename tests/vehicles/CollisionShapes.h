@@ -94,8 +94,9 @@ inline YMeshObject* Finish(YMeshObject* m)
     return m;
 }
 
-/// A cube of side 2h centred on the origin, outward normals, counter-clockwise seen from outside.
-inline YMeshObject* Cube(float h)
+/// A closed box [lo, hi], two outward faces per side, counter-clockwise
+/// seen from outside.
+inline YMeshObject* BoxMesh(const float lo[3], const float hi[3])
 {
     auto* m = new YMeshObject(nullptr);
     for (int axis = 0; axis < 3; ++axis) {
@@ -103,17 +104,24 @@ inline YMeshObject* Cube(float h)
             const int u = (axis + 1) % 3, w = (axis + 2) % 3;
             float n[3] = {0, 0, 0};
             n[axis] = float(sign);
+            const int uu[4] = {0, 1, 1, 0}, ww[4] = {0, 0, 1, 1};
             float q[4][3];
-            const float uu[4] = {-h, h, h, -h}, ww[4] = {-h, -h, h, h};
             for (int i = 0; i < 4; ++i) {
-                q[i][axis] = sign * h;
-                q[i][u] = uu[i];
-                q[i][w] = sign > 0 ? ww[i] : -ww[i];
+                q[i][axis] = sign > 0 ? hi[axis] : lo[axis];
+                q[i][u] = uu[i] ? hi[u] : lo[u];
+                q[i][w] = (sign > 0 ? ww[i] : 1 - ww[i]) ? hi[w] : lo[w];
             }
             AddQuad(*m, q, n);
         }
     }
     return Finish(m);
+}
+
+/// A cube of side 2h centred on the origin.
+inline YMeshObject* Cube(float h)
+{
+    const float lo[3] = {-h, -h, -h}, hi[3] = {h, h, h};
+    return BoxMesh(lo, hi);
 }
 
 inline YMeshObject* FloorMesh(float half)

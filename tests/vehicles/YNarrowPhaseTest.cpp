@@ -371,32 +371,6 @@ TEST(YNarrowPhase, BoxesThatOnlyTouchAreNotSeparated)
     }
 }
 
-namespace {
-
-// A closed box [lo, hi] of two outward faces per side, its origin inside.
-YMeshObject* BoxMesh(const float lo[3], const float hi[3])
-{
-    auto* m = new YMeshObject(nullptr);
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int sign = -1; sign <= 1; sign += 2) {
-            const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-            float n[3] = {0, 0, 0};
-            n[axis] = float(sign);
-            const int uu[4] = {0, 1, 1, 0}, ww[4] = {0, 0, 1, 1};
-            float q[4][3];
-            for (int i = 0; i < 4; ++i) {
-                q[i][axis] = sign > 0 ? hi[axis] : lo[axis];
-                q[i][u] = uu[i] ? hi[u] : lo[u];
-                q[i][w] = (sign > 0 ? ww[i] : 1 - ww[i]) ? hi[w] : lo[w];
-            }
-            physshapes::AddQuad(*m, q, n);
-        }
-    }
-    return physshapes::Finish(m);
-}
-
-}  // namespace
-
 TEST(YNarrowPhase, FlushAlignedBoxesNoseToTailTouch)
 {
     // Two car-like boxes, origins inside them, the partner straight ahead
@@ -405,7 +379,7 @@ TEST(YNarrowPhase, FlushAlignedBoxesNoseToTailTouch)
     // the other origin in front of them are the two meeting ends, which are
     // parallel; the side faces of the other box must still be tried.
     const float lo[3] = {-0.9f, -2.0f, -0.1f}, hi[3] = {0.9f, 2.0f, 0.5f};
-    std::unique_ptr<YMeshObject> box(BoxMesh(lo, hi));
+    std::unique_ptr<YMeshObject> box(physshapes::BoxMesh(lo, hi));
     const YCollisionMesh mesh = YCollisionMesh::From(*box);
     ASSERT_TRUE(mesh.Usable());
     for (float lift : {0.0f, 1e-4f}) {
