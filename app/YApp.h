@@ -219,6 +219,7 @@ public:
     }
     float DrawDistance() override { return viewDistance; }
     float InverseFadeDistance() override { return inverseFadeDistance; }
+    void ShowCarsForView(const YSceneNode* ownCar) override { session.raceWorld.ShowCarsForView(ownCar); }
     // (YAppLights.cpp)
     void SetSunLight(const float colour[3], float intensity) override;
 

@@ -191,6 +191,9 @@ public:
     bool IsSpecialCamera() override { return camera >= 4 && camera <= 9; }
     bool IsMirrorView() override { return false; }
     int CurrentCamera() override { return camera; }
+    bool SharesFirstCamera() override { return camera == 4; }
+    bool ZoomsWithFieldOfView() override { return camera >= 6 && camera <= 9; }
+    bool LooksBack() override { return reverseHeld != 0; }
     bool PartnerRearViewShow(int*) override { return false; }
     /// From the car to its current target (the display refresh keeps it).
     void TargetDirection(float out[3]) override;

@@ -301,6 +301,14 @@ void YRaceWorld::Update(int32_t step, int32_t first, int32_t last, int32_t mode)
         static_cast<YCar*>(c)->UpdateRattle();
 }
 
+void YRaceWorld::ShowCarsForView(const YSceneNode* ownCar)
+{
+    for (YEntity* e : cars) {
+        auto* car = static_cast<YCar*>(e);
+        car->ShowForView(car->node && car->node == ownCar);
+    }
+}
+
 void YRaceWorld::HideFinishedComputerCars(int32_t step)
 {
     const float after = fx.game ? fx.game->value[kGpDestroyedCarRemove] : 0.0f;

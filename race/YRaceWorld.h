@@ -262,6 +262,9 @@ public:
     /// person nor the network drives, finished or out of the race longer
     /// than that many seconds, hide their models.
     void HideFinishedComputerCars(int32_t step);
+    /// Before a camera view is drawn: each car shown or hidden for it, the
+    /// car whose node is ownCar as the view's own (YCar::ShowForView).
+    void ShowCarsForView(const YSceneNode* ownCar);
 
 private:
     void Drain(int32_t step, int32_t first, int32_t last, int32_t mode);

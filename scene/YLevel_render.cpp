@@ -240,12 +240,22 @@ int YLevel::Render()
     const bool noFade = alphaDistance == 1.0f;
 
     // 6.
+    YView* firstPlayerView = nullptr;
+    for (YView* view : m_views)
+        if (view->playerView && !view->playerView->IsMirrorView()) {
+            firstPlayerView = view;
+            break;
+        }
     bool firstView = true;
     for (YView* view : m_views) {
         if (!view->IsActive())
             continue;
-        // 6.1, 6.4: the shared camera and the cars shown per view come
-        // with the cars.
+        YViewOwner* player = view->playerView;
+        // 6.1.
+        if (player && player->SharesFirstCamera() && firstPlayerView && firstPlayerView != view) {
+            view->camera = firstPlayerView->camera;
+            view->fov = firstPlayerView->fov;
+        }
         // 6.2.
         if (rend && activeViews > 1)
             rend->Settings().tint = flashOf(view);
@@ -254,13 +264,17 @@ int YLevel::Render()
         for (YView* other : m_views)
             if (other->playerView)
                 other->playerView->SetInsideView(other == view ? 1 : 0);
+        // 6.4.
+        if (host)
+            host->ShowCarsForView(player ? player->FollowedCarNode() : nullptr);
         // 6.5.
         if (rend)
             rend->ClearQueues();
-        // 6.6. Without player views no camera zooms and none looks back.
-        view->zoom = 1.0f;
-        view->inverseZoom = 1.0f;
-        const float drawDistance = viewDist * view->zoom;
+        // 6.6.
+        view->zoom = player && player->ZoomsWithFieldOfView() && view->fov > 0.0f ? 60.0f / view->fov : 1.0f;
+        view->inverseZoom = 1.0f / view->zoom;
+        const float drawDistance =
+            (player && player->LooksBack() && host ? host->ViewDistanceRearParam() : viewDist) * view->zoom;
         const float fade = std::max((1.0f - alphaDistance) * drawDistance, 1e-7f);
         if (host)
             host->SetDrawDistances(drawDistance, 1.0f / fade);

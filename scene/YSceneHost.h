@@ -99,6 +99,9 @@ public:
     /// The frame render's per-view draw distance and inverse fade distance,
     /// read by the mesh, sky and effect code.
     virtual void SetDrawDistances(float /*drawDistance*/, float /*inverseFadeDistance*/) {}
+    /// Before a view is drawn: every car of the race shown or hidden for
+    /// it; ownCar is the node of the car its player follows, or null.
+    virtual void ShowCarsForView(const YSceneNode* /*ownCar*/) {}
     /// The level environment's sky node, or null.
     virtual YSceneNode* SkyNode() { return nullptr; }
     /// The level environment's ambient colour (red, green, blue), which the

@@ -27,6 +27,13 @@ public:
     virtual void SetInsideView(int value) { (void)value; }
     /// The node of the car the player follows (null: none).
     virtual YSceneNode* FollowedCarNode() { return nullptr; }
+    /// The current camera shares the first player's camera (camera 4).
+    virtual bool SharesFirstCamera() { return false; }
+    /// The current camera zooms (cameras 6 to 9): its view's zoom follows
+    /// its field of view.
+    virtual bool ZoomsWithFieldOfView() { return false; }
+    /// The player looks backward: the view draws to the rear distance.
+    virtual bool LooksBack() { return false; }
 
 protected:
     ~YViewOwner() = default;

@@ -536,6 +536,11 @@ public:
     void ResetBody();
     void ResetAndPlace();
     void SetModelVisible(int32_t flag);
+    /// Shows or hides the model for one camera view: the view's own car
+    /// while its model is shown, another car only while it is in play and
+    /// not in its invisibility's first INV_TIME seconds; the "stabilize"
+    /// part while the car is shown and the stabilizer works.
+    void ShowForView(bool ownCar);
     /// The last automatic rescue's requests: A (0), B (1) and the rules' (2).
     bool AnyRescueRequest() const { return rescue.requests[0] || rescue.requests[1] || rescue.requests[2]; }
 

@@ -330,6 +330,19 @@ void YCar::SetModelVisible(int32_t flag)
     StopGroundEffects();
 }
 
+void YCar::ShowForView(bool ownCar)
+{
+    if (!node)
+        return;
+    const float now = app ? app->GameTime() : 0.0f;
+    bool shown = rescue.modelVisible != 0 && !rescue.outOfPlay;
+    if (!ownCar)
+        shown = shown && (!race.invisible || now - race.invisibilityStart >= carParams[carp::kInvTime]);
+    node->ShowSubtree(shown);
+    if (stabilizer.node)
+        stabilizer.node->ShowSubtree(shown && stabilizer.on != 0 && stabilizer.strength != 0.0f);
+}
+
 void YCar::ResumeGroundEffects()
 {
     for (YEffect* e : model.wheelParticles)

@@ -62,11 +62,14 @@ public:
     }
     float AlphaDistanceParam() override { return alphaDistance; }
     float ViewDistanceParam() override { return viewDistance; }
+    float ViewDistanceRearParam() override { return viewDistanceRear; }
     void SetDrawDistances(float d, float inverseFade) override
     {
         drawDistance = d;
         inverseFadeDistance = inverseFade;
+        drawDistances.push_back(d);
     }
+    void ShowCarsForView(const YSceneNode* ownCar) override { carsShownFor.push_back(ownCar); }
     float* AmbientColorRef() override { return ambientColor; }
     void RaceCarNodes(std::vector<YSceneNode*>& out) override { out = cars; }
     FrameHost() { links.portals = &portals; }
@@ -74,7 +77,10 @@ public:
     RecordingRend* log = nullptr;
     float alphaDistance = 1.0f;
     float viewDistance = 900.0f;
+    float viewDistanceRear = 900.0f;
     float drawDistance = 0.0f;
+    std::vector<float> drawDistances;             ///< every view's, in draw order
+    std::vector<const YSceneNode*> carsShownFor;  ///< every view's own car, in draw order
     float inverseFadeDistance = 0.0f;
     float ambientColor[3] = {0.2f, 0.6f, 0.4f};
     YPortalList portals;            ///< the occluders the walks read

@@ -245,6 +245,85 @@ TEST_F(LevelRenderTest, BeforeEachViewEveryPlayerViewLearnsWhetherItIsItsOwn)
 
 namespace {
 
+/// A player view with a camera number, a followed car and a backward look.
+class CameraOwner : public YViewOwner {
+public:
+    bool IsSpecialCamera() override { return camera >= 4 && camera <= 9; }
+    bool IsMirrorView() override { return false; }
+    int CurrentCamera() override { return camera; }
+    bool PartnerRearViewShow(int*) override { return false; }
+    void TargetDirection(float out[3]) override { out[0] = out[1] = out[2] = 0.0f; }
+    YSceneNode* FollowedCarNode() override { return car; }
+    bool SharesFirstCamera() override { return camera == 4; }
+    bool ZoomsWithFieldOfView() override { return camera >= 6 && camera <= 9; }
+    bool LooksBack() override { return back; }
+    int camera = 0;
+    YSceneNode* car = nullptr;
+    bool back = false;
+};
+
+}  // namespace
+
+// Each player view: camera 4 takes the first player's camera and field of
+// view; cameras 6 to 9 zoom by 60 / field of view, which scales the draw
+// distance; looking back draws to the rear distance; the cars are shown for
+// each view with its own car named.
+TEST_F(LevelRenderTest, EachViewTakesItsCameraModesZoomRearDistanceAndCars)
+{
+    AddNode("A");
+    host.viewDistance = 900.0f;
+    host.viewDistanceRear = 300.0f;
+    YSceneNode carA, carB;
+    CameraOwner a, b;
+    a.car = &carA;
+    b.car = &carB;
+    YView* va = AddView();
+    YView* vb = AddView();
+    va->SetPlayerView(&a);
+    vb->SetPlayerView(&b);
+    YMatrix34 firstCamera;
+    firstCamera.SetIdentity();
+    firstCamera.m[9] = 5.0f;
+    va->SetCameraMatrix(firstCamera);
+    va->fov = 30.0f;
+    vb->fov = 90.0f;
+    const struct {
+        const char* name;
+        int cameraA, cameraB;
+        bool backB;
+        float distanceA, distanceB;
+        bool bSharesA;
+    } rows[] = {
+        {"plain cameras", 0, 0, false, 900.0f, 900.0f, false},
+        {"a zooms at 30 degrees", 8, 0, false, 900.0f * 2.0f, 900.0f, false},
+        {"b looks back", 0, 1, true, 900.0f, 300.0f, false},
+        {"b shares a's camera", 0, 4, false, 900.0f, 900.0f, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        a.camera = r.cameraA;
+        b.camera = r.cameraB;
+        b.back = r.backB;
+        vb->fov = 90.0f;
+        YMatrix34 own;
+        own.SetIdentity();
+        vb->SetCameraMatrix(own);
+        host.drawDistances.clear();
+        host.carsShownFor.clear();
+        level.Render();
+        ASSERT_EQ(host.drawDistances.size(), 2u);
+        EXPECT_FLOAT_EQ(host.drawDistances[0], r.distanceA);
+        EXPECT_FLOAT_EQ(host.drawDistances[1], r.distanceB);
+        EXPECT_EQ(vb->fov, r.bSharesA ? 30.0f : 90.0f);
+        EXPECT_EQ(vb->camera.m[9], r.bSharesA ? 5.0f : 0.0f);
+        EXPECT_EQ(host.carsShownFor, (std::vector<const YSceneNode*>{&carA, &carB}));
+    }
+    va->SetPlayerView(nullptr);
+    vb->SetPlayerView(nullptr);
+}
+
+namespace {
+
 /// A car as the visibility pass sees it.
 class SightOwner : public YNodeOwner {
 public:

@@ -941,6 +941,55 @@ TEST(YCarModelTest, TyreMarksFollowTheGroundAndBreakWhenTheCarHides)
         EXPECT_EQ(kit.host.tracks.StripAt(car.wheels[k].trackStrip)->state, 1) << k;
 }
 
+// Each camera view shows its own car while the model is shown, and another
+// car only in play and past the first INV_TIME seconds of its invisibility;
+// the stabilizer part goes with the car while it works.
+TEST(YCarModelTest, EachViewShowsItsOwnCarAndHidesOthersWhileInvisibleOrOutOfPlay)
+{
+    CarKit kit;
+    YCar& car = kit.car;
+    ASSERT_NE(car.node, nullptr);
+    ASSERT_NE(car.stabilizer.node, nullptr);
+    kit.physics.gameTime = 100.0f;
+    const float T = car.carParams[carp::kInvTime];
+    const struct {
+        const char* name;
+        int32_t invisible;
+        float since;
+        bool outOfPlay;
+        int32_t modelVisible;
+        bool own, other;
+    } rows[] = {
+        {"visible", 0, 0.0f, false, 1, true, true},
+        {"invisible for a second", 1, 1.0f, false, 1, true, false},
+        {"invisible past INV_TIME", 1, T + 0.1f, false, 1, true, true},
+        {"out of play", 0, 0.0f, true, 1, false, false},
+        {"model hidden", 0, 0.0f, false, 0, false, false},
+    };
+    car.stabilizer.on = 1;
+    car.stabilizer.strength = 0.5f;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        car.race.invisible = r.invisible;
+        car.race.invisibilityStart = kit.physics.gameTime - r.since;
+        car.rescue.outOfPlay = r.outOfPlay;
+        car.rescue.modelVisible = r.modelVisible;
+        for (const bool own : {true, false}) {
+            car.ShowForView(own);
+            const bool shown = own ? r.own : r.other;
+            EXPECT_EQ(!Hidden(car.node), shown) << (own ? "own view" : "other view");
+            EXPECT_EQ(!Hidden(car.stabilizer.node), shown) << (own ? "own view" : "other view");
+        }
+    }
+    car.stabilizer.strength = 0.0f;
+    car.rescue.outOfPlay = false;
+    car.rescue.modelVisible = 1;
+    car.race.invisible = 0;
+    car.ShowForView(false);
+    EXPECT_FALSE(Hidden(car.node));
+    EXPECT_TRUE(Hidden(car.stabilizer.node)) << "a stabilizer at rest";
+}
+
 TEST(YCarModelTest, EngineSmokeThickensWithDamageAndThinsWithSpeed)
 {
     CarKit kit;
